@@ -1,0 +1,26 @@
+// jet/dao/db_engine.h
+// The database engine: opens Jet 4.0 files. One engine serves the whole process.
+#pragma once
+
+#include <string>
+
+#include "jet/dao/database.h"
+#include "jet/file_system.h"
+
+namespace jet::dao {
+
+class DBEngine {
+ public:
+    // Uses jet::DefaultFileSystem() unless another is given; `fs` must outlive the engine.
+    explicit DBEngine(FileSystem* fs = nullptr);
+
+    // Opens the file shared, for reading and writing, with no further options. Errors: 3024 when the
+    // file does not exist, 3343 when it is not a Jet 4.0 file we can handle (Jet 3, ACE, encrypted,
+    // password-protected, damaged), 3051 when it cannot be opened for writing. Nothing is written.
+    Database OpenDatabase(const std::string& path);
+
+ private:
+    FileSystem* fs_;
+};
+
+}  // namespace jet::dao

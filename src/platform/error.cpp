@@ -1,0 +1,45 @@
+#include "platform/error.h"
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+std::string With(const std::string& description, const std::string& what) {
+    return what.empty() ? description : description + ": " + what;
+}
+}  // namespace
+
+Error::Error(int32_t number, std::string description)
+    : std::runtime_error(std::to_string(number) + " " + description), number_(number),
+      description_(std::move(description)) {}
+
+// The description alone is what the platform shows; the object named travels in what() only when the
+// caller gives it, so message boxes carry exactly the platform's text.
+Error Error::FileNotFound(const std::string& what) { return Error(53, With("File not found", what)); }
+Error Error::PermissionDenied(const std::string& what) { return Error(70, With("Permission denied", what)); }
+Error Error::PathNotFound(const std::string& what) { return Error(76, With("Path not found", what)); }
+Error Error::FileExists(const std::string& what) { return Error(58, With("File already exists", what)); }
+Error Error::DiskFull() { return Error(61, "Disk full"); }
+Error Error::PathFileAccess(const std::string& what) { return Error(75, With("Path/File access error", what)); }
+Error Error::InvalidArgument(const std::string& what) {
+    return Error(5, With("Invalid procedure call or argument", what));
+}
+Error Error::DeviceUnavailable(const std::string& what) { return Error(68, With("Device unavailable", what)); }
+
+Error Error::FromErrno(int err, const std::string& what) {
+    switch (err) {
+        case ENOENT: return FileNotFound(what);
+        case ENOTDIR: return PathNotFound(what);
+        case EACCES:
+        case EPERM:
+        case EROFS: return PermissionDenied(what);
+        case EEXIST: return FileExists(what);
+        case ENOSPC:
+        case EDQUOT: return DiskFull();
+        case ENOTEMPTY: return PathFileAccess(what);
+        default: return PathFileAccess(what);
+    }
+}
+
+}  // namespace platform

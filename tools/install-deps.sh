@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what building, testing and running the converter need on Debian 12, and the npm package
+# that the interoperability checks read our files with. Quick when everything is already there.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+          qt6-base-dev xvfb xauth fonts-dejavu-core mdbtools python3 ca-certificates)
+# node and npm may come from elsewhere than Debian (their packages then conflict): take what is there.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -d "$here/interop/node_modules/mdb-reader" ]; then
+    (cd "$here/interop" && npm install --no-audit --no-fund --loglevel=error)
+fi
