@@ -1,0 +1,92 @@
+// jet/engine/database_file.h
+// An open Jet 4.0 database file in the engine's own terms: the catalog, table definitions, and rows
+// addressed by row id. It ties storage, schema, rows and indexes together; the dao facade and the
+// inspection tool are written against it. Reading never changes the file. Each write method leaves the
+// file consistent for every reader when it returns (row, long values, usage maps, row count,
+// AutoNumber, every index of the table), or returns an error and leaves the file as it was.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jet/file_system.h"
+#include "jet/result.h"
+#include "jet/schema/table_definition.h"
+#include "jet/value.h"
+
+namespace jet {
+
+// A row's identity: its page and slot. Indexes point at it; it does not change when the row is
+// relocated on update (the slot then holds a pointer to the row's new place).
+using RowId = schema::RowPointer;
+
+// Values of one row by column, in TableDefinition::columns order (Null where absent).
+using Row = std::vector<Value>;
+
+struct CatalogEntry {
+    std::string name;
+    uint32_t tdef_page = 0;
+    int16_t type = 0;      // 1 local table, 5 query, 6 linked table, ...
+    int32_t flags = 0;     // 0x80000002 system, 0x8 hidden
+    bool system = false;   // system or hidden object, or named MSys* / ~*
+};
+
+class DatabaseFile {
+ public:
+    ~DatabaseFile();
+    DatabaseFile(const DatabaseFile&) = delete;
+    DatabaseFile& operator=(const DatabaseFile&) = delete;
+
+    // Opens an existing file. kFileNotFound when missing; kUnrecognizedFormat (3343) for anything that
+    // is not an unencrypted Jet 4.0 file without a password or is damaged. `writable` opens for
+    // reading and writing (kCannotOpenFile when that is not allowed). Nothing is written by opening.
+    static Result<std::unique_ptr<DatabaseFile>> Open(FileSystem& fs, const std::string& path, bool writable);
+    // Creates a new empty Jet 4.0 database (header, global usage map, the system tables) at `path`,
+    // which must not exist.
+    static Result<std::unique_ptr<DatabaseFile>> Create(FileSystem& fs, const std::string& path);
+
+    // Tables (and other objects) of the catalog, in catalog order.
+    const std::vector<CatalogEntry>& Catalog() const;
+    // The definition of a table (name compared without regard to case), read and cached on first use.
+    // kTableNotFound when there is none.
+    Result<const schema::TableDefinition*> Table(const std::string& name);
+
+    // Calls `visit` for every live row of the table in scan order (usage-map page order, slot order;
+    // deleted slots skipped, relocated rows read at their new place but reported with their row id).
+    // `visit` returns false to stop early.
+    Status ScanRows(const schema::TableDefinition& table,
+                    const std::function<bool(RowId, const Row&)>& visit);
+    Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
+
+    // The next AutoNumber of the table, handed out now (and stored with the next write).
+    Result<int32_t> NextAutoNumber(const schema::TableDefinition& table);
+    // Adds a row (values in column order; AutoNumber columns take the value given). Checks every
+    // column rule (3163, 3314, 3315) and every unique index (3022) before anything is written.
+    Result<RowId> InsertRow(const schema::TableDefinition& table, const Row& values);
+    // Replaces a row's values, with the same checks; indexes whose keys changed are maintained.
+    Status UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values);
+    // Appends a column to a table that may hold rows; rows are not rewritten.
+    Status AddColumn(const std::string& table, const schema::ColumnDef& column);
+    // Sets properties of a column in the table's property blob (only the given ones change).
+    Status SetColumnProperties(const std::string& table, const std::string& column,
+                               const schema::ColumnProperties& properties);
+    // Creates a user table with its columns and indexes (real and logical, as given).
+    Status CreateTable(const schema::TableDefinition& definition);
+
+    // Consistency check for the inspection tool: one line per problem, empty when none.
+    std::vector<std::string> Check();
+
+    const std::string& path() const;
+    bool writable() const;
+
+    struct Impl;
+
+ private:
+    explicit DatabaseFile(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace jet
