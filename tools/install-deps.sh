@@ -23,5 +23,5 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ ! -d "$here/interop/node_modules/mdb-reader" ]; then
-    (cd "$here/interop" && npm install --no-audit --no-fund --loglevel=error)
+    (cd "$here/interop" && npm install --no-audit --no-fund --no-package-lock --loglevel=error)
 fi
