@@ -1,0 +1,103 @@
+// platform/ui/console/console_ui.cpp
+#include "platform/ui/console/console_ui.h"
+
+#include <unistd.h>
+
+#include <cctype>
+
+#include "platform/ui/form.h"
+
+namespace platform::ui {
+namespace {
+
+// Prints each new status text of a shown form as one progress line.
+class ProgressPrinter : public FormObserver {
+ public:
+    ProgressPrinter(Form& form, std::FILE* out) : form_(form), out_(out), previous_(form.Observer()) {
+        form_.SetObserver(this);
+    }
+    ~ProgressPrinter() override { form_.SetObserver(previous_); }
+    void ControlChanged(Control& control, Property property) override {
+        if (previous_ != nullptr) previous_->ControlChanged(control, property);
+        if (property != Property::kCaption || control.TypeName() != "Label" || !form_.Shown()) return;
+        const std::string& text = control.Caption();
+        if (text.empty() || text == last_) return;
+        last_ = text;
+        std::fprintf(out_, "[%2d] %s\n", ++steps_, text.c_str());
+        std::fflush(out_);
+    }
+    void FormChanged(Property property) override {
+        if (previous_ != nullptr) previous_->FormChanged(property);
+    }
+
+ private:
+    Form& form_;
+    std::FILE* out_;
+    FormObserver* previous_;
+    std::string last_;
+    int steps_ = 0;
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+ConsoleUi::ConsoleUi(Options options) : options_(options) {}
+
+bool ConsoleUi::Interactive() const {
+    if (options_.interactive >= 0) return options_.interactive == 1;
+    return isatty(fileno(options_.in)) && isatty(fileno(options_.out));
+}
+
+MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std::string& title) {
+    std::vector<MsgBoxResult> buttons = ButtonsOf(style);
+    std::fprintf(options_.out, "--- %s ---\n%s\n", TitleOrApp(title).c_str(), text.c_str());
+    MsgBoxResult answer = buttons.front();
+    if (buttons.size() > 1) {
+        std::string labels;
+        for (MsgBoxResult b : buttons) labels += (labels.empty() ? "" : " / ") + ButtonLabel(b);
+        if (options_.confirm_questions) {
+            answer = DefaultAnswerOf(style);
+        } else if (Interactive()) {
+            answer = CancelAnswerOf(style);
+            for (;;) {
+                std::fprintf(options_.out, "[%s]? ", labels.c_str());
+                std::fflush(options_.out);
+                char line[256];
+                if (std::fgets(line, sizeof line, options_.in) == nullptr) break;
+                std::string reply = Lower(line);
+                while (!reply.empty() && std::isspace(static_cast<unsigned char>(reply.back()))) reply.pop_back();
+                bool matched = false;
+                for (MsgBoxResult b : buttons) {
+                    std::string label = Lower(ButtonLabel(b));
+                    if (!reply.empty() && label.compare(0, reply.size(), reply) == 0) {
+                        answer = b;
+                        matched = true;
+                        break;
+                    }
+                }
+                if (matched) break;
+            }
+        } else {
+            answer = CancelAnswerOf(style);
+        }
+        std::fprintf(options_.out, "-> %s\n", ButtonLabel(answer).c_str());
+    }
+    std::fflush(options_.out);
+    return answer;
+}
+
+void ConsoleUi::ShowModal(Form& form) {
+    form.EnsureLoaded();
+    if (!form.Loaded()) return;
+    ProgressPrinter printer(form, options_.out);
+    form.MarkShown();
+    Dispatch([&] { form.Form_Activate(); });
+    if (on_show && form.Shown()) on_show(form);
+    if (form.Shown() && !form.RequestClose()) form.Hide();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,40 @@
+// platform/ui/console/console_ui.h
+// The headless Ui: message boxes are printed to the error stream; a box with more than an OK button
+// is answered with its default button when questions are confirmed (--yes), asked on the terminal
+// when there is one, and answered with Cancel otherwise. While a form is shown, the captions its
+// labels take (the run's status line) are printed as progress lines. Nothing is drawn.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/ui/ui.h"
+
+namespace platform::ui {
+
+class ConsoleUi : public Ui {
+ public:
+    struct Options {
+        bool confirm_questions = false;  // --yes
+        std::FILE* out = stderr;
+        std::FILE* in = stdin;
+        // -1: ask the host whether `in` and `out` are a terminal; 0 / 1 force it (for tests).
+        int interactive = -1;
+    };
+    explicit ConsoleUi(Options options);
+
+    MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly, const std::string& title = "") override;
+    void DoEvents() override {}
+    // Loads and activates the form, prints its progress while `on_show` acts on it (the batch fills
+    // the fields and presses the start button), then closes it by its close box if still shown.
+    void ShowModal(Form& form) override;
+
+    std::function<void(Form&)> on_show;
+
+ private:
+    bool Interactive() const;
+    Options options_;
+};
+
+}  // namespace platform::ui
