@@ -21,8 +21,12 @@ enum Attributes : int32_t { kNormal = 0, kReadOnly = 1, kHidden = 2, kSystem = 4
 
 class FileSystem {
  public:
-    // Drive letters ("C", upper case) to host directories; "Z" -> "/" unless replaced.
+    // Drive letters ("C", upper case) to host directories; "Z" -> "/" unless replaced. A relative host
+    // directory is taken against the current directory; an empty one removes the drive.
     void MapDrive(char letter, const std::string& host_dir);
+    // Several drives from a setting "C=/dir;D=/dir2" ("C:=/dir" too); entries that do not parse are
+    // skipped. Instance() applies the environment variable OVS_DRIVES this way.
+    void MapDrives(const std::string& setting);
     // "\\server\share" (case-blind) to a host directory.
     void MapShare(const std::string& server_share, const std::string& host_dir);
     const std::map<char, std::string>& drives() const { return drives_; }
@@ -30,6 +34,9 @@ class FileSystem {
     // The host path for a Windows path, or nullopt when it names no mapped drive or share or is not
     // absolute. Existing components are matched without regard to case when the exact one is missing.
     std::optional<std::string> ToHost(const std::string& windows_path) const;
+    // The host path for any Windows path: a relative one ("Projekte\Anlage") or one rooted on the current
+    // drive ("\Projekte") is taken against the Windows form of the current directory.
+    std::optional<std::string> Resolve(const std::string& windows_path) const;
     // The Windows path for a host path below a mapped drive (the longest mapping wins).
     std::optional<std::string> ToWindows(const std::string& host_path) const;
 
@@ -78,6 +85,9 @@ class FileSystem {
     static FileSystem& Instance();
 
  private:
+    // Resolve, or error 76 naming the path when it maps to no drive or share.
+    std::string HostPath(const std::string& windows_path) const;
+
     std::map<char, std::string> drives_{{'Z', "/"}};
     std::map<std::string, std::string> shares_;  // key: "\\server\share" lower-cased
 };

@@ -1,0 +1,118 @@
+#include "platform/fs/host_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/error.h"
+
+namespace platform::fs {
+
+std::string ReadHostFile(const std::string& host, const std::string& windows_path) {
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error::FromErrno(errno, windows_path);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            close(fd);
+            throw Error::FromErrno(err, windows_path);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode_t mode,
+                         const std::string& windows_path, const std::string& attributes_from) {
+    // A link is written through, not replaced by a plain file.
+    std::filesystem::path target(host);
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
+        if (!ec) target = real;
+    }
+    std::string dir = target.parent_path().string();
+    if (dir.empty()) dir = ".";
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error::PathNotFound(windows_path);
+    std::string temp = dir + "/." + target.filename().string() + ".ovs-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) throw Error::FromErrno(errno, windows_path);
+    auto fail = [&](int err) {
+        close(fd);
+        unlink(temp.c_str());
+        throw Error::FromErrno(err, windows_path);
+    };
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fchmod(fd, mode) != 0) fail(errno);
+    if (fsync(fd) != 0) fail(errno);
+    if (close(fd) != 0) {
+        int err = errno;
+        unlink(temp.c_str());
+        throw Error::FromErrno(err, windows_path);
+    }
+    if (!attributes_from.empty()) CopyExtendedAttributes(attributes_from, temp);
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        unlink(temp.c_str());
+        throw Error::FromErrno(err, windows_path);
+    }
+}
+
+int32_t ReadAttributeBits(const std::string& host) {
+    char value[32];
+    ssize_t n = getxattr(host.c_str(), kAttributeXattr, value, sizeof value - 1);
+    if (n <= 0) return 0;
+    value[n] = '\0';
+    char* end = nullptr;
+    long bits = std::strtol(value, &end, 10);
+    return end == value ? 0 : static_cast<int32_t>(bits);
+}
+
+void WriteAttributeBits(const std::string& host, int32_t bits) {
+    if (bits == 0) {
+        removexattr(host.c_str(), kAttributeXattr);
+        return;
+    }
+    std::string value = std::to_string(bits);
+    // ENOTSUP (a host file system without user attributes) loses the bits, as a FAT stick loses
+    // permissions: the files themselves are fine.
+    setxattr(host.c_str(), kAttributeXattr, value.data(), value.size(), 0);
+}
+
+void CopyExtendedAttributes(const std::string& from_host, const std::string& to_host) {
+    WriteAttributeBits(to_host, ReadAttributeBits(from_host));
+}
+
+mode_t CurrentUmask() {
+    // umask can only be read by setting it; do it once, under a lock, at first use.
+    static std::once_flag once;
+    static mode_t mask = 022;
+    std::call_once(once, [] {
+        mask = umask(022);
+        umask(mask);
+    });
+    return mask;
+}
+
+}  // namespace platform::fs

@@ -1,0 +1,32 @@
+// platform/fs/host_io.h
+// Host-side helpers of the file system object: whole-file reads, atomic whole-file writes and the
+// extended attribute that keeps the platform's hidden/system/archive bits. Host paths here; failures
+// raise platform::Error naming the Windows path the caller was given.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform::fs {
+
+// The extended attribute holding the attribute bits other than read-only, as decimal text.
+inline constexpr const char* kAttributeXattr = "user.ovs.attributes";
+
+// The file's bytes. 53 when it is missing, 70 when it cannot be read.
+std::string ReadHostFile(const std::string& host, const std::string& windows_path);
+// Replaces `host` by `bytes` through a temporary file in the same folder and a rename, so a reader
+// sees the old file or the new one, never a part. The new file gets `mode`; when `attributes_from`
+// names a file, its attribute bits are carried over. 76 when the folder is missing, 61 when the disk
+// is full; on failure the old file is untouched and the temporary one removed.
+void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode_t mode,
+                         const std::string& windows_path, const std::string& attributes_from = {});
+// Attribute bits kept in the extended attribute (0 when there is none or the host has no such thing).
+int32_t ReadAttributeBits(const std::string& host);
+// Keeps the bits; a host without extended attributes silently forgets them.
+void WriteAttributeBits(const std::string& host, int32_t bits);
+void CopyExtendedAttributes(const std::string& from_host, const std::string& to_host);
+mode_t CurrentUmask();
+
+}  // namespace platform::fs
