@@ -5,6 +5,8 @@ namespace jet {
 std::string ErrorDescription(ErrorNumber number) {
     switch (number) {
         case ErrorNumber::kOk: return "";
+        case ErrorNumber::kOverflow: return "Overflow";
+        case ErrorNumber::kTypeMismatch: return "Type mismatch";
         case ErrorNumber::kPermissionDenied: return "Permission denied";
         case ErrorNumber::kInvalidUseOfNull: return "Invalid use of Null";
         case ErrorNumber::kFieldTooSmall:
@@ -18,6 +20,15 @@ std::string ErrorDescription(ErrorNumber number) {
                    "or fields that contain duplicate data, remove the index, or redefine the index to permit "
                    "duplicate entries and try again.";
         case ErrorNumber::kFileNotFound: return "Could not find file.";
+        case ErrorNumber::kReadOnly: return "Cannot update. Database or object is read-only.";
+        case ErrorNumber::kTooFewParameters: return "Too few parameters. Expected 1.";
+        case ErrorNumber::kUnknownField:
+            return "The Microsoft Jet database engine does not recognize the name as a valid field name or "
+                   "expression.";
+        case ErrorNumber::kFromClauseSyntax: return "Syntax error in FROM clause.";
+        case ErrorNumber::kNumericOverflow: return "Numeric field overflow.";
+        case ErrorNumber::kObjectClosed: return "Object invalid or no longer set.";
+        case ErrorNumber::kCriteriaTypeMismatch: return "Data type mismatch in criteria expression.";
         case ErrorNumber::kCannotOpenFile: return "The Microsoft Jet database engine cannot open the file.";
         case ErrorNumber::kSyntaxError: return "Syntax error in query expression.";
         case ErrorNumber::kItemNotFound: return "Item not found in this collection.";

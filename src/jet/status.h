@@ -14,6 +14,8 @@ namespace jet {
 // The platform's error numbers; descriptions come from ErrorDescription().
 enum class ErrorNumber : int32_t {
     kOk = 0,
+    kOverflow = 6,
+    kTypeMismatch = 13,
     kPermissionDenied = 70,
     kInvalidUseOfNull = 94,
     kFieldTooSmall = 3163,        // "The field is too small to accept the amount of data you attempted to add."
@@ -21,8 +23,15 @@ enum class ErrorNumber : int32_t {
     kNoCurrentRecord = 3021,
     kDuplicateKey = 3022,
     kFileNotFound = 3024,
+    kReadOnly = 3027,             // "Cannot update. Database or object is read-only."
+    kTooFewParameters = 3061,     // a query names a column the table lacks
+    kUnknownField = 3070,         // a criteria names a column the record set lacks
     kCannotOpenFile = 3051,       // file exists but cannot be opened for writing
     kSyntaxError = 3075,          // syntax error in a criteria or query expression
+    kFromClauseSyntax = 3131,     // "Syntax error in FROM clause."
+    kNumericOverflow = 3349,      // a number too large for its column
+    kObjectClosed = 3420,         // "Object invalid or no longer set."
+    kCriteriaTypeMismatch = 3464, // "Data type mismatch in criteria expression."
     kItemNotFound = 3265,
     kFieldExists = 3191,          // "Cannot define field more than once."
     kNullInRequired = 3314,

@@ -1,0 +1,204 @@
+#include "jet/query/criteria.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "jet/query/sort_value.h"
+#include "jet/query/text_collation.h"
+
+namespace jet::query {
+namespace {
+
+bool IsName(const Token& t) { return t.kind == Token::Kind::kWord || t.kind == Token::Kind::kBracketed; }
+
+// Words that end a criteria or cannot be a bare column name.
+bool IsReserved(const Token& t) {
+    for (const char* word : {"AND", "OR", "NOT", "SELECT", "FROM", "WHERE", "ORDER", "BY", "LIKE", "IS",
+                             "NULL", "BETWEEN", "IN"})
+        if (t.IsWord(word)) return true;
+    return false;
+}
+
+std::string Describe(const Token& t) {
+    switch (t.kind) {
+        case Token::Kind::kEnd:
+            return "the end of the text";
+        case Token::Kind::kText:
+            return "a quoted text";
+        case Token::Kind::kNumber:
+            return "the number " + t.text;
+        case Token::Kind::kBracketed:
+            return "[" + t.text + "]";
+        default:
+            return "'" + t.text + "'";
+    }
+}
+
+std::string NumberKey(double number) {
+    if (number == 0) number = 0;  // -0 and 0 are the same number
+    std::string key(1 + sizeof number, 'N');
+    std::memcpy(key.data() + 1, &number, sizeof number);
+    return key;
+}
+
+std::string TextKey(const std::string& text) { return "T" + FoldCase(text); }
+
+bool IsTextType(ColumnType t) { return t == ColumnType::kText || t == ColumnType::kMemo; }
+bool IsNumberType(ColumnType t) {
+    switch (t) {
+        case ColumnType::kBoolean:
+        case ColumnType::kByte:
+        case ColumnType::kInteger:
+        case ColumnType::kLong:
+        case ColumnType::kCurrency:
+        case ColumnType::kSingle:
+        case ColumnType::kDouble:
+        case ColumnType::kDateTime:
+        case ColumnType::kNumeric:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+Result<Criteria> ParseCriteria(std::string_view text, const std::vector<Token>& tokens, size_t& pos) {
+    Criteria criteria;
+    for (;;) {
+        Comparison c;
+        const Token* t = &tokens[pos];
+        if (!IsName(*t) || (t->kind == Token::Kind::kWord && IsReserved(*t)))
+            return SyntaxError(text, t->position, "expected a column name, found " + Describe(*t));
+        c.position = t->position;
+        c.column = t->text;
+        ++pos;
+        if (tokens[pos].IsSymbol('.')) {
+            ++pos;
+            t = &tokens[pos];
+            if (!IsName(*t)) return SyntaxError(text, t->position, "expected a column name after '.'");
+            c.table = c.column;
+            c.column = t->text;
+            ++pos;
+        }
+        t = &tokens[pos];
+        if (!t->IsSymbol('='))
+            return SyntaxError(text, t->position,
+                               "expected '=' after " + c.column + ", found " + Describe(*t));
+        ++pos;
+        t = &tokens[pos];
+        bool negative = false;
+        size_t sign_position = 0;
+        if (t->IsSymbol('-') || t->IsSymbol('+')) {
+            negative = t->IsSymbol('-');
+            sign_position = t->position;
+            ++pos;
+            t = &tokens[pos];
+            if (t->kind != Token::Kind::kNumber)
+                return SyntaxError(text, sign_position, "a sign must be followed by a number");
+        }
+        if (t->kind == Token::Kind::kNumber) {
+            c.value.kind = Literal::Kind::kNumber;
+            c.value.text = (negative ? "-" : "") + t->text;
+            c.value.number = std::strtod(t->text.c_str(), nullptr) * (negative ? -1 : 1);
+        } else if (t->kind == Token::Kind::kText) {
+            c.value.kind = Literal::Kind::kText;
+            c.value.text = t->text;
+        } else {
+            return SyntaxError(text, t->position,
+                               "expected a number or a quoted text after '=', found " + Describe(*t));
+        }
+        ++pos;
+        criteria.terms.push_back(std::move(c));
+        if (!tokens[pos].IsWord("AND")) break;
+        ++pos;
+    }
+    return criteria;
+}
+
+Result<Criteria> ParseCriteria(std::string_view text) {
+    JET_ASSIGN_OR_RETURN(std::vector<Token> tokens, Tokenize(text));
+    size_t pos = 0;
+    JET_ASSIGN_OR_RETURN(Criteria criteria, ParseCriteria(text, tokens, pos));
+    const Token& t = tokens[pos];
+    if (t.kind != Token::Kind::kEnd)
+        return SyntaxError(text, t.position, "expected AND or the end, found " + Describe(t));
+    return criteria;
+}
+
+std::optional<std::string> ValueKey(const Value& value, ColumnType type) {
+    switch (value.kind()) {
+        case Value::Kind::kNull:
+            return std::nullopt;
+        case Value::Kind::kText:
+            return TextKey(value.text());
+        case Value::Kind::kBoolean:
+            return NumberKey(value.integer() != 0 ? -1.0 : 0.0);
+        case Value::Kind::kByte:
+        case Value::Kind::kInteger:
+        case Value::Kind::kLong:
+            return NumberKey(static_cast<double>(value.integer()));
+        case Value::Kind::kCurrency:
+            return NumberKey(static_cast<double>(value.integer()) / 10000.0);
+        case Value::Kind::kSingle:
+            return NumberKey(static_cast<double>(static_cast<float>(value.real())));
+        case Value::Kind::kDouble:
+        case Value::Kind::kDateTime:
+            return NumberKey(type == ColumnType::kSingle ? static_cast<float>(value.real()) : value.real());
+        case Value::Kind::kNumeric:
+            return NumberKey(DecimalToDouble(value.numeric()));
+        case Value::Kind::kBinary:
+        case Value::Kind::kGuid:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void AppendKeyPart(const std::string& part, std::string& key) {
+    const auto n = static_cast<uint32_t>(part.size());
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    key += part;
+}
+
+Result<BoundCriteria> BoundCriteria::Bind(const Criteria& criteria,
+                                          const std::vector<schema::ColumnDef>& columns,
+                                          std::string_view table_name) {
+    std::map<size_t, std::string> parts;  // column position -> literal key, ordered by position
+    BoundCriteria bound;
+    for (const Comparison& c : criteria.terms) {
+        const std::string folded = FoldCase(c.column);
+        auto it = std::find_if(columns.begin(), columns.end(),
+                               [&](const schema::ColumnDef& d) { return FoldCase(d.name) == folded; });
+        const std::string shown = c.table.empty() ? c.column : c.table + "." + c.column;
+        if (it == columns.end() || (!c.table.empty() && FoldCase(c.table) != FoldCase(table_name)))
+            return Status::WithDescription(ErrorNumber::kUnknownField,
+                                           "The Microsoft Jet database engine does not recognize '" + shown +
+                                               "' as a valid field name or expression.",
+                                           "at character " + std::to_string(c.position));
+        const ColumnType type = it->type;
+        std::string part;
+        if (c.value.kind == Literal::Kind::kText && IsTextType(type)) {
+            part = TextKey(c.value.text);
+        } else if (c.value.kind == Literal::Kind::kNumber && IsNumberType(type)) {
+            part =
+                NumberKey(type == ColumnType::kSingle ? static_cast<float>(c.value.number) : c.value.number);
+        } else {
+            return Status::Error(ErrorNumber::kCriteriaTypeMismatch,
+                                 "column " + it->name + " compared with " +
+                                     (c.value.kind == Literal::Kind::kText ? "a text" : "a number"));
+        }
+        const size_t position = static_cast<size_t>(it - columns.begin());
+        auto [slot, inserted] = parts.emplace(position, part);
+        if (!inserted && slot->second != part) bound.satisfiable_ = false;
+    }
+    for (const auto& [position, part] : parts) {
+        bound.columns_.push_back(position);
+        bound.types_.push_back(columns[position].type);
+        AppendKeyPart(part, bound.key_);
+    }
+    return bound;
+}
+
+}  // namespace jet::query

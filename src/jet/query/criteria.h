@@ -1,0 +1,107 @@
+// jet/query/criteria.h
+// The criteria language of FindFirst and of a query's WHERE clause: comparisons "column = literal"
+// joined by AND. A column is a name, a [bracketed name] or either qualified by its table
+// ("TidxGroups.Name"); a literal is a decimal number (an optional sign, digits, optionally a
+// fraction) or a quoted text ('O''Brien' or "O""Brien", the quote doubled inside). Anything else is
+// a syntax error (3075) whose detail names the position, never a guess.
+// Bound to a set of columns, a criteria is answered by comparing lookup keys: text columns compare
+// their case-folded text, number columns their numeric value, Null equals nothing.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/query/lexer.h"
+#include "jet/result.h"
+#include "jet/schema/table_definition.h"
+#include "jet/value.h"
+
+namespace jet::query {
+
+struct Literal {
+    enum class Kind { kNumber, kText };
+    Kind kind = Kind::kNumber;
+    double number = 0;
+    std::string text;  // the text value, or the number as written
+};
+
+struct Comparison {
+    std::string table;  // the qualifier, empty when none
+    std::string column;
+    Literal value;
+    size_t position = 0;  // of the column name, for error details
+};
+
+struct Criteria {
+    std::vector<Comparison> terms;  // joined by AND; never empty
+};
+
+// Parses a whole criteria text.
+Result<Criteria> ParseCriteria(std::string_view text);
+// Parses comparisons from tokens[pos] on and leaves `pos` at the first token after the last
+// comparison (the SQL parser goes on from there). `text` is the whole text, for error messages.
+Result<Criteria> ParseCriteria(std::string_view text, const std::vector<Token>& tokens, size_t& pos);
+
+// The lookup key of one value in a column of `type`: two values are equal in a criteria exactly when
+// their keys are equal. nullopt for Null, and for types no literal compares with (Binary, OLE, GUID).
+std::optional<std::string> ValueKey(const Value& value, ColumnType type);
+
+// Appends one part to a composite key, so that keys of several columns cannot run into each other.
+void AppendKeyPart(const std::string& part, std::string& key);
+
+// A criteria resolved against the columns of a record set.
+class BoundCriteria {
+ public:
+    // Errors: 3070 for a column the set lacks (or a qualifier that is not `table_name`), 3464 when
+    // a literal cannot be compared with its column (text with a number column or the reverse).
+    static Result<BoundCriteria> Bind(const Criteria& criteria, const std::vector<schema::ColumnDef>& columns,
+                                      std::string_view table_name);
+
+    // Positions of the compared columns, ascending and distinct.
+    const std::vector<size_t>& columns() const { return columns_; }
+    // The composite key of the literals over columns(); a row matches when its key over the same
+    // columns is equal.
+    const std::string& key() const { return key_; }
+    // False when the criteria compare one column with two different values.
+    bool satisfiable() const { return satisfiable_; }
+
+    // The row's composite key over columns(), nullopt when one of them is Null.
+    // `get(position)` returns the row's jet::Value for a column position.
+    template <typename GetValue>
+    std::optional<std::string> RowKey(const GetValue& get) const {
+        return CompositeKey(columns_, types_, get);
+    }
+    template <typename GetValue>
+    bool Matches(const GetValue& get) const {
+        if (!satisfiable_) return false;
+        const auto row_key = RowKey(get);
+        return row_key && *row_key == key_;
+    }
+
+    // The composite key of a row over `columns` with `types` (one per column).
+    template <typename GetValue>
+    static std::optional<std::string> CompositeKey(const std::vector<size_t>& columns,
+                                                   const std::vector<ColumnType>& types,
+                                                   const GetValue& get) {
+        std::string key;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const auto part = ValueKey(get(columns[i]), types[i]);
+            if (!part) return std::nullopt;
+            AppendKeyPart(*part, key);
+        }
+        return key;
+    }
+
+    const std::vector<ColumnType>& types() const { return types_; }
+
+ private:
+    std::vector<size_t> columns_;
+    std::vector<ColumnType> types_;
+    std::string key_;
+    bool satisfiable_ = true;
+};
+
+}  // namespace jet::query

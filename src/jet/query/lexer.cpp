@@ -1,0 +1,106 @@
+#include "jet/query/lexer.h"
+
+namespace jet::query {
+namespace {
+
+bool IsWordStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+bool IsWordChar(unsigned char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Characters (not bytes) before byte offset `offset`, plus one.
+size_t CharPosition(std::string_view text, size_t offset) {
+    size_t position = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++position;
+    return position;
+}
+
+}  // namespace
+
+bool Token::IsWord(std::string_view keyword) const {
+    if (kind != Kind::kWord || text.size() != keyword.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char a = text[i], b = keyword[i];
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+Status SyntaxError(std::string_view text, size_t position, const std::string& what) {
+    return Status::WithDescription(ErrorNumber::kSyntaxError,
+                                   "Syntax error in query expression '" + std::string(text) + "'.",
+                                   "at character " + std::to_string(position) + ": " + what);
+}
+
+Result<std::vector<Token>> Tokenize(std::string_view text) {
+    std::vector<Token> tokens;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        Token token;
+        token.position = CharPosition(text, i);
+        const size_t start = i;
+        if (IsWordStart(c)) {
+            while (i < text.size() && IsWordChar(static_cast<unsigned char>(text[i]))) ++i;
+            token.kind = Token::Kind::kWord;
+            token.text = std::string(text.substr(start, i - start));
+        } else if (IsDigit(c)) {
+            while (i < text.size() && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
+            if (i + 1 < text.size() && text[i] == '.' && IsDigit(static_cast<unsigned char>(text[i + 1]))) {
+                ++i;
+                while (i < text.size() && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
+            }
+            if (i < text.size() && IsWordStart(static_cast<unsigned char>(text[i])))
+                return SyntaxError(text, CharPosition(text, i), "a number runs into a name");
+            token.kind = Token::Kind::kNumber;
+            token.text = std::string(text.substr(start, i - start));
+        } else if (c == '\'' || c == '"') {
+            // A quote inside the literal is written twice.
+            ++i;
+            bool closed = false;
+            while (i < text.size()) {
+                if (static_cast<unsigned char>(text[i]) == c) {
+                    if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == c) {
+                        token.text += static_cast<char>(c);
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                token.text += text[i++];
+            }
+            if (!closed) return SyntaxError(text, token.position, "the quoted text is not closed");
+            token.kind = Token::Kind::kText;
+        } else if (c == '[') {
+            const size_t close = text.find(']', i + 1);
+            if (close == std::string_view::npos)
+                return SyntaxError(text, token.position, "the bracketed name is not closed");
+            token.kind = Token::Kind::kBracketed;
+            token.text = std::string(text.substr(i + 1, close - i - 1));
+            if (token.text.empty()) return SyntaxError(text, token.position, "an empty bracketed name");
+            i = close + 1;
+        } else {
+            token.kind = Token::Kind::kSymbol;
+            token.text = std::string(1, static_cast<char>(c));
+            ++i;
+        }
+        tokens.push_back(std::move(token));
+    }
+    Token end;
+    end.kind = Token::Kind::kEnd;
+    end.position = CharPosition(text, text.size());
+    tokens.push_back(end);
+    return tokens;
+}
+
+}  // namespace jet::query
