@@ -24,6 +24,13 @@ std::string ToUtf8(const icu::UnicodeString& u) {
     return out;
 }
 
+bool IsAscii(const std::string& s) {
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsValidUtf8(const std::string& bytes) {
@@ -65,12 +72,13 @@ std::string UpperCase(const std::string& utf8) {
 }
 
 std::string FoldCase(const std::string& utf8) {
-    if (!IsValidUtf8(utf8)) return AsciiMap(utf8, false);
+    // Keys and names are mostly ASCII; ICU is only needed beyond it.
+    if (IsAscii(utf8) || !IsValidUtf8(utf8)) return AsciiMap(utf8, false);
     return ToUtf8(icu::UnicodeString::fromUTF8(utf8).foldCase(U_FOLD_CASE_DEFAULT));
 }
 
 int CompareCaseBlind(const std::string& a, const std::string& b) {
-    if (IsValidUtf8(a) && IsValidUtf8(b)) {
+    if (!(IsAscii(a) && IsAscii(b)) && IsValidUtf8(a) && IsValidUtf8(b)) {
         // Code point order of the folded forms; UTF-8 byte order is code point order.
         int r = FoldCase(a).compare(FoldCase(b));
         return r < 0 ? -1 : (r > 0 ? 1 : 0);

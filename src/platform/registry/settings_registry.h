@@ -1,0 +1,76 @@
+// platform/registry/settings_registry.h
+// The settings registry component: `SettingsRegistry` hands out a `RegistryAccess` (ReadValue,
+// WriteValue over the hives HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER) and a `FileSystemAccess`
+// (CreateFolder). The registry lives in one text file in the registry-export syntax (reg_file.h).
+//
+// Where the file is: the path given with SetStorePathOption (the command line's --registry), else the
+// environment variable OVS_REGISTRY, else ~/.config/ovs/registry.reg. It is looked up at each access,
+// so an instance made before the command line was read still finds the right file.
+//
+// Every ReadValue reads the file afresh. Every WriteValue takes an exclusive lock (flock on the file
+// "<store>.lock" beside it), reads the file again under the lock, changes the one value and replaces
+// the file through a temporary file and a rename. Two processes writing at once therefore never lose
+// each other's values, and a reader sees the old file or the new one, never a part. A file that does
+// not parse raises error 1015 naming the file and the line, and is never written over.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock/clock.h"
+
+namespace platform::registry {
+
+// The Windows handle values of the hives.
+inline constexpr int32_t kHKeyCurrentUser = static_cast<int32_t>(0x80000001u);
+inline constexpr int32_t kHKeyLocalMachine = static_cast<int32_t>(0x80000002u);
+
+class RegistryAccess {
+ public:
+    explicit RegistryAccess(std::string store_path) : store_path_(std::move(store_path)) {}
+    // The stored value as text, or `default_value` when the key or the value is missing (also when no
+    // store file exists yet). `name` "" is the key's default value. An unknown hive is error 5.
+    std::string ReadValue(int32_t hive, const std::string& key, const std::string& name,
+                          const std::string& default_value) const;
+    // Stores a string value, creating the key (and the store file and its folder). `kind` 1, the only
+    // kind callers pass, is a string value; other kinds are stored as strings too.
+    void WriteValue(int32_t hive, const std::string& key, const std::string& name, const std::string& value,
+                    int32_t kind = 1) const;
+    // A date is stored as the text "yyyy-mm-dd hh:nn:ss" (clock::DateTime::ToString).
+    void WriteValue(int32_t hive, const std::string& key, const std::string& name, const clock::DateTime& value,
+                    int32_t kind = 1) const;
+    const std::string& store_path() const { return store_path_; }
+
+ private:
+    std::string store_path_;
+};
+
+class FileSystemAccess {
+ public:
+    // Creates the folder (a Windows path, through platform::fs) and every missing folder above it;
+    // an existing folder is no error. Failures as platform::fs raises them (76 for an unmapped drive).
+    void CreateFolder(const std::string& path) const;
+};
+
+class SettingsRegistry {
+ public:
+    // Follows the process's store location (see above).
+    SettingsRegistry() = default;
+    // Always uses this file (tests).
+    explicit SettingsRegistry(std::string store_path) : fixed_path_(std::move(store_path)) {}
+
+    RegistryAccess GetRegistry() const { return RegistryAccess(StorePath()); }
+    FileSystemAccess GetFileSystem() const { return FileSystemAccess(); }
+    // The file this instance reads and writes now.
+    std::string StorePath() const;
+
+    // The command line's choice for every instance that follows the process's location; "" clears it.
+    static void SetStorePathOption(const std::string& path);
+    // Option, else OVS_REGISTRY, else ~/.config/ovs/registry.reg.
+    static std::string DefaultStorePath();
+
+ private:
+    std::string fixed_path_;
+};
+
+}  // namespace platform::registry

@@ -1,0 +1,219 @@
+#include "platform/registry/settings_registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/error.h"
+#include "platform/registry/reg_file.h"
+#include "testlib/temp_dir.h"
+
+namespace platform::registry {
+namespace {
+
+const std::string kBase = "Software\\TEMBRAX GmbH\\Orvella\\4.0";
+
+void WriteHost(const std::string& host, const std::string& bytes) { std::ofstream(host, std::ios::binary) << bytes; }
+
+std::string ReadHost(const std::string& host) {
+    std::ifstream in(host, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SettingsRegistryTest, ValuesRoundTripThroughTheFile) {
+    testlib::TempDir dir;
+    SettingsRegistry registry(dir.File("sub/registry.reg"));  // the folder is made on the first write
+    RegistryAccess reg = registry.GetRegistry();
+    struct Case { const char* name; const char* value; };
+    const Case kCases[] = {
+        {"Path", "C:\\Projekte\\Anlage\\"},       // backslashes, one at the end
+        {"Quote", "say \"hi\" \\\" end"},          // quotes, and a backslash before one
+        {"Umlaut", "Grüße aus Köln – ÄÖÜß €"},
+        {"Empty", ""},
+        {"Lines", "one\r\ntwo\nthree"},            // written as hex(1)
+        {"Name \"with\" \\ odd = [chars]", "x"},
+        {"", "the default value"},
+    };
+    for (const Case& c : kCases) reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", c.name, c.value);
+    RegistryAccess fresh = SettingsRegistry(dir.File("sub/registry.reg")).GetRegistry();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", c.name, "FEHLER"), c.value);
+    }
+    // Keys and names ignore case and stray backslashes; the hives are apart.
+    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, "\\software\\tembrax gmbh\\ORVELLA\\4.0\\projects\\anlage\\", "PATH", ""),
+              "C:\\Projekte\\Anlage\\");
+    EXPECT_EQ(fresh.ReadValue(kHKeyCurrentUser, kBase + "\\Projects\\Anlage", "Path", "FEHLER"), "FEHLER");
+    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Other", "Path", "FEHLER"), "FEHLER");
+    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "Missing", ""), "");
+
+    // Rewriting a value changes it in place; dates have their text form.
+    reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\ANLAGE", "path", "D:\\Neu");
+    reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "LastTimeChange", clock::DateTime{2026, 12, 22, 9, 5, 7});
+    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "Path", ""), "D:\\Neu");
+    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "LastTimeChange", ""), "2026-12-22 09:05:07");
+    std::string text = ReadHost(dir.File("sub/registry.reg"));
+    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n", 0), 0u);
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Anlage]\r\n"
+                        "\"Path\"=\"D:\\\\Neu\"\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("\"path\""), std::string::npos);  // one value, under its first spelling
+
+    EXPECT_THROW(reg.ReadValue(12345, kBase, "x", ""), Error);
+    EXPECT_EQ(SettingsRegistry(dir.File("none.reg")).GetRegistry().ReadValue(kHKeyLocalMachine, kBase, "LCID", "FEHLER"),
+              "FEHLER");
+}
+
+TEST(SettingsRegistryTest, ReadsAFileWrittenByHand) {
+    testlib::TempDir dir;
+    // As regedit would export it, with comments, a dword, continued hex and deletions.
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n"
+        "\r\n"
+        "; Orvella installation\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TEMBRAX GmbH\\Orvella\\4.0]\r\n"
+        "\"Path\"=\"C:\\\\Programme\\\\Orvella\"\r\n"
+        "\"LCID\"=dword:00000407\r\n"
+        "\"Blob\"=hex:01,02,\\\r\n"
+        "  03,04\r\n"
+        "\"Gone\"=\"x\"\r\n"
+        "\"Gone\"=-\r\n"
+        "\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Alt]\r\n"
+        "\"Path\"=\"C:\\\\Alt\"\r\n"
+        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\TEMBRAX GmbH\\Orvella\\4.0\\Projects]\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\TEMBRAX GmbH\\Orvella\\4.0]\r\n"
+        "\"DefaultProjectsPath\"=hex(1):43,00,3a,00,5c,00,50,00,00,00\r\n";
+    // Once in UTF-8, once as regedit's UTF-16LE with its mark.
+    std::string utf16 = "\xFF\xFE";
+    for (unsigned char c : text) {
+        utf16 += static_cast<char>(c);
+        utf16 += '\0';
+    }
+    for (const std::string& bytes : {text, utf16}) {
+        WriteHost(dir.File("hand.reg"), bytes);
+        RegistryAccess reg = SettingsRegistry(dir.File("hand.reg")).GetRegistry();
+        EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase, "Path", ""), "C:\\Programme\\Orvella");
+        EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase, "LCID", "FEHLER"), "1031");
+        EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase, "Blob", ""), "hex:01,02,03,04");
+        EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase, "Gone", "FEHLER"), "FEHLER");
+        EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Alt", "Path", "FEHLER"), "FEHLER");
+        EXPECT_EQ(reg.ReadValue(kHKeyCurrentUser, kBase, "DefaultProjectsPath", "FEHLER"), "C:\\P");
+        // A write keeps what it does not touch, in the file's own encoding.
+        reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Neu", "Path", "C:\\Neu");
+        EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase, "LCID", ""), "1031");
+        EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase, "Blob", ""), "hex:01,02,03,04");
+        EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Neu", "Path", ""), "C:\\Neu");
+        EXPECT_EQ(ReadHost(dir.File("hand.reg")).substr(0, 2), bytes.substr(0, 2));
+    }
+}
+
+TEST(SettingsRegistryTest, ADamagedStoreIsNamedAndNeverOverwritten) {
+    testlib::TempDir dir;
+    struct Case { const char* text; int line; };
+    const Case kCases[] = {
+        {"REGEDIT5\r\n", 1},
+        {"Windows Registry Editor Version 5.00\r\n\r\n\"Orphan\"=\"x\"\r\n", 3},
+        {"Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Path\"=\"C:\\Single\"\r\n", 3},
+        {"Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Path\"=\"open\r\n", 3},
+        {"Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"N\"=dword:xyz\r\n", 3},
+        {"Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\A\r\n", 2},
+        {"Windows Registry Editor Version 5.00\r\n[NOHIVE\\A]\r\n", 2},
+        {"Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\r\n\"B\"=hex:01,\\\r\n", 4},
+        {"Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"B\"=\"x\" junk\r\n", 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        std::string store = dir.File("bad.reg");
+        WriteHost(store, c.text);
+        RegistryAccess reg = SettingsRegistry(store).GetRegistry();
+        for (int write = 0; write < 2; ++write) {
+            try {
+                if (write) reg.WriteValue(kHKeyLocalMachine, "A", "Path", "x");
+                else reg.ReadValue(kHKeyLocalMachine, "A", "Path", "");
+                ADD_FAILURE() << "no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.number(), 1015);
+                EXPECT_NE(e.description().find(store), std::string::npos) << e.description();
+                EXPECT_NE(e.description().find("line " + std::to_string(c.line) + ":"), std::string::npos)
+                    << e.description();
+            }
+        }
+        EXPECT_EQ(ReadHost(store), c.text);
+    }
+}
+
+TEST(SettingsRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+    testlib::TempDir dir;
+    const std::string store = dir.File("shared.reg");
+    constexpr int kValues = 500;
+    pid_t children[2];
+    for (int p = 0; p < 2; ++p) {
+        children[p] = fork();
+        ASSERT_GE(children[p], 0);
+        if (children[p] == 0) {
+            int status = 0;
+            try {
+                RegistryAccess reg = SettingsRegistry(store).GetRegistry();
+                for (int i = 0; i < kValues; ++i) {
+                    reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\P" + std::to_string(p), "V" + std::to_string(i),
+                                   std::to_string(p * 100000 + i));
+                }
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegistryAccess reg = SettingsRegistry(store).GetRegistry();
+    int found = 0;
+    for (int p = 0; p < 2; ++p) {
+        for (int i = 0; i < kValues; ++i) {
+            found += reg.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\P" + std::to_string(p), "V" + std::to_string(i),
+                                   "") == std::to_string(p * 100000 + i);
+        }
+    }
+    EXPECT_EQ(found, 2 * kValues);
+    // No temporary file is left beside the store.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "shared.reg" || name == "shared.reg.lock") << name;
+    }
+}
+
+TEST(SettingsRegistryTest, StoreLocationOptionThenEnvironmentThenHome) {
+    setenv("HOME", "/home/someone", 1);
+    unsetenv("OVS_REGISTRY");
+    EXPECT_EQ(SettingsRegistry::DefaultStorePath(), "/home/someone/.config/ovs/registry.reg");
+    setenv("OVS_REGISTRY", "/srv/env.reg", 1);
+    EXPECT_EQ(SettingsRegistry().StorePath(), "/srv/env.reg");
+    SettingsRegistry::SetStorePathOption("/srv/option.reg");
+    EXPECT_EQ(SettingsRegistry().StorePath(), "/srv/option.reg");
+    EXPECT_EQ(SettingsRegistry("/fixed.reg").StorePath(), "/fixed.reg");
+    SettingsRegistry::SetStorePathOption("");
+    EXPECT_EQ(SettingsRegistry().StorePath(), "/srv/env.reg");
+    unsetenv("OVS_REGISTRY");
+}
+
+TEST(SettingsRegistryTest, CreateFolderMakesEveryLevel) {
+    testlib::TempDir dir;
+    std::string windows = "Z:" + dir.path() + "/a/b/c";
+    for (char& c : windows) if (c == '/') c = '\\';
+    FileSystemAccess files = SettingsRegistry().GetFileSystem();
+    files.CreateFolder(windows);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("a/b/c")));
+    files.CreateFolder(windows);  // already there: no error
+    EXPECT_THROW(files.CreateFolder("Q:\\nowhere\\x"), Error);
+}
+
+}  // namespace
+}  // namespace platform::registry
