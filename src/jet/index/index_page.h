@@ -1,0 +1,45 @@
+// jet/index/index_page.h
+// One index page decoded: header fields and whole entries (the shared prefix put back), and the
+// reverse. Decoding distrusts the bytes: page type, prefix length, bitmap ends and entry sizes are
+// checked and a bad page is kUnrecognizedFormat naming the page. Encoding always writes the
+// longest prefix the entries of a leaf share, as Jet does.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "jet/index/index_page_store.h"
+#include "jet/result.h"
+
+namespace jet::index {
+
+struct IndexPage {
+    uint32_t number = 0;
+    bool leaf = true;
+    uint32_t owner = 0;      // TDEF page of the table
+    uint32_t prev = 0, next = 0, tail = 0;
+    uint8_t level = 0;       // 0 on leaves
+    // Whole entries in page order: leaf = key + row pointer, node = key + row pointer + child.
+    std::vector<std::vector<uint8_t>> entries;
+};
+
+// Decodes `bytes` as index page `number`.
+Result<IndexPage> DecodeIndexPage(uint32_t number, const PageBytes& bytes);
+// Bytes the entries take on a page: leaves with the best shared prefix, nodes without one (as
+// Jet writes its node pages).
+size_t EncodedEntrySize(const std::vector<std::vector<uint8_t>>& entries, bool leaf);
+// Whether the page's entries fit it.
+inline bool FitsOnePage(const IndexPage& page) {
+    return EncodedEntrySize(page.entries, page.leaf) <= format::kMaxEntryBytes;
+}
+// The full page. REQUIRES: FitsOnePage(page).
+PageBytes EncodeIndexPage(const IndexPage& page);
+
+// Child page of a node entry (its last four bytes).
+uint32_t NodeEntryChild(const std::vector<uint8_t>& entry);
+// Row pointer of an entry's last four bytes before `tail_bytes` (0 for leaves, 4 for nodes).
+schema::RowPointer EntryRowPointer(const std::vector<uint8_t>& entry, size_t tail_bytes);
+// key + row pointer bytes, as stored.
+std::vector<uint8_t> LeafEntryBytes(const std::vector<uint8_t>& key, schema::RowPointer row);
+
+}  // namespace jet::index

@@ -1,0 +1,80 @@
+// jet/index/index_tree.h
+// One index's B-tree on its pages: ordered iteration, lookup, insertion with page splits, removal.
+// The root page never changes: when the root overflows, its entries move to new child pages and
+// the root becomes a node above them, so the TDEF's root pointer stays valid. Leaves stay linked
+// in key order through their prev/next pointers, nodes name each child but the last by that
+// child's greatest entry and the last one by the child-tail pointer, as Jet writes them.
+//
+// A change is computed on page copies first and written only when every page it needs (including
+// new ones) is in hand, so a failed allocation leaves the index as it was. The tree keeps the
+// pages it read; while it lives, nobody else may change this index's pages.
+//
+// Usage by the writer: see table_indexes.h, which runs this for every index of a table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "jet/index/index_page.h"
+#include "jet/index/index_page_store.h"
+#include "jet/index/key_encoder.h"
+#include "jet/result.h"
+#include "jet/schema/table_definition.h"
+
+namespace jet::index {
+
+struct IndexEntry {
+    Key key;
+    schema::RowPointer row;
+};
+
+class IndexTree {
+ public:
+    // `owner_tdef_page` is written into every page header (the table's first TDEF page).
+    IndexTree(IndexPageStore& store, const schema::RealIndexDef& index, uint32_t owner_tdef_page);
+    IndexTree(const IndexTree&) = delete;
+    IndexTree& operator=(const IndexTree&) = delete;
+
+    // Calls `visit` for every entry in index order (the leaf chain from the leftmost leaf);
+    // `visit` returns false to stop. A damaged page or a chain that loops is kUnrecognizedFormat.
+    Status ForEachEntry(const std::function<bool(const IndexEntry&)>& visit);
+    // The rows whose entry has exactly these key bytes, in index order.
+    Result<std::vector<schema::RowPointer>> Find(const Key& key);
+    // Whether any entry has these key bytes.
+    Result<bool> Contains(const Key& key);
+
+    // Adds the entry. Returns true when no entry had these key bytes before (the unique-entry
+    // count grows). kDuplicateKey (3022) when the index is unique and the key is present (the
+    // caller exempts all-Null keys by passing unique_check = false); kInvalidOperation when this
+    // exact entry is already there; kNotSupported when the key is longer than format::kMaxKeySize.
+    Result<bool> Insert(const Key& key, schema::RowPointer row, bool unique_check = true);
+    // Removes the entry; kItemNotFound when it is not there. Pages are never freed: a leaf that
+    // becomes empty stays in the chain, its parent entry still bounding it.
+    Status Remove(const Key& key, schema::RowPointer row);
+
+    // Structural problems found by walking the whole tree (page types, owners, levels, order inside
+    // and across pages, node entries vs. their children, leaf chain). Empty when sound.
+    std::vector<std::string> CheckStructure();
+
+    const schema::RealIndexDef& definition() const { return index_; }
+
+ private:
+    struct PathStep {
+        uint32_t page;
+        size_t child_slot;  // entry index in the node, or entries.size() for the child tail
+    };
+    Result<const IndexPage*> Page(uint32_t page_number);
+    // Descends to the leaf where `entry` (key + row pointer bytes) belongs; `path` gets the nodes.
+    Result<uint32_t> Descend(const std::vector<uint8_t>& entry, std::vector<PathStep>* path);
+    Status WritePending(std::map<uint32_t, IndexPage>& pending);
+    Status Split(std::map<uint32_t, IndexPage>& pending, std::vector<PathStep>& path, uint32_t page);
+
+    IndexPageStore& store_;
+    schema::RealIndexDef index_;
+    uint32_t owner_;
+    std::map<uint32_t, IndexPage> pages_;
+};
+
+}  // namespace jet::index

@@ -1,0 +1,351 @@
+#include "jet/index/key_encoder.h"
+
+#include <bit>
+#include <cstring>
+#include <cstdio>
+
+#include "jet/index/index_page_format.h"
+#include "jet/index/text_sort_codes.h"
+
+namespace jet::index {
+namespace {
+
+// Text and Memo keys hold at most the first 255 characters, as Jet's text column maximum.
+constexpr size_t kMaxIndexedChars = 255;
+
+// Markers of the General sort order key: end of the primary part, and of the whole value.
+constexpr uint8_t kEndOfText = 0x01;
+constexpr uint8_t kEndOfValue = 0x00;
+constexpr uint8_t kAccentPlaceholder = 0x02;  // a character without an accent, before one that has it
+constexpr uint8_t kUnprintableMidfix = 0x06;
+
+Status Unsupported(const schema::ColumnDef& column, const std::string& why) {
+    return Status::WithDescription(ErrorNumber::kNotSupported,
+                                   "The value of column '" + column.name + "' cannot be indexed: " + why + ".",
+                                   "column " + column.name);
+}
+
+Status KindMismatch(const schema::ColumnDef& column) {
+    return Status::WithDescription(ErrorNumber::kInvalidOperation,
+                                   "The value given for column '" + column.name + "' does not match its type.",
+                                   "column " + column.name);
+}
+
+bool IsIntegerKind(Value::Kind k) {
+    return k == Value::Kind::kBoolean || k == Value::Kind::kByte || k == Value::Kind::kInteger ||
+           k == Value::Kind::kLong || k == Value::Kind::kCurrency;
+}
+bool IsRealKind(Value::Kind k) {
+    return k == Value::Kind::kSingle || k == Value::Kind::kDouble || k == Value::Kind::kDateTime;
+}
+
+void AppendBigEndian(uint64_t v, size_t bytes, Key& out) {
+    for (size_t i = bytes; i-- > 0;) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Invert(Key& out, size_t from) {
+    for (size_t i = from; i < out.size(); ++i) out[i] = static_cast<uint8_t>(~out[i]);
+}
+
+// Two's complement integers: big-endian with the sign bit turned, so negatives sort first.
+void AppendInteger(int64_t v, size_t bytes, bool ascending, Key& out) {
+    size_t start = out.size();
+    uint64_t bits = static_cast<uint64_t>(v) ^ (uint64_t{1} << (8 * bytes - 1));
+    AppendBigEndian(bits, bytes, out);
+    if (!ascending) Invert(out, start);
+}
+
+// IEEE numbers: positives with the sign bit set, negatives inverted whole.
+void AppendReal(uint64_t bits, size_t bytes, bool ascending, Key& out) {
+    size_t start = out.size();
+    bool negative = (bits >> (8 * bytes - 1)) != 0;
+    if (!negative) bits ^= uint64_t{1} << (8 * bytes - 1);
+    AppendBigEndian(bits, bytes, out);
+    if (negative == ascending) Invert(out, start);
+}
+
+// Binary and GUID values: groups of eight bytes, each followed by 9 when more groups follow, or by
+// the number of real bytes in the last (zero-padded) group. Descending inverts everything but the
+// 9s between groups.
+void AppendBinary(const std::vector<uint8_t>& data, bool ascending, Key& out) {
+    size_t pos = 0;
+    while (data.size() - pos > 8) {
+        for (size_t i = 0; i < 8; ++i) out.push_back(ascending ? data[pos + i] : static_cast<uint8_t>(~data[pos + i]));
+        out.push_back(9);
+        pos += 8;
+    }
+    size_t rest = data.size() - pos;
+    if (rest == 0) return;
+    size_t start = out.size();
+    for (size_t i = 0; i < 8; ++i) out.push_back(i < rest ? data[pos + i] : 0);
+    out.push_back(static_cast<uint8_t>(rest));
+    if (!ascending) Invert(out, start);
+}
+
+// UTF-8 to UTF-16 code units; false for malformed input.
+bool ToUtf16(const std::string& s, std::u16string& out) {
+    size_t i = 0;
+    while (i < s.size()) {
+        uint8_t b = static_cast<uint8_t>(s[i]);
+        uint32_t cp;
+        size_t n;
+        if (b < 0x80) { cp = b; n = 1; }
+        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
+        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
+        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
+        else return false;
+        if (i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k) {
+            uint8_t c = static_cast<uint8_t>(s[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return true;
+}
+
+std::string CharName(char16_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+    return buf;
+}
+
+// General sort order: primary weights, then (when present) the accent section, then the
+// unprintable section, which records where apostrophes and hyphens stood.
+Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool ascending, Key& out) {
+    std::u16string text;
+    if (!ToUtf16(utf8, text)) return Unsupported(column, "the text is not valid UTF-8");
+    if (text.size() > kMaxIndexedChars) text.resize(kMaxIndexedChars);
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+
+    size_t start = out.size();
+    std::vector<uint8_t> accents;
+    size_t accent_chars = 0;  // character positions the accent section covers so far
+    bool any_accent = false;
+    std::vector<uint8_t> unprintables;
+    size_t position = 0;  // counts characters with primary bytes
+    for (char16_t c : text) {
+        TextSortCode code = LookUpTextSortCode(c);
+        size_t here = position;
+        switch (code.kind) {
+            case TextSortCode::Kind::kUnknown:
+                return Unsupported(column, "the character " + CharName(c) +
+                                               " has no place in the General sort order known to the engine");
+            case TextSortCode::Kind::kIgnored:
+                break;
+            case TextSortCode::Kind::kSimple:
+                out.insert(out.end(), code.primary, code.primary + code.primary_size);
+                ++position;
+                break;
+            case TextSortCode::Kind::kInternational:
+                out.insert(out.end(), code.primary, code.primary + code.primary_size);
+                ++position;
+                if (accent_chars < here) {
+                    accents.insert(accents.end(), here - accent_chars, kAccentPlaceholder);
+                    accent_chars = here;
+                }
+                accents.push_back(code.extra);
+                ++accent_chars;
+                any_accent = true;
+                break;
+            case TextSortCode::Kind::kUnprintable: {
+                // The recorded place counts the accent section's bytes as Jet lays them out.
+                size_t place = any_accent ? accents.size() + (here - accent_chars) : here;
+                uint16_t mark = static_cast<uint16_t>((7 + 4 * place) | 0x8000);
+                unprintables.push_back(static_cast<uint8_t>(mark >> 8));
+                unprintables.push_back(static_cast<uint8_t>(mark));
+                unprintables.push_back(kUnprintableMidfix);
+                unprintables.push_back(code.extra);
+                break;
+            }
+        }
+    }
+    out.push_back(kEndOfText);
+    while (!accents.empty() && accents.back() <= kAccentPlaceholder) accents.pop_back();
+    out.insert(out.end(), accents.begin(), accents.end());
+    if (!unprintables.empty()) {
+        out.push_back(kEndOfText);
+        out.push_back(kEndOfText);
+        out.push_back(kEndOfText);
+        out.insert(out.end(), unprintables.begin(), unprintables.end());
+    }
+    if (!ascending) {
+        out.push_back(kEndOfValue);
+        Invert(out, start);
+    }
+    out.push_back(kEndOfValue);
+    return Status::OK();
+}
+
+bool GeneralSortOrder(const schema::ColumnDef& column) {
+    return (column.sort_order == 0x0409 || column.sort_order == 0) && column.sort_version == 0;
+}
+
+}  // namespace
+
+int ColumnPosition(const schema::TableDefinition& table, uint16_t column_id) {
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (table.columns[i].column_id == column_id) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Status AppendColumnKey(const schema::ColumnDef& column, bool ascending, const Value& value, Key& out) {
+    const uint8_t value_flag = ascending ? format::kAscendingValue : format::kDescendingValue;
+    if (column.type == ColumnType::kBoolean) {
+        // Yes/No columns have no Null: the flag is always the value flag.
+        bool v = !value.is_null() && IsIntegerKind(value.kind()) && value.integer() != 0;
+        if (!value.is_null() && !IsIntegerKind(value.kind())) return KindMismatch(column);
+        out.push_back(value_flag);
+        bool low = v == ascending;  // true sorts first ascending
+        out.push_back(low ? format::kBooleanTrue : format::kBooleanFalse);
+        return Status::OK();
+    }
+    if (value.is_null()) {
+        out.push_back(ascending ? format::kAscendingNull : format::kDescendingNull);
+        return Status::OK();
+    }
+    const Value::Kind kind = value.kind();
+    auto integer_in = [&](int64_t lo, int64_t hi, int64_t& v) {
+        if (!IsIntegerKind(kind)) return false;
+        v = value.integer();
+        return v >= lo && v <= hi;
+    };
+    int64_t iv = 0;
+    switch (column.type) {
+        case ColumnType::kByte:
+            if (!integer_in(0, 255, iv)) return KindMismatch(column);
+            out.push_back(value_flag);
+            out.push_back(static_cast<uint8_t>(ascending ? iv : ~iv));
+            return Status::OK();
+        case ColumnType::kInteger:
+            if (!integer_in(INT16_MIN, INT16_MAX, iv)) return KindMismatch(column);
+            out.push_back(value_flag);
+            AppendInteger(iv, 2, ascending, out);
+            return Status::OK();
+        case ColumnType::kLong:
+            if (!integer_in(INT32_MIN, INT32_MAX, iv)) return KindMismatch(column);
+            out.push_back(value_flag);
+            AppendInteger(iv, 4, ascending, out);
+            return Status::OK();
+        case ColumnType::kCurrency:
+            if (!IsIntegerKind(kind)) return KindMismatch(column);
+            out.push_back(value_flag);
+            AppendInteger(value.integer(), 8, ascending, out);
+            return Status::OK();
+        case ColumnType::kSingle: {
+            if (!IsRealKind(kind)) return KindMismatch(column);
+            out.push_back(value_flag);
+            AppendReal(std::bit_cast<uint32_t>(static_cast<float>(value.real())), 4, ascending, out);
+            return Status::OK();
+        }
+        case ColumnType::kDouble:
+        case ColumnType::kDateTime:
+            if (!IsRealKind(kind)) return KindMismatch(column);
+            out.push_back(value_flag);
+            AppendReal(std::bit_cast<uint64_t>(value.real()), 8, ascending, out);
+            return Status::OK();
+        case ColumnType::kText:
+        case ColumnType::kMemo:
+            if (kind != Value::Kind::kText) return KindMismatch(column);
+            if (!GeneralSortOrder(column)) return Unsupported(column, "its sort order is not General");
+            out.push_back(value_flag);
+            return AppendText(column, value.text(), ascending, out);
+        case ColumnType::kBinary:
+            if (kind != Value::Kind::kBinary) return KindMismatch(column);
+            out.push_back(value_flag);
+            AppendBinary(value.bytes(), ascending, out);
+            return Status::OK();
+        case ColumnType::kGuid: {
+            if (kind != Value::Kind::kGuid || value.bytes().size() != 16) return KindMismatch(column);
+            // Keys hold a GUID in its written order: Data1..Data3 big-endian.
+            std::vector<uint8_t> b = value.bytes();
+            std::swap(b[0], b[3]);
+            std::swap(b[1], b[2]);
+            std::swap(b[4], b[5]);
+            std::swap(b[6], b[7]);
+            out.push_back(value_flag);
+            AppendBinary(b, ascending, out);
+            return Status::OK();
+        }
+        case ColumnType::kNumeric: {
+            if (kind != Value::Kind::kNumeric) return KindMismatch(column);
+            // Jet 4 order for Decimal: sign byte, then the 128-bit magnitude big-endian; negatives
+            // ascending and positives descending are inverted, and the sign byte is set last.
+            const Decimal& d = value.numeric();
+            size_t start = out.size() + 1;
+            out.push_back(value_flag);
+            out.push_back(d.negative ? 0x80 : 0x00);
+            AppendBigEndian(0, 4, out);
+            for (size_t w = 3; w-- > 0;) AppendBigEndian(d.magnitude[w], 4, out);
+            if (d.negative == ascending) Invert(out, start);
+            out[start] = d.negative ? 0x00 : 0xFF;
+            return Status::OK();
+        }
+        case ColumnType::kBoolean:
+        case ColumnType::kOle:
+            break;
+    }
+    return Unsupported(column, "columns of this type have no index key");
+}
+
+Result<Key> EncodeKey(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+                      const std::vector<Value>& values) {
+    Key key;
+    for (const schema::IndexColumn& ic : index.columns) {
+        int pos = ColumnPosition(table, ic.column_id);
+        if (pos < 0) {
+            return Status::WithDescription(ErrorNumber::kInvalidOperation,
+                                           "An index of table '" + table.name + "' names a column it does not have.",
+                                           "table " + table.name);
+        }
+        if (static_cast<size_t>(pos) >= values.size()) {
+            return Status::WithDescription(ErrorNumber::kInvalidOperation,
+                                           "Too few values for the columns of table '" + table.name + "'.",
+                                           "table " + table.name);
+        }
+        JET_RETURN_IF_ERROR(AppendColumnKey(table.columns[static_cast<size_t>(pos)], ic.ascending,
+                                            values[static_cast<size_t>(pos)], key));
+    }
+    if (key.size() > format::kMaxKeySize) {
+        return Status::WithDescription(ErrorNumber::kNotSupported,
+                                       "The index key of a row of table '" + table.name +
+                                           "' is longer than an index page can hold.",
+                                       "table " + table.name);
+    }
+    return key;
+}
+
+namespace {
+int NullCount(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+              const std::vector<Value>& values) {
+    int nulls = 0;
+    for (const schema::IndexColumn& ic : index.columns) {
+        int pos = ColumnPosition(table, ic.column_id);
+        if (pos < 0 || static_cast<size_t>(pos) >= values.size()) continue;
+        const schema::ColumnDef& col = table.columns[static_cast<size_t>(pos)];
+        if (col.type != ColumnType::kBoolean && values[static_cast<size_t>(pos)].is_null()) ++nulls;
+    }
+    return nulls;
+}
+}  // namespace
+
+bool AllKeyColumnsNull(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+                       const std::vector<Value>& values) {
+    return !index.columns.empty() && NullCount(table, index, values) == static_cast<int>(index.columns.size());
+}
+
+bool AnyKeyColumnNull(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+                      const std::vector<Value>& values) {
+    return NullCount(table, index, values) > 0;
+}
+
+}  // namespace jet::index
