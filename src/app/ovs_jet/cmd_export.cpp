@@ -1,0 +1,152 @@
+// ovs-jet export FILE [--table NAME]... [--system]: the canonical JSON dump on stdout.
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/ovs_jet/command.h"
+#include "app/ovs_jet/json_text.h"
+#include "app/ovs_jet/tool_support.h"
+#include "jet/schema/names.h"
+
+namespace ovs_jet {
+namespace {
+
+std::string OptionalBool(const std::optional<bool>& v) { return !v ? "null" : *v ? "true" : "false"; }
+
+void WriteColumns(const jet::schema::TableDefinition& t, std::ostream& out) {
+    out << "      \"columns\": [";
+    for (size_t k = 0; k < t.columns.size(); ++k) {
+        const jet::schema::ColumnDef& c = t.columns[k];
+        out << (k == 0 ? "\n" : ",\n") << "        {\"name\": " << JsonString(c.name) << ", \"type\": \""
+            << TypeName(c.type) << "\", \"typeCode\": " << static_cast<int>(c.type) << ", \"length\": " << c.size();
+        if (c.type == jet::ColumnType::kNumeric) {
+            out << ", \"precision\": " << static_cast<int>(c.precision) << ", \"scale\": " << static_cast<int>(c.scale);
+        }
+        out << ", \"autoNumber\": " << ((c.flags & 0x44) != 0 ? "true" : "false") << ", \"properties\": {"
+            << "\"AllowZeroLength\": " << OptionalBool(c.properties.allow_zero_length)
+            << ", \"Required\": " << OptionalBool(c.properties.required) << ", \"DefaultValue\": "
+            << (c.properties.default_value ? JsonString(*c.properties.default_value) : "null") << "}}";
+    }
+    out << "\n      ],\n";
+}
+
+void WriteIndexes(const jet::schema::TableDefinition& t, std::ostream& out) {
+    std::vector<const jet::schema::LogicalIndexDef*> indexes;
+    for (const auto& l : t.logical_indexes) indexes.push_back(&l);
+    std::sort(indexes.begin(), indexes.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    out << "      \"indexes\": [";
+    bool first = true;
+    for (const auto* l : indexes) {
+        const jet::schema::RealIndexDef& r = t.real_indexes[l->real_index];
+        bool backs_primary_key = false;
+        for (const auto& other : t.logical_indexes) {
+            if (other.real_index == l->real_index && other.primary_key()) backs_primary_key = true;
+        }
+        out << (first ? "\n" : ",\n") << "        {\"name\": " << JsonString(l->name) << ", \"columns\": [";
+        first = false;
+        for (size_t k = 0; k < r.columns.size(); ++k) {
+            const jet::schema::ColumnDef* c = t.FindColumnById(r.columns[k].column_id);
+            out << (k ? ", " : "") << "{\"name\": " << JsonString(c ? c->name : "#" + std::to_string(r.columns[k].column_id))
+                << ", \"ascending\": " << (r.columns[k].ascending ? "true" : "false") << "}";
+        }
+        out << "], \"primaryKey\": " << (l->primary_key() ? "true" : "false")
+            << ", \"unique\": " << (r.unique() || backs_primary_key ? "true" : "false")
+            << ", \"ignoreNulls\": " << (r.ignore_nulls() ? "true" : "false")
+            << ", \"required\": " << (r.required() || backs_primary_key ? "true" : "false")
+            << ", \"foreignKey\": " << (l->foreign_key() ? "true" : "false") << "}";
+    }
+    out << "\n      ],\n";
+}
+
+int RunExport(const Command& self, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string path;
+    std::vector<std::string> only;
+    bool with_system = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--table") {
+            if (i + 1 == args.size()) return UsageError(self, "--table needs a table name", err);
+            only.push_back(args[++i]);
+        } else if (args[i] == "--system") {
+            with_system = true;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return UsageError(self, "unknown option " + args[i], err);
+        } else if (path.empty()) {
+            path = args[i];
+        } else {
+            return UsageError(self, "more than one FILE given", err);
+        }
+    }
+    if (path.empty()) return UsageError(self, "no FILE given", err);
+    auto db = OpenDatabase(path, err);
+    if (!db) return 1;
+
+    std::vector<const jet::CatalogEntry*> tables = ListTables(*db, with_system || !only.empty());
+    if (!only.empty()) {
+        std::vector<const jet::CatalogEntry*> chosen;
+        for (const std::string& name : only) {
+            const jet::CatalogEntry* found = nullptr;
+            for (const auto* e : tables) {
+                if (jet::schema::NamesEqual(e->name, name)) found = e;
+            }
+            if (found == nullptr) {
+                err << "ovs-jet export: " << path << ": no table named '" << name << "'\n";
+                return 1;
+            }
+            chosen.push_back(found);
+        }
+        tables = chosen;
+    }
+
+    std::string file_name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    std::string body;
+    out << "{\n  \"file\": " << JsonString(file_name) << ",\n  \"format\": \"" << FormatName(*db) << "\",\n  \"tables\": [";
+    for (size_t n = 0; n < tables.size(); ++n) {
+        auto table = db->Table(tables[n]->name);
+        if (!table.ok()) {
+            err << "ovs-jet export: " << path << ": table " << tables[n]->name << ": " << ErrorText(table.status()) << "\n";
+            return 1;
+        }
+        const jet::schema::TableDefinition& t = **table;
+        auto rows = DumpRows(*db, t);
+        if (!rows.ok()) {
+            err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(rows.status()) << "\n";
+            return 1;
+        }
+        out << (n == 0 ? "\n" : ",\n") << "    {\n      \"name\": " << JsonString(t.name) << ",\n      \"system\": "
+            << (tables[n]->system ? "true" : "false") << ",\n      \"rowCount\": " << rows->size() << ",\n";
+        WriteColumns(t, out);
+        WriteIndexes(t, out);
+        out << "      \"rows\": [";
+        for (size_t r = 0; r < rows->size(); ++r) {
+            const jet::Row& row = (*rows)[r];
+            std::string line = r == 0 ? "\n        [" : ",\n        [";
+            for (size_t k = 0; k < row.size(); ++k) {
+                if (k) line += ",";
+                line += JsonValue(row[k]);
+            }
+            line += "]";
+            out << line;
+        }
+        out << "\n      ]\n    }";
+    }
+    out << "\n  ]\n}\n";
+    return out.good() ? 0 : 1;
+}
+
+Command MakeExport() {
+    Command c;
+    c.name = "export";
+    c.usage = "FILE [--table NAME]... [--system]";
+    c.summary = "write the tables' schema and rows as canonical JSON on stdout (user tables unless --system)";
+    c.run = [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+        return RunExport(*FindCommand("export"), args, out, err);
+    };
+    return c;
+}
+
+const CommandRegistration kRegistration(MakeExport());
+
+}  // namespace
+}  // namespace ovs_jet

@@ -1,0 +1,34 @@
+// app/ovs_jet/command.h
+// The commands of the inspection tool. Each command lives in a file of its own and registers
+// itself with a static CommandRegistration, so new commands are added without touching main or the
+// other commands. A command gets its arguments after the command word and returns the exit status:
+// 0 done, 1 the file has problems (check) or the operation failed, 2 bad usage.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace ovs_jet {
+
+struct Command {
+    std::string name;
+    std::string usage;    // "FILE [TABLE]", shown in --help
+    std::string summary;  // one line for --help
+    std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)> run;
+};
+
+// Every registered command, sorted by name.
+std::vector<const Command*> Commands();
+const Command* FindCommand(const std::string& name);
+
+struct CommandRegistration {
+    explicit CommandRegistration(Command command);
+};
+
+// The usage error every command reports the same way: "ovs-jet NAME: MESSAGE" and the usage line,
+// returning exit status 2.
+int UsageError(const Command& command, const std::string& message, std::ostream& err);
+
+}  // namespace ovs_jet

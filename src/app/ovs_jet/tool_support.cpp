@@ -1,0 +1,124 @@
+#include "app/ovs_jet/tool_support.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "jet/schema/names.h"
+#include "jet/schema/property_reader.h"
+#include "jet/storage/utf16.h"
+
+namespace ovs_jet {
+namespace {
+
+// Orders values of one column the way an index on it would, close enough for listing rows: Null
+// first, numbers by value, text without regard to case, bytes as unsigned.
+int CompareValues(const jet::Value& a, const jet::Value& b) {
+    using Kind = jet::Value::Kind;
+    if (a.is_null() || b.is_null()) return a.is_null() == b.is_null() ? 0 : a.is_null() ? -1 : 1;
+    switch (a.kind()) {
+        case Kind::kBoolean:
+        case Kind::kByte:
+        case Kind::kInteger:
+        case Kind::kLong:
+        case Kind::kCurrency:
+            return a.integer() < b.integer() ? -1 : a.integer() > b.integer() ? 1 : 0;
+        case Kind::kSingle:
+        case Kind::kDouble:
+        case Kind::kDateTime:
+            return a.real() < b.real() ? -1 : a.real() > b.real() ? 1 : 0;
+        case Kind::kText: {
+            std::string fa = jet::schema::FoldName(a.text()), fb = jet::schema::FoldName(b.text());
+            return fa < fb ? -1 : fa > fb ? 1 : 0;
+        }
+        case Kind::kBinary:
+        case Kind::kGuid:
+            return a.bytes() < b.bytes() ? -1 : a.bytes() > b.bytes() ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::string ErrorText(const jet::Status& status) { return status.ToString(); }
+
+std::unique_ptr<jet::DatabaseFile> OpenDatabase(const std::string& path, std::ostream& err) {
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
+    if (!db.ok()) {
+        err << "ovs-jet: " << path << ": " << ErrorText(db.status()) << "\n";
+        return nullptr;
+    }
+    return std::move(db).value();
+}
+
+std::vector<const jet::CatalogEntry*> ListTables(const jet::DatabaseFile& db, bool with_system) {
+    std::vector<const jet::CatalogEntry*> tables;
+    for (const jet::CatalogEntry& e : db.Catalog()) {
+        if (e.type != 1 || (e.system && !with_system)) continue;
+        tables.push_back(&e);
+    }
+    std::sort(tables.begin(), tables.end(),
+              [](const jet::CatalogEntry* a, const jet::CatalogEntry* b) { return a->name < b->name; });
+    return tables;
+}
+
+std::string FormatName(jet::DatabaseFile& db) {
+    auto objects = db.Table("MSysObjects");
+    if (!objects.ok()) return "GENERIC_JET4";
+    const jet::schema::TableDefinition& t = **objects;
+    const jet::schema::ColumnDef* name = t.FindColumn("Name");
+    const jet::schema::ColumnDef* lvprop = t.FindColumn("LvProp");
+    if (name == nullptr || lvprop == nullptr) return "GENERIC_JET4";
+    size_t name_at = static_cast<size_t>(name - t.columns.data());
+    size_t prop_at = static_cast<size_t>(lvprop - t.columns.data());
+    std::string version;
+    jet::Status s = db.ScanRows(t, [&](jet::RowId, const jet::Row& row) {
+        if (row[name_at].kind() != jet::Value::Kind::kText || row[name_at].text() != "MSysDb") return true;
+        if (row[prop_at].kind() != jet::Value::Kind::kBinary) return false;
+        auto blob = jet::schema::ReadPropertyBlob(row[prop_at].bytes());
+        if (!blob.ok()) return false;
+        for (const auto& owner : *blob) {
+            for (const auto& p : owner.properties) {
+                if (p.name == "AccessVersion") version = jet::storage::Utf16LeToUtf8(p.value);
+            }
+        }
+        return false;
+    });
+    (void)s;  // a catalog that cannot be read again says nothing about the version
+    if (version.rfind("08.", 0) == 0) return "V2000";
+    if (version.rfind("09.", 0) == 0) return "V2003";
+    return "GENERIC_JET4";
+}
+
+const jet::schema::LogicalIndexDef* PrimaryKey(const jet::schema::TableDefinition& table) {
+    for (const auto& l : table.logical_indexes) {
+        if (l.primary_key()) return &l;
+    }
+    return nullptr;
+}
+
+jet::Result<std::vector<jet::Row>> DumpRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table) {
+    std::vector<jet::Row> rows;
+    JET_RETURN_IF_ERROR(db.ScanRows(table, [&rows](jet::RowId, const jet::Row& row) {
+        rows.push_back(row);
+        return true;
+    }));
+    const jet::schema::LogicalIndexDef* pk = PrimaryKey(table);
+    if (pk == nullptr || pk->real_index >= table.real_indexes.size()) return rows;
+    std::vector<std::pair<size_t, bool>> keys;  // column position, ascending
+    for (const auto& ic : table.real_indexes[pk->real_index].columns) {
+        for (size_t k = 0; k < table.columns.size(); ++k) {
+            if (table.columns[k].column_id == ic.column_id) keys.emplace_back(k, ic.ascending);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&keys](const jet::Row& a, const jet::Row& b) {
+        for (const auto& [k, ascending] : keys) {
+            int c = CompareValues(a[k], b[k]);
+            if (c != 0) return ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    return rows;
+}
+
+}  // namespace ovs_jet

@@ -1,0 +1,34 @@
+// app/ovs_jet/tool_support.h
+// What the commands share: opening a database with a clear message, the list of tables to show,
+// the file's format name, and the row order of a dump.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jet/engine/database_file.h"
+
+namespace ovs_jet {
+
+// Opens `path` for reading; on failure prints "ovs-jet: PATH: <number> <description> (<detail>)"
+// to `err` and returns nullptr.
+std::unique_ptr<jet::DatabaseFile> OpenDatabase(const std::string& path, std::ostream& err);
+
+// Local tables of the catalog sorted by name; system tables only when `with_system`.
+std::vector<const jet::CatalogEntry*> ListTables(const jet::DatabaseFile& db, bool with_system);
+
+// "V2000", "V2003" or "GENERIC_JET4", from the database's AccessVersion property.
+std::string FormatName(jet::DatabaseFile& db);
+
+// The logical index that is the table's primary key, or nullptr.
+const jet::schema::LogicalIndexDef* PrimaryKey(const jet::schema::TableDefinition& table);
+
+// Every row of the table: in primary-key order when it has one, else in scan order.
+jet::Result<std::vector<jet::Row>> DumpRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table);
+
+// The error line for a failed engine call.
+std::string ErrorText(const jet::Status& status);
+
+}  // namespace ovs_jet

@@ -1,0 +1,50 @@
+// jet/engine/database_file_impl.h
+// The private state of an open DatabaseFile, shared by the read side (database_file.cpp,
+// database_file_check.cpp) and the write side (database_file_write.cpp). Not part of the engine's
+// interface: include it only from engine/ sources.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "jet/engine/database_file.h"
+#include "jet/result.h"
+#include "jet/schema/table_definition.h"
+#include "jet/storage/header_page.h"
+#include "jet/storage/page_file.h"
+
+namespace jet {
+
+struct DatabaseFile::Impl {
+    std::string path;
+    bool writable = false;
+    std::unique_ptr<storage::PageFile> file;
+    storage::HeaderInfo header;
+    // MSysObjects, read first: the catalog is its rows.
+    std::unique_ptr<schema::TableDefinition> msys_objects;
+    std::vector<CatalogEntry> catalog;
+    // Table definitions read so far, by first TDEF page. Pointers handed out stay valid until the
+    // file is closed; a writer that changes a definition updates the object in place.
+    std::unordered_map<uint32_t, std::unique_ptr<schema::TableDefinition>> tables;
+
+    // Reads page 0, MSysObjects and the catalog. Called by Open (and by Create after writing).
+    Status Load();
+    // The catalog entry of a local table by name (without regard to case), or nullptr.
+    const CatalogEntry* FindTable(const std::string& name) const;
+    // The definition of a catalog entry's table, read (with its column properties) on first use.
+    Result<schema::TableDefinition*> LoadTable(const CatalogEntry& entry);
+    // The property blob (MSysObjects.LvProp) of a catalog row; empty when it has none.
+    Result<std::vector<uint8_t>> ReadPropertyBlob(RowId catalog_row);
+};
+
+// Catalog object types (MSysObjects.Type) and flags.
+inline constexpr int16_t kObjectTypeTable = 1;
+inline constexpr int16_t kObjectTypeLinkedTable = 6;
+inline constexpr int32_t kObjectFlagsSystem = static_cast<int32_t>(0x80000002u);
+inline constexpr int32_t kObjectFlagsHidden = 0x8;
+inline constexpr int32_t kTablesContainerId = 0x0F000001;
+
+}  // namespace jet

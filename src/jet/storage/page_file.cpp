@@ -1,0 +1,61 @@
+#include "jet/storage/page_file.h"
+
+#include <algorithm>
+#include <string>
+
+namespace jet::storage {
+
+PageFile::PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable)
+    : file_(std::move(file)), page_count_(page_count), writable_(writable) {}
+
+Result<std::unique_ptr<PageFile>> PageFile::Open(FileSystem& fs, const std::string& path, OpenMode mode) {
+    JET_ASSIGN_OR_RETURN(std::unique_ptr<RandomAccessFile> file, fs.Open(path, mode));
+    return Wrap(std::move(file), mode != OpenMode::kReadOnly);
+}
+
+Result<std::unique_ptr<PageFile>> PageFile::Wrap(std::unique_ptr<RandomAccessFile> file, bool writable) {
+    JET_ASSIGN_OR_RETURN(uint64_t size, file->Size());
+    if (size % kPageSize != 0) {
+        return Status::Error(ErrorNumber::kUnrecognizedFormat,
+                             "file length " + std::to_string(size) + " is not a whole number of pages");
+    }
+    if (size / kPageSize > 0xFFFFFF) {
+        return Status::Error(ErrorNumber::kUnrecognizedFormat, "file too large for a Jet 4 database");
+    }
+    return std::unique_ptr<PageFile>(
+        new PageFile(std::move(file), static_cast<uint32_t>(size / kPageSize), writable));
+}
+
+Result<PageRef> PageFile::ReadPage(uint32_t page_number) const {
+    if (auto it = cache_.find(page_number); it != cache_.end()) return it->second;
+    if (page_number >= page_count_) {
+        return Status::Corrupt(page_number, "page number past the end of the file (" +
+                                                std::to_string(page_count_) + " pages)");
+    }
+    auto page = std::make_shared<Page>();
+    page->number = page_number;
+    JET_RETURN_IF_ERROR(file_->ReadAt(static_cast<uint64_t>(page_number) * kPageSize, page->bytes));
+    if (cache_.size() >= kMaxCachedPages) cache_.clear();
+    cache_.emplace(page_number, page);
+    return PageRef(std::move(page));
+}
+
+Status PageFile::WritePage(uint32_t page_number, std::span<const uint8_t, kPageSize> bytes) {
+    if (!writable_) return Status::Error(ErrorNumber::kPermissionDenied, "database opened read-only");
+    if (page_number > page_count_) {
+        return Status::Error(ErrorNumber::kInvalidOperation,
+                             "page " + std::to_string(page_number) + " would leave a gap in the file");
+    }
+    JET_RETURN_IF_ERROR(file_->WriteAt(static_cast<uint64_t>(page_number) * kPageSize, bytes));
+    if (page_number == page_count_) ++page_count_;
+    auto page = std::make_shared<Page>();
+    page->number = page_number;
+    std::copy(bytes.begin(), bytes.end(), page->bytes.begin());
+    if (cache_.size() >= kMaxCachedPages) cache_.clear();
+    cache_[page_number] = std::move(page);
+    return Status::OK();
+}
+
+Status PageFile::Sync() { return file_->Sync(); }
+
+}  // namespace jet::storage

@@ -1,0 +1,151 @@
+#include "jet/engine/database_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "jet/storage/header_page.h"
+#include "testlib/temp_dir.h"
+#include "testlib/test_paths.h"
+
+namespace jet {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> CorpusFiles() {
+    std::vector<std::string> files;
+    if (testlib::CorpusDir().empty()) return files;
+    for (const auto& e : fs::directory_iterator(testlib::CorpusDir())) {
+        if (e.path().extension() == ".mdb") files.push_back(e.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Corpus(const char* name) { return testlib::CorpusDir() + "/" + name; }
+
+#define SKIP_WITHOUT_CORPUS() \
+    if (testlib::CorpusDir().empty()) GTEST_SKIP() << "jet-corpus not present"
+
+// Every table of every corpus file, system tables included, reads completely, and reading leaves
+// the file byte-identical even when it is opened for writing.
+TEST(DatabaseFileTest, ReadsEveryTableOfTheCorpusWithoutChangingIt) {
+    SKIP_WITHOUT_CORPUS();
+    testlib::TempDir dir;
+    for (const std::string& original : CorpusFiles()) {
+        SCOPED_TRACE(original);
+        std::string path = dir.File("copy.mdb");
+        fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        std::vector<uint8_t> before = ReadAll(path);
+        {
+            auto db = DatabaseFile::Open(DefaultFileSystem(), path, true);
+            ASSERT_TRUE(db.ok()) << db.status().ToString();
+            size_t tables = 0;
+            for (const CatalogEntry& e : (*db)->Catalog()) {
+                if (e.type != 1) continue;
+                auto t = (*db)->Table(e.name);
+                ASSERT_TRUE(t.ok()) << e.name << ": " << t.status().ToString();
+                size_t rows = 0;
+                Status s = (*db)->ScanRows(**t, [&](RowId id, const Row& row) {
+                    EXPECT_EQ(row.size(), (*t)->columns.size());
+                    auto again = (*db)->ReadRow(**t, id);
+                    EXPECT_TRUE(again.ok() && *again == row) << e.name << " row " << id.page << ":" << int(id.row);
+                    ++rows;
+                    return true;
+                });
+                ASSERT_TRUE(s.ok()) << e.name << ": " << s.ToString();
+                ++tables;
+            }
+            EXPECT_GE(tables, 4u);  // at least the Jet system tables
+        }
+        EXPECT_EQ(ReadAll(path), before);
+    }
+}
+
+TEST(DatabaseFileTest, ReadsOverflowRowsDeletedRowsAndOldRows) {
+    SKIP_WITHOUT_CORPUS();
+    auto db = DatabaseFile::Open(DefaultFileSystem(), Corpus("jackcess_overflowTestV2000.mdb"), false);
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    auto t = (*db)->Table("table1");  // names compare without regard to case
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    std::vector<std::string> first;
+    int relocated = 0;
+    Status s = (*db)->ScanRows(**t, [&](RowId id, const Row& row) {
+        first.push_back(row[0].is_null() ? "(null)" : row[0].text());
+        auto again = (*db)->ReadRow(**t, id);
+        EXPECT_TRUE(again.ok());
+        relocated += id.page != 0;
+        return true;
+    });
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    // 7 live rows; the deleted ones are skipped, the relocated ones read at their new place.
+    EXPECT_EQ(first.size(), 7u);
+    EXPECT_NE(std::find(first.begin(), first.end(), "row7col1"), first.end());
+}
+
+TEST(DatabaseFileTest, ReportsMissingFilesAndTables) {
+    auto missing = DatabaseFile::Open(DefaultFileSystem(), "/nonexistent/dir/x.mdb", false);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.status().number(), ErrorNumber::kFileNotFound);
+    SKIP_WITHOUT_CORPUS();
+    auto db = DatabaseFile::Open(DefaultFileSystem(), Corpus("meza_test.mdb"), false);
+    ASSERT_TRUE(db.ok());
+    auto t = (*db)->Table("NoSuchTable");
+    ASSERT_FALSE(t.ok());
+    EXPECT_EQ(t.status().number(), ErrorNumber::kTableNotFound);
+}
+
+// Damage at computed offsets: each refused with 3343, and the file is left as it was.
+TEST(DatabaseFileTest, RefusesDamagedAndForeignFilesWithoutWriting) {
+    testlib::TempDir dir;
+    struct Case {
+        const char* why;
+        std::vector<uint8_t> (*make)(std::vector<uint8_t> base);
+        bool needs_corpus;
+    };
+    const Case kCases[] = {
+        {"empty file", [](std::vector<uint8_t>) { return std::vector<uint8_t>(); }, false},
+        {"text file", [](std::vector<uint8_t>) { std::string s = "hello, world\n"; return std::vector<uint8_t>(s.begin(), s.end()); }, false},
+        {"truncated to a partial page", [](std::vector<uint8_t> b) { b.resize(3 * 4096 + 100); return b; }, true},
+        {"catalog TDEF page has the wrong type", [](std::vector<uint8_t> b) { b[2 * 4096] = 0x01; return b; }, true},
+        {"catalog column count beyond the page", [](std::vector<uint8_t> b) { b[2 * 4096 + 0x2D] = 0xFF; b[2 * 4096 + 0x2E] = 0x7F; return b; }, true},
+        {"catalog usage map points past the end", [](std::vector<uint8_t> b) { b[2 * 4096 + 0x38] = 0xFF; b[2 * 4096 + 0x39] = 0xFF; return b; }, true},
+        {"encrypted", [](std::vector<uint8_t> b) {
+             std::span<uint8_t, 4096> p0(b.data(), 4096);
+             storage::ApplyHeaderMask(p0);
+             b[0x3E] = 1;
+             storage::ApplyHeaderMask(p0);
+             return b; }, true},
+    };
+    std::vector<uint8_t> base;
+    if (!testlib::CorpusDir().empty()) base = ReadAll(Corpus("mdbreader_empty_V2000.mdb"));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        if (c.needs_corpus && base.empty()) continue;
+        std::vector<uint8_t> bytes = c.make(base);
+        std::string path = dir.File("damaged.mdb");
+        WriteAll(path, bytes);
+        auto db = DatabaseFile::Open(DefaultFileSystem(), path, true);
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(db.status().number(), ErrorNumber::kUnrecognizedFormat) << db.status().ToString();
+        EXPECT_FALSE(db.status().detail().empty());
+        EXPECT_EQ(ReadAll(path), bytes);
+    }
+}
+
+}  // namespace
+}  // namespace jet
