@@ -37,7 +37,7 @@ class Recordset {
     bool NoMatch() const;
 
     // The columns of the current row (or of the row being added or edited), in table order.
-    Fields GetFields() const;
+    dao::Fields GetFields() const;  // qualified: Fields below names the member function
     Field Fields(const std::string& name) const;
 
     // Begins a new row; its AutoNumber is assigned now and readable before Update.

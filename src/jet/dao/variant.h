@@ -17,11 +17,12 @@ class Variant {
     Variant() = default;  // Null
     explicit Variant(jet::Value value) : value_(std::move(value)) {}
     static Variant Null() { return Variant(); }
-    // Literals: Variant("abc") is Text, Variant(5) a Long, Variant(true) a Boolean.
+    // Literals: Variant("abc") is Text, Variant(5) a Long, Variant(true) a Boolean, Variant(1.5) a Double.
     Variant(const char* utf8) : value_(jet::Value::Text(utf8)) {}         // NOLINT
     Variant(const std::string& utf8) : value_(jet::Value::Text(utf8)) {}  // NOLINT
     Variant(int32_t v) : value_(jet::Value::Long(v)) {}                   // NOLINT
     Variant(bool v) : value_(jet::Value::Boolean(v)) {}                   // NOLINT
+    Variant(double v) : value_(jet::Value::Double(v)) {}                  // NOLINT
 
     bool IsNull() const { return value_.is_null(); }
     jet::Value::Kind Kind() const { return value_.kind(); }

@@ -1,0 +1,109 @@
+// jet/dao/dao_internal.h
+// The state behind the dao handles (Database, Recordset, Field, Fields, TableDef), shared by the dao
+// units only; the product sees the handles. A failed engine Status becomes jet::dao::Error here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "jet/dao/database.h"
+#include "jet/dao/error.h"
+#include "jet/dao/field.h"
+#include "jet/dao/fields.h"
+#include "jet/dao/recordset.h"
+#include "jet/dao/table_def.h"
+#include "jet/engine/database_file.h"
+
+namespace jet::dao {
+
+// The value or the Error it failed with.
+template <typename T>
+T ValueOrThrow(Result<T> result) {
+    if (!result.ok()) throw Error(result.status());
+    return std::move(result).value();
+}
+
+struct Database::Impl {
+    std::unique_ptr<DatabaseFile> file;  // null once closed
+    std::string name;
+
+    // The open file. Error 3420 after Close.
+    DatabaseFile& File();
+    // The table's current definition. Error 3078 when there is none.
+    const schema::TableDefinition& CurrentTable(const std::string& table);
+};
+
+struct Recordset::Impl {
+    struct Entry {
+        RowId id;
+        std::vector<Variant> values;  // one per column of the set
+    };
+    // Row positions by the composite key of some columns; each list ascending, so its front is the
+    // first row of the set with that key.
+    struct Lookup {
+        std::vector<size_t> columns;
+        std::vector<ColumnType> types;
+        std::unordered_map<std::string, std::vector<uint32_t>> rows;
+    };
+    enum class EditMode { kNone, kEdit, kAdd };
+
+    std::shared_ptr<Database::Impl> db;
+    std::string table;  // the table the rows come from
+    bool read_only = false;
+    bool closed = false;
+    std::vector<schema::ColumnDef> columns;           // fixed when the set is opened
+    std::vector<Field> fields;                        // one handle per column
+    std::unordered_map<std::string, size_t> by_name;  // case-folded name -> position
+    std::vector<Entry> rows;
+    size_t position = 0;  // rows.size() is past the last row
+    bool no_match = false;
+    EditMode edit = EditMode::kNone;
+    std::vector<Variant> buffer;  // the row being added or edited
+    std::vector<bool> dirty;      // columns set since AddNew / Edit
+    std::vector<Lookup> lookups;
+
+    // Error 3420 when closed (or the database is).
+    void CheckOpen() const;
+    // The value of a column in the current row, or in the row being added or edited.
+    const Variant& CurrentValue(size_t column) const;
+    void SetValue(size_t column, const Variant& value);
+    // Sets up columns, fields and by_name from `defs`.
+    void SetColumns(std::vector<schema::ColumnDef> defs, const std::shared_ptr<Impl>& self);
+};
+
+struct Field::Impl {
+    schema::ColumnDef def;
+    // A record set's column: the set and the column's position in it.
+    std::weak_ptr<Recordset::Impl> recordset;
+    size_t column = 0;
+    // A table definition's column: the database and table; `appended` once it is part of the table.
+    std::shared_ptr<Database::Impl> db;
+    std::string table;
+    bool appended = false;
+    bool in_recordset = false;
+};
+
+struct Fields::Impl {
+    std::weak_ptr<Recordset::Impl> recordset;  // a record set's columns, or
+    std::shared_ptr<Database::Impl> db;        // a table definition's
+    std::string table;
+};
+
+struct TableDef::Impl {
+    std::shared_ptr<Database::Impl> db;
+    std::string name;
+};
+
+// Converts a value to what a column stores: error 13 where no conversion exists, 3163 for text
+// longer than the column, 3349 for a number out of the column's range.
+Value ToColumnValue(const Variant& value, const schema::ColumnDef& column);
+// The column's DefaultValue property evaluated for a new row: literals (numbers, quoted text,
+// True/False, Null); an expression we do not evaluate gives Null.
+Variant DefaultFor(const schema::ColumnDef& column);
+// The upper-case-blind key of a column name.
+std::string NameKey(const std::string& name);
+
+}  // namespace jet::dao

@@ -1,0 +1,252 @@
+#include "jet/dao/recordset.h"
+
+#include <algorithm>
+#include <random>
+
+#include "jet/dao/dao_internal.h"
+#include "jet/query/criteria.h"
+
+namespace jet::dao {
+namespace {
+
+[[noreturn]] void Fail(ErrorNumber number, const std::string& detail = {}) {
+    throw Error(Status::Error(number, detail));
+}
+
+// The row's values for the table's current definition: the set's columns by column id, the rest from
+// `base` (the row as stored, for an edit) or the column's default (for a new row).
+Row FullRow(const Recordset::Impl& rs, const schema::TableDefinition& current, const Row* base) {
+    Row row(current.columns.size());
+    for (size_t i = 0; i < current.columns.size(); ++i) {
+        const schema::ColumnDef& column = current.columns[i];
+        auto mine = std::find_if(rs.columns.begin(), rs.columns.end(),
+                                 [&](const schema::ColumnDef& c) { return c.column_id == column.column_id; });
+        if (mine != rs.columns.end()) {
+            const auto k = static_cast<size_t>(mine - rs.columns.begin());
+            if (base == nullptr || rs.dirty[k]) {
+                row[i] = rs.buffer[k].value();
+                continue;
+            }
+        }
+        if (base != nullptr)
+            row[i] = i < base->size() ? (*base)[i] : Value();
+        else
+            row[i] = DefaultFor(column).value();
+    }
+    return row;
+}
+
+std::optional<std::string> KeyOf(const Recordset::Impl::Lookup& lookup, const std::vector<Variant>& values) {
+    return query::BoundCriteria::CompositeKey(lookup.columns, lookup.types,
+                                              [&](size_t i) -> const Value& { return values[i].value(); });
+}
+
+void Unlist(std::vector<uint32_t>& list, uint32_t position) {
+    auto it = std::lower_bound(list.begin(), list.end(), position);
+    if (it != list.end() && *it == position) list.erase(it);
+}
+
+void List(std::vector<uint32_t>& list, uint32_t position) {
+    list.insert(std::lower_bound(list.begin(), list.end(), position), position);
+}
+
+Value NewGuid() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::array<uint8_t, 16> b{};
+    for (size_t i = 0; i < 16; i += 8) {
+        const uint64_t r = generator();
+        for (size_t k = 0; k < 8; ++k) b[i + k] = static_cast<uint8_t>(r >> (8 * k));
+    }
+    b[7] = static_cast<uint8_t>((b[7] & 0x0F) | 0x40);  // version 4 (Data3 is little-endian)
+    b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
+    return Value::Guid(b);
+}
+
+}  // namespace
+
+void Recordset::Impl::CheckOpen() const {
+    if (closed || !db || !db->file) Fail(ErrorNumber::kObjectClosed, "record set " + table);
+}
+
+const Variant& Recordset::Impl::CurrentValue(size_t column) const {
+    CheckOpen();
+    if (edit != EditMode::kNone) return buffer[column];
+    if (position >= rows.size()) Fail(ErrorNumber::kNoCurrentRecord);
+    return rows[position].values[column];
+}
+
+void Recordset::Impl::SetValue(size_t column, const Variant& value) {
+    CheckOpen();
+    if (edit == EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew, "column " + columns[column].name);
+    if (columns[column].is_auto_number() || (columns[column].flags & 0x40) != 0)
+        throw Error(3164, "Field cannot be updated.", "column " + columns[column].name);
+    buffer[column] = Variant(ToColumnValue(value, columns[column]));
+    dirty[column] = true;
+}
+
+void Recordset::Impl::SetColumns(std::vector<schema::ColumnDef> defs, const std::shared_ptr<Impl>& self) {
+    columns = std::move(defs);
+    fields.clear();
+    by_name.clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        auto field = std::make_shared<Field::Impl>();
+        field->def = columns[i];
+        field->recordset = self;
+        field->column = i;
+        field->in_recordset = true;
+        fields.emplace_back(std::move(field));
+        by_name.emplace(NameKey(columns[i].name), i);
+    }
+}
+
+Recordset::Recordset(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+static Recordset::Impl& Checked(const std::shared_ptr<Recordset::Impl>& impl) {
+    if (!impl) Fail(ErrorNumber::kObjectClosed);
+    impl->CheckOpen();
+    return *impl;
+}
+
+bool Recordset::AtEOF() const {
+    const Impl& rs = Checked(impl_);
+    return rs.position >= rs.rows.size();
+}
+
+// Moving away from a row that is being added or edited drops the changes, as the platform does.
+void Recordset::MoveFirst() {
+    Impl& rs = Checked(impl_);
+    rs.edit = Impl::EditMode::kNone;
+    if (rs.rows.empty()) Fail(ErrorNumber::kNoCurrentRecord);
+    rs.position = 0;
+}
+
+void Recordset::MoveNext() {
+    Impl& rs = Checked(impl_);
+    rs.edit = Impl::EditMode::kNone;
+    if (rs.position >= rs.rows.size()) Fail(ErrorNumber::kNoCurrentRecord);
+    ++rs.position;
+}
+
+void Recordset::FindFirst(const std::string& criteria) {
+    Impl& rs = Checked(impl_);
+    rs.edit = Impl::EditMode::kNone;
+    auto parsed = query::ParseCriteria(criteria);
+    ThrowIfError(parsed.status());
+    auto bound = query::BoundCriteria::Bind(*parsed, rs.columns, rs.table);
+    ThrowIfError(bound.status());
+    rs.no_match = true;
+    if (!bound->satisfiable()) return;
+    // One lookup per set of compared columns, built on first use and kept in step by Update.
+    auto lookup = std::find_if(rs.lookups.begin(), rs.lookups.end(),
+                               [&](const Impl::Lookup& l) { return l.columns == bound->columns(); });
+    if (lookup == rs.lookups.end()) {
+        Impl::Lookup fresh{bound->columns(), bound->types(), {}};
+        fresh.rows.reserve(rs.rows.size());
+        for (size_t i = 0; i < rs.rows.size(); ++i)
+            if (auto key = KeyOf(fresh, rs.rows[i].values))
+                fresh.rows[*key].push_back(static_cast<uint32_t>(i));
+        rs.lookups.push_back(std::move(fresh));
+        lookup = rs.lookups.end() - 1;
+    }
+    auto hit = lookup->rows.find(bound->key());
+    if (hit == lookup->rows.end() || hit->second.empty()) return;
+    rs.position = hit->second.front();
+    rs.no_match = false;
+}
+
+bool Recordset::NoMatch() const { return Checked(impl_).no_match; }
+
+dao::Fields Recordset::GetFields() const {
+    Checked(impl_);
+    auto fields = std::make_shared<Fields::Impl>();
+    fields->recordset = impl_;
+    return dao::Fields(std::move(fields));
+}
+
+Field Recordset::Fields(const std::string& name) const {
+    const Impl& rs = Checked(impl_);
+    auto it = rs.by_name.find(NameKey(name));
+    if (it == rs.by_name.end()) Fail(ErrorNumber::kItemNotFound, "column " + name);
+    return rs.fields[it->second];
+}
+
+void Recordset::AddNew() {
+    Impl& rs = Checked(impl_);
+    if (rs.read_only) Fail(ErrorNumber::kReadOnly, "record set " + rs.table);
+    const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
+    rs.edit = Impl::EditMode::kNone;
+    std::vector<Variant> buffer;
+    buffer.reserve(rs.columns.size());
+    for (const schema::ColumnDef& column : rs.columns) buffer.push_back(DefaultFor(column));
+    for (size_t i = 0; i < rs.columns.size(); ++i) {
+        if (rs.columns[i].is_auto_number())
+            buffer[i] = Variant(Value::Long(ValueOrThrow(rs.db->File().NextAutoNumber(current))));
+        else if ((rs.columns[i].flags & 0x40) != 0)
+            buffer[i] = Variant(NewGuid());
+    }
+    rs.buffer = std::move(buffer);
+    rs.dirty.assign(rs.columns.size(), false);
+    rs.edit = Impl::EditMode::kAdd;
+}
+
+void Recordset::Edit() {
+    Impl& rs = Checked(impl_);
+    if (rs.read_only) Fail(ErrorNumber::kReadOnly, "record set " + rs.table);
+    if (rs.position >= rs.rows.size()) Fail(ErrorNumber::kNoCurrentRecord);
+    rs.edit = Impl::EditMode::kNone;
+    rs.buffer = rs.rows[rs.position].values;
+    rs.dirty.assign(rs.columns.size(), false);
+    rs.edit = Impl::EditMode::kEdit;
+}
+
+void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
+    Impl& rs = Checked(impl_);
+    if (rs.edit == Impl::EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew);
+    DatabaseFile& file = rs.db->File();
+    const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
+    if (rs.edit == Impl::EditMode::kAdd) {
+        const RowId id = ValueOrThrow(file.InsertRow(current, FullRow(rs, current, nullptr)));
+        const auto position = static_cast<uint32_t>(rs.rows.size());
+        const bool at_end = rs.position >= rs.rows.size();
+        rs.rows.push_back({id, std::move(rs.buffer)});
+        for (Impl::Lookup& lookup : rs.lookups)
+            if (auto key = KeyOf(lookup, rs.rows.back().values)) lookup.rows[*key].push_back(position);
+        if (at_end) rs.position = rs.rows.size();  // still past the last row
+    } else {
+        Impl::Entry& entry = rs.rows[rs.position];
+        // Columns this set did not change keep what the file holds now, including columns added to
+        // the table after the set was opened.
+        const Row stored = ValueOrThrow(file.ReadRow(current, entry.id));
+        ThrowIfError(file.UpdateRow(current, entry.id, FullRow(rs, current, &stored)));
+        const auto position = static_cast<uint32_t>(rs.position);
+        for (Impl::Lookup& lookup : rs.lookups) {
+            const auto old_key = KeyOf(lookup, entry.values);
+            const auto new_key = KeyOf(lookup, rs.buffer);
+            if (old_key == new_key) continue;
+            if (old_key) Unlist(lookup.rows[*old_key], position);
+            if (new_key) List(lookup.rows[*new_key], position);
+        }
+        entry.values = std::move(rs.buffer);
+    }
+    rs.buffer.clear();
+    rs.edit = Impl::EditMode::kNone;
+}
+
+void Recordset::CancelUpdate() {
+    Impl& rs = Checked(impl_);
+    if (rs.edit == Impl::EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew);
+    rs.edit = Impl::EditMode::kNone;
+    rs.buffer.clear();
+}
+
+int32_t Recordset::RecordCount() const { return static_cast<int32_t>(Checked(impl_).rows.size()); }
+
+void Recordset::Close() {
+    if (!impl_ || impl_->closed) return;
+    impl_->closed = true;
+    impl_->rows = {};
+    impl_->lookups = {};
+    impl_->buffer = {};
+}
+
+}  // namespace jet::dao

@@ -1,0 +1,125 @@
+#include "jet/dao/recordset_loader.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "jet/query/select_statement.h"
+#include "jet/query/sort_value.h"
+#include "jet/query/text_collation.h"
+
+namespace jet::dao {
+namespace {
+
+std::shared_ptr<Recordset::Impl> NewSet(const std::shared_ptr<Database::Impl>& db, const std::string& table) {
+    auto rs = std::make_shared<Recordset::Impl>();
+    rs->db = db;
+    rs->table = table;
+    return rs;
+}
+
+// A query names a column the table lacks: the platform takes it for a parameter nobody supplied.
+[[noreturn]] void MissingColumn(const std::string& shown, size_t position) {
+    throw Error(Status::Error(ErrorNumber::kTooFewParameters,
+                              "no column " + shown + " (at character " + std::to_string(position) + ")"));
+}
+
+size_t Resolve(const schema::TableDefinition& def, const query::ColumnName& name) {
+    const std::string shown = name.table.empty() ? name.column : name.table + "." + name.column;
+    if (!name.table.empty() && NameKey(name.table) != NameKey(def.name)) MissingColumn(shown, name.position);
+    const std::string key = NameKey(name.column);
+    for (size_t i = 0; i < def.columns.size(); ++i)
+        if (NameKey(def.columns[i].name) == key) return i;
+    MissingColumn(shown, name.position);
+}
+
+std::vector<Variant> ToVariants(const Row& row, size_t count) {
+    std::vector<Variant> values;
+    values.reserve(count);
+    for (size_t i = 0; i < count; ++i) values.emplace_back(i < row.size() ? row[i] : Value());
+    return values;
+}
+
+}  // namespace
+
+Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::string& table, bool read_only) {
+    DatabaseFile& file = db->File();
+    const schema::TableDefinition& def = db->CurrentTable(table);
+    auto rs = NewSet(db, def.name);
+    rs->read_only = read_only || !file.writable();
+    rs->SetColumns(def.columns, rs);
+    const size_t count = def.columns.size();
+    ThrowIfError(file.ScanRows(def, [&](RowId id, const Row& row) {
+        rs->rows.push_back({id, ToVariants(row, count)});
+        return true;
+    }));
+    return Recordset(rs);
+}
+
+Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::string& sql) {
+    auto parsed = query::ParseSelect(sql);
+    ThrowIfError(parsed.status());
+    const query::SelectStatement& statement = *parsed;
+    DatabaseFile& file = db->File();
+    const schema::TableDefinition& def = db->CurrentTable(statement.table);
+
+    std::vector<size_t> selected;
+    if (statement.all_columns) {
+        selected.resize(def.columns.size());
+        std::iota(selected.begin(), selected.end(), size_t{0});
+    } else {
+        for (const query::ColumnName& name : statement.columns) selected.push_back(Resolve(def, name));
+    }
+    std::vector<std::pair<size_t, bool>> order;  // column, descending
+    for (const query::OrderTerm& term : statement.order_by)
+        order.emplace_back(Resolve(def, term.column), term.descending);
+    std::optional<query::BoundCriteria> where;
+    if (statement.where) {
+        auto bound = query::BoundCriteria::Bind(*statement.where, def.columns, def.name);
+        if (!bound.ok()) {
+            if (bound.status().number() == ErrorNumber::kUnknownField)
+                throw Error(Status::Error(ErrorNumber::kTooFewParameters, bound.status().description()));
+            throw Error(bound.status());
+        }
+        where = std::move(bound).value();
+    }
+
+    struct Found {
+        RowId id;
+        Row row;
+        std::vector<query::SortValue> sort;
+    };
+    std::vector<Found> found;
+    ThrowIfError(file.ScanRows(def, [&](RowId id, const Row& row) {
+        static const Value kNull;
+        auto get = [&](size_t i) -> const Value& { return i < row.size() ? row[i] : kNull; };
+        if (where && !where->Matches(get)) return true;
+        Found f{id, row, {}};
+        for (const auto& [column, descending] : order) f.sort.push_back(query::MakeSortValue(get(column)));
+        found.push_back(std::move(f));
+        return true;
+    }));
+    // Rows equal on every ORDER BY column keep their table order.
+    std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
+        for (size_t k = 0; k < order.size(); ++k) {
+            const int c = query::CompareSortValues(a.sort[k], b.sort[k]);
+            if (c != 0) return order[k].second ? c > 0 : c < 0;
+        }
+        return false;
+    });
+
+    auto rs = NewSet(db, def.name);
+    rs->read_only = true;
+    std::vector<schema::ColumnDef> columns;
+    for (size_t i : selected) columns.push_back(def.columns[i]);
+    rs->SetColumns(std::move(columns), rs);
+    rs->rows.reserve(found.size());
+    for (Found& f : found) {
+        std::vector<Variant> values;
+        values.reserve(selected.size());
+        for (size_t i : selected) values.emplace_back(i < f.row.size() ? f.row[i] : Value());
+        rs->rows.push_back({f.id, std::move(values)});
+    }
+    return Recordset(rs);
+}
+
+}  // namespace jet::dao
