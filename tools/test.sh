@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test (unit, interop with mdbtools and mdb-reader, offscreen GUI).
+# In CI (CI=true) warnings are errors, and the engine's tests also run once under ASan and UBSan.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OVS_BUILD_DIR:-$top/build}"
 extra=()
 if [ "${CI:-}" = "true" ]; then extra+=(-DOVS_WERROR=ON); fi
 "$top/tools/install-deps.sh"
-"$top/tools/build.sh" "${extra[@]}"
 "$top/tools/check_layers"
 export QT_QPA_PLATFORM=offscreen
+
+if [ "${CI:-}" = "true" ] || [ "${OVS_SANITIZE_JOB:-0}" = "1" ]; then
+    asan="$top/build-asan"
+    cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DOVS_SANITIZE=ON -DOVS_GUI=OFF -DOVS_BENCH=OFF \
+        "${extra[@]}" >/dev/null
+    cmake --build "$asan" -j"$(nproc)" --target jet_tests ovs-jet
+    echo "Engine tests under ASan and UBSan:"
+    (cd "$asan/tests" && ./jet_tests --gtest_brief=1)
+fi
+
+OVS_BUILD_DIR="$build" "$top/tools/build.sh" "${extra[@]}"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
