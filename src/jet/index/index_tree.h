@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "jet/index/index_page.h"
@@ -69,7 +70,6 @@ class IndexTree {
     // Descends to the leaf where `entry` (key + row pointer bytes) belongs; `path` gets the nodes.
     Result<uint32_t> Descend(const std::vector<uint8_t>& entry, std::vector<PathStep>* path);
     Status WritePending(std::map<uint32_t, IndexPage>& pending);
-    Status Split(std::map<uint32_t, IndexPage>& pending, std::vector<PathStep>& path, uint32_t page);
 
     IndexPageStore& store_;
     schema::RealIndexDef index_;

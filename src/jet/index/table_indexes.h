@@ -36,7 +36,6 @@ struct IndexChange {
     size_t real_index = 0;
     std::optional<Key> remove;   // old entry to take out (updates)
     std::optional<Key> insert;   // new entry to put in
-    bool counts_as_new = false;  // the key bytes are new to the index: unique-entry count + 1
 };
 
 struct IndexPlan {

@@ -1,0 +1,329 @@
+#include "jet/index/index_tree.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace jet::index {
+namespace {
+
+// No Jet index is deeper than this; a deeper descent means the pages form a loop.
+constexpr size_t kMaxDepth = 32;
+
+using Bytes = std::vector<uint8_t>;
+
+// Key + row pointer of a node entry (the bound of its child's subtree).
+Bytes NodeBound(const Bytes& entry) { return Bytes(entry.begin(), entry.end() - format::kChildPointerSize); }
+
+Bytes NodeEntry(const Bytes& bound, uint32_t child) {
+    Bytes e(bound);
+    for (int shift = 24; shift >= 0; shift -= 8) e.push_back(static_cast<uint8_t>(child >> shift));
+    return e;
+}
+
+bool StartsWithKey(const Bytes& entry, const Key& key) {
+    return entry.size() == key.size() + format::kRowPointerSize && std::equal(key.begin(), key.end(), entry.begin());
+}
+
+// Where a run of entries is split: the first index at which the bytes before it reach half.
+size_t SplitPoint(const std::vector<Bytes>& entries, size_t min_left) {
+    size_t total = 0;
+    for (const auto& e : entries) total += e.size();
+    size_t acc = 0, m = 0;
+    while (m < entries.size() && acc < total / 2) acc += entries[m++].size();
+    return std::clamp(m, min_left, entries.size() - 1);
+}
+
+std::string PageName(uint32_t page) { return "page " + std::to_string(page); }
+
+}  // namespace
+
+IndexTree::IndexTree(IndexPageStore& store, const schema::RealIndexDef& index, uint32_t owner_tdef_page)
+    : store_(store), index_(index), owner_(owner_tdef_page) {}
+
+Result<const IndexPage*> IndexTree::Page(uint32_t page_number) {
+    auto it = pages_.find(page_number);
+    if (it != pages_.end()) return &it->second;
+    if (page_number == 0) return Status::Corrupt(index_.root_page, "index points at page 0");
+    PageBytes bytes;
+    JET_RETURN_IF_ERROR(store_.ReadPage(page_number, bytes));
+    JET_ASSIGN_OR_RETURN(IndexPage page, DecodeIndexPage(page_number, bytes));
+    return &pages_.emplace(page_number, std::move(page)).first->second;
+}
+
+Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* path) {
+    uint32_t current = index_.root_page;
+    for (size_t depth = 0; depth <= kMaxDepth; ++depth) {
+        JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
+        if (page->leaf) return current;
+        size_t slot = 0;
+        while (slot < page->entries.size() && NodeBound(page->entries[slot]) < entry) ++slot;
+        uint32_t child;
+        if (slot < page->entries.size()) {
+            child = NodeEntryChild(page->entries[slot]);
+        } else if (page->tail != 0) {
+            child = page->tail;
+        } else if (!page->entries.empty()) {
+            // A node without a tail: the last child takes everything beyond its bound.
+            slot = page->entries.size() - 1;
+            child = NodeEntryChild(page->entries[slot]);
+        } else {
+            return Status::Corrupt(current, "index node without children");
+        }
+        if (path != nullptr) path->push_back({current, slot});
+        current = child;
+    }
+    return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
+}
+
+Status IndexTree::ForEachEntry(const std::function<bool(const IndexEntry&)>& visit) {
+    uint32_t current = index_.root_page;
+    for (size_t depth = 0;; ++depth) {
+        if (depth > kMaxDepth) return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
+        JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
+        if (page->leaf) break;
+        current = page->entries.empty() ? page->tail : NodeEntryChild(page->entries.front());
+    }
+    std::set<uint32_t> seen;
+    while (current != 0) {
+        if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
+        JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
+        if (!page->leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
+        for (const Bytes& e : page->entries) {
+            IndexEntry entry{Key(e.begin(), e.end() - format::kRowPointerSize), EntryRowPointer(e, 0)};
+            if (!visit(entry)) return Status::OK();
+        }
+        current = page->next;
+    }
+    return Status::OK();
+}
+
+Result<std::vector<schema::RowPointer>> IndexTree::Find(const Key& key) {
+    Bytes search = LeafEntryBytes(key, schema::RowPointer{0, 0});
+    JET_ASSIGN_OR_RETURN(uint32_t current, Descend(search, nullptr));
+    std::vector<schema::RowPointer> rows;
+    std::set<uint32_t> seen;
+    while (current != 0) {
+        if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
+        JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
+        if (!page->leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
+        auto it = std::lower_bound(page->entries.begin(), page->entries.end(), search);
+        for (; it != page->entries.end(); ++it) {
+            if (!StartsWithKey(*it, key)) return rows;
+            rows.push_back(EntryRowPointer(*it, 0));
+        }
+        current = page->next;
+    }
+    return rows;
+}
+
+Result<bool> IndexTree::Contains(const Key& key) {
+    JET_ASSIGN_OR_RETURN(std::vector<schema::RowPointer> rows, Find(key));
+    return !rows.empty();
+}
+
+Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool unique_check) {
+    if (key.size() > format::kMaxKeySize) {
+        return Status::WithDescription(ErrorNumber::kNotSupported, "The index key is longer than an index page can hold.");
+    }
+    JET_ASSIGN_OR_RETURN(bool present, Contains(key));
+    if (present && unique_check && index_.unique()) return Status::Error(ErrorNumber::kDuplicateKey);
+
+    const Bytes entry = LeafEntryBytes(key, row);
+    std::vector<PathStep> path;
+    JET_ASSIGN_OR_RETURN(uint32_t leaf_number, Descend(entry, &path));
+    std::map<uint32_t, IndexPage> pending;
+    auto edit = [&](uint32_t number) -> Result<IndexPage*> {
+        auto it = pending.find(number);
+        if (it != pending.end()) return &it->second;
+        JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(number));
+        return &pending.emplace(number, *page).first->second;
+    };
+
+    JET_ASSIGN_OR_RETURN(IndexPage* leaf, edit(leaf_number));
+    auto at = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), entry);
+    if (at != leaf->entries.end() && *at == entry) {
+        return Status::WithDescription(ErrorNumber::kInvalidOperation, "The row is already in the index.");
+    }
+    leaf->entries.insert(at, entry);
+    // Bounds below the new entry exist only on nodes without a tail: raise them.
+    for (size_t k = path.size(); k-- > 0;) {
+        JET_ASSIGN_OR_RETURN(IndexPage* node, edit(path[k].page));
+        size_t slot = path[k].child_slot;
+        if (slot >= node->entries.size() || !(NodeBound(node->entries[slot]) < entry)) break;
+        node->entries[slot] = NodeEntry(entry, NodeEntryChild(node->entries[slot]));
+    }
+
+    uint32_t current = leaf_number;
+    size_t depth = path.size();
+    while (!FitsOnePage(pending.at(current))) {
+        if (current == index_.root_page) {
+            // The root keeps its number: its entries move down to a new child first.
+            JET_ASSIGN_OR_RETURN(uint32_t child_number, store_.AllocateIndexPage(index_));
+            IndexPage child = pending.at(current);
+            child.number = child_number;
+            child.prev = child.next = 0;
+            IndexPage& root = pending.at(current);
+            root.leaf = false;
+            root.level = static_cast<uint8_t>((child.leaf ? 0 : child.level) + 1);
+            root.entries.clear();
+            root.tail = child_number;
+            root.prev = root.next = 0;
+            pending.emplace(child_number, std::move(child));
+            path.assign(1, PathStep{current, 0});
+            depth = 1;
+            current = child_number;
+            continue;  // the child is split next round
+        }
+        JET_ASSIGN_OR_RETURN(uint32_t left_number, store_.AllocateIndexPage(index_));
+        IndexPage& right = pending.at(current);
+        IndexPage left;
+        left.number = left_number;
+        left.leaf = right.leaf;
+        left.level = right.level;
+        left.owner = owner_;
+        size_t m = SplitPoint(right.entries, right.leaf ? 1 : 2);
+        left.entries.assign(right.entries.begin(), right.entries.begin() + static_cast<std::ptrdiff_t>(m));
+        right.entries.erase(right.entries.begin(), right.entries.begin() + static_cast<std::ptrdiff_t>(m));
+        Bytes left_bound;
+        if (left.leaf) {
+            left_bound = left.entries.back();
+        } else {
+            // The left node's last child becomes its tail; its bound goes up to the parent.
+            left_bound = NodeBound(left.entries.back());
+            left.tail = NodeEntryChild(left.entries.back());
+            left.entries.pop_back();
+        }
+        // The new page goes before the old one on its level.
+        left.prev = right.prev;
+        left.next = current;
+        right.prev = left_number;
+        const uint32_t before = left.prev;
+        pending.emplace(left_number, std::move(left));
+        if (before != 0) {
+            JET_ASSIGN_OR_RETURN(IndexPage* prev_page, edit(before));
+            prev_page->next = left_number;
+        }
+        JET_ASSIGN_OR_RETURN(IndexPage* parent, edit(path[depth - 1].page));
+        size_t slot = path[depth - 1].child_slot;
+        parent->entries.insert(parent->entries.begin() + static_cast<std::ptrdiff_t>(slot),
+                               NodeEntry(left_bound, left_number));
+        current = path[depth - 1].page;
+        --depth;
+    }
+    JET_RETURN_IF_ERROR(WritePending(pending));
+    return !present;
+}
+
+Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
+    const Bytes entry = LeafEntryBytes(key, row);
+    std::vector<PathStep> path;
+    JET_ASSIGN_OR_RETURN(uint32_t leaf_number, Descend(entry, &path));
+    JET_ASSIGN_OR_RETURN(const IndexPage* found, Page(leaf_number));
+    auto at = std::lower_bound(found->entries.begin(), found->entries.end(), entry);
+    if (at == found->entries.end() || *at != entry) return Status::Error(ErrorNumber::kItemNotFound, "index entry");
+
+    std::map<uint32_t, IndexPage> pending;
+    IndexPage& leaf = pending.emplace(leaf_number, *found).first->second;
+    const bool was_last = at + 1 == found->entries.end();
+    leaf.entries.erase(leaf.entries.begin() + (at - found->entries.begin()));
+    if (was_last && !leaf.entries.empty()) {
+        // Keep each bound equal to the greatest entry below it, as far up as it is the node's last.
+        Bytes bound = leaf.entries.back();
+        for (size_t k = path.size(); k-- > 0;) {
+            JET_ASSIGN_OR_RETURN(const IndexPage* node_page, Page(path[k].page));
+            IndexPage& node = pending.emplace(path[k].page, *node_page).first->second;
+            size_t slot = path[k].child_slot;
+            if (slot >= node.entries.size()) break;  // reached through the tail: no bound
+            node.entries[slot] = NodeEntry(bound, NodeEntryChild(node.entries[slot]));
+            if (slot + 1 != node.entries.size() || node.tail != 0) break;
+        }
+    }
+    return WritePending(pending);
+}
+
+Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {
+    for (auto& [number, page] : pending) {
+        page.owner = owner_;
+        Status s = store_.WritePage(number, EncodeIndexPage(page));
+        if (!s.ok()) {
+            pages_.clear();  // what is on disk is no longer known
+            return s;
+        }
+    }
+    for (auto& [number, page] : pending) pages_[number] = std::move(page);
+    return Status::OK();
+}
+
+std::vector<std::string> IndexTree::CheckStructure() {
+    std::vector<std::string> problems;
+    std::vector<uint32_t> leaves;  // in tree order
+    std::set<uint32_t> seen;
+    size_t leaf_depth = SIZE_MAX;
+
+    // Checks the subtree at `number`: entries within (low, high], returns its greatest entry bytes.
+    std::function<std::optional<Bytes>(uint32_t, const Bytes*, const Bytes*, size_t)> walk =
+        [&](uint32_t number, const Bytes* low, const Bytes* high, size_t depth) -> std::optional<Bytes> {
+        if (depth > kMaxDepth || !seen.insert(number).second) {
+            problems.push_back(PageName(number) + ": reached twice or too deep (the tree loops)");
+            return std::nullopt;
+        }
+        auto page_or = Page(number);
+        if (!page_or.ok()) {
+            problems.push_back(PageName(number) + ": " + page_or.status().ToString());
+            return std::nullopt;
+        }
+        const IndexPage page = **page_or;
+        if (page.owner != owner_) problems.push_back(PageName(number) + ": belongs to another table");
+        if (page.leaf && page.level != 0) problems.push_back(PageName(number) + ": leaf with a level byte");
+        std::optional<Bytes> previous;
+        if (low != nullptr) previous = *low;
+        for (const Bytes& e : page.entries) {
+            Bytes b = page.leaf ? e : NodeBound(e);
+            if (previous && !(*previous < b)) problems.push_back(PageName(number) + ": entries out of order");
+            if (high != nullptr && *high < b) problems.push_back(PageName(number) + ": entry above its parent's bound");
+            previous = b;
+        }
+        if (page.leaf) {
+            if (leaf_depth == SIZE_MAX) leaf_depth = depth;
+            if (depth != leaf_depth) problems.push_back(PageName(number) + ": leaves at different depths");
+            leaves.push_back(number);
+            if (page.entries.empty()) return std::nullopt;
+            return page.entries.back();
+        }
+        if (page.entries.empty() && page.tail == 0) problems.push_back(PageName(number) + ": node without children");
+        std::optional<Bytes> greatest;
+        const Bytes* child_low = low;
+        std::vector<Bytes> bounds;
+        for (const Bytes& e : page.entries) bounds.push_back(NodeBound(e));
+        for (size_t i = 0; i < page.entries.size(); ++i) {
+            std::optional<Bytes> child_max = walk(NodeEntryChild(page.entries[i]), child_low, &bounds[i], depth + 1);
+            if (child_max && *child_max != bounds[i]) {
+                problems.push_back(PageName(number) + ": node entry " + std::to_string(i) +
+                                   " is not the greatest entry of its child");
+            }
+            child_low = &bounds[i];
+            greatest = bounds[i];
+        }
+        if (page.tail != 0) greatest = walk(page.tail, child_low, high, depth + 1);
+        return greatest;
+    };
+    walk(index_.root_page, nullptr, nullptr, 0);
+
+    // The leaf chain must run through the leaves in tree order.
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        auto page_or = Page(leaves[i]);
+        if (!page_or.ok()) continue;
+        const IndexPage& page = **page_or;
+        uint32_t want_prev = i == 0 ? 0 : leaves[i - 1];
+        uint32_t want_next = i + 1 == leaves.size() ? 0 : leaves[i + 1];
+        if (page.prev != want_prev || page.next != want_next) {
+            problems.push_back(PageName(leaves[i]) + ": leaf chain pointers do not follow the tree order");
+        }
+    }
+    return problems;
+}
+
+}  // namespace jet::index

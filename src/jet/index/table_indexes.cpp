@@ -1,0 +1,118 @@
+#include "jet/index/table_indexes.h"
+
+#include "jet/index/index_tree.h"
+
+namespace jet::index {
+namespace {
+
+// Whether a logical index of the table makes this index-data block a primary key.
+bool BacksPrimaryKey(const schema::TableDefinition& table, const schema::RealIndexDef& index) {
+    for (const schema::LogicalIndexDef& logical : table.logical_indexes) {
+        if (logical.real_index == index.number && logical.primary_key()) return true;
+    }
+    return false;
+}
+
+bool Unique(const schema::TableDefinition& table, const schema::RealIndexDef& index) {
+    return index.unique() || BacksPrimaryKey(table, index);
+}
+
+// The entry a row calls for in one index: nullopt when the index leaves the row out.
+Result<std::optional<Key>> EntryFor(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+                                    const std::vector<Value>& values) {
+    if (index.ignore_nulls() && AllKeyColumnsNull(table, index, values)) return std::optional<Key>();
+    if ((index.required() || BacksPrimaryKey(table, index)) && AnyKeyColumnNull(table, index, values)) {
+        return Status::WithDescription(kNullInIndex, "Index or primary key cannot contain a Null value.",
+                                       "table " + table.name);
+    }
+    JET_ASSIGN_OR_RETURN(Key key, EncodeKey(table, index, values));
+    return std::optional<Key>(std::move(key));
+}
+
+// 3022 when `key` is in the unique index for a row other than `self`.
+Status CheckUnique(IndexPageStore& store, const schema::TableDefinition& table, const schema::RealIndexDef& index,
+                   const std::vector<Value>& values, const Key& key, const schema::RowPointer* self) {
+    IndexTree tree(store, index, table.tdef_page);
+    JET_ASSIGN_OR_RETURN(std::vector<schema::RowPointer> rows, tree.Find(key));
+    if (!Unique(table, index) || AllKeyColumnsNull(table, index, values)) return Status::OK();
+    for (const schema::RowPointer& r : rows) {
+        if (self == nullptr || r != *self) return Status::Error(ErrorNumber::kDuplicateKey, "table " + table.name);
+    }
+    return Status::OK();
+}
+
+}  // namespace
+
+bool CanMaintain(const schema::TableDefinition& table, const schema::RealIndexDef& index) {
+    for (const schema::IndexColumn& ic : index.columns) {
+        int pos = ColumnPosition(table, ic.column_id);
+        if (pos < 0) return false;
+        const schema::ColumnDef& column = table.columns[static_cast<size_t>(pos)];
+        if (column.type == ColumnType::kOle) return false;
+        if ((column.type == ColumnType::kText || column.type == ColumnType::kMemo) &&
+            !((column.sort_order == 0x0409 || column.sort_order == 0) && column.sort_version == 0)) {
+            return false;
+        }
+    }
+    return !index.columns.empty();
+}
+
+Result<IndexPlan> PrepareInsert(IndexPageStore& store, const schema::TableDefinition& table,
+                                const std::vector<Value>& values) {
+    IndexPlan plan;
+    for (size_t i = 0; i < table.real_indexes.size(); ++i) {
+        const schema::RealIndexDef& index = table.real_indexes[i];
+        JET_ASSIGN_OR_RETURN(std::optional<Key> key, EntryFor(table, index, values));
+        if (!key) continue;
+        IndexChange change;
+        change.real_index = i;
+        JET_RETURN_IF_ERROR(CheckUnique(store, table, index, values, *key, nullptr));
+        change.insert = std::move(key);
+        plan.changes.push_back(std::move(change));
+    }
+    return plan;
+}
+
+Result<IndexPlan> PrepareUpdate(IndexPageStore& store, const schema::TableDefinition& table, schema::RowPointer id,
+                                const std::vector<Value>& old_values, const std::vector<Value>& new_values) {
+    IndexPlan plan;
+    for (size_t i = 0; i < table.real_indexes.size(); ++i) {
+        const schema::RealIndexDef& index = table.real_indexes[i];
+        // The old entry is what the index holds now; a stored row that no longer encodes (a
+        // character we cannot place) cannot be found to be taken out, so that is an error too.
+        JET_ASSIGN_OR_RETURN(std::optional<Key> old_key, EntryFor(table, index, old_values));
+        JET_ASSIGN_OR_RETURN(std::optional<Key> new_key, EntryFor(table, index, new_values));
+        if (old_key == new_key) continue;
+        IndexChange change;
+        change.real_index = i;
+        change.remove = std::move(old_key);
+        if (new_key) {
+            JET_RETURN_IF_ERROR(CheckUnique(store, table, index, new_values, *new_key, &id));
+            change.insert = std::move(new_key);
+        }
+        plan.changes.push_back(std::move(change));
+    }
+    return plan;
+}
+
+Result<bool> ApplyChanges(IndexPageStore& store, schema::TableDefinition& table, const IndexPlan& plan,
+                          schema::RowPointer id) {
+    bool counts_changed = false;
+    for (const IndexChange& change : plan.changes) {
+        schema::RealIndexDef& index = table.real_indexes[change.real_index];
+        IndexTree tree(store, index, table.tdef_page);
+        if (change.remove) JET_RETURN_IF_ERROR(tree.Remove(*change.remove, id));
+        if (change.insert) {
+            // Uniqueness was decided in Prepare*; nothing was written since.
+            JET_ASSIGN_OR_RETURN(bool is_new, tree.Insert(*change.insert, id, /*unique_check=*/false));
+            // Jet counts distinct keys as rows are added; it never lowers the count.
+            if (is_new && !change.remove) {
+                ++index.unique_entry_count;
+                counts_changed = true;
+            }
+        }
+    }
+    return counts_changed;
+}
+
+}  // namespace jet::index

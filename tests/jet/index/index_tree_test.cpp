@@ -1,0 +1,185 @@
+#include "jet/index/index_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "jet/index/table_indexes.h"
+#include "memory_page_store.h"
+
+namespace jet::index {
+namespace {
+
+constexpr uint32_t kRoot = 10;
+constexpr uint32_t kOwner = 7;
+
+schema::RealIndexDef LongIndex(bool unique) {
+    schema::RealIndexDef idx;
+    idx.columns = {{0, true}};
+    idx.root_page = kRoot;
+    idx.flags = static_cast<uint8_t>(0x80 | (unique ? 0x01 : 0));
+    return idx;
+}
+
+Key LongKey(int32_t v) {
+    schema::ColumnDef c;
+    c.type = ColumnType::kLong;
+    Key k;
+    EXPECT_TRUE(AppendColumnKey(c, true, Value::Long(v), k).ok());
+    return k;
+}
+
+Key TextKey(const std::string& s) {
+    schema::ColumnDef c;
+    c.type = ColumnType::kText;
+    c.length = 510;
+    Key k;
+    EXPECT_TRUE(AppendColumnKey(c, true, Value::Text(s), k).ok());
+    return k;
+}
+
+schema::RowPointer RowOf(int i) { return {static_cast<uint32_t>(100 + i / 50), static_cast<uint8_t>(i % 50)}; }
+
+std::vector<IndexEntry> Entries(IndexTree& tree) {
+    std::vector<IndexEntry> all;
+    EXPECT_TRUE(tree.ForEachEntry([&](const IndexEntry& e) { all.push_back(e); return true; }).ok());
+    return all;
+}
+
+bool Sorted(const std::vector<IndexEntry>& all) {
+    for (size_t i = 1; i < all.size(); ++i) {
+        if (!(LeafEntryBytes(all[i - 1].key, all[i - 1].row) < LeafEntryBytes(all[i].key, all[i].row))) return false;
+    }
+    return true;
+}
+
+int Depth(testing::MemoryPageStore& store) {
+    int depth = 0;
+    uint32_t page = kRoot;
+    for (;;) {
+        auto p = DecodeIndexPage(page, store.raw(page));
+        EXPECT_TRUE(p.ok());
+        if (p->leaf) return depth;
+        ++depth;
+        page = p->entries.empty() ? p->tail : NodeEntryChild(p->entries.front());
+    }
+}
+
+TEST(IndexTreeTest, RandomInsertsSplitPagesKeepOrderAndRoot) {
+    testing::MemoryPageStore store(kRoot, kOwner);
+    IndexTree tree(store, LongIndex(true), kOwner);
+    std::vector<int> values(5000);
+    for (int i = 0; i < 5000; ++i) values[i] = i * 7 - 10000;
+    std::shuffle(values.begin(), values.end(), std::mt19937(42));
+    for (int i = 0; i < 5000; ++i) {
+        auto r = tree.Insert(LongKey(values[i]), RowOf(i));
+        ASSERT_TRUE(r.ok()) << r.status().ToString();
+        EXPECT_TRUE(*r);  // every key is new
+    }
+    EXPECT_TRUE(tree.CheckStructure().empty());
+    EXPECT_GE(store.allocations, 10);  // 5000 x 9-byte entries need many leaves
+    auto all = Entries(tree);
+    ASSERT_EQ(all.size(), 5000u);
+    EXPECT_TRUE(Sorted(all));
+    // A fresh tree over the same pages (as after reopening) finds every row from the same root.
+    IndexTree reopened(store, LongIndex(true), kOwner);
+    for (int i = 0; i < 5000; i += 97) {
+        auto rows = reopened.Find(LongKey(values[i]));
+        ASSERT_TRUE(rows.ok());
+        ASSERT_EQ(rows->size(), 1u);
+        EXPECT_EQ((*rows)[0], RowOf(i));
+    }
+    EXPECT_TRUE(reopened.Find(LongKey(1))->empty());
+    EXPECT_TRUE(reopened.CheckStructure().empty());
+}
+
+TEST(IndexTreeTest, LongTextKeysGrowThreeLevels) {
+    testing::MemoryPageStore store(kRoot, kOwner);
+    schema::RealIndexDef idx = LongIndex(false);
+    IndexTree tree(store, idx, kOwner);
+    std::mt19937 rng(7);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string s(200, 'a');
+        for (int k = 0; k < 8; ++k) s[k] = static_cast<char>('a' + rng() % 26);
+        s += std::to_string(i);
+        texts.push_back(s);
+        ASSERT_TRUE(tree.Insert(TextKey(s), RowOf(i)).ok());
+    }
+    EXPECT_GE(Depth(store), 2);  // nodes above nodes: the root split twice
+    EXPECT_TRUE(tree.CheckStructure().empty());
+    auto all = Entries(tree);
+    EXPECT_EQ(all.size(), 3000u);
+    EXPECT_TRUE(Sorted(all));
+    auto page = DecodeIndexPage(kRoot, store.raw(kRoot));
+    ASSERT_TRUE(page.ok());
+    EXPECT_FALSE(page->leaf);
+    EXPECT_EQ(page->level, Depth(store));
+}
+
+TEST(IndexTreeTest, DuplicatesNonUniqueFoundUniqueRejectedWithoutWriting) {
+    testing::MemoryPageStore store(kRoot, kOwner);
+    IndexTree plain(store, LongIndex(false), kOwner);
+    ASSERT_TRUE(plain.Insert(LongKey(5), RowOf(2)).ok());
+    auto again = plain.Insert(LongKey(5), RowOf(1));
+    ASSERT_TRUE(again.ok());
+    EXPECT_FALSE(*again);  // not a new key
+    auto rows = plain.Find(LongKey(5));
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(*rows, (std::vector<schema::RowPointer>{RowOf(1), RowOf(2)}));  // equal keys in row order
+    EXPECT_EQ(plain.Insert(LongKey(5), RowOf(1)).status().number(), ErrorNumber::kInvalidOperation);
+
+    IndexTree unique(store, LongIndex(true), kOwner);
+    int writes = store.writes;
+    EXPECT_EQ(unique.Insert(LongKey(5), RowOf(3)).status().number(), ErrorNumber::kDuplicateKey);
+    EXPECT_EQ(store.writes, writes);
+}
+
+TEST(IndexTreeTest, FailedAllocationLeavesTheIndexAsItWas) {
+    testing::MemoryPageStore store(kRoot, kOwner);
+    IndexTree tree(store, LongIndex(true), kOwner);
+    int i = 0;
+    for (; store.allocations == 0; ++i) {
+        ASSERT_TRUE(tree.Insert(LongKey(i), RowOf(i)).ok());
+    }
+    // Fill the right-most leaf until the next insert must split, with allocation refused.
+    store.allocations_left = 0;
+    auto before = store.pages();
+    Status failed;
+    for (;; ++i) {
+        auto r = tree.Insert(LongKey(i), RowOf(i));
+        if (!r.ok()) { failed = r.status(); break; }
+        before = store.pages();
+    }
+    EXPECT_EQ(failed.number(), ErrorNumber::kIoError);
+    EXPECT_EQ(store.pages(), before);
+    EXPECT_EQ(Entries(tree).size(), static_cast<size_t>(i));
+    EXPECT_TRUE(tree.CheckStructure().empty());
+}
+
+TEST(IndexTreeTest, RemoveKeepsOrderAndBounds) {
+    testing::MemoryPageStore store(kRoot, kOwner);
+    IndexTree tree(store, LongIndex(false), kOwner);
+    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(tree.Insert(LongKey(i), RowOf(i)).ok());
+    for (int i = 0; i < 2000; i += 3) ASSERT_TRUE(tree.Remove(LongKey(i), RowOf(i)).ok()) << i;
+    // Take out a whole leaf's worth at the end, so bounds and an emptied leaf are exercised.
+    for (int i = 1999; i > 1500; --i) {
+        if (i % 3 != 0) {
+            ASSERT_TRUE(tree.Remove(LongKey(i), RowOf(i)).ok()) << i;
+        }
+    }
+    EXPECT_TRUE(tree.CheckStructure().empty());
+    auto all = Entries(tree);
+    EXPECT_TRUE(Sorted(all));
+    size_t expected = 0;
+    for (int i = 0; i <= 1500; ++i) expected += i % 3 != 0;
+    EXPECT_EQ(all.size(), expected);
+    EXPECT_EQ(tree.Remove(LongKey(0), RowOf(0)).number(), ErrorNumber::kItemNotFound);
+    EXPECT_TRUE(tree.Insert(LongKey(1999), RowOf(1999)).ok());  // and it still takes new rows
+    EXPECT_TRUE(tree.CheckStructure().empty());
+}
+
+}  // namespace
+}  // namespace jet::index

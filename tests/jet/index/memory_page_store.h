@@ -1,0 +1,51 @@
+// tests/jet/index/memory_page_store.h
+// Index pages in memory for the index tests: counts writes and can refuse allocations, so tests
+// can show that a rejected change writes nothing.
+#pragma once
+
+#include <map>
+
+#include "jet/index/index_page.h"
+#include "jet/index/index_page_store.h"
+
+namespace jet::index::testing {
+
+class MemoryPageStore : public IndexPageStore {
+ public:
+    // A store holding an empty root leaf at `root` owned by table `owner`.
+    MemoryPageStore(uint32_t root, uint32_t owner) : next_page_(root + 1) {
+        IndexPage page;
+        page.number = root;
+        page.owner = owner;
+        pages_[root] = EncodeIndexPage(page);
+    }
+    Status ReadPage(uint32_t page_number, PageBytes& out) override {
+        auto it = pages_.find(page_number);
+        if (it == pages_.end()) return Status::Corrupt(page_number, "no such page");
+        out = it->second;
+        return Status::OK();
+    }
+    Status WritePage(uint32_t page_number, const PageBytes& bytes) override {
+        ++writes;
+        pages_[page_number] = bytes;
+        return Status::OK();
+    }
+    Result<uint32_t> AllocateIndexPage(const schema::RealIndexDef&) override {
+        if (allocations_left == 0) return Status::IoError("disk full");
+        if (allocations_left > 0) --allocations_left;
+        ++allocations;
+        return next_page_++;
+    }
+    PageBytes& raw(uint32_t page) { return pages_.at(page); }
+    const std::map<uint32_t, PageBytes>& pages() const { return pages_; }
+
+    int writes = 0;
+    int allocations = 0;
+    int allocations_left = -1;  // -1 = unlimited
+
+ private:
+    std::map<uint32_t, PageBytes> pages_;
+    uint32_t next_page_;
+};
+
+}  // namespace jet::index::testing
