@@ -1,7 +1,8 @@
 #include "jet/query/text_collation.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "jet/index/text_sort_codes.h"
 
 namespace jet::query {
 namespace {
@@ -72,207 +73,6 @@ char32_t FoldChar(char32_t c) {
     return c;
 }
 
-// Sort weights of one character in the General order: primary bytes (blind to case and accent),
-// an accent byte (0 when none) and, for characters that only count at the last level (apostrophe,
-// hyphen), an "unprintable" code instead of primary bytes.
-struct Weight {
-    uint8_t primary[3] = {0, 0, 0};
-    uint8_t primary_len = 0;
-    uint8_t extra = 0;
-    uint8_t unprintable = 0;
-};
-
-// Primary codes of the letters A..Z.
-constexpr uint8_t kLetter[26] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
-                                 0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
-                                 0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
-
-Weight Primary(uint8_t a, uint8_t b = 0, uint8_t extra = 0) {
-    Weight w;
-    w.primary[0] = a;
-    w.primary_len = 1;
-    if (b != 0) w.primary[w.primary_len++] = b;
-    w.extra = extra;
-    return w;
-}
-
-Weight Letter(char base, uint8_t extra = 0) { return Primary(kLetter[base - 'a'], 0, extra); }
-
-Weight AsciiWeight(char32_t c) {
-    if (c >= 'a' && c <= 'z') return Letter(static_cast<char>(c));
-    if (c >= 'A' && c <= 'Z') return Letter(static_cast<char>(c - 'A' + 'a'));
-    if (c >= '0' && c <= '9') return Primary(static_cast<uint8_t>(0x36 + 2 * (c - '0')));
-    switch (c) {
-        case ' ':
-            return Primary(0x07);
-        case '!':
-            return Primary(0x09);
-        case '"':
-            return Primary(0x0A);
-        case '#':
-            return Primary(0x0C);
-        case '$':
-            return Primary(0x0E);
-        case '%':
-            return Primary(0x10);
-        case '&':
-            return Primary(0x12);
-        case '(':
-            return Primary(0x14);
-        case ')':
-            return Primary(0x16);
-        case '*':
-            return Primary(0x18);
-        case ',':
-            return Primary(0x1A);
-        case '.':
-            return Primary(0x1C);
-        case '/':
-            return Primary(0x1E);
-        case ':':
-            return Primary(0x20);
-        case ';':
-            return Primary(0x22);
-        case '?':
-            return Primary(0x24);
-        case '@':
-            return Primary(0x26);
-        case '[':
-            return Primary(0x27);
-        case '\\':
-            return Primary(0x29);
-        case ']':
-            return Primary(0x2A);
-        case '^':
-            return Primary(0x2B, 0x02);
-        case '_':
-            return Primary(0x2B, 0x03);
-        case '`':
-            return Primary(0x2B, 0x07);
-        case '{':
-            return Primary(0x2B, 0x09);
-        case '|':
-            return Primary(0x2B, 0x0B);
-        case '}':
-            return Primary(0x2B, 0x0D);
-        case '~':
-            return Primary(0x2B, 0x0F);
-        case '+':
-            return Primary(0x2C);
-        case '<':
-            return Primary(0x2E);
-        case '=':
-            return Primary(0x30);
-        case '>':
-            return Primary(0x32);
-        case '\t':
-            return Primary(0x08, 0x03);
-        case '\n':
-            return Primary(0x08, 0x04);
-        case '\r':
-            return Primary(0x08, 0x07);
-        case '\'': {
-            Weight w;
-            w.unprintable = 0x80;
-            return w;
-        }
-        case '-': {
-            Weight w;
-            w.unprintable = 0x82;
-            return w;
-        }
-        default:
-            break;
-    }
-    return Primary(0x08, static_cast<uint8_t>(0x08 + c));  // other control characters
-}
-
-// Base letters of U+00C0..U+00FF ('*' marks the characters handled apart) and their accent bytes.
-constexpr char kLatin1Base[] = "aaaaaa*ceeeeiiii*nooooo*ouuuuy**aaaaaa*ceeeeiiii*nooooo*ouuuuy*y";
-constexpr uint8_t kLatin1Accent[32] = {0x0F, 0x0E, 0x12, 0x19, 0x13, 0x1A, 0,    0x1C, 0x0F, 0x0E, 0x12,
-                                       0x13, 0x0F, 0x0E, 0x12, 0x13, 0,    0x19, 0x0F, 0x0E, 0x12, 0x19,
-                                       0x13, 0,    0x21, 0x0F, 0x0E, 0x12, 0x13, 0x0E, 0,    0};
-// Base letters of Latin Extended-A, U+0100..U+017F ('*' for Œ œ, which count as "oe").
-constexpr char kLatinExtABase[] =
-    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiiijjkkkllllllllllnnnnnnnnnoooooo**rrrrrrssss"
-    "sssstttttt"
-    "uuuuuuuuuuuuwwyyyzzzzzzs";
-
-Weight Latin1Weight(char32_t c) {
-    switch (c) {
-        case 0xA0:
-            return Primary(0x07);  // no-break space sorts as a space
-        case 0xAD: {
-            Weight w;
-            w.unprintable = 0x83;
-            return w;
-        }  // soft hyphen
-        case 0xAA:
-            return Letter('a', 0x30);
-        case 0xBA:
-            return Letter('o', 0x30);
-        case 0xB9:
-            return Primary(0x38, 0, 0x30);
-        case 0xB2:
-            return Primary(0x3A, 0, 0x30);
-        case 0xB3:
-            return Primary(0x3C, 0, 0x30);
-        case 0xC6:
-        case 0xE6:
-            return Primary(0x4A, 0x51);  // Æ æ as "ae"
-        case 0xD0:
-        case 0xF0:
-            return Letter('d', 0x68);
-        case 0xD7:
-            return Primary(0x33, 0x09);
-        case 0xF7:
-            return Primary(0x33, 0x0A);
-        case 0xDE:
-        case 0xFE:
-            return Primary(0x6D, 0x57);  // Þ þ as "th"
-        case 0xDF:
-            return Primary(0x6B, 0x6B);  // ß as "ss"
-        case 0xFF:
-            return Letter('y', 0x13);
-        default:
-            break;
-    }
-    if (c >= 0xC0) {
-        const char base = kLatin1Base[c - 0xC0];
-        if (base != '*') return Letter(base, kLatin1Accent[(c - 0xC0) % 32]);
-    }
-    // Other Latin-1 signs: among the symbols, before the digits.
-    return Primary(0x34, static_cast<uint8_t>(c - 0x80));
-}
-
-Weight CharWeight(char32_t c) {
-    if (c < 0x80) return AsciiWeight(c);
-    if (c < 0x100) return Latin1Weight(c);
-    if (c <= 0x17F) {
-        const char base = kLatinExtABase[c - 0x100];
-        if (base == '*') return Primary(0x64, 0x51);
-        if (c == 0x160 || c == 0x161) return Letter('s', 0x14);
-        return Letter(base, static_cast<uint8_t>(0x40 + (c - 0x100) % 0x40));
-    }
-    if (c == 0x178) return Letter('y', 0x13);
-    if (c == 0x20AC) return Primary(0x35, 0xA1);
-    if (c == 0x2013 || c == 0x2014) {
-        Weight w;
-        w.unprintable = static_cast<uint8_t>(0x89 + (c - 0x2013));
-        return w;
-    }
-    if (c >= 0x2018 && c <= 0x201E) return Primary(0x2B, static_cast<uint8_t>(0x37 + (c - 0x2018)));
-    // Everything else after the Latin letters, by its folded code point; no byte is 0 or 1.
-    const char32_t f = FoldChar(c);
-    Weight w;
-    w.primary[0] = 0xFA;
-    w.primary[1] = static_cast<uint8_t>(0x80 | ((f >> 14) & 0x7F));
-    w.primary[2] = static_cast<uint8_t>(0x80 | ((f >> 7) & 0x7F));
-    w.primary_len = 3;
-    w.extra = static_cast<uint8_t>(0x80 | (f & 0x7F));
-    return w;
-}
-
 }  // namespace
 
 std::string FoldCase(std::string_view utf8) {
@@ -293,24 +93,41 @@ std::string FoldCase(std::string_view utf8) {
 
 // Key layout: primary bytes, 0x01, one accent byte per primary position (0x02 for none; trailing
 // 0x02s dropped), 0x01, then (position, code) for each apostrophe or hyphen. No primary byte is
-// below 0x02, so a text that is a prefix of another sorts first.
+// below 0x02, so a text that is a prefix of another sorts first. The codes are those of the text
+// indexes (jet/index/text_sort_codes.h), so a query orders text as an index on the column would;
+// characters outside that table sort after it by their folded code point.
 std::string TextSortKey(std::string_view utf8) {
     while (!utf8.empty() && utf8.back() == ' ') utf8.remove_suffix(1);  // trailing spaces do not count
     std::string primary, extra, unprintable;
     uint16_t position = 0;
     size_t i = 0;
     while (i < utf8.size()) {
-        const Weight w = CharWeight(Decode(utf8, i));
-        if (w.primary_len == 0) {
-            if (w.unprintable != 0) {
+        const char32_t c = Decode(utf8, i);
+        const index::TextSortCode code =
+            c <= 0xFFFF ? index::LookUpTextSortCode(static_cast<uint16_t>(c)) : index::TextSortCode{};
+        using Kind = index::TextSortCode::Kind;
+        switch (code.kind) {
+            case Kind::kIgnored:
+                continue;
+            case Kind::kUnprintable:
                 unprintable += static_cast<char>(0x80 | (position >> 8));
                 unprintable += static_cast<char>(position & 0xFF);
-                unprintable += static_cast<char>(w.unprintable);
+                unprintable += static_cast<char>(code.extra);
+                continue;
+            case Kind::kSimple:
+            case Kind::kInternational:
+                primary.append(reinterpret_cast<const char*>(code.primary), code.primary_size);
+                extra += static_cast<char>(code.kind == Kind::kInternational ? code.extra : 0x02);
+                break;
+            case Kind::kUnknown: {
+                const char32_t f = FoldChar(c);
+                primary += static_cast<char>(0xFA);
+                primary += static_cast<char>(0x80 | ((f >> 14) & 0x7F));
+                primary += static_cast<char>(0x80 | ((f >> 7) & 0x7F));
+                extra += static_cast<char>(0x80 | (f & 0x7F));
+                break;
             }
-            continue;
         }
-        primary.append(reinterpret_cast<const char*>(w.primary), w.primary_len);
-        extra += static_cast<char>(w.extra != 0 ? w.extra : 0x02);
         ++position;
     }
     while (!extra.empty() && extra.back() == '\x02') extra.pop_back();

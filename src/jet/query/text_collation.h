@@ -6,7 +6,8 @@
 // Ordering follows the General sort order's levels: letters and digits first, blind to case and to
 // accents (apostrophe and hyphen do not count there), then accents, then apostrophes and hyphens;
 // trailing spaces do not count. Texts equal on every level are ties, which a query keeps in table
-// order. Characters the General order knows beyond Latin-1 are ordered by code point after it.
+// order. The weights are the text-index codes (jet/index/text_sort_codes.h: ASCII, Latin-1, Latin
+// Extended-A, code page 1252); other characters sort after them by their folded code point.
 #pragma once
 
 #include <string>
