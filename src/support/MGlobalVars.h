@@ -2,7 +2,12 @@
 // Process-wide state of the converter. Everything here is used on the user-interface thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/registry/settings_registry.h"
+#include "support/Dictionary.h"
 
 namespace MGlobalVars {
 
@@ -10,6 +15,23 @@ namespace MGlobalVars {
 inline std::string gsConvertResult;
 // The directory chosen in the directory picker, "" after a cancel.
 inline std::string gsSelectedPath;
+
+// The message table: key "R" and the id in decimal ("R1001"), item the texts of the language columns
+// (index 0 German, index 1 the second language). Keys compare without regard to case, as the
+// platform's collection does.
+inline support::CaseBlindDictionary<std::vector<std::string>> gcolMessages;
+// The column message lookups use; 0 unless MResource::SelectLanguage chose another.
+inline int32_t glLanguage = 0;
+// The locale id the wizard's start-up read from the registry (1031 when it is missing).
+inline int32_t glLCID = 0;
+
+// The settings registry component, made on first use and kept. It follows the process's store
+// location (command-line option, OVS_REGISTRY, ~/.config/ovs/registry.reg) at each access.
+inline platform::registry::SettingsRegistry gSettingsRegistry;
+
+// Registry hives as the registry calls take them.
+inline constexpr int32_t HKEY_CURRENT_USER = platform::registry::kHKeyCurrentUser;
+inline constexpr int32_t HKEY_LOCAL_MACHINE = platform::registry::kHKeyLocalMachine;
 
 // Back to the state of a freshly started process (for tests).
 void ResetGlobals();

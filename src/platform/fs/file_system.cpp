@@ -178,9 +178,7 @@ bool FileSystem::FolderExists(const std::string& path) const {
 }
 
 bool FileSystem::DriveExists(const std::string& drive) const {
-    std::string text = drive;
-    if (text.size() == 1) text += ":";
-    WindowsPath p = WindowsPath::Parse(text);
+    WindowsPath p = WindowsPath::Parse(drive);
     if (!p.components.empty() || !p.IsAbsolute()) return false;
     return FolderExists(p.RootText() + "\\");
 }

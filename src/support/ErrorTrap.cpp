@@ -1,0 +1,38 @@
+#include "support/ErrorTrap.h"
+
+#include <atomic>
+
+#include "platform/ui/ui.h"
+
+namespace support {
+
+namespace {
+std::atomic<int32_t> glErrorCount{0};
+}  // namespace
+
+void ReportError(const std::string& sProcedure, int32_t lNumber, const std::string& sDescription,
+                 const TrapOptions& options) {
+    if (options.bSilentOn70 && lNumber == 70) return;
+    ++glErrorCount;
+    std::string sText = std::to_string(lNumber) + std::string(static_cast<size_t>(options.lBlanks), ' ') + sDescription;
+    platform::ui::Current().MsgBox(sText, platform::ui::kOkOnly, sProcedure);
+}
+
+int32_t ErrorCount() { return glErrorCount.load(); }
+void ResetErrorCount() { glErrorCount.store(0); }
+
+void detail::ReportCurrentException(const std::string& sProcedure, const TrapOptions& options) {
+    try {
+        throw;
+    } catch (const jet::dao::Error& e) {
+        ReportError(sProcedure, e.number(), e.description(), options);
+    } catch (const platform::Error& e) {
+        ReportError(sProcedure, e.number(), e.description(), options);
+    } catch (const std::exception& e) {
+        ReportError(sProcedure, 51, std::string("Internal error: ") + e.what(), options);
+    } catch (...) {
+        ReportError(sProcedure, 51, "Internal error", options);
+    }
+}
+
+}  // namespace support

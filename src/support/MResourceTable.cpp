@@ -1,0 +1,111 @@
+#include "support/MResourceTable.h"
+
+#include <cstdint>
+
+#include "support/MResource.h"
+
+namespace MResourceTable {
+
+namespace {
+
+struct Entry {
+    int32_t lId;
+    const char* sColumn0;
+    const char* sColumn1;  // nullptr: the same text as column 0
+};
+
+constexpr const char* kSame = nullptr;
+
+// Texts are stored with the lookup's escapes: a backslash that is to appear is doubled.
+constexpr Entry kEntries[] = {
+        {0, "Client/Server Projekt to Single Projekt", kSame},
+        {1, "Wählen Sie bitte den Namen und das Verzeichnis für das Single Projekt.", kSame},
+        {2, "Client-Projekt", kSame},
+        {3, "Name", kSame},
+        {4, "Verzeichnis",
+         "Path"},
+        {5, "Server-Projekt", kSame},
+        {6, "Name", kSame},
+        {7, "Verzeichnis",
+         "Path"},
+        {8, "Single-Projekt", kSame},
+        {9, "Name", kSame},
+        {10, "Verzeichnis",
+         "Path"},
+        {11, "Information", kSame},
+        {51, "Abbrechen",
+         "Cancel"},
+        {52, "Starten",
+         "Start"},
+        {100, "Verzeichnis auswählen",
+         "Verzeichnis Auswählen"},
+        {101, "Laufwerk",
+         "Laufwerk Auswahl"},
+        {102, "Verzeichnis",
+         "Verzeichnis Auswahl"},
+        {103, "Abbrechen", kSame},
+        {104, "OK", kSame},
+        {500, "Bitte Geben Sie das Single Projekt Pfad an.", kSame},
+        {501, "Bitte Geben Sie das Single Projekt Namen an.", kSame},
+        {502, "Die Pfad Angabe enthält unerlaubte Zeichen   @1@   .",
+         "Die Pfad Angabe enthält unerlaubte Zeichen   @1@  ."},
+        {503, "Die Projektname Angabe enthält unerlaubte Zeichen   @1@   .", kSame},
+        {504, "Das Verzeichnis '@1@' ist nicht vorhanden", kSame},
+        {505, "Laufwerk nicht vorhanden.", kSame},
+        {506, "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. Wollen Sie trotzdem weiter machen?", kSame},
+        {507, "Die Projektnamen dürfen nicht gleichen Namen haben.", kSame},
+        {508, "Die OrvellaStudio Pfad konnte nicht gelesen werden.", kSame},
+        {509, "Die OrvellaStudio Pfad ist nicht vorhanden.", kSame},
+        {510, "Die OrvellaStudio Templates Pfad ist nicht vorhanden.", kSame},
+        {511, "Die OrvellaStudio 'Templates\\\\Projects' Pfad ist nicht vorhanden.", kSame},
+        {512, "Die OrvellaStudio '\\\\Templates\\\\Projects\\\\Single2' Pfad ist nicht vorhanden.", kSame},
+        {513, "Die angegebene Client Projekt ist nicht vorhanden.", kSame},
+        {514, "Die angegebene Server Projekt ist nicht vorhanden.", kSame},
+        {800, "Verzeichnis auswählen",
+         "Select Directory"},
+        {801, "Laufwerke",
+         "Drives"},
+        {802, "Verzeichnisse",
+         "Directories"},
+        {803, "Abbrechen",
+         "Cancel"},
+        {804, "OK", kSame},
+        {805, "Das angewählte Verzeichnis '@1@' ist nicht vorhanden.",
+         "The selected directory '@1@' does not exist!"},
+        {806, "Das Laufwerk '@1@' ist nicht bereit.",
+         "The drive '@1@' is not ready."},
+        {807, "Bitte legen Sie in das Laufwerk das entsprechende Speichermedium ein.",
+         "Please insert a storage media into the drive."},
+        {808, "Der Verzeichnisname darf folgende Zeichen nicht enthalten:@1@",
+         "The directory name must not contain the characters:@1@"},
+        {809, "Das Laufwerk @1@ ist nicht vorhanden.",
+         "The drive @1@ does not exists."},
+        {810, "Zielverzeichnis = Quellverzeichnis! Bitte wählen Sie ein anderes Zielverzeichnis.",
+         "Source = Destination! Please select another destination directory."},
+        {1000, "", kSame},
+        {1001, "Der Konvertierung dauerte ca. '@1@ sek'", kSame},
+        {2000, "Die Konvertierung ist erfolgreich abgeschlossen.", kSame},
+        {2001, "Die Designer Daten für den Server werden bearbeitet.", kSame},
+        {2002, "Die Designer Daten für den Client werden bearbeitet.", kSame},
+        {2003, "Die Gruppenprojekt Daten für den Designer werden bearbeitet.", kSame},
+        {2004, "Die Projektsprachen werden bearbeitet.", kSame},
+        {2005, "Die Systemdaten werden bearbeitet.", kSame},
+        {2006, "Die Formula Daten werden bearbeitet.", kSame},
+        {2007, "Die Benutzertexte werden bearbeitet.", kSame},
+        {2008, "Die Fonts werden bearbeitet.", kSame},
+        {2009, "Die Fontsklassen werden bearbeitet.", kSame},
+        {2010, "Die TextFlags werden bearbeitet.", kSame},
+        {2011, "Das Projekt wird registriert.", kSame},
+        {2012, "Die Konvertierung wurde mit Fehlern abgeschlossen.",
+         "The conversion finished with errors."},
+};
+
+}  // namespace
+
+void FillMessageTable() {
+    for (const Entry& e : kEntries) {
+        MResource::AddMessage(e.lId, {e.sColumn0, e.sColumn1 != nullptr ? e.sColumn1 : e.sColumn0});
+    }
+}
+
+}  // namespace MResourceTable

@@ -1,0 +1,65 @@
+#include "support/ErrorTrap.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/error.h"
+#include "platform/ui/scripted/scripted_ui.h"
+
+namespace {
+
+using platform::ui::ScriptedUi;
+
+TEST(ErrorTrapTest, ReportsTheFirstErrorAndReturnsTheDefault) {
+    ScriptedUi ui;
+    support::ResetErrorCount();
+    int reached = 0;
+    bool result = support::ErrorTrap("MakeDesigner", false, [&] {
+        ++reached;
+        throw platform::Error(53, "File not found");
+        ++reached;
+        return true;
+    });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(reached, 1);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, "53     File not found");
+    EXPECT_EQ(ui.boxes()[0].style, 0);  // OK only, no icon
+    EXPECT_EQ(ui.boxes()[0].title, "MakeDesigner");
+    EXPECT_EQ(support::ErrorCount(), 1);
+
+    // A result comes back untouched; a text default converts.
+    EXPECT_EQ(support::ErrorTrap("IsOK", 0, [] { return 42; }), 42);
+    std::string text = support::ErrorTrap("GetSourceFileDescription", "", [] () -> std::string {
+        throw platform::Error(76, "Path not found");
+    }, {3, true});
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(ui.boxes().back().text, "76   Path not found");  // three blanks
+
+    // The silent exit on 70 shows nothing and counts nothing.
+    support::ErrorTrap("ReplaceInFile", [] { throw platform::Error::PermissionDenied(); }, {3, true});
+    EXPECT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(support::ErrorCount(), 2);
+    support::ErrorTrap("WriteServerRegistry", [] { throw platform::Error::PermissionDenied(); }, {3, false});
+    EXPECT_EQ(ui.boxes().back().text, "70   Permission denied");
+
+    // A foreign exception ends only the procedure too.
+    EXPECT_EQ(support::ErrorTrap("CopyRow", -1, [] () -> int { throw std::out_of_range("vector"); }), -1);
+    EXPECT_EQ(ui.boxes().back().text.rfind("51     Internal error", 0), 0u);
+    EXPECT_EQ(support::ErrorCount(), 4);
+    support::ResetErrorCount();
+    EXPECT_EQ(support::ErrorCount(), 0);
+}
+
+TEST(ErrorTrapTest, ResumeNextGoesOnWithTheNextStatement) {
+    ScriptedUi ui;
+    int done = 0;
+    support::ResumeNext([&] { throw platform::Error(91, "Object variable not set"); });
+    support::ResumeNext([&] { throw std::runtime_error("x"); });
+    support::ResumeNext([&] { ++done; });
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+}  // namespace
