@@ -1,0 +1,126 @@
+// Keys recomputed from the rows of Access-made files must equal, byte for byte, the entries Access
+// wrote, and every index must pass the check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "jet/engine/database_file.h"
+#include "jet/index/index_check.h"
+#include "jet/index/index_tree.h"
+#include "jet/index/key_encoder.h"
+#include "jet/index/page_file_store.h"
+#include "jet/storage/page_file.h"
+#include "testlib/test_paths.h"
+
+namespace jet::index {
+namespace {
+
+struct Tally {
+    size_t indexes = 0, entries = 0, matched = 0, unencodable = 0, descending = 0, multi_column = 0;
+    std::map<uint32_t, size_t> characters;  // characters confirmed in text keys
+    std::set<ColumnType> types;             // key column types confirmed
+};
+
+void CountCharacters(const std::string& utf8, Tally& tally) {
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+        uint32_t cp = n == 1 ? b : b & (0x3F >> (n - 1));
+        for (size_t k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        ++tally.characters[cp];
+        i += n;
+    }
+}
+
+std::vector<std::string> CheckFile(const std::string& path, Tally& tally) {
+    std::vector<std::string> problems;
+    auto db = DatabaseFile::Open(DefaultFileSystem(), path, false);
+    if (!db.ok()) return {path + ": " + db.status().ToString()};
+    auto pages = storage::PageFile::Open(DefaultFileSystem(), path, OpenMode::kReadOnly);
+    if (!pages.ok()) return {path + ": " + pages.status().ToString()};
+    PageFileIndexStore store(**pages);
+    for (const CatalogEntry& entry : (*db)->Catalog()) {
+        if (entry.type != 1) continue;
+        auto table = (*db)->Table(entry.name);
+        if (!table.ok()) {
+            problems.push_back(entry.name + ": " + table.status().ToString());
+            continue;
+        }
+        const schema::TableDefinition& t = **table;
+        std::vector<RowWithId> rows;
+        Status scanned = (*db)->ScanRows(t, [&](RowId id, const Row& row) {
+            rows.emplace_back(id, row);
+            return true;
+        });
+        if (!scanned.ok()) {
+            problems.push_back(entry.name + ": " + scanned.ToString());
+            continue;
+        }
+        for (const std::string& p : CheckTableIndexes(store, t, rows)) problems.push_back(p);
+        for (const schema::RealIndexDef& idx : t.real_indexes) {
+            ++tally.indexes;
+            std::map<schema::RowPointer, const Row*> by_id;
+            for (const auto& [id, row] : rows) by_id[id] = &row;
+            IndexTree tree(store, idx, t.tdef_page);
+            Status s = tree.ForEachEntry([&](const IndexEntry& e) {
+                ++tally.entries;
+                auto it = by_id.find(e.row);
+                if (it == by_id.end()) return true;
+                auto key = EncodeKey(t, idx, *it->second);
+                if (!key.ok()) {
+                    ++tally.unencodable;
+                    std::printf("  not encodable in %s: %s\n", t.name.c_str(), key.status().description().c_str());
+                } else if (*key == e.key) {
+                    ++tally.matched;
+                    if (idx.columns.size() > 1) ++tally.multi_column;
+                    for (const schema::IndexColumn& ic : idx.columns) {
+                        int pos = ColumnPosition(t, ic.column_id);
+                        const Value& v = (*it->second)[static_cast<size_t>(pos)];
+                        if (!ic.ascending) ++tally.descending;
+                        if (v.is_null()) continue;
+                        tally.types.insert(t.columns[static_cast<size_t>(pos)].type);
+                        if (v.kind() == Value::Kind::kText) CountCharacters(v.text(), tally);
+                    }
+                }
+                return true;
+            });
+            if (!s.ok()) problems.push_back(entry.name + ": " + s.ToString());
+        }
+    }
+    return problems;
+}
+
+TEST(CorpusIndexTest, RecomputedKeysEqualTheEntriesAccessWrote) {
+    const std::string dir = testlib::CorpusDir();
+    if (dir.empty()) GTEST_SKIP() << "jet-corpus not present";
+    Tally tally;
+    size_t files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        if (f.path().extension() != ".mdb") continue;
+        ++files;
+        SCOPED_TRACE(f.path().filename().string());
+        std::vector<std::string> problems = CheckFile(f.path().string(), tally);
+        for (const std::string& p : problems) ADD_FAILURE() << p;
+    }
+    EXPECT_GT(files, 0u);
+    EXPECT_GT(tally.matched, 0u);
+    EXPECT_EQ(tally.matched + tally.unencodable, tally.entries) << "entries whose row was not found";
+    std::string chars;
+    for (const auto& [cp, n] : tally.characters) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " U+%04X(%zu)", cp, n);
+        chars += buf;
+    }
+    std::string types;
+    for (ColumnType ty : tally.types) types += " " + std::to_string(static_cast<int>(ty));
+    std::printf("corpus: %zu files, %zu indexes, %zu entries, %zu keys equal (%zu multi-column, %zu descending "
+                "column values), %zu not encodable\n"
+                "  column types confirmed:%s\n  characters confirmed:%s\n",
+                files, tally.indexes, tally.entries, tally.matched, tally.multi_column, tally.descending, tally.unencodable, types.c_str(), chars.c_str());
+}
+
+}  // namespace
+}  // namespace jet::index
