@@ -17,6 +17,7 @@
 #include "platform/fs/host_io.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/case.h"
+#include "platform/text/lines.h"
 
 namespace platform::fs {
 
@@ -345,21 +346,7 @@ std::vector<std::string> FileSystem::ReadLines(const std::string& path) const {
     std::string host = HostPath(path);
     struct stat st;
     if (!StatHost(host, st) || !S_ISREG(st.st_mode)) throw Error::FileNotFound(path);
-    std::string bytes = ReadHostFile(host, path);
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
+    return text::SplitLines(ReadHostFile(host, path));
 }
 
 void FileSystem::WriteLines(const std::string& path, const std::vector<std::string>& lines) const {

@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/case.h"
+#include "platform/text/lines.h"
 
 namespace platform::registry {
 
@@ -217,19 +218,7 @@ RegFile RegFile::Parse(const std::string& bytes, const std::string& file_name) {
     } else {
         content = text::IsValidUtf8(bytes) ? bytes : fs::Cp1252ToUtf8(bytes);
     }
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < content.size(); ++i) {
-        char c = content[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-        } else {
-            current += c;
-        }
-    }
-    lines.push_back(current);
+    std::vector<std::string> lines = text::SplitLines(content);
 
     try {
         bool header = false;
