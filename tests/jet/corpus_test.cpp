@@ -26,6 +26,7 @@ int RunCommand(const std::string& command, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Also: the Access-made files pass our consistency check.
 TEST(CorpusTest, ExportAgreesWithTheIndependentDumps) {
     std::string corpus = testlib::CorpusDir();
     std::string compare = testlib::JetdumpCompare();
@@ -46,6 +47,8 @@ TEST(CorpusTest, ExportAgreesWithTheIndependentDumps) {
             << out;
         out.clear();
         EXPECT_EQ(RunCommand(Quote(compare) + " " + Quote(expected) + " " + Quote(actual) + " 2>&1", &out), 0) << out;
+        out.clear();
+        EXPECT_EQ(RunCommand(Quote(tool) + " check " + Quote(e.path().string()) + " 2>&1", &out), 0) << out;
         ++files;
     }
     EXPECT_GT(files, 0);

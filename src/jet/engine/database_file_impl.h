@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "jet/engine/database_file.h"
@@ -39,6 +40,10 @@ struct DatabaseFile::Impl {
     // The property blob (MSysObjects.LvProp) of a catalog row; empty when it has none.
     Result<std::vector<uint8_t>> ReadPropertyBlob(RowId catalog_row);
 };
+
+// The index checks of Check() for one table: one line per problem, given every live row.
+std::vector<std::string> CheckIndexes(DatabaseFile::Impl& impl, const schema::TableDefinition& table,
+                                      const std::vector<std::pair<RowId, Row>>& rows);
 
 // Catalog object types (MSysObjects.Type) and flags.
 inline constexpr int16_t kObjectTypeTable = 1;

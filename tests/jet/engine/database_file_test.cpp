@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "jet/storage/header_page.h"
+#include "jet/engine/file_bytes.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -15,15 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test_files::ReadAll;
+using test_files::WriteAll;
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> files;

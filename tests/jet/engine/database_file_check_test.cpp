@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "jet/engine/database_file.h"
+#include "jet/storage/byte_order.h"
+#include "jet/engine/file_bytes.h"
+#include "testlib/temp_dir.h"
+#include "testlib/test_paths.h"
+
+namespace jet {
+namespace {
+
+using test_files::ReadAll;
+using test_files::WriteAll;
+
+// Where things are in meza_test.mdb, found with the engine itself.
+struct Layout {
+    schema::RowPointer owned_map;
+    uint32_t first_data_page = 0;
+};
+
+Layout Find(const std::string& path) {
+    Layout l;
+    auto db = DatabaseFile::Open(DefaultFileSystem(), path, false);
+    EXPECT_TRUE(db.ok());
+    auto t = (*db)->Table("merchant_taylors");
+    EXPECT_TRUE(t.ok());
+    l.owned_map = (*t)->owned_pages_map;
+    Status s = (*db)->ScanRows(**t, [&](RowId id, const Row&) {
+        l.first_data_page = id.page;
+        return false;
+    });
+    EXPECT_TRUE(s.ok());
+    return l;
+}
+
+size_t RowStart(const std::vector<uint8_t>& b, uint32_t page, uint8_t row) {
+    return page * 4096 + (storage::LoadU16(b.data() + page * 4096 + 14 + 2 * row) & 0x1FFF);
+}
+
+TEST(DatabaseFileCheckTest, FindsDamageTheScansWouldHideOrTheAllocatorWouldRepeat) {
+    if (testlib::CorpusDir().empty()) GTEST_SKIP() << "jet-corpus not present";
+    std::string original = testlib::CorpusDir() + "/meza_test.mdb";
+    const std::vector<uint8_t> base = ReadAll(original);
+    const Layout l = Find(original);
+    ASSERT_NE(l.first_data_page, 0u);
+
+    struct Case {
+        const char* why;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* expected;  // part of a reported line
+    };
+    const std::vector<Case> kCases = {
+        {"data page dropped from the table's usage map",
+         [&](std::vector<uint8_t>& b) {
+             size_t map = RowStart(b, l.owned_map.page, l.owned_map.row);
+             uint32_t start = storage::LoadU32(b.data() + map + 1);
+             uint32_t bit = l.first_data_page - start;
+             b[map + 5 + bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
+         },
+         "holds live rows but is not in the table's usage map"},
+        {"page in use marked free in the global map",
+         [&](std::vector<uint8_t>& b) {
+             size_t map = RowStart(b, 1, 0);
+             uint32_t start = storage::LoadU32(b.data() + map + 1);
+             uint32_t bit = l.first_data_page - start;
+             b[map + 5 + bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+         },
+         "is marked free in the global map"},
+        {"row whose column count overruns it",
+         [&](std::vector<uint8_t>& b) { storage::StoreU16(b.data() + RowStart(b, l.first_data_page, 0), 0xFFFF); },
+         "row shorter than its null mask"},
+    };
+    testlib::TempDir dir;
+    {
+        std::string path = dir.File("clean.mdb");
+        WriteAll(path, base);
+        auto db = DatabaseFile::Open(DefaultFileSystem(), path, false);
+        ASSERT_TRUE(db.ok());
+        EXPECT_TRUE((*db)->Check().empty());
+    }
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        std::vector<uint8_t> bytes = base;
+        c.damage(bytes);
+        std::string path = dir.File("damaged.mdb");
+        WriteAll(path, bytes);
+        auto db = DatabaseFile::Open(DefaultFileSystem(), path, true);
+        ASSERT_TRUE(db.ok()) << db.status().ToString();
+        std::vector<std::string> problems = (*db)->Check();
+        ASSERT_FALSE(problems.empty());
+        bool found = false;
+        for (const std::string& p : problems) found = found || p.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << problems.front();
+        EXPECT_EQ(ReadAll(path), bytes);
+    }
+}
+
+}  // namespace
+}  // namespace jet
