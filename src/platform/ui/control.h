@@ -95,6 +95,8 @@ class Frame : public Control {
  public:
     Frame(Form& form, std::string name, int16_t index = -1) : Control(form, "Frame", std::move(name), index) {}
     bool HasCaption() const override { return true; }
+    // BorderStyle: false draws neither border nor caption (a plain container).
+    bool border = true;
 };
 
 class TextBox : public Control {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -101,6 +102,12 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(for
     for (Control* c : form_.Controls()) {
         if (c->Container() != nullptr) widgets_[c]->setParent(WidgetOf(*c->Container()));
     }
+    // Stacking follows the control collection: a later control lies over an earlier one; lines
+    // lie under everything, as the platform draws them.
+    for (Control* c : form_.Controls()) widgets_[c]->raise();
+    for (Control* c : form_.Controls()) {
+        if (c->TypeName() == "Line") widgets_[c]->lower();
+    }
     SyncAll();
     ApplyTabOrder();
     form_.SetObserver(this);
@@ -121,8 +128,9 @@ QWidget* FormWindow::Build(Control& control) {
     if (type == "Label") {
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // Opaque, so that a heading hides the separator line running behind it.
+        label->setAutoFillBackground(true);
         w = label;
     } else if (type == "TextBox") {
         auto* edit = new QLineEdit(this);
@@ -133,8 +141,14 @@ QWidget* FormWindow::Build(Control& control) {
         });
         w = edit;
     } else if (type == "Frame") {
-        auto* frame = new QGroupBox(this);
-        w = frame;
+        if (static_cast<Frame&>(control).border) {
+            auto* frame = new QGroupBox(this);
+            // Opaque: a frame covers what lies under it (the option frame over the status area).
+            frame->setAutoFillBackground(true);
+            w = frame;
+        } else {
+            w = new QFrame(this);  // a plain container, without border and caption
+        }
     } else if (type == "OptionButton") {
         auto* radio = new QRadioButton(this);
         radio->setAutoExclusive(false);  // the model keeps the buttons of a container exclusive
@@ -213,6 +227,7 @@ void FormWindow::ApplyTabOrder() {
 void FormWindow::Sync(Control& control, Property property) {
     QWidget* w = WidgetOf(control);
     if (w == nullptr) return;
+    bool was_syncing = syncing_;
     syncing_ = true;
     const std::string& type = control.TypeName();
     switch (property) {
@@ -225,6 +240,7 @@ void FormWindow::Sync(Control& control, Property property) {
             } else {
                 const Twips& g = control.Geometry();
                 w->setGeometry(Px(g.left), Px(g.top), Px(g.width), Px(g.height));
+                if (type == "Label") Sync(control, Property::kCaption);
                 if (type == "Image") {
                     static_cast<QLabel*>(w)->setPixmap(PictureOf(static_cast<Image&>(control).picture, w->size()));
                 }
@@ -235,8 +251,15 @@ void FormWindow::Sync(Control& control, Property property) {
         case Property::kTag: {
             if (!control.HasCaption()) break;
             QString caption = Q(control.Caption());
-            if (type == "Label") static_cast<QLabel*>(w)->setText(caption);
-            if (type == "Frame") static_cast<QGroupBox*>(w)->setTitle(caption);
+            if (type == "Label") {
+                auto* label = static_cast<QLabel*>(w);
+                label->setText(caption);
+                // The toolkit's font runs wider than the one the twips were laid out for: a label
+                // grows to its text rather than cutting it.
+                int needed = label->sizeHint().width();
+                if (needed > Px(control.Geometry().width)) label->resize(needed, label->height());
+            }
+            if (type == "Frame" && static_cast<Frame&>(control).border) static_cast<QGroupBox*>(w)->setTitle(caption);
             if (type == "OptionButton") static_cast<QRadioButton*>(w)->setText(caption);
             if (type == "CommandButton") static_cast<QPushButton*>(w)->setText(caption);
             break;
@@ -314,7 +337,7 @@ void FormWindow::Sync(Control& control, Property property) {
             break;
         case Property::kTabIndex: ApplyTabOrder(); break;
     }
-    syncing_ = false;
+    syncing_ = was_syncing;
 }
 
 void FormWindow::ControlChanged(Control& control, Property property) { Sync(control, property); }
