@@ -23,8 +23,9 @@ QApplication& App() {
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's teardown at process exit must not race the tests' static objects.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class Sample : public Form {
