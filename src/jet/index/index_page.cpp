@@ -54,7 +54,12 @@ Result<IndexPage> DecodeIndexPage(uint32_t number, const PageBytes& bytes) {
     size_t start = 0;
     std::vector<uint8_t> first;
     for (size_t p = 0; p < format::kEntryMaskSize * 8; ++p) {
-        if ((bytes[format::kEntryMaskOffset + p / 8] & (1u << (p % 8))) == 0) continue;
+        const uint8_t mask = bytes[format::kEntryMaskOffset + p / 8];
+        if (mask == 0) {
+            p += 7 - p % 8;  // no entry ends in this byte
+            continue;
+        }
+        if ((mask & (1u << (p % 8))) == 0) continue;
         if (p > format::kMaxEntryBytes) return Status::Corrupt(number, "index entry ends past the page");
         if (p <= start) return Status::Corrupt(number, "empty index entry");
         const uint8_t* raw = bytes.data() + format::kEntriesOffset + start;

@@ -135,12 +135,7 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
     std::vector<PathStep> path;
     JET_ASSIGN_OR_RETURN(uint32_t leaf_number, Descend(entry, &path));
     std::map<uint32_t, IndexPage> pending;
-    auto edit = [&](uint32_t number) -> Result<IndexPage*> {
-        auto it = pending.find(number);
-        if (it != pending.end()) return &it->second;
-        JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(number));
-        return &pending.emplace(number, *page).first->second;
-    };
+    auto edit = [&](uint32_t number) { return Edit(pending, number); };
 
     JET_ASSIGN_OR_RETURN(IndexPage* leaf, edit(leaf_number));
     auto at = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), entry);
@@ -225,23 +220,32 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
     auto at = std::lower_bound(found->entries.begin(), found->entries.end(), entry);
     if (at == found->entries.end() || *at != entry) return Status::Error(ErrorNumber::kItemNotFound, "index entry");
 
-    std::map<uint32_t, IndexPage> pending;
-    IndexPage& leaf = pending.emplace(leaf_number, *found).first->second;
     const bool was_last = at + 1 == found->entries.end();
-    leaf.entries.erase(leaf.entries.begin() + (at - found->entries.begin()));
-    if (was_last && !leaf.entries.empty()) {
+    const size_t position = static_cast<size_t>(at - found->entries.begin());
+    std::map<uint32_t, IndexPage> pending;
+    JET_ASSIGN_OR_RETURN(IndexPage* leaf, Edit(pending, leaf_number));
+    leaf->entries.erase(leaf->entries.begin() + static_cast<std::ptrdiff_t>(position));
+    if (was_last && !leaf->entries.empty()) {
         // Keep each bound equal to the greatest entry below it, as far up as it is the node's last.
-        Bytes bound = leaf.entries.back();
+        Bytes bound = leaf->entries.back();
         for (size_t k = path.size(); k-- > 0;) {
-            JET_ASSIGN_OR_RETURN(const IndexPage* node_page, Page(path[k].page));
-            IndexPage& node = pending.emplace(path[k].page, *node_page).first->second;
+            JET_ASSIGN_OR_RETURN(IndexPage* node, Edit(pending, path[k].page));
             size_t slot = path[k].child_slot;
-            if (slot >= node.entries.size()) break;  // reached through the tail: no bound
-            node.entries[slot] = NodeEntry(bound, NodeEntryChild(node.entries[slot]));
-            if (slot + 1 != node.entries.size() || node.tail != 0) break;
+            if (slot >= node->entries.size()) break;  // reached through the tail: no bound
+            node->entries[slot] = NodeEntry(bound, NodeEntryChild(node->entries[slot]));
+            if (slot + 1 != node->entries.size() || node->tail != 0) break;
         }
     }
     return WritePending(pending);
+}
+
+Result<IndexPage*> IndexTree::Edit(std::map<uint32_t, IndexPage>& pending, uint32_t number) {
+    auto it = pending.find(number);
+    if (it != pending.end()) return &it->second;
+    JET_RETURN_IF_ERROR(Page(number).status());
+    // The page leaves the cache while it is changed; if the change fails it is read again.
+    auto node = pages_.extract(number);
+    return &pending.emplace(number, std::move(node.mapped())).first->second;
 }
 
 Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {

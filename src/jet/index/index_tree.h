@@ -69,6 +69,8 @@ class IndexTree {
     Result<const IndexPage*> Page(uint32_t page_number);
     // Descends to the leaf where `entry` (key + row pointer bytes) belongs; `path` gets the nodes.
     Result<uint32_t> Descend(const std::vector<uint8_t>& entry, std::vector<PathStep>* path);
+    // The page, moved from the cache into `pending` for changing.
+    Result<IndexPage*> Edit(std::map<uint32_t, IndexPage>& pending, uint32_t number);
     Status WritePending(std::map<uint32_t, IndexPage>& pending);
 
     IndexPageStore& store_;

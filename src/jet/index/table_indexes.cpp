@@ -2,6 +2,8 @@
 
 #include "jet/index/index_tree.h"
 
+#include <cassert>
+
 namespace jet::index {
 namespace {
 
@@ -30,11 +32,10 @@ Result<std::optional<Key>> EntryFor(const schema::TableDefinition& table, const 
 }
 
 // 3022 when `key` is in the unique index for a row other than `self`.
-Status CheckUnique(IndexPageStore& store, const schema::TableDefinition& table, const schema::RealIndexDef& index,
+Status CheckUnique(IndexTree& tree, const schema::TableDefinition& table, const schema::RealIndexDef& index,
                    const std::vector<Value>& values, const Key& key, const schema::RowPointer* self) {
-    IndexTree tree(store, index, table.tdef_page);
-    JET_ASSIGN_OR_RETURN(std::vector<schema::RowPointer> rows, tree.Find(key));
     if (!Unique(table, index) || AllKeyColumnsNull(table, index, values)) return Status::OK();
+    JET_ASSIGN_OR_RETURN(std::vector<schema::RowPointer> rows, tree.Find(key));
     for (const schema::RowPointer& r : rows) {
         if (self == nullptr || r != *self) return Status::Error(ErrorNumber::kDuplicateKey, "table " + table.name);
     }
@@ -57,62 +58,82 @@ bool CanMaintain(const schema::TableDefinition& table, const schema::RealIndexDe
     return !index.columns.empty();
 }
 
-Result<IndexPlan> PrepareInsert(IndexPageStore& store, const schema::TableDefinition& table,
-                                const std::vector<Value>& values) {
+TableIndexes::TableIndexes(IndexPageStore& store, const schema::TableDefinition& table) : table_(table) {
+    for (const schema::RealIndexDef& index : table.real_indexes) {
+        trees_.push_back(std::make_unique<IndexTree>(store, index, table.tdef_page));
+    }
+}
+
+TableIndexes::~TableIndexes() = default;
+
+Result<IndexPlan> TableIndexes::PrepareInsert(const std::vector<Value>& values) {
     IndexPlan plan;
-    for (size_t i = 0; i < table.real_indexes.size(); ++i) {
-        const schema::RealIndexDef& index = table.real_indexes[i];
-        JET_ASSIGN_OR_RETURN(std::optional<Key> key, EntryFor(table, index, values));
+    for (size_t i = 0; i < table_.real_indexes.size(); ++i) {
+        const schema::RealIndexDef& index = table_.real_indexes[i];
+        JET_ASSIGN_OR_RETURN(std::optional<Key> key, EntryFor(table_, index, values));
         if (!key) continue;
+        JET_RETURN_IF_ERROR(CheckUnique(*trees_[i], table_, index, values, *key, nullptr));
         IndexChange change;
         change.real_index = i;
-        JET_RETURN_IF_ERROR(CheckUnique(store, table, index, values, *key, nullptr));
         change.insert = std::move(key);
         plan.changes.push_back(std::move(change));
     }
     return plan;
 }
 
-Result<IndexPlan> PrepareUpdate(IndexPageStore& store, const schema::TableDefinition& table, schema::RowPointer id,
-                                const std::vector<Value>& old_values, const std::vector<Value>& new_values) {
+Result<IndexPlan> TableIndexes::PrepareUpdate(schema::RowPointer id, const std::vector<Value>& old_values,
+                                              const std::vector<Value>& new_values) {
     IndexPlan plan;
-    for (size_t i = 0; i < table.real_indexes.size(); ++i) {
-        const schema::RealIndexDef& index = table.real_indexes[i];
+    for (size_t i = 0; i < table_.real_indexes.size(); ++i) {
+        const schema::RealIndexDef& index = table_.real_indexes[i];
         // The old entry is what the index holds now; a stored row that no longer encodes (a
         // character we cannot place) cannot be found to be taken out, so that is an error too.
-        JET_ASSIGN_OR_RETURN(std::optional<Key> old_key, EntryFor(table, index, old_values));
-        JET_ASSIGN_OR_RETURN(std::optional<Key> new_key, EntryFor(table, index, new_values));
+        JET_ASSIGN_OR_RETURN(std::optional<Key> old_key, EntryFor(table_, index, old_values));
+        JET_ASSIGN_OR_RETURN(std::optional<Key> new_key, EntryFor(table_, index, new_values));
         if (old_key == new_key) continue;
+        if (new_key) JET_RETURN_IF_ERROR(CheckUnique(*trees_[i], table_, index, new_values, *new_key, &id));
         IndexChange change;
         change.real_index = i;
         change.remove = std::move(old_key);
-        if (new_key) {
-            JET_RETURN_IF_ERROR(CheckUnique(store, table, index, new_values, *new_key, &id));
-            change.insert = std::move(new_key);
-        }
+        change.insert = std::move(new_key);
         plan.changes.push_back(std::move(change));
     }
     return plan;
 }
 
-Result<bool> ApplyChanges(IndexPageStore& store, schema::TableDefinition& table, const IndexPlan& plan,
-                          schema::RowPointer id) {
+Result<bool> TableIndexes::ApplyChanges(schema::TableDefinition& table, const IndexPlan& plan,
+                                        schema::RowPointer id) {
+    assert(&table == &table_);
     bool counts_changed = false;
     for (const IndexChange& change : plan.changes) {
-        schema::RealIndexDef& index = table.real_indexes[change.real_index];
-        IndexTree tree(store, index, table.tdef_page);
+        IndexTree& tree = *trees_[change.real_index];
         if (change.remove) JET_RETURN_IF_ERROR(tree.Remove(*change.remove, id));
         if (change.insert) {
             // Uniqueness was decided in Prepare*; nothing was written since.
             JET_ASSIGN_OR_RETURN(bool is_new, tree.Insert(*change.insert, id, /*unique_check=*/false));
             // Jet counts distinct keys as rows are added; it never lowers the count.
             if (is_new && !change.remove) {
-                ++index.unique_entry_count;
+                ++table.real_indexes[change.real_index].unique_entry_count;
                 counts_changed = true;
             }
         }
     }
     return counts_changed;
+}
+
+Result<IndexPlan> PrepareInsert(IndexPageStore& store, const schema::TableDefinition& table,
+                                const std::vector<Value>& values) {
+    return TableIndexes(store, table).PrepareInsert(values);
+}
+
+Result<IndexPlan> PrepareUpdate(IndexPageStore& store, const schema::TableDefinition& table, schema::RowPointer id,
+                                const std::vector<Value>& old_values, const std::vector<Value>& new_values) {
+    return TableIndexes(store, table).PrepareUpdate(id, old_values, new_values);
+}
+
+Result<bool> ApplyChanges(IndexPageStore& store, schema::TableDefinition& table, const IndexPlan& plan,
+                          schema::RowPointer id) {
+    return TableIndexes(store, table).ApplyChanges(table, plan, id);
 }
 
 }  // namespace jet::index

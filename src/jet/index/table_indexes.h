@@ -14,12 +14,17 @@
 //
 //   For UpdateRow: PrepareUpdate(store, table, row_id, old_values, new_values), then ApplyChanges.
 //
+// For many rows, keep one TableIndexes per table instead (same calls as members): it keeps the
+// decoded index pages between rows, which makes bulk inserts several times faster. It must then be
+// the only writer of that table's index pages while it lives.
+//
 // `store` is the engine's adapter (index_page_store.h); `table` is the definition whose
 // unique_entry_count fields ApplyChanges raises. Several logical indexes over one index-data block
 // share one tree; it is maintained once.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,6 +63,29 @@ Result<IndexPlan> PrepareUpdate(IndexPageStore& store, const schema::TableDefini
 // damaged index pages.
 Result<bool> ApplyChanges(IndexPageStore& store, schema::TableDefinition& table, const IndexPlan& plan,
                           schema::RowPointer id);
+
+class IndexTree;
+
+// The trees of one table's indexes, kept between row changes.
+class TableIndexes {
+ public:
+    TableIndexes(IndexPageStore& store, const schema::TableDefinition& table);
+    ~TableIndexes();
+    TableIndexes(const TableIndexes&) = delete;
+    TableIndexes& operator=(const TableIndexes&) = delete;
+
+    Result<IndexPlan> PrepareInsert(const std::vector<Value>& values);
+    Result<IndexPlan> PrepareUpdate(schema::RowPointer id, const std::vector<Value>& old_values,
+                                    const std::vector<Value>& new_values);
+    // REQUIRES: `table` is the definition this object was made for (its counts are raised).
+    Result<bool> ApplyChanges(schema::TableDefinition& table, const IndexPlan& plan, schema::RowPointer id);
+    // The tree of real index `i` (position in TableDefinition::real_indexes).
+    IndexTree& tree(size_t i) { return *trees_[i]; }
+
+ private:
+    const schema::TableDefinition& table_;
+    std::vector<std::unique_ptr<IndexTree>> trees_;
+};
 
 // True when the engine can maintain this index (every column type and sort order has an exact key
 // form). The writer may refuse to change a table with an index for which this is false.

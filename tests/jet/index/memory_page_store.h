@@ -3,6 +3,7 @@
 // can show that a rejected change writes nothing.
 #pragma once
 
+#include <algorithm>
 #include <map>
 
 #include "jet/index/index_page.h"
@@ -13,11 +14,20 @@ namespace jet::index::testing {
 class MemoryPageStore : public IndexPageStore {
  public:
     // A store holding an empty root leaf at `root` owned by table `owner`.
-    MemoryPageStore(uint32_t root, uint32_t owner) : next_page_(root + 1) {
+    MemoryPageStore(uint32_t root, uint32_t owner) : next_page_(root + 1) { AddRoot(root, owner); }
+    MemoryPageStore() = default;
+    // Another empty root leaf; new pages are numbered after the highest page held.
+    void AddRoot(uint32_t root, uint32_t owner) {
         IndexPage page;
         page.number = root;
         page.owner = owner;
         pages_[root] = EncodeIndexPage(page);
+        next_page_ = std::max(next_page_, root + 1);
+    }
+    // A page as it is in a file (copied from an Access-made database, say).
+    void Put(uint32_t number, const PageBytes& bytes) {
+        pages_[number] = bytes;
+        next_page_ = std::max(next_page_, number + 1);
     }
     Status ReadPage(uint32_t page_number, PageBytes& out) override {
         auto it = pages_.find(page_number);
@@ -45,7 +55,7 @@ class MemoryPageStore : public IndexPageStore {
 
  private:
     std::map<uint32_t, PageBytes> pages_;
-    uint32_t next_page_;
+    uint32_t next_page_ = 1;
 };
 
 }  // namespace jet::index::testing

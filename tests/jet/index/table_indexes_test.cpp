@@ -1,0 +1,133 @@
+#include "jet/index/table_indexes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "jet/index/index_check.h"
+#include "jet/index/index_tree.h"
+#include "memory_page_store.h"
+
+namespace jet::index {
+namespace {
+
+constexpr uint32_t kOwner = 7;
+
+// TidxTexts-like table: ID (AutoNumber primary key), Name (unique text), ParentID (plain, ignore Nulls).
+schema::TableDefinition Table() {
+    schema::TableDefinition t;
+    t.name = "TidxTexts";
+    t.tdef_page = kOwner;
+    schema::ColumnDef id, name, parent;
+    id.name = "ID", id.type = ColumnType::kLong, id.column_id = 0;
+    name.name = "Name", name.type = ColumnType::kText, name.length = 510, name.column_id = 1;
+    parent.name = "ParentID", parent.type = ColumnType::kLong, parent.column_id = 2;
+    t.columns = {id, name, parent};
+    schema::RealIndexDef pk, by_name, by_parent;
+    pk.number = 0, pk.columns = {{0, true}}, pk.root_page = 10, pk.flags = 0x89;
+    by_name.number = 1, by_name.columns = {{1, true}}, by_name.root_page = 11, by_name.flags = 0x81;
+    by_parent.number = 2, by_parent.columns = {{2, true}}, by_parent.root_page = 12, by_parent.flags = 0x82;
+    t.real_indexes = {pk, by_name, by_parent};
+    schema::LogicalIndexDef l0, l1, l2;
+    l0.name = "PrimaryKey", l0.real_index = 0, l0.index_type = 1;
+    l1.name = "Name", l1.number = 1, l1.real_index = 1;
+    l2.name = "ParentID", l2.number = 2, l2.real_index = 2;
+    t.logical_indexes = {l0, l1, l2};
+    return t;
+}
+
+struct Fixture {
+    schema::TableDefinition table = Table();
+    testing::MemoryPageStore store;
+    std::vector<RowWithId> rows;
+    std::unique_ptr<TableIndexes> indexes;
+    Fixture() {
+        for (const auto& idx : table.real_indexes) store.AddRoot(idx.root_page, kOwner);
+        indexes = std::make_unique<TableIndexes>(store, table);
+    }
+    Status Insert(std::vector<Value> values) {
+        schema::RowPointer id{static_cast<uint32_t>(200 + rows.size() / 100), static_cast<uint8_t>(rows.size() % 100)};
+        JET_ASSIGN_OR_RETURN(IndexPlan plan, indexes->PrepareInsert(values));
+        JET_ASSIGN_OR_RETURN(bool counts, indexes->ApplyChanges(table, plan, id));
+        (void)counts;
+        rows.emplace_back(id, std::move(values));
+        return Status::OK();
+    }
+    Status Update(size_t i, std::vector<Value> values) {
+        // The one-off calls, as a writer without a kept TableIndexes makes them.
+        JET_ASSIGN_OR_RETURN(IndexPlan plan, PrepareUpdate(store, table, rows[i].first, rows[i].second, values));
+        JET_ASSIGN_OR_RETURN(bool counts, ApplyChanges(store, table, plan, rows[i].first));
+        indexes = std::make_unique<TableIndexes>(store, table);  // its pages are stale now
+        (void)counts;
+        rows[i].second = std::move(values);
+        return Status::OK();
+    }
+    std::vector<std::string> Check() { return CheckTableIndexes(store, table, rows); }
+};
+
+std::vector<Value> Row(int32_t id, const std::string& name, std::optional<int32_t> parent) {
+    return {Value::Long(id), Value::Text(name), parent ? Value::Long(*parent) : Value()};
+}
+
+TEST(TableIndexesTest, InsertsKeepEveryIndexConsistent) {
+    Fixture f;
+    for (int i = 1; i <= 600; ++i) {
+        std::string name = "Text " + std::to_string(i) + (i % 7 == 0 ? " \xC3\xA4\xC3\xB6\xC3\xBC" : "");
+        ASSERT_TRUE(f.Insert(Row(i, name, i % 5 == 0 ? std::nullopt : std::optional<int32_t>(i % 10))).ok()) << i;
+    }
+    EXPECT_EQ(f.Check(), std::vector<std::string>{});
+    EXPECT_EQ(f.table.real_indexes[0].unique_entry_count, 600u);
+    EXPECT_EQ(f.table.real_indexes[1].unique_entry_count, 600u);
+    EXPECT_EQ(f.table.real_indexes[2].unique_entry_count, 8u);  // parents 1-4, 6-9; Nulls left out
+    IndexTree by_parent(f.store, f.table.real_indexes[2], kOwner);
+    size_t entries = 0;
+    ASSERT_TRUE(by_parent.ForEachEntry([&](const IndexEntry&) { return ++entries, true; }).ok());
+    EXPECT_EQ(entries, 480u);
+}
+
+TEST(TableIndexesTest, RejectedRowsWriteNothing) {
+    Fixture f;
+    ASSERT_TRUE(f.Insert(Row(1, "M\xC3\xBCller", 1)).ok());
+    ASSERT_TRUE(f.Insert(Row(2, "Other", 1)).ok());
+    struct Case { std::vector<Value> values; ErrorNumber number; const char* why; };
+    const Case cases[] = {
+        {Row(1, "New", 1), ErrorNumber::kDuplicateKey, "primary key taken"},
+        {Row(3, "M\xC3\x9CLLER", 1), ErrorNumber::kDuplicateKey, "unique text keys ignore case"},
+        {Row(3, "M\xC3\xBCller   ", 1), ErrorNumber::kDuplicateKey, "and trailing blanks"},
+        {{Value(), Value::Text("x"), Value()}, kNullInIndex, "Null in the primary key"},
+        {Row(3, "\xE4\xB8\xAD", 1), ErrorNumber::kNotSupported, "a character the sort order table lacks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        int writes = f.store.writes;
+        auto plan = PrepareInsert(f.store, f.table, c.values);
+        EXPECT_EQ(plan.status().number(), c.number);
+        EXPECT_EQ(f.store.writes, writes);
+    }
+    // "Muller" differs from "Müller" in the accent section only: a different key.
+    EXPECT_TRUE(f.Insert(Row(3, "Muller", 1)).ok());
+    // Nulls do not collide in a unique index that allows them.
+    EXPECT_TRUE(f.Insert({Value::Long(4), Value(), Value()}).ok());
+    EXPECT_TRUE(f.Insert({Value::Long(5), Value(), Value()}).ok());
+    EXPECT_EQ(f.Check(), std::vector<std::string>{});
+}
+
+TEST(TableIndexesTest, UpdatesMoveOnlyChangedKeys) {
+    Fixture f;
+    for (int i = 1; i <= 50; ++i) ASSERT_TRUE(f.Insert(Row(i, "n" + std::to_string(i), i % 3)).ok());
+    auto same = PrepareUpdate(f.store, f.table, f.rows[4].first, f.rows[4].second, Row(5, "N5", 2));
+    ASSERT_TRUE(same.ok());
+    EXPECT_TRUE(same->changes.empty());  // "n5" -> "N5": same key bytes, index untouched
+    EXPECT_EQ(f.Update(4, Row(5, "n6", 2)).number(), ErrorNumber::kDuplicateKey);  // another row's name
+    ASSERT_TRUE(f.Update(4, Row(5, "renamed", std::nullopt)).ok());
+    ASSERT_TRUE(f.Update(9, Row(1000, "n10", 1)).ok());  // a primary key change moves the entry
+    EXPECT_EQ(f.Check(), std::vector<std::string>{});
+    IndexTree by_name(f.store, f.table.real_indexes[1], kOwner);
+    Key k;
+    ASSERT_TRUE(AppendColumnKey(f.table.columns[1], true, Value::Text("RENAMED"), k).ok());
+    EXPECT_EQ(*by_name.Find(k), std::vector<schema::RowPointer>{f.rows[4].first});
+}
+
+}  // namespace
+}  // namespace jet::index
