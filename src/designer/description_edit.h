@@ -1,0 +1,19 @@
+// designer/description_edit.h
+// The rewrite behind ReplaceInFile, on lines in memory: the description part of a source file is
+// every line above its first line holding `Attribute VB_Name = "`. GetSourceFileDescription uses it
+// to copy a form and move it to the new project name in one write instead of a copy and a rewrite.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace MGlobalFuntions {
+
+// vLines (Windows-1252 bytes) after one edit: with sKey "" every occurrence of sFind in a line of the
+// description part is replaced by sReplace; with another sKey a line holding both sKey and sFind
+// becomes sKey=sReplace; with bOnce only the first changed line changes. sKey, sFind and sReplace are
+// UTF-8 text; comparisons are exact.
+std::vector<std::string> EditDescription(const std::vector<std::string>& vLines, const std::string& sKey,
+                                         bool bOnce, const std::string& sFind, const std::string& sReplace);
+
+}  // namespace MGlobalFuntions

@@ -1,0 +1,202 @@
+// MCopyDesignerFiles::GetSourceFileDescription: one source-file entry of a project being copied.
+#include <array>
+#include <vector>
+
+#include "designer/MCopyDesignerFiles.h"
+#include "designer/MGlobalFuntions.h"
+#include "designer/description_edit.h"
+#include "designer/designer_text.h"
+#include "platform/error.h"
+#include "platform/fs/file_system.h"
+#include "support/ErrorTrap.h"
+
+namespace MCopyDesignerFiles {
+
+namespace {
+
+using Role = std::string ExtensionTable::*;
+
+// What an entry of one key names, how the new project file lists it and which edits its first file
+// gets. Written extensions come from the extension table (an entry FSTART.FRM is listed as FSTART.frm);
+// related documents and resource files keep their own.
+struct EntryKind {
+    const char* sKey;
+    bool bNamed;         // "Name; path": Module and Class
+    bool bOwnExtension;  // RelatedDoc and ResFile32
+    bool bQuoted;        // ResFile32: the path stands in double quotes
+    std::vector<Role> vRoles;  // the files copied, the first one is the file the edits run on
+    bool bStartFormEdit;
+    bool bControlPrefixEdit;
+};
+
+const std::vector<EntryKind>& EntryKinds() {
+    static const std::vector<EntryKind> kKinds = {
+        {"Form", false, false, false, {&ExtensionTable::sForm, &ExtensionTable::sFormData}, true, true},
+        {"Module", true, false, false, {&ExtensionTable::sModule}, false, false},
+        {"Class", true, false, false, {&ExtensionTable::sClass}, false, false},
+        {"UserControl", false, false, false,
+         {&ExtensionTable::sUserControl, &ExtensionTable::sUserControlData}, false, true},
+        {"PropertyPage", false, false, false,
+         {&ExtensionTable::sPropertyPage, &ExtensionTable::sPropertyPageData}, false, true},
+        {"UserDocument", false, false, false,
+         {&ExtensionTable::sUserDocument, &ExtensionTable::sUserDocumentData}, false, true},
+        {"Designer", false, false, false,
+         {&ExtensionTable::sDesigner, &ExtensionTable::sDesignerData, &ExtensionTable::sDesignerCache}, false,
+         false},
+        {"RelatedDoc", false, true, false, {}, false, false},
+        {"ResFile32", false, true, true, {}, false, false},
+    };
+    return kKinds;
+}
+
+// Forms with these base names carry the project's name in a "ProjectName" line of their description.
+bool IsStartForm(const std::string& sBaseName) {
+    return IsSameText(sBaseName, "Start") || IsSameText(sBaseName, "FStart") || IsSameText(sBaseName, "FX");
+}
+
+// "/" separates components on the platform as "\" does; both count, so a base name never holds one.
+size_t LastSeparator(const std::string& sPath) { return sPath.find_last_of("\\/"); }
+
+// The parts of an entry value that the copy needs. A value without them is an invalid argument.
+struct EntryParts {
+    std::string sName;       // Module and Class: the text before the first ";", as written
+    std::string sBaseName;   // the file name without its last extension
+    std::string sExtension;  // "." and the text after the last "." (RelatedDoc, ResFile32)
+    std::string sDirectory;  // where the entry's files lie
+};
+
+EntryParts SplitValue(const EntryKind& kind, const std::string& sValue, const std::string& sSourcePath) {
+    EntryParts parts;
+    std::string sPath = sValue;
+    if (kind.bQuoted) {
+        if (sPath.size() < 2) throw platform::Error::InvalidArgument();
+        sPath = sPath.substr(1, sPath.size() - 2);
+    }
+    if (kind.bNamed) {
+        size_t lFirst = sValue.find(';');
+        if (lFirst == std::string::npos) throw platform::Error::InvalidArgument();
+        parts.sName = sValue.substr(0, lFirst);
+        sPath = TrimBlanks(sValue.substr(sValue.rfind(';') + 1));
+    }
+    size_t lSeparator = LastSeparator(sPath);
+    std::string sFileName = lSeparator == std::string::npos ? sPath : sPath.substr(lSeparator + 1);
+    size_t lDot = sFileName.rfind('.');
+    if (lDot == std::string::npos) throw platform::Error::InvalidArgument();
+    parts.sBaseName = sFileName.substr(0, lDot);
+    parts.sExtension = sFileName.substr(lDot);
+
+    if (lSeparator == std::string::npos) {
+        parts.sDirectory = sSourcePath;
+    } else {
+        std::string sDirectory = sPath.substr(0, lSeparator);
+        bool bRooted = !sPath.empty() && (sPath[0] == '\\' || sPath[0] == '/');
+        bool bNetwork = sPath.size() > 1 && bRooted && (sPath[1] == '\\' || sPath[1] == '/');
+        bool bDrive = sPath.size() > 1 && sPath[1] == ':';
+        if (bDrive || bNetwork) {
+            parts.sDirectory = sDirectory;
+        } else if (bRooted) {
+            // A path from the root of the current drive: the project's drive, where the environment
+            // opened the project.
+            parts.sDirectory = platform::fs::FileSystem::GetDriveName(sSourcePath) + sDirectory;
+        } else {
+            parts.sDirectory = sSourcePath + "\\" + sDirectory;
+        }
+    }
+    return parts;
+}
+
+// One edit of a copied file's description part, as ReplaceInFile makes it.
+struct Edit {
+    std::string sKey;
+    bool bOnce;
+    std::string sFind;
+    std::string sReplace;
+};
+
+// The edits that move a file of this kind and base name to the new project name, in their order.
+std::vector<Edit> EditsFor(const EntryKind& kind, const std::string& sBaseName) {
+    std::vector<Edit> vEdits;
+    // A start form names its project in a "ProjectName" line of its description.
+    if (kind.bStartFormEdit && IsStartForm(sBaseName)) {
+        vEdits.push_back({"ProjectName", true, "\"" + gsSourceName + "\"", "\"" + gsTargetName + "\""});
+    }
+    // Controls whose class comes from the project itself are declared "Begin <project>.<class>".
+    if (kind.bControlPrefixEdit) {
+        vEdits.push_back({"", false, "   Begin " + gsSourceName + ".", "   Begin " + gsTargetName + "."});
+    }
+    return vEdits;
+}
+
+// Copies sSource onto sTarget, edited: the same lines as a copy followed by ReplaceInFile with each
+// edit, written once. The copy takes the source's attributes, writable.
+void CopyEdited(const std::string& sSource, const std::string& sTarget, const std::vector<Edit>& vEdits) {
+    auto& fso = platform::fs::FileSystem::Instance();
+    std::vector<std::string> vLines = fso.ReadLines(sSource);
+    for (const Edit& edit : vEdits) {
+        vLines = MGlobalFuntions::EditDescription(vLines, edit.sKey, edit.bOnce, edit.sFind, edit.sReplace);
+    }
+    int32_t lAttributes = fso.GetAttributes(sSource) & ~platform::fs::kReadOnly;
+    fso.WriteLines(sTarget, vLines);
+    fso.SetAttributes(sTarget, lAttributes);
+}
+
+}  // namespace
+
+bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
+                              std::string& sEntry) {
+    return support::ErrorTrap("GetSourceFileDescription", false, support::kThreeBlanksSilentOn70, [&] {
+        auto& fso = platform::fs::FileSystem::Instance();
+        size_t lEquals = sLine.find('=');
+        if (lEquals == std::string::npos) throw platform::Error::InvalidArgument();
+        std::string sKey = TrimBlanks(sLine.substr(0, lEquals));
+        std::string sValue = TrimBlanks(sLine.substr(lEquals + 1));
+        const EntryKind* pKind = nullptr;
+        for (const EntryKind& kind : EntryKinds()) {
+            if (IsSameText(sKey, kind.sKey)) pKind = &kind;
+        }
+        if (pKind == nullptr) throw platform::Error::InvalidArgument();
+
+        EntryParts parts = SplitValue(*pKind, sValue, sSourcePath);
+        std::vector<std::string> vExtensions;
+        if (pKind->bOwnExtension) {
+            vExtensions.push_back(parts.sExtension);
+        } else {
+            for (Role role : pKind->vRoles) vExtensions.push_back(gExtensionTable.*role);
+        }
+
+        std::string sListed = parts.sBaseName + vExtensions.front();
+        if (pKind->bNamed) sListed = parts.sName + "; " + sListed;
+        if (pKind->bQuoted) sListed = "\"" + sListed + "\"";
+        sEntry = std::string(pKind->sKey) + "=" + sListed;
+
+        // A missing source is passed over; each file of the entry is looked for on its own.
+        std::vector<Edit> vEdits = EditsFor(*pKind, parts.sBaseName);
+        bool bEdited = false;
+        for (size_t i = 0; i < vExtensions.size(); ++i) {
+            std::string sSource = parts.sDirectory + "\\" + parts.sBaseName + vExtensions[i];
+            std::string sTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions[i];
+            if (!fso.FileExists(sSource)) continue;
+            MGlobalFuntions::SchreibschutzAufheben(sTarget);
+            // The first file is copied and edited in one write: half the writes of a copy followed by
+            // a rewrite, with the same result.
+            if (i == 0 && !vEdits.empty()) {
+                CopyEdited(sSource, sTarget, vEdits);
+                bEdited = true;
+            } else {
+                fso.CopyFile(sSource, sTarget, true);
+            }
+        }
+
+        // Without a source, a file of that name already in the target directory belongs to the new
+        // project now and is edited where it lies.
+        if (!bEdited) {
+            std::string sFirstTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions.front();
+            for (const Edit& edit : vEdits) {
+                MGlobalFuntions::ReplaceInFile(sFirstTarget, edit.sKey, edit.bOnce, edit.sFind, edit.sReplace);
+            }
+        }
+        return true;
+    });
+}
+
+}  // namespace MCopyDesignerFiles

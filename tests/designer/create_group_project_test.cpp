@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "designer/MGlobalFuntions.h"
+#include "designer_files.h"
+#include "platform/fs/file_system.h"
+#include "platform/ui/scripted/scripted_ui.h"
+
+namespace {
+
+using designer_test::CrLf;
+using designer_test::DriveC;
+using designer_test::ReadBytes;
+using MGlobalFuntions::CreateGroupProject;
+
+TEST(CreateGroupProjectTest, KeysAreReadInAscendingOrder) {
+    struct Case {
+        const char* why;
+        std::vector<std::pair<int32_t, std::string>> added;  // in the order of adding
+        std::string written;
+    };
+    const Case kCases[] = {
+        {"the conversion run adds key 1 first", {{1, "OVFormula\\Anlage Formula"}, {0, "Anlage"}},
+         CrLf({"VBGROUP 5.0", "StartupProject=Anlage.vbp", "Project=OVFormula\\Anlage Formula.vbp"})},
+        {"three projects added backwards", {{2, "C"}, {1, "B"}, {0, "A"}},
+         CrLf({"VBGROUP 5.0", "StartupProject=A.vbp", "Project=B.vbp", "Project=C.vbp"})},
+        {"key 0 alone", {{0, "Anlage"}}, CrLf({"VBGROUP 5.0", "StartupProject=Anlage.vbp"})},
+        {"no projects", {}, CrLf({"VBGROUP 5.0"})},
+        {"an item in the file's code page", {{0, "\xC3\x9C" "bung"}}, CrLf({"VBGROUP 5.0", "StartupProject=\xDC" "bung.vbp"})},
+    };
+    DriveC c;
+    platform::ui::ScriptedUi ui;
+    std::filesystem::create_directories(c.Host("Anlage"));
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.why);
+        support::Dictionary<int32_t, std::string> dicProjects;
+        for (const auto& [key, item] : k.added) dicProjects.Add(key, item);
+        jet::dao::Variant vResult = CreateGroupProject("C:\\Anlage", "Anlage", dicProjects);
+        EXPECT_EQ(vResult, jet::dao::Variant(true));
+        EXPECT_EQ(ReadBytes(c.Host("Anlage/Anlage.vbg")), k.written);
+    }
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST(CreateGroupProjectTest, ReadOnlyGroupFileIsReplaced) {
+    DriveC c;
+    platform::ui::ScriptedUi ui;
+    designer_test::WriteBytes(c.Host("Anlage/Anlage.vbg"), "VBGROUP 5.0\r\nStartupProject=Alt.vbp\r\n");
+    platform::fs::FileSystem::Instance().SetAttributes("C:\\Anlage\\Anlage.vbg", platform::fs::kReadOnly);
+    support::Dictionary<int32_t, std::string> dicProjects;
+    dicProjects.Add(0, "Anlage");
+    EXPECT_EQ(CreateGroupProject("C:\\Anlage", "Anlage", dicProjects), jet::dao::Variant(true));
+    EXPECT_EQ(ReadBytes(c.Host("Anlage/Anlage.vbg")), CrLf({"VBGROUP 5.0", "StartupProject=Anlage.vbp"}));
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST(CreateGroupProjectTest, ErrorLeavesTheResultEmptyAndShowsTheBoxWithFiveBlanks) {
+    DriveC c;
+    platform::ui::ScriptedUi ui;
+    support::Dictionary<int32_t, std::string> dicProjects;
+    dicProjects.Add(0, "Anlage");
+    EXPECT_TRUE(CreateGroupProject("C:\\Fehlt", "Anlage", dicProjects).IsNull());
+    designer_test::ExpectErrorBox(ui, "CreateGroupProject", 76, 5);
+}
+
+}  // namespace
