@@ -8,15 +8,15 @@ namespace MGlobalFuntions {
 
 jet::dao::Variant CreateGroupProject(std::string sPath, std::string sName,
                                      support::Dictionary<int32_t, std::string>& dicProjects) {
-    return support::ErrorTrap("CreateGroupProject", jet::dao::Variant(), support::kFiveBlanks, [&] {
+    return support::ErrorTrap("CreateGroupProject", jet::dao::Variant(), [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         std::string sFile = sPath + "\\" + sName + ".vbg";
         if (fso.FileExists(sFile)) fso.DeleteFile(sFile, true);
         // The conversion run adds key 1 before key 0: the start project is found by its key, never by
         // the order of insertion.
         std::vector<std::string> vLines{"VBGROUP 5.0"};
-        for (int32_t lKey = 0; lKey < static_cast<int32_t>(dicProjects.Count()); ++lKey) {
-            std::string sItem = platform::fs::Utf8ToCp1252(dicProjects.Item(lKey));
+        for (int32_t lKey = 0; lKey < dicProjects.Count(); ++lKey) {
+            std::string sItem = platform::fs::Utf8ToCp1252(dicProjects.at(lKey));
             vLines.push_back((lKey == 0 ? "StartupProject=" : "Project=") + sItem + ".vbp");
         }
         fso.WriteLines(sFile, vLines);
