@@ -1,13 +1,15 @@
 // The index part of DatabaseFile::Check. jet/index owns the checks themselves (index_check.h); this
 // file adapts the page file to what they read through.
 #include "jet/engine/database_file_impl.h"
+#include "jet/index/index_check.h"
+#include "jet/index/page_file_store.h"
 
 namespace jet {
 
-std::vector<std::string> CheckIndexes(DatabaseFile::Impl&, const schema::TableDefinition&,
-                                      const std::vector<std::pair<RowId, Row>>&) {
-    // jet/index's CheckTableIndexes is called here once it is part of the library.
-    return {};
+std::vector<std::string> CheckIndexes(DatabaseFile::Impl& impl, const schema::TableDefinition& table,
+                                      const std::vector<std::pair<RowId, Row>>& rows) {
+    index::PageFileIndexStore store(*impl.file);  // reads only
+    return index::CheckTableIndexes(store, table, rows);
 }
 
 }  // namespace jet
