@@ -1,0 +1,56 @@
+// jet/engine/table_writer.h
+// Adds and replaces rows of one table inside a write operation (a WriteBatch): checks every column
+// rule and every index first, then writes the long values, the row, every index entry and the
+// table's counters (row count, last AutoNumber, unique-entry counts) into the batch. Nothing is
+// written when a check fails; the caller commits the batch, or drops it on any error.
+//
+// Row placement: a row goes to the last page of the table's free-space map when it fits there (after
+// giving back the space of rows moved away), else to a new page that joins the owned and free maps.
+// A replaced row keeps its row id: it is rewritten in place when it is not longer; when it grows, its
+// page is repacked if that makes room, and otherwise the row moves to another page and its slot keeps
+// a pointer to the new place (flag 0x4000; the new slot is flagged deleted so scans see it once).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "jet/engine/database_file.h"
+#include "jet/result.h"
+#include "jet/schema/table_definition.h"
+#include "jet/storage/page_allocator.h"
+#include "jet/storage/page_file.h"
+#include "jet/storage/usage_map_writer.h"
+
+namespace jet::engine {
+
+class TableWriter {
+ public:
+    // REQUIRES: all outlive the writer; `batch` belongs to `file`.
+    TableWriter(storage::PageFile& file, storage::WriteBatch& batch);
+
+    // Adds a row. AutoNumber columns given Null get the next number; the table's counters in memory
+    // are updated only when the whole row could be prepared (the caller restores `table` on failure).
+    Result<RowId> Insert(schema::TableDefinition& table, Row values);
+    // Replaces row `id`'s values; `old_values` are its current values.
+    Status Update(schema::TableDefinition& table, RowId id, const Row& old_values, Row values);
+
+    storage::PageAllocator& allocator() { return allocator_; }
+    storage::UsageMapWriter& maps() { return maps_; }
+
+ private:
+    // The field bytes of every non-Null long-value column, written now (or kept from `old_raw`).
+    Result<std::vector<std::optional<std::vector<uint8_t>>>> LongFields(const schema::TableDefinition& table,
+                                                                       const Row& values, const Row* old_values,
+                                                                       std::span<const uint8_t> old_raw,
+                                                                       uint32_t old_page);
+    // A data page of the table with room for `length` bytes, or a new one.
+    Result<uint32_t> PageWithRoom(schema::TableDefinition& table, size_t length);
+    Status AssignAutoNumbers(schema::TableDefinition& table, Row& values);
+
+    storage::PageFile& file_;
+    storage::WriteBatch& batch_;
+    storage::PageAllocator allocator_;
+    storage::UsageMapWriter maps_;
+};
+
+}  // namespace jet::engine

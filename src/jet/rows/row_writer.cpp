@@ -1,0 +1,229 @@
+#include "jet/rows/row_writer.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "jet/rows/row_format.h"
+#include "jet/rows/text_codec.h"
+#include "jet/storage/byte_order.h"
+
+namespace jet::rows {
+
+namespace {
+
+Status WrongType(const schema::ColumnDef& column) {
+    return Status::WithDescription(ErrorNumber::kInvalidOperation,
+                                   "Data type conversion error.", "column " + column.name);
+}
+
+bool IsIntegerKind(Value::Kind k) {
+    return k == Value::Kind::kBoolean || k == Value::Kind::kByte || k == Value::Kind::kInteger ||
+           k == Value::Kind::kLong || k == Value::Kind::kCurrency;
+}
+bool IsRealKind(Value::Kind k) {
+    return k == Value::Kind::kSingle || k == Value::Kind::kDouble || k == Value::Kind::kDateTime;
+}
+
+// A whole number for an integer column: integer kinds as they are (Currency by its value), reals
+// rounded as the platform rounds (half to even).
+std::optional<int64_t> WholeNumber(const Value& v) {
+    if (v.kind() == Value::Kind::kCurrency) {
+        int64_t q = v.integer() / 10000, r = v.integer() % 10000;
+        if (r > 5000 || (r == 5000 && (q & 1))) ++q;
+        if (r < -5000 || (r == -5000 && (q & 1))) --q;
+        return q;
+    }
+    if (IsIntegerKind(v.kind())) return v.integer();
+    if (IsRealKind(v.kind()) && std::isfinite(v.real()) && std::fabs(v.real()) < 9.2e18) {
+        return static_cast<int64_t>(std::nearbyint(v.real()));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& column, const Value& value) {
+    std::vector<uint8_t> out;
+    auto integer_of = [&](int64_t lo, int64_t hi) -> std::optional<int64_t> {
+        auto n = WholeNumber(value);
+        if (!n || *n < lo || *n > hi) return std::nullopt;
+        return n;
+    };
+    switch (column.type) {
+        case ColumnType::kBoolean:
+            return out;  // the null-mask bit is the value
+        case ColumnType::kByte: {
+            auto n = integer_of(0, 255);
+            if (!n) return WrongType(column);
+            out.push_back(static_cast<uint8_t>(*n));
+            return out;
+        }
+        case ColumnType::kInteger: {
+            auto n = integer_of(std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+            if (!n) return WrongType(column);
+            out.resize(2);
+            storage::StoreU16(out.data(), static_cast<uint16_t>(*n));
+            return out;
+        }
+        case ColumnType::kLong: {
+            auto n = integer_of(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+            if (!n) return WrongType(column);
+            out.resize(4);
+            storage::StoreU32(out.data(), static_cast<uint32_t>(*n));
+            return out;
+        }
+        case ColumnType::kCurrency: {
+            int64_t scaled;
+            if (value.kind() == Value::Kind::kCurrency) {
+                scaled = value.integer();
+            } else if (IsIntegerKind(value.kind())) {
+                if (std::llabs(value.integer()) > std::numeric_limits<int64_t>::max() / 10000) return WrongType(column);
+                scaled = value.integer() * 10000;
+            } else if (IsRealKind(value.kind()) && std::isfinite(value.real()) && std::fabs(value.real()) < 9.2e14) {
+                scaled = static_cast<int64_t>(std::nearbyint(value.real() * 10000.0));
+            } else {
+                return WrongType(column);
+            }
+            out.resize(8);
+            storage::StoreU64(out.data(), static_cast<uint64_t>(scaled));
+            return out;
+        }
+        case ColumnType::kSingle:
+        case ColumnType::kDouble:
+        case ColumnType::kDateTime: {
+            double d;
+            if (IsRealKind(value.kind())) d = value.real();
+            else if (value.kind() == Value::Kind::kCurrency) d = static_cast<double>(value.integer()) / 10000.0;
+            else if (IsIntegerKind(value.kind())) d = static_cast<double>(value.integer());
+            else return WrongType(column);
+            if (column.type == ColumnType::kSingle) {
+                float f = static_cast<float>(d);
+                uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                out.resize(4);
+                storage::StoreU32(out.data(), bits);
+            } else {
+                uint64_t bits;
+                std::memcpy(&bits, &d, 8);
+                out.resize(8);
+                storage::StoreU64(out.data(), bits);
+            }
+            return out;
+        }
+        case ColumnType::kGuid:
+            if (value.kind() != Value::Kind::kGuid && value.kind() != Value::Kind::kBinary) return WrongType(column);
+            if (value.bytes().size() != row::kGuidSize) return WrongType(column);
+            return value.bytes();
+        case ColumnType::kNumeric: {
+            if (value.kind() != Value::Kind::kNumeric) return WrongType(column);
+            const Decimal& d = value.numeric();
+            out.assign(row::kNumericSize, 0);
+            out[0] = d.negative ? row::kNumericNegative : 0;
+            // Sign byte, then four little-endian words, most significant first.
+            storage::StoreU32(out.data() + 5, d.magnitude[2]);
+            storage::StoreU32(out.data() + 9, d.magnitude[1]);
+            storage::StoreU32(out.data() + 13, d.magnitude[0]);
+            return out;
+        }
+        case ColumnType::kText:
+        case ColumnType::kMemo:
+            if (value.kind() != Value::Kind::kText) return WrongType(column);
+            return EncodeText(value.text(), column.compressible());
+        case ColumnType::kBinary:
+        case ColumnType::kOle:
+            if (value.kind() != Value::Kind::kBinary && value.kind() != Value::Kind::kGuid) return WrongType(column);
+            return value.bytes();
+    }
+    return WrongType(column);
+}
+
+RowWriter::RowWriter(const schema::TableDefinition& table) : table_(table) {
+    mask_size_ = (table.max_column_count + 7) / 8;
+    by_variable_index_.assign(table.variable_column_count, -1);
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const schema::ColumnDef& c = table.columns[i];
+        if (c.is_fixed()) {
+            if (c.type != ColumnType::kBoolean) {
+                fixed_size_ = std::max<size_t>(fixed_size_, static_cast<size_t>(c.fixed_offset) + c.length);
+            }
+        } else if (c.variable_index < by_variable_index_.size()) {
+            by_variable_index_[c.variable_index] = static_cast<int>(i);
+        }
+    }
+}
+
+Result<std::vector<uint8_t>> RowWriter::Encode(const std::vector<Value>& values,
+                                               const std::vector<std::optional<std::vector<uint8_t>>>& long_fields) const {
+    const auto& columns = table_.columns;
+    std::vector<uint8_t> mask(mask_size_, 0);
+    std::vector<uint8_t> row(row::kFixedArea + fixed_size_, 0);
+    storage::StoreU16(row.data(), table_.max_column_count);
+    auto set_bit = [&](uint16_t id) { mask[id / 8] |= static_cast<uint8_t>(1u << (id % 8)); };
+
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const schema::ColumnDef& c = columns[i];
+        if (!c.is_fixed() || i >= values.size()) continue;
+        const Value& v = values[i];
+        if (c.type == ColumnType::kBoolean) {
+            if (!v.is_null()) {
+                auto n = WholeNumber(v);
+                if (!n) return WrongType(c);
+                if (*n != 0) set_bit(c.column_id);
+            }
+            continue;
+        }
+        if (v.is_null()) continue;
+        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> bytes, EncodeField(c, v));
+        if (bytes.size() > c.length || static_cast<size_t>(c.fixed_offset) + bytes.size() > fixed_size_) {
+            return WrongType(c);
+        }
+        std::memcpy(row.data() + row::kFixedArea + c.fixed_offset, bytes.data(), bytes.size());
+        set_bit(c.column_id);
+    }
+
+    if (!by_variable_index_.empty()) {
+        std::vector<uint16_t> starts(by_variable_index_.size());
+        for (size_t vi = 0; vi < by_variable_index_.size(); ++vi) {
+            starts[vi] = static_cast<uint16_t>(row.size());
+            int i = by_variable_index_[vi];
+            if (i < 0 || static_cast<size_t>(i) >= values.size() || values[i].is_null()) continue;
+            const schema::ColumnDef& c = columns[i];
+            if (c.is_long_value()) {
+                if (static_cast<size_t>(i) >= long_fields.size() || !long_fields[i]) return WrongType(c);
+                row.insert(row.end(), long_fields[i]->begin(), long_fields[i]->end());
+            } else {
+                JET_ASSIGN_OR_RETURN(std::vector<uint8_t> bytes, EncodeField(c, values[i]));
+                row.insert(row.end(), bytes.begin(), bytes.end());
+            }
+            set_bit(c.column_id);
+            if (row.size() > row::kMaxRowSize) break;  // reported below
+        }
+        size_t n = by_variable_index_.size();
+        size_t tail = row::kOffsetSize * (n + 1) + row::kVariableCountSize;
+        size_t base = row.size();
+        row.resize(base + tail);
+        uint8_t* t = row.data() + base;
+        storage::StoreU16(t, static_cast<uint16_t>(base));  // end of the variable data
+        for (size_t vi = 0; vi < n; ++vi) {
+            // Offsets are stored last column first, just below the count.
+            storage::StoreU16(t + row::kOffsetSize * (n - vi), starts[vi]);
+        }
+        storage::StoreU16(t + row::kOffsetSize * (n + 1), static_cast<uint16_t>(n));
+    }
+    row.insert(row.end(), mask.begin(), mask.end());
+    if (row.size() > row::kMaxRowSize) {
+        return Status::WithDescription(ErrorNumber::kFieldTooSmall, "Record is too large.",
+                                       "row of " + std::to_string(row.size()) + " bytes");
+    }
+    return row;
+}
+
+void RowWriter::PadTo(std::vector<uint8_t>& row, size_t length) const {
+    if (row.size() >= length) return;
+    size_t n = by_variable_index_.size();
+    size_t trailer = mask_size_ + (n > 0 ? row::kOffsetSize * (n + 1) + row::kVariableCountSize : 0);
+    row.insert(row.end() - static_cast<std::ptrdiff_t>(trailer), length - row.size(), 0);
+}
+
+}  // namespace jet::rows

@@ -1,0 +1,246 @@
+#include "jet/schema/tdef_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "jet/schema/tdef_format.h"
+#include "jet/storage/byte_order.h"
+#include "jet/storage/page_format.h"
+#include "jet/storage/utf16.h"
+
+namespace jet::schema {
+
+using storage::StoreU16;
+using storage::StoreU32;
+
+namespace {
+
+void PutU16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutName(std::vector<uint8_t>& b, const std::string& name) {
+    std::vector<uint8_t> utf16 = storage::Utf8ToUtf16Le(name);
+    PutU16(b, static_cast<uint16_t>(utf16.size()));
+    b.insert(b.end(), utf16.begin(), utf16.end());
+}
+
+std::vector<uint8_t> ColumnDescriptor(const ColumnDef& c) {
+    std::vector<uint8_t> d(tdef::kColumnSize, 0);
+    d[tdef::column::kType] = static_cast<uint8_t>(c.type);
+    StoreU32(d.data() + tdef::column::kMagic, tdef::kMagicValue);
+    StoreU16(d.data() + tdef::column::kId, c.column_id);
+    StoreU16(d.data() + tdef::column::kVariableIndex, c.is_fixed() ? 0 : c.variable_index);
+    StoreU16(d.data() + tdef::column::kIdAgain, c.column_id);
+    if (c.type == ColumnType::kNumeric) {
+        d[tdef::column::kPrecision] = c.precision;
+        d[tdef::column::kScale] = c.scale;
+    } else if (c.type == ColumnType::kText || c.type == ColumnType::kMemo) {
+        StoreU16(d.data() + tdef::column::kSortOrder, c.sort_order);
+        d[tdef::column::kSortVersion] = c.sort_version;
+    } else {
+        StoreU16(d.data() + tdef::column::kSortOrder, 0x0409);  // as Access writes it on every column
+    }
+    d[tdef::column::kFlags] = c.flags;
+    d[tdef::column::kExtendedFlags] = c.extended_flags;
+    StoreU16(d.data() + tdef::column::kFixedOffset, c.is_fixed() ? c.fixed_offset : 0);
+    StoreU16(d.data() + tdef::column::kLength, c.length);
+    return d;
+}
+
+std::vector<uint8_t> LongValueRecord(const ColumnDef& c) {
+    std::vector<uint8_t> r;
+    PutU16(r, c.column_id);
+    PutU32(r, EncodeRowPointer(c.lval_owned_map));
+    PutU32(r, EncodeRowPointer(c.lval_free_map));
+    return r;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeTableDefinition(const TableDefinition& t) {
+    std::vector<uint8_t> b(tdef::kRealIndexCounts, 0);
+    b[0] = storage::kPageTypeTableDefinition;
+    b[1] = 0x01;
+    StoreU32(b.data() + tdef::kMagic, tdef::kMagicValue);
+    StoreU32(b.data() + tdef::kRowCount, t.row_count);
+    StoreU32(b.data() + tdef::kLastAutoNumber, static_cast<uint32_t>(t.last_auto_number));
+    StoreU32(b.data() + tdef::kAutoNumberIncrement, static_cast<uint32_t>(t.auto_number_increment));
+    b[tdef::kTableType] = t.system ? tdef::kTableTypeSystem : tdef::kTableTypeUser;
+    StoreU16(b.data() + tdef::kMaxColumnCount, t.max_column_count);
+    StoreU16(b.data() + tdef::kVariableColumnCount, t.variable_column_count);
+    StoreU16(b.data() + tdef::kColumnCount, static_cast<uint16_t>(t.columns.size()));
+    StoreU32(b.data() + tdef::kLogicalIndexCount, static_cast<uint32_t>(t.logical_indexes.size()));
+    StoreU32(b.data() + tdef::kRealIndexCount, static_cast<uint32_t>(t.real_indexes.size()));
+    StoreU32(b.data() + tdef::kOwnedPagesMap, EncodeRowPointer(t.owned_pages_map));
+    StoreU32(b.data() + tdef::kFreeSpaceMap, EncodeRowPointer(t.free_space_map));
+    for (const RealIndexDef& r : t.real_indexes) {
+        PutU32(b, 0);
+        PutU32(b, r.unique_entry_count);
+        PutU32(b, 0);
+    }
+    for (const ColumnDef& c : t.columns) {
+        std::vector<uint8_t> d = ColumnDescriptor(c);
+        b.insert(b.end(), d.begin(), d.end());
+    }
+    for (const ColumnDef& c : t.columns) PutName(b, c.name);
+    for (const RealIndexDef& r : t.real_indexes) {
+        size_t at = b.size();
+        b.resize(at + tdef::kRealIndexSize, 0);
+        uint8_t* p = b.data() + at;
+        StoreU32(p + tdef::real_index::kMagic, tdef::real_index::kMagicValue);
+        for (size_t i = 0; i < tdef::real_index::kMaxColumns; ++i) {
+            uint8_t* e = p + tdef::real_index::kColumns + i * tdef::real_index::kColumnEntrySize;
+            if (i < r.columns.size()) {
+                StoreU16(e, r.columns[i].column_id);
+                e[2] = r.columns[i].ascending ? tdef::real_index::kAscending : 0;
+            } else {
+                StoreU16(e, tdef::real_index::kUnusedColumn);
+                e[2] = 0;
+            }
+        }
+        StoreU32(p + tdef::real_index::kUsageMap, EncodeRowPointer(r.usage_map));
+        StoreU32(p + tdef::real_index::kRootPage, r.root_page);
+        p[tdef::real_index::kFlags] = r.flags;
+    }
+    for (const LogicalIndexDef& l : t.logical_indexes) {
+        size_t at = b.size();
+        b.resize(at + tdef::kLogicalIndexSize, 0);
+        uint8_t* p = b.data() + at;
+        StoreU32(p, tdef::kMagicValue);
+        StoreU32(p + tdef::logical_index::kNumber, l.number);
+        StoreU32(p + tdef::logical_index::kRealIndex, l.real_index);
+        p[tdef::logical_index::kRelatedTableType] = l.related_table_type;
+        StoreU32(p + tdef::logical_index::kRelatedIndex, static_cast<uint32_t>(l.related_index));
+        StoreU32(p + tdef::logical_index::kRelatedTablePage, l.related_table_page);
+        p[tdef::logical_index::kCascadeUpdates] = l.cascade_updates;
+        p[tdef::logical_index::kCascadeDeletes] = l.cascade_deletes;
+        p[tdef::logical_index::kIndexType] = l.index_type;
+    }
+    for (const LogicalIndexDef& l : t.logical_indexes) PutName(b, l.name);
+    for (const ColumnDef& c : t.columns) {
+        if (!c.is_long_value()) continue;
+        std::vector<uint8_t> r = LongValueRecord(c);
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    PutU16(b, tdef::kEndMarker);
+    StoreU32(b.data() + tdef::kLength, static_cast<uint32_t>(b.size()));
+    return b;
+}
+
+Result<std::vector<uint8_t>> AppendColumnDefinition(const std::vector<uint8_t>& raw, const ColumnDef& column,
+                                                    uint32_t first_page) {
+    auto bad = [&](const char* what) { return Status::Corrupt(first_page, what); };
+    if (raw.size() < tdef::kRealIndexCounts) return bad("short table definition");
+    const uint8_t* p = raw.data();
+    uint16_t columns = storage::LoadU16(p + tdef::kColumnCount);
+    uint32_t logical = storage::LoadU32(p + tdef::kLogicalIndexCount);
+    uint32_t real = storage::LoadU32(p + tdef::kRealIndexCount);
+    if (logical > 1000 || real > 1000) return bad("index counts out of range");
+    size_t columns_at = tdef::kRealIndexCounts + tdef::kRealIndexCountSize * real;
+    size_t names_at = columns_at + tdef::kColumnSize * columns;
+    size_t pos = names_at;
+    for (uint16_t i = 0; i < columns; ++i) {
+        if (pos + 2 > raw.size()) return bad("column names run past the definition");
+        pos += 2 + storage::LoadU16(p + pos);
+    }
+    size_t names_end = pos;
+    pos += tdef::kRealIndexSize * real + tdef::kLogicalIndexSize * logical;
+    for (uint32_t i = 0; i < logical; ++i) {
+        if (pos + 2 > raw.size()) return bad("index names run past the definition");
+        pos += 2 + storage::LoadU16(p + pos);
+    }
+    // The long-value list ends with FF FF.
+    while (true) {
+        if (pos + 2 > raw.size()) return bad("long-value list runs past the definition");
+        if (storage::LoadU16(p + pos) == tdef::kEndMarker) break;
+        pos += tdef::kLongValueMapRecordSize;
+    }
+    size_t end_marker = pos;
+    if (names_end > raw.size()) return bad("column names run past the definition");
+
+    std::vector<uint8_t> out;
+    out.reserve(raw.size() + 64);
+    std::vector<uint8_t> descriptor = ColumnDescriptor(column);
+    std::vector<uint8_t> name;
+    PutName(name, column.name);
+    out.insert(out.end(), raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(names_at));
+    out.insert(out.end(), descriptor.begin(), descriptor.end());
+    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(names_at),
+               raw.begin() + static_cast<std::ptrdiff_t>(names_end));
+    out.insert(out.end(), name.begin(), name.end());
+    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(names_end),
+               raw.begin() + static_cast<std::ptrdiff_t>(end_marker));
+    if (column.is_long_value()) {
+        std::vector<uint8_t> r = LongValueRecord(column);
+        out.insert(out.end(), r.begin(), r.end());
+    }
+    PutU16(out, tdef::kEndMarker);
+
+    uint8_t* h = out.data();
+    StoreU16(h + tdef::kMaxColumnCount, static_cast<uint16_t>(column.column_id + 1));
+    if (!column.is_fixed()) {
+        uint16_t var = storage::LoadU16(h + tdef::kVariableColumnCount);
+        StoreU16(h + tdef::kVariableColumnCount, std::max<uint16_t>(var, static_cast<uint16_t>(column.variable_index + 1)));
+    }
+    StoreU16(h + tdef::kColumnCount, static_cast<uint16_t>(columns + 1));
+    StoreU32(h + tdef::kLength, static_cast<uint32_t>(out.size()));
+    return out;
+}
+
+Status WriteTableDefinitionPages(storage::PageAllocator& allocator, std::vector<uint32_t>& pages,
+                                 const std::vector<uint8_t>& buffer) {
+    constexpr size_t kPage = storage::kPageSize;
+    constexpr size_t kContinuation = kPage - tdef::kPageHeaderSize;
+    size_t needed = buffer.size() <= kPage ? 1 : 1 + (buffer.size() - kPage + kContinuation - 1) / kContinuation;
+    if (needed > tdef::kMaxPages) {
+        return Status::WithDescription(ErrorNumber::kInvalidOperation, "The table definition is too large.");
+    }
+    while (pages.size() < needed) {
+        storage::PageBytes* bytes = nullptr;
+        JET_ASSIGN_OR_RETURN(uint32_t number, allocator.Allocate(&bytes));
+        pages.push_back(number);
+    }
+    storage::WriteBatch& batch = allocator.batch();
+    size_t at = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch.Modify(pages[i]));
+        page->fill(0);
+        size_t used;
+        if (i == 0) {
+            used = std::min(kPage, buffer.size());
+            std::memcpy(page->data(), buffer.data(), used);
+            at = used;
+        } else {
+            size_t n = std::min(kContinuation, buffer.size() > at ? buffer.size() - at : 0);
+            std::memcpy(page->data() + tdef::kPageHeaderSize, buffer.data() + at, n);
+            at += n;
+            used = tdef::kPageHeaderSize + n;
+        }
+        (*page)[0] = storage::kPageTypeTableDefinition;
+        (*page)[1] = 0x01;
+        size_t free_space = kPage - used >= tdef::kPageHeaderSize && pages.size() == 1 ? kPage - used - 8 : kPage - used;
+        StoreU16(page->data() + 2, static_cast<uint16_t>(free_space));
+        StoreU32(page->data() + tdef::kNextPage, i + 1 < pages.size() ? pages[i + 1] : 0);
+    }
+    return Status::OK();
+}
+
+Status WriteTableCounters(storage::WriteBatch& batch, const TableDefinition& table) {
+    JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch.Modify(table.tdef_page));
+    if ((*page)[0] != storage::kPageTypeTableDefinition) return Status::Corrupt(table.tdef_page, "not a table definition");
+    uint8_t* p = page->data();
+    StoreU32(p + tdef::kRowCount, table.row_count);
+    StoreU32(p + tdef::kLastAutoNumber, static_cast<uint32_t>(table.last_auto_number));
+    for (const RealIndexDef& r : table.real_indexes) {
+        size_t at = tdef::kRealIndexCounts + tdef::kRealIndexCountSize * r.number + tdef::kUniqueEntryCountInCounts;
+        if (at + 4 > storage::kPageSize) return Status::Corrupt(table.tdef_page, "index counts outside the first page");
+        StoreU32(p + at, r.unique_entry_count);
+    }
+    return Status::OK();
+}
+
+}  // namespace jet::schema

@@ -1,0 +1,89 @@
+#include "jet/storage/write_batch.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "jet/storage/byte_order.h"
+
+namespace jet::storage {
+
+namespace {
+
+// Commit order classes (see the header): lower goes first.
+int WriteOrder(uint32_t page_number, const PageBytes& bytes, uint32_t file_page_count) {
+    if (page_number >= file_page_count) return 0;
+    if (page_number == 1) return 1;
+    switch (bytes[0]) {
+        case kPageTypeData: {
+            uint32_t owner = LoadU32(bytes.data() + data_page::kOwner);
+            return owner == 0 ? 4 : 2;  // owner 0: usage-map holder page
+        }
+        case kPageTypeIndexNode:
+        case kPageTypeIndexLeaf:
+            return 3;
+        case kPageTypeUsageBitmap:
+            return 4;
+        case kPageTypeTableDefinition:
+            return 5;
+        default:
+            return 2;
+    }
+}
+
+}  // namespace
+
+WriteBatch::WriteBatch(PageFile& file) : file_(file), file_page_count_(file.page_count()) {}
+
+Result<const PageBytes*> WriteBatch::Read(uint32_t page_number) {
+    if (auto it = dirty_.find(page_number); it != dirty_.end()) {
+        return static_cast<const PageBytes*>(it->second.get());
+    }
+    if (auto it = held_.find(page_number); it != held_.end()) return &it->second->bytes;
+    JET_ASSIGN_OR_RETURN(PageRef page, file_.ReadPage(page_number));
+    const PageBytes* bytes = &page->bytes;
+    held_.emplace(page_number, std::move(page));
+    return bytes;
+}
+
+Result<PageBytes*> WriteBatch::Modify(uint32_t page_number) {
+    if (auto it = dirty_.find(page_number); it != dirty_.end()) return it->second.get();
+    JET_ASSIGN_OR_RETURN(const PageBytes* current, Read(page_number));
+    auto copy = std::make_unique<PageBytes>(*current);
+    PageBytes* raw = copy.get();
+    dirty_.emplace(page_number, std::move(copy));
+    return raw;
+}
+
+uint32_t WriteBatch::Append(PageBytes** bytes) {
+    uint32_t number = page_count();
+    auto page = std::make_unique<PageBytes>();
+    page->fill(0);
+    *bytes = page.get();
+    dirty_.emplace(number, std::move(page));
+    ++appended_;
+    return number;
+}
+
+Status WriteBatch::Commit() {
+    std::vector<std::pair<int, uint32_t>> order;
+    order.reserve(dirty_.size());
+    for (const auto& [number, bytes] : dirty_) order.emplace_back(WriteOrder(number, *bytes, file_page_count_), number);
+    std::sort(order.begin(), order.end());
+    Status status;
+    for (const auto& [cls, number] : order) {
+        status = file_.WritePage(number, *dirty_[number]);
+        if (!status.ok()) break;
+    }
+    if (status.ok() && !order.empty()) status = file_.Sync();
+    Discard();
+    return status;
+}
+
+void WriteBatch::Discard() {
+    dirty_.clear();
+    held_.clear();
+    file_page_count_ = file_.page_count();
+    appended_ = 0;
+}
+
+}  // namespace jet::storage

@@ -1,0 +1,63 @@
+// jet/storage/write_batch.h
+// The pages one write operation changes, held in memory until Commit. Reads go through the batch
+// (a changed page is seen as changed), so the steps of an operation build on each other; nothing
+// reaches the file before Commit, so an operation that fails a check part-way changes nothing.
+//
+// Commit writes the pages in an order that keeps the file readable after each single page write
+// (a process killed between two writes leaves at worst unreferenced pages and an older row count):
+//   1. pages appended at the end of the file, in page order (nothing refers to them yet);
+//   2. page 1, the global usage maps (the new pages are no longer free before anything uses them);
+//   3. data and long-value pages (rows, relocation pointers);
+//   4. index pages (entries point only at rows already written);
+//   5. usage-map holder and bitmap pages (the table now owns its new pages);
+//   6. table definitions (row count, AutoNumber, unique-entry counts);
+// then syncs the file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "jet/result.h"
+#include "jet/storage/page_file.h"
+#include "jet/storage/page_format.h"
+
+namespace jet::storage {
+
+using PageBytes = std::array<uint8_t, kPageSize>;
+
+class WriteBatch {
+ public:
+    // REQUIRES: `file` outlives the batch.
+    explicit WriteBatch(PageFile& file);
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // Pages in the file plus pages appended by this batch.
+    uint32_t page_count() const { return file_page_count_ + static_cast<uint32_t>(appended_); }
+    // The page as this batch sees it (its own change, or the file's bytes). Damaged numbers: 3343.
+    Result<const PageBytes*> Read(uint32_t page_number);
+    // The page to change in place; the change becomes part of the batch.
+    Result<PageBytes*> Modify(uint32_t page_number);
+    // A new zero-filled page at the end of the file; its number is page_count() before the call.
+    // The caller marks it used in the global map (PageAllocator does both).
+    uint32_t Append(PageBytes** bytes);
+
+    bool empty() const { return dirty_.empty(); }
+    bool Changed(uint32_t page_number) const { return dirty_.count(page_number) != 0; }
+    // Writes every changed page in the order above, then syncs. The batch is empty afterwards.
+    // On an I/O error the file may hold part of the batch; each page written is whole.
+    Status Commit();
+    // Forgets every change.
+    void Discard();
+
+ private:
+    PageFile& file_;
+    uint32_t file_page_count_;
+    size_t appended_ = 0;
+    std::map<uint32_t, std::unique_ptr<PageBytes>> dirty_;
+    std::map<uint32_t, PageRef> held_;  // pages read, kept alive for the pointers handed out
+};
+
+}  // namespace jet::storage
