@@ -1,6 +1,6 @@
 #include "jet/create/table_creator.h"
 
-#include <set>
+#include <algorithm>
 
 #include "jet/index/index_page.h"
 #include "jet/schema/names.h"
@@ -97,6 +97,32 @@ Status PrepareNewTable(schema::TableDefinition& t) {
         for (size_t k = 0; k < l; ++k) {
             if (schema::NamesEqual(t.logical_indexes[k].name, li.name)) return Refuse("index name " + li.name + " used twice");
         }
+    }
+    return Status::OK();
+}
+
+Status PrepareNewColumn(const schema::TableDefinition& table, schema::ColumnDef& c) {
+    if (c.name.empty()) return Refuse("a column without a name");
+    if (table.FindColumn(c.name) != nullptr) return Status::Error(ErrorNumber::kFieldExists, "column " + c.name);
+    if (table.max_column_count >= 255 || table.columns.size() >= 255) return Refuse("more than 255 columns");
+    if (c.is_auto_number()) return Refuse("an AutoNumber column cannot be added to a table");
+    // Lay the column out as the last of a one-column table, then move it behind the existing ones.
+    schema::TableDefinition alone;
+    alone.name = table.name;
+    alone.columns = {c};
+    JET_RETURN_IF_ERROR(PrepareNewTable(alone));
+    c = alone.columns[0];
+    c.column_id = table.max_column_count;
+    if (c.is_fixed()) {
+        uint16_t end = 0;
+        for (const schema::ColumnDef& other : table.columns) {
+            if (other.is_fixed() && other.type != ColumnType::kBoolean) {
+                end = std::max<uint16_t>(end, static_cast<uint16_t>(other.fixed_offset + other.length));
+            }
+        }
+        c.fixed_offset = c.type == ColumnType::kBoolean ? 0 : end;
+    } else {
+        c.variable_index = table.variable_column_count;
     }
     return Status::OK();
 }

@@ -21,6 +21,11 @@ namespace jet::create {
 // an unknown column, more than 10 index columns).
 Status PrepareNewTable(schema::TableDefinition& table);
 
+// Fills in the layout of a column appended to an existing table: the next column id, the next
+// variable index (from the table's high-water mark, so dropped columns' slots stay unused) or the
+// end of the fixed area. kFieldExists for a name the table has; kInvalidOperation as above.
+Status PrepareNewColumn(const schema::TableDefinition& table, schema::ColumnDef& column);
+
 // Writes the table's pages: the TDEF at table.tdef_page when set (else a new page), map records on
 // *holder_page when it has room (0: a new holder page, whose number is stored back), index roots on
 // new pages. Fills in every page number and map pointer of `table`.

@@ -1,0 +1,299 @@
+// The write side of DatabaseFile: new databases and tables, rows added and replaced, columns added,
+// column properties. Every method runs as one write operation: it checks everything first, builds
+// every changed page in a WriteBatch, and commits the batch (ordered page writes, then a sync) only
+// when all of it succeeded, so a failed call leaves the file as it was. The in-memory definitions
+// (row counts, AutoNumber counters, columns) follow the file only after a successful commit.
+#include <algorithm>
+
+#include "jet/create/database_creator.h"
+#include "jet/create/system_tables.h"
+#include "jet/create/table_creator.h"
+#include "jet/engine/database_file.h"
+#include "jet/engine/database_file_impl.h"
+#include "jet/engine/table_writer.h"
+#include "jet/schema/names.h"
+#include "jet/schema/property_writer.h"
+#include "jet/schema/tdef_writer.h"
+#include "jet/storage/data_page_writer.h"
+#include "jet/storage/usage_map_format.h"
+#include "jet/storage/usage_map_writer.h"
+#include "jet/storage/write_batch.h"
+
+namespace jet {
+
+namespace {
+
+// The counters a write operation changes in a table's definition, kept to undo a failed operation.
+struct Counters {
+    uint32_t row_count;
+    int32_t last_auto_number;
+    std::vector<uint32_t> unique_counts;
+
+    explicit Counters(const schema::TableDefinition& t) : row_count(t.row_count), last_auto_number(t.last_auto_number) {
+        for (const auto& r : t.real_indexes) unique_counts.push_back(r.unique_entry_count);
+    }
+    void Restore(schema::TableDefinition& t) const {
+        t.row_count = row_count;
+        t.last_auto_number = last_auto_number;
+        for (size_t i = 0; i < t.real_indexes.size() && i < unique_counts.size(); ++i) {
+            t.real_indexes[i].unique_entry_count = unique_counts[i];
+        }
+    }
+};
+
+// Restores the counters of the definitions it watches unless told the operation succeeded.
+class CounterGuard {
+ public:
+    void Watch(schema::TableDefinition& t) { saved_.emplace_back(&t, Counters(t)); }
+    void Keep() { saved_.clear(); }
+    ~CounterGuard() {
+        for (auto& [t, c] : saved_) c.Restore(*t);
+    }
+
+ private:
+    std::vector<std::pair<schema::TableDefinition*, Counters>> saved_;
+};
+
+Status ReadOnly() { return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only."); }
+
+size_t ColumnPosition(const schema::TableDefinition& t, const char* name) {
+    const schema::ColumnDef* c = t.FindColumn(name);
+    return c == nullptr ? t.columns.size() : static_cast<size_t>(c - t.columns.data());
+}
+
+void SetByName(const schema::TableDefinition& t, Row& row, const char* name, Value v) {
+    size_t i = ColumnPosition(t, name);
+    if (i < row.size()) row[i] = std::move(v);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<DatabaseFile>> DatabaseFile::Create(FileSystem& fs, const std::string& path) {
+    JET_RETURN_IF_ERROR(create::CreateEmptyDatabase(fs, path, create::NowOleDays()));
+    return Open(fs, path, true);
+}
+
+// Finds the engine's own (mutable) definition behind a definition handed out.
+static schema::TableDefinition* MutableTable(DatabaseFile::Impl& impl, const schema::TableDefinition& table) {
+    if (impl.msys_objects && impl.msys_objects->tdef_page == table.tdef_page) return impl.msys_objects.get();
+    auto it = impl.tables.find(table.tdef_page);
+    return it == impl.tables.end() ? nullptr : it->second.get();
+}
+
+Result<int32_t> DatabaseFile::NextAutoNumber(const schema::TableDefinition& table) {
+    schema::TableDefinition* t = MutableTable(*impl_, table);
+    if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
+    int64_t next = static_cast<int64_t>(t->last_auto_number) + t->auto_number_increment;
+    if (next > INT32_MAX || next < INT32_MIN) {
+        return Status::WithDescription(ErrorNumber::kInvalidOperation, "The AutoNumber range is used up.", table.name);
+    }
+    // Handed out now; the next write of the table stores it.
+    t->last_auto_number = static_cast<int32_t>(next);
+    return t->last_auto_number;
+}
+
+Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, const Row& values) {
+    if (!impl_->writable) return ReadOnly();
+    schema::TableDefinition* t = MutableTable(*impl_, table);
+    if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
+    CounterGuard guard;
+    guard.Watch(*t);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    JET_ASSIGN_OR_RETURN(RowId id, writer.Insert(*t, values));
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+    return id;
+}
+
+Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values) {
+    if (!impl_->writable) return ReadOnly();
+    schema::TableDefinition* t = MutableTable(*impl_, table);
+    if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
+    JET_ASSIGN_OR_RETURN(Row old_values, ReadRow(*t, id));
+    CounterGuard guard;
+    guard.Watch(*t);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    JET_RETURN_IF_ERROR(writer.Update(*t, id, old_values, values));
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+    return Status::OK();
+}
+
+// Puts a new property blob into a catalog row (MSysObjects.LvProp), as part of `writer`'s batch.
+static Status WritePropertyBlob(DatabaseFile& db, DatabaseFile::Impl& impl, engine::TableWriter& writer,
+                                RowId catalog_row, std::vector<uint8_t> blob) {
+    schema::TableDefinition& objects = *impl.msys_objects;
+    JET_ASSIGN_OR_RETURN(Row old_values, db.ReadRow(objects, catalog_row));
+    Row values = old_values;
+    SetByName(objects, values, "LvProp", Value::Binary(std::move(blob)));
+    SetByName(objects, values, "DateUpdate", Value::DateTime(create::NowOleDays()));
+    return writer.Update(objects, catalog_row, old_values, values);
+}
+
+Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef& column) {
+    if (!impl_->writable) return ReadOnly();
+    const CatalogEntry* entry = impl_->FindTable(table);
+    if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
+    JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
+    schema::ColumnDef c = column;
+    JET_RETURN_IF_ERROR(create::PrepareNewColumn(*t, c));
+
+    CounterGuard guard;
+    guard.Watch(*impl_->msys_objects);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    if (c.is_long_value()) {
+        // The column's two long-value maps go on the holder page of the table's own maps when it
+        // has room, else on a new holder page.
+        uint32_t holder = t->owned_pages_map.page;
+        for (schema::RowPointer* map : {&c.lval_owned_map, &c.lval_free_map}) {
+            std::vector<uint8_t> record = storage::EncodeInlineMap(t->tdef_page - t->tdef_page % 8, {},
+                                                                   storage::usage_map::kTableMapBitmapBytes);
+            JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch.Modify(holder));
+            if ((*page)[0] != storage::kPageTypeData || !storage::RowFits(*page, record.size())) {
+                JET_ASSIGN_OR_RETURN(holder, writer.allocator().Allocate(&page));
+                storage::InitDataPage(*page, 0);
+            }
+            *map = schema::RowPointer{holder, static_cast<uint8_t>(storage::AddRow(*page, record))};
+        }
+    }
+    JET_ASSIGN_OR_RETURN(std::vector<uint8_t> raw, schema::AppendColumnDefinition(t->raw, c, t->tdef_page));
+    std::vector<uint32_t> pages = t->tdef_pages.empty() ? std::vector<uint32_t>{t->tdef_page} : t->tdef_pages;
+    JET_RETURN_IF_ERROR(schema::WriteTableDefinitionPages(writer.allocator(), pages, raw));
+    JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch, *t));  // the buffer holds the counters as read
+
+    const auto& p = c.properties;
+    if (p.allow_zero_length || p.required || p.default_value) {
+        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> blob, impl_->ReadPropertyBlob(entry->catalog_row));
+        JET_ASSIGN_OR_RETURN(blob, schema::SetColumnPropertiesInBlob(blob, c.name, p));
+        JET_RETURN_IF_ERROR(WritePropertyBlob(*this, *impl_, writer, entry->catalog_row, std::move(blob)));
+    }
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+    t->columns.push_back(c);
+    t->max_column_count = static_cast<uint16_t>(c.column_id + 1);
+    if (!c.is_fixed()) t->variable_column_count = std::max<uint16_t>(t->variable_column_count, c.variable_index + 1);
+    t->tdef_pages = pages;
+    t->raw = std::move(raw);
+    return Status::OK();
+}
+
+Status DatabaseFile::SetColumnProperties(const std::string& table, const std::string& column,
+                                         const schema::ColumnProperties& properties) {
+    if (!impl_->writable) return ReadOnly();
+    const CatalogEntry* entry = impl_->FindTable(table);
+    if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
+    JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
+    schema::ColumnDef* c = nullptr;
+    for (schema::ColumnDef& candidate : t->columns) {
+        if (schema::NamesEqual(candidate.name, column)) c = &candidate;
+    }
+    if (c == nullptr) return Status::Error(ErrorNumber::kItemNotFound, "column " + column);
+
+    CounterGuard guard;
+    guard.Watch(*impl_->msys_objects);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    JET_ASSIGN_OR_RETURN(std::vector<uint8_t> blob, impl_->ReadPropertyBlob(entry->catalog_row));
+    JET_ASSIGN_OR_RETURN(blob, schema::SetColumnPropertiesInBlob(blob, c->name, properties));
+    JET_RETURN_IF_ERROR(WritePropertyBlob(*this, *impl_, writer, entry->catalog_row, std::move(blob)));
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+    if (properties.allow_zero_length) c->properties.allow_zero_length = properties.allow_zero_length;
+    if (properties.required) c->properties.required = properties.required;
+    if (properties.default_value) c->properties.default_value = properties.default_value;
+    return Status::OK();
+}
+
+Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
+    if (!impl_->writable) return ReadOnly();
+    for (const CatalogEntry& e : impl_->catalog) {
+        if (e.parent_id == create::kTablesContainerId && schema::NamesEqual(e.name, definition.name)) {
+            return Status::WithDescription(ErrorNumber::kInvalidOperation,
+                                           "Table '" + definition.name + "' already exists.", definition.name);
+        }
+    }
+    auto t = std::make_unique<schema::TableDefinition>(definition);
+    t->tdef_page = 0;
+    t->system = false;
+    t->row_count = 0;
+    t->last_auto_number = 0;
+    JET_RETURN_IF_ERROR(create::PrepareNewTable(*t));
+
+    // The new table's owner is the owner of the database object, as in files Access writes.
+    schema::TableDefinition& objects = *impl_->msys_objects;
+    std::vector<uint8_t> owner(create::kOwnerSid, create::kOwnerSid + 2);
+    for (const CatalogEntry& e : impl_->catalog) {
+        if (e.name != "MSysDb") continue;
+        JET_ASSIGN_OR_RETURN(Row db_row, ReadRow(objects, e.catalog_row));
+        size_t k = ColumnPosition(objects, "Owner");
+        if (k < db_row.size() && db_row[k].kind() == Value::Kind::kBinary) owner = db_row[k].bytes();
+    }
+    // The permission rows the Tables container hands down to its tables.
+    const CatalogEntry* aces_entry = impl_->FindTable("MSysACEs");
+    schema::TableDefinition* aces = nullptr;
+    std::vector<Row> grants;
+    if (aces_entry != nullptr) {
+        JET_ASSIGN_OR_RETURN(aces, impl_->LoadTable(*aces_entry));
+        size_t object = ColumnPosition(*aces, "ObjectId");
+        JET_RETURN_IF_ERROR(ScanRows(*aces, [&](RowId, const Row& r) {
+            if (object < r.size() && r[object] == Value::Long(create::kTablesContainerId)) grants.push_back(r);
+            return true;
+        }));
+    }
+
+    CounterGuard guard;
+    guard.Watch(objects);
+    if (aces != nullptr) guard.Watch(*aces);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    uint32_t holder = 0;
+    JET_RETURN_IF_ERROR(create::WriteNewTable(writer.allocator(), *t, &holder));
+
+    std::vector<uint8_t> blob;
+    for (const schema::ColumnDef& c : t->columns) {
+        const auto& p = c.properties;
+        if (!p.allow_zero_length && !p.required && !p.default_value) continue;
+        JET_ASSIGN_OR_RETURN(blob, schema::SetColumnPropertiesInBlob(blob, c.name, p));
+    }
+    double now = create::NowOleDays();
+    Row row(objects.columns.size());
+    SetByName(objects, row, "Id", Value::Long(static_cast<int32_t>(t->tdef_page)));
+    SetByName(objects, row, "ParentId", Value::Long(create::kTablesContainerId));
+    SetByName(objects, row, "Name", Value::Text(t->name));
+    SetByName(objects, row, "Type", Value::Integer(create::kTypeTable));
+    SetByName(objects, row, "DateCreate", Value::DateTime(now));
+    SetByName(objects, row, "DateUpdate", Value::DateTime(now));
+    SetByName(objects, row, "Owner", Value::Binary(owner));
+    SetByName(objects, row, "Flags", Value::Long(0));
+    if (!blob.empty()) SetByName(objects, row, "LvProp", Value::Binary(blob));
+    JET_ASSIGN_OR_RETURN(RowId catalog_row, writer.Insert(objects, row));
+    if (aces != nullptr) {
+        size_t object = ColumnPosition(*aces, "ObjectId"), acm = ColumnPosition(*aces, "ACM");
+        size_t inheritable = ColumnPosition(*aces, "FInheritable");
+        for (Row grant : grants) {
+            if (object < grant.size()) grant[object] = Value::Long(static_cast<int32_t>(t->tdef_page));
+            if (acm < grant.size()) grant[acm] = Value::Long(create::kFullAccess);
+            if (inheritable < grant.size()) grant[inheritable] = Value::Boolean(false);
+            JET_RETURN_IF_ERROR(writer.Insert(*aces, grant).status());
+        }
+    }
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+
+    CatalogEntry e;
+    e.name = t->name;
+    e.tdef_page = t->tdef_page;
+    e.type = kObjectTypeTable;
+    e.id = static_cast<int32_t>(t->tdef_page);
+    e.parent_id = create::kTablesContainerId;
+    e.catalog_row = catalog_row;
+    impl_->catalog.push_back(e);
+    uint32_t page = t->tdef_page;
+    impl_->tables[page] = std::move(t);
+    return Status::OK();
+}
+
+}  // namespace jet
