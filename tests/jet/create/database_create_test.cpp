@@ -1,0 +1,97 @@
+// A database made from nothing by jet/create: our reader opens it and sees the catalog, and a user
+// table with an AutoNumber key, an index and rows reads back after reopening.
+#include <gtest/gtest.h>
+
+#include "jet/engine/database_file.h"
+#include "testlib/temp_dir.h"
+
+namespace {
+
+using jet::ColumnType;
+using jet::Value;
+
+jet::schema::TableDefinition FontsTable() {
+    jet::schema::TableDefinition t;
+    t.name = "TidxFonts";
+    auto column = [&](const char* name, ColumnType type, uint16_t length, uint8_t flags) {
+        jet::schema::ColumnDef c;
+        c.name = name;
+        c.type = type;
+        c.length = length;
+        c.flags = flags;
+        if (type == ColumnType::kText || type == ColumnType::kMemo) c.extended_flags = 0x01;
+        t.columns.push_back(c);
+    };
+    column("ID", ColumnType::kLong, 4, 0x04);
+    column("Name", ColumnType::kText, 200, 0);
+    column("Size", ColumnType::kInteger, 2, 0);
+    column("Note", ColumnType::kMemo, 0, 0);
+    jet::schema::RealIndexDef pk;
+    pk.columns = {{0, true}};
+    pk.flags = 0x89;
+    jet::schema::RealIndexDef name;
+    name.columns = {{1, true}};
+    name.flags = 0x80;
+    t.real_indexes = {pk, name};
+    jet::schema::LogicalIndexDef pk_logical;
+    pk_logical.name = "PrimaryKey";
+    pk_logical.real_index = 0;
+    pk_logical.index_type = 1;
+    jet::schema::LogicalIndexDef name_logical;
+    name_logical.name = "Name";
+    name_logical.real_index = 1;
+    t.logical_indexes = {pk_logical, name_logical};
+    return t;
+}
+
+TEST(DatabaseCreate, EmptyDatabaseHasTheSystemCatalog) {
+    testlib::TempDir dir;
+    auto created = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("new.ovs"));
+    ASSERT_TRUE(created.ok()) << created.status().ToString();
+    created.value().reset();
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), dir.File("new.ovs"), false);
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    std::vector<std::string> names;
+    for (const auto& e : (*db)->Catalog()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Tables", "Databases", "Relationships", "MSysDb", "MSysObjects",
+                                               "MSysACEs", "MSysQueries", "MSysRelationships"}));
+    EXPECT_TRUE((*db)->Check().empty());
+    for (const auto& line : (*db)->Check()) ADD_FAILURE() << line;
+}
+
+TEST(DatabaseCreate, UserTableRowsReadBackAfterReopening) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("t.ovs");
+    {
+        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+        ASSERT_TRUE(db.ok()) << db.status().ToString();
+        ASSERT_TRUE((*db)->CreateTable(FontsTable()).ok());
+        auto table = (*db)->Table("TidxFonts");
+        ASSERT_TRUE(table.ok());
+        for (int i = 0; i < 300; ++i) {
+            jet::Row row = {Value(), Value::Text("Font " + std::to_string(i) + " Müller"), Value::Integer(int16_t(i)),
+                            i % 3 == 0 ? Value() : Value::Text(std::string(static_cast<size_t>(i * 20), 'x'))};
+            auto id = (*db)->InsertRow(**table, row);
+            ASSERT_TRUE(id.ok()) << id.status().ToString();
+        }
+    }
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    auto table = (*db)->Table("TidxFonts");
+    ASSERT_TRUE(table.ok());
+    EXPECT_EQ((*table)->row_count, 300u);
+    EXPECT_EQ((*table)->last_auto_number, 300);
+    int n = 0;
+    ASSERT_TRUE((*db)->ScanRows(**table, [&](jet::RowId, const jet::Row& r) {
+        EXPECT_EQ(r[0], Value::Long(n + 1));
+        EXPECT_EQ(r[1], Value::Text("Font " + std::to_string(n) + " Müller"));
+        if (n % 3 == 0) EXPECT_TRUE(r[3].is_null());
+        else EXPECT_EQ(r[3], Value::Text(std::string(static_cast<size_t>(n * 20), 'x')));
+        ++n;
+        return true;
+    }).ok());
+    EXPECT_EQ(n, 300);
+    for (const auto& line : (*db)->Check()) ADD_FAILURE() << line;
+}
+
+}  // namespace
