@@ -179,6 +179,25 @@ TEST_F(SourceFileDescriptionTest, ReadOnlyTargetIsMadeWritableAndOverwritten) {
     EXPECT_TRUE(ui_.boxes().empty());
 }
 
+// A copy carries the source's attributes except read-only, whether it is copied as it stands or
+// copied and edited in one write.
+TEST_F(SourceFileDescriptionTest, AttributesTravelWithTheCopyExceptReadOnly) {
+    auto& fso = pfs::FileSystem::Instance();
+    const std::pair<const char*, std::string> kCases[] = {
+        {"Module=MHaupt; MHaupt.bas", "MHaupt.bas"},  // copied as it stands
+        {"Form=FStart.frm", "FStart.frm"},            // copied and edited
+    };
+    for (const auto& [line, name] : kCases) {
+        SCOPED_TRACE(line);
+        Source("Projekte/Server/" + name);
+        fso.SetAttributes(kServer + "\\" + name, pfs::kReadOnly | pfs::kHidden | pfs::kArchive);
+        std::string sEntry;
+        EXPECT_TRUE(GetSourceFileDescription(line, kServer, kTarget, sEntry));
+        EXPECT_EQ(fso.GetAttributes(kTarget + "\\" + name), pfs::kHidden | pfs::kArchive);
+        EXPECT_EQ(fso.GetAttributes(kServer + "\\" + name), pfs::kReadOnly | pfs::kHidden | pfs::kArchive);
+    }
+}
+
 // With no source, a form of that name already in the target directory belongs to the new project
 // and is edited.
 TEST_F(SourceFileDescriptionTest, MissingSourceEditsAFormAlreadyInTheTarget) {
