@@ -57,7 +57,9 @@ class FileSystem {
     static std::string AbsolutePath(const std::string& path, const std::string& base);
 
     // Copies one file; an existing target is replaced when `overwrite`, else error 58. A read-only
-    // target is error 70 (as on the platform). Attributes other than read-only travel along.
+    // target is error 70 (as on the platform). Attributes other than read-only travel along. A target
+    // ending in "\" copies into that folder under the source's name; a target that is a folder is 70.
+    // The target is written to a temporary file and renamed, so it is never left half copied.
     void CopyFile(const std::string& source, const std::string& target, bool overwrite = true) const;
     // Deletes a file; a read-only one only when `force` (else 70).
     void DeleteFile(const std::string& path, bool force = false) const;

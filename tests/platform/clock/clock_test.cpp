@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::clock {
 namespace {
@@ -39,6 +42,11 @@ TEST(ClockTest, SeparatorFollowsTheLocaleSettings) {
         {"", "", '.'},
     };
     SetDecimalSeparator('\0');
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* v = std::getenv(var);
+        saved.emplace_back(var, v != nullptr ? v : "");
+    }
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.lc_all) + "|" + c.lang);
         setenv("LC_ALL", c.lc_all, 1);
@@ -46,6 +54,7 @@ TEST(ClockTest, SeparatorFollowsTheLocaleSettings) {
         setenv("LANG", c.lang, 1);
         EXPECT_EQ(DecimalSeparator(), c.separator);
     }
+    for (const auto& [var, value] : saved) setenv(var, value.c_str(), 1);
 }
 
 TEST(ClockTest, DatesAsThePlatformCountsThem) {

@@ -191,6 +191,8 @@ TEST(SettingsRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 TEST(SettingsRegistryTest, StoreLocationOptionThenEnvironmentThenHome) {
+    const char* home = std::getenv("HOME");
+    std::string saved_home = home != nullptr ? home : "";
     setenv("HOME", "/home/someone", 1);
     unsetenv("OVS_REGISTRY");
     EXPECT_EQ(SettingsRegistry::DefaultStorePath(), "/home/someone/.config/ovs/registry.reg");
@@ -202,6 +204,7 @@ TEST(SettingsRegistryTest, StoreLocationOptionThenEnvironmentThenHome) {
     SettingsRegistry::SetStorePathOption("");
     EXPECT_EQ(SettingsRegistry().StorePath(), "/srv/env.reg");
     unsetenv("OVS_REGISTRY");
+    setenv("HOME", saved_home.c_str(), 1);
 }
 
 TEST(SettingsRegistryTest, CreateFolderMakesEveryLevel) {
