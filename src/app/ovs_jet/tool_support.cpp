@@ -1,6 +1,7 @@
 #include "app/ovs_jet/tool_support.h"
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 
 #include "jet/schema/names.h"
@@ -99,12 +100,28 @@ const jet::schema::LogicalIndexDef* PrimaryKey(const jet::schema::TableDefinitio
 
 jet::Result<std::vector<jet::Row>> DumpRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table) {
     std::vector<jet::Row> rows;
-    JET_RETURN_IF_ERROR(db.ScanRows(table, [&rows](jet::RowId, const jet::Row& row) {
+    std::map<jet::RowId, size_t> position;
+    JET_RETURN_IF_ERROR(db.ScanRows(table, [&](jet::RowId id, const jet::Row& row) {
+        position.emplace(id, rows.size());
         rows.push_back(row);
         return true;
     }));
     const jet::schema::LogicalIndexDef* pk = PrimaryKey(table);
     if (pk == nullptr || pk->real_index >= table.real_indexes.size()) return rows;
+
+    // The primary key's own order: its index entries, as every reader walking the index sees them.
+    std::vector<jet::Row> ordered;
+    ordered.reserve(rows.size());
+    std::vector<bool> taken(rows.size());
+    jet::Status walked = db.ForEachIndexEntry(table, table.real_indexes[pk->real_index], [&](jet::RowId id) {
+        auto it = position.find(id);
+        if (it == position.end() || taken[it->second]) return false;
+        taken[it->second] = true;
+        ordered.push_back(rows[it->second]);
+        return true;
+    });
+    if (walked.ok() && ordered.size() == rows.size()) return ordered;
+    // An index that does not cover the rows: order by the key values instead.
     std::vector<std::pair<size_t, bool>> keys;  // column position, ascending
     for (const auto& ic : table.real_indexes[pk->real_index].columns) {
         for (size_t k = 0; k < table.columns.size(); ++k) {

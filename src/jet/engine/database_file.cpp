@@ -4,6 +4,8 @@
 #include <array>
 
 #include "jet/engine/database_file_impl.h"
+#include "jet/index/index_tree.h"
+#include "jet/index/page_file_store.h"
 #include "jet/rows/row_reader.h"
 #include "jet/rows/table_scan.h"
 #include "jet/schema/names.h"
@@ -146,6 +148,13 @@ Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id
     Row row;
     JET_RETURN_IF_ERROR(reader.Decode(raw.bytes, raw.stored_page, &row));
     return row;
+}
+
+Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+                                       const std::function<bool(RowId)>& visit) {
+    index::PageFileIndexStore store(*impl_->file);
+    index::IndexTree tree(store, index, table.tdef_page);
+    return tree.ForEachEntry([&visit](const index::IndexEntry& e) { return visit(e.row); });
 }
 
 const std::string& DatabaseFile::path() const { return impl_->path; }

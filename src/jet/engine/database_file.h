@@ -63,6 +63,10 @@ class DatabaseFile {
     Status ScanRows(const schema::TableDefinition& table,
                     const std::function<bool(RowId, const Row&)>& visit);
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
+    // Calls `visit` with the row id of every entry of one of the table's indexes, in index order
+    // (the leaf chain); `visit` returns false to stop. kUnrecognizedFormat for a damaged index.
+    Status ForEachIndexEntry(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+                             const std::function<bool(RowId)>& visit);
 
     // The next AutoNumber of the table, handed out now (and stored with the next write).
     Result<int32_t> NextAutoNumber(const schema::TableDefinition& table);

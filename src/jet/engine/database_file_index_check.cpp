@@ -1,5 +1,5 @@
 // The index part of DatabaseFile::Check. jet/index owns the checks themselves (index_check.h); this
-// file adapts the page file to what they read through.
+// file hands them the table's rows and the page file, read-only.
 #include "jet/engine/database_file_impl.h"
 #include "jet/index/index_check.h"
 #include "jet/index/page_file_store.h"
@@ -8,7 +8,8 @@ namespace jet {
 
 std::vector<std::string> CheckIndexes(DatabaseFile::Impl& impl, const schema::TableDefinition& table,
                                       const std::vector<std::pair<RowId, Row>>& rows) {
-    index::PageFileIndexStore store(*impl.file);  // reads only
+    if (table.real_indexes.empty()) return {};
+    index::PageFileIndexStore store(*impl.file);  // no allocator: the check never writes
     return index::CheckTableIndexes(store, table, rows);
 }
 

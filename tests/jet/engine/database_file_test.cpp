@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "jet/storage/header_page.h"
 #include "jet/engine/file_bytes.h"
@@ -89,6 +90,37 @@ TEST(DatabaseFileTest, ReadsOverflowRowsDeletedRowsAndOldRows) {
     // 7 live rows; the deleted ones are skipped, the relocated ones read at their new place.
     EXPECT_EQ(first.size(), 7u);
     EXPECT_NE(std::find(first.begin(), first.end(), "row7col1"), first.end());
+}
+
+// Every index of the corpus lists each row of its table once (the export orders rows this way).
+TEST(DatabaseFileTest, IndexEntriesNameEveryRow) {
+    SKIP_WITHOUT_CORPUS();
+    size_t walked = 0;
+    for (const char* name : {"jackcess_compIndexTestV2000.mdb", "jackcess_testIndexPropertiesV2000.mdb"}) {
+        SCOPED_TRACE(name);
+        auto db = DatabaseFile::Open(DefaultFileSystem(), Corpus(name), false);
+        ASSERT_TRUE(db.ok());
+        for (const CatalogEntry& e : (*db)->Catalog()) {
+            if (e.type != 1 || e.system) continue;
+            auto t = (*db)->Table(e.name);
+            ASSERT_TRUE(t.ok());
+            std::set<RowId> rows;
+            ASSERT_TRUE((*db)->ScanRows(**t, [&](RowId id, const Row&) { return rows.insert(id).second; }).ok());
+            for (const schema::RealIndexDef& index : (*t)->real_indexes) {
+                std::set<RowId> seen;
+                Status s = (*db)->ForEachIndexEntry(**t, index, [&](RowId id) {
+                    EXPECT_TRUE(rows.count(id)) << e.name;
+                    return seen.insert(id).second;
+                });
+                ASSERT_TRUE(s.ok()) << s.ToString();
+                if (!index.ignore_nulls()) {
+                    EXPECT_EQ(seen, rows) << e.name << " index " << index.number;
+                }
+                walked += seen.size();
+            }
+        }
+    }
+    EXPECT_GT(walked, 512u);
 }
 
 TEST(DatabaseFileTest, ReportsMissingFilesAndTables) {
