@@ -58,8 +58,12 @@ Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* p
     for (size_t depth = 0; depth <= kMaxDepth; ++depth) {
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
         if (page->leaf) return current;
-        size_t slot = 0;
-        while (slot < page->entries.size() && NodeBound(page->entries[slot]) < entry) ++slot;
+        // The first node entry whose bound (the entry without its child pointer) is not below `entry`.
+        auto first = std::partition_point(page->entries.begin(), page->entries.end(), [&](const Bytes& e) {
+            return std::lexicographical_compare(e.begin(), e.end() - format::kChildPointerSize, entry.begin(),
+                                                entry.end());
+        });
+        size_t slot = static_cast<size_t>(first - page->entries.begin());
         uint32_t child;
         if (slot < page->entries.size()) {
             child = NodeEntryChild(page->entries[slot]);
@@ -128,8 +132,13 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
     if (key.size() > format::kMaxKeySize) {
         return Status::WithDescription(ErrorNumber::kNotSupported, "The index key is longer than an index page can hold.");
     }
-    JET_ASSIGN_OR_RETURN(bool present, Contains(key));
-    if (present && unique_check && index_.unique()) return Status::Error(ErrorNumber::kDuplicateKey);
+    bool present = false;
+    bool known = false;
+    if (unique_check && index_.unique()) {
+        JET_ASSIGN_OR_RETURN(present, Contains(key));
+        if (present) return Status::Error(ErrorNumber::kDuplicateKey);
+        known = true;
+    }
 
     const Bytes entry = LeafEntryBytes(key, row);
     std::vector<PathStep> path;
@@ -137,11 +146,27 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
     std::map<uint32_t, IndexPage> pending;
     auto edit = [&](uint32_t number) { return Edit(pending, number); };
 
-    JET_ASSIGN_OR_RETURN(IndexPage* leaf, edit(leaf_number));
-    auto at = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), entry);
-    if (at != leaf->entries.end() && *at == entry) {
-        return Status::WithDescription(ErrorNumber::kInvalidOperation, "The row is already in the index.");
+    size_t position;
+    {
+        JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(leaf_number));
+        auto at = std::lower_bound(page->entries.begin(), page->entries.end(), entry);
+        if (at != page->entries.end() && *at == entry) {
+            return Status::WithDescription(ErrorNumber::kInvalidOperation, "The row is already in the index.");
+        }
+        position = static_cast<size_t>(at - page->entries.begin());
+        if (!known) {
+            // Equal keys sit side by side; only at a leaf's edge may the neighbour be on another leaf.
+            const bool before = at != page->entries.begin() && StartsWithKey(*(at - 1), key);
+            const bool after = at != page->entries.end() && StartsWithKey(*at, key);
+            if (before || after || (at != page->entries.begin() && at != page->entries.end())) {
+                present = before || after;
+            } else {
+                JET_ASSIGN_OR_RETURN(present, Contains(key));
+            }
+        }
     }
+    JET_ASSIGN_OR_RETURN(IndexPage* leaf, edit(leaf_number));
+    auto at = leaf->entries.begin() + static_cast<std::ptrdiff_t>(position);
     leaf->entries.insert(at, entry);
     // Bounds below the new entry exist only on nodes without a tail: raise them.
     for (size_t k = path.size(); k-- > 0;) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "jet/index/key_encoder.h"
 #include "jet/index/page_file_store.h"
 #include "jet/storage/page_file.h"
+#include "memory_page_store.h"
 #include "testlib/test_paths.h"
 
 namespace jet::index {
@@ -33,6 +35,12 @@ void CountCharacters(const std::string& utf8, Tally& tally) {
         ++tally.characters[cp];
         i += n;
     }
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
 }
 
 std::vector<std::string> CheckFile(const std::string& path, Tally& tally) {
@@ -120,6 +128,62 @@ TEST(CorpusIndexTest, RecomputedKeysEqualTheEntriesAccessWrote) {
                 "column values), %zu not encodable\n"
                 "  column types confirmed:%s\n  characters confirmed:%s\n",
                 files, tally.indexes, tally.entries, tally.matched, tally.multi_column, tally.descending, tally.unencodable, types.c_str(), chars.c_str());
+}
+
+// Our splits must work on trees Access built (child tails, prefix-compressed leaves): every
+// Access-made index takes many more entries, in memory, and stays sound and ordered.
+TEST(CorpusIndexTest, AccessMadeTreesTakeInsertsAndStaySound) {
+    const std::string dir = testlib::CorpusDir();
+    if (dir.empty()) GTEST_SKIP() << "jet-corpus not present";
+    const char* files[] = {"jackcess_compIndexTestV2000.mdb", "jackcess_indexTestV2000.mdb",
+                           "jackcess_testIndexPropertiesV2000.mdb", "jackcess_testUnicodeCompV2003.mdb"};
+    size_t trees = 0;
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + "/" + name;
+        auto db = DatabaseFile::Open(DefaultFileSystem(), path, false);
+        ASSERT_TRUE(db.ok());
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const CatalogEntry& entry : (*db)->Catalog()) {
+            if (entry.type != 1 || entry.system) continue;
+            auto table = (*db)->Table(entry.name);
+            ASSERT_TRUE(table.ok());
+            for (const schema::RealIndexDef& idx : (*table)->real_indexes) {
+                testing::MemoryPageStore store;
+                for (uint32_t p = 0; p * 4096 < bytes.size(); ++p) {
+                    PageBytes page;
+                    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p) * 4096, 4096, page.begin());
+                    store.Put(p, page);
+                }
+                IndexTree tree(store, idx, (*table)->tdef_page);
+                std::vector<IndexEntry> before;
+                ASSERT_TRUE(tree.ForEachEntry([&](const IndexEntry& e) { before.push_back(e); return true; }).ok());
+                if (before.empty()) continue;
+                ++trees;
+                // Each key again, many times, for rows on pages the file does not have.
+                size_t added = 0;
+                for (uint32_t round = 0; round < 12; ++round) {
+                    for (size_t i = 0; i < before.size(); ++i) {
+                        schema::RowPointer row{0x10000 + round * 1024 + static_cast<uint32_t>(i / 200),
+                                               static_cast<uint8_t>(i % 200)};
+                        ASSERT_TRUE(tree.Insert(before[i].key, row, false).ok());
+                        ++added;
+                    }
+                }
+                EXPECT_EQ(Joined(tree.CheckStructure()), "") << entry.name;
+                size_t count = 0;
+                ASSERT_TRUE(tree.ForEachEntry([&](const IndexEntry&) { return ++count, true; }).ok());
+                EXPECT_EQ(count, before.size() + added);
+                for (size_t i = 0; i < before.size(); i += 37) {
+                    auto rows = tree.Find(before[i].key);
+                    ASSERT_TRUE(rows.ok());
+                    EXPECT_NE(std::find(rows->begin(), rows->end(), before[i].row), rows->end());
+                }
+            }
+        }
+    }
+    EXPECT_GT(trees, 5u);
 }
 
 }  // namespace
