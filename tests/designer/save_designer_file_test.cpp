@@ -159,6 +159,18 @@ TEST_F(SaveDesignerFileTest, MissingTargetDirectoriesAreCreated) {
     EXPECT_EQ(ReadBytes(c_.Host("Neu/Anlage/OVFormula/A.vbp")), "Name=\"A\"\r\n");
 }
 
+// An entry that cannot be described is reported by GetSourceFileDescription and stays as it stood;
+// the copy goes on with the next line.
+TEST_F(SaveDesignerFileTest, EntryThatFailsStaysAsItStood) {
+    WriteBytes(c_.Host("Projekte/Server/Server.vbp"), CrLf({"Form=FOhnePunkt", "Module=MHaupt; MHaupt.bas", "Name=\"S\""}));
+    WriteBytes(c_.Host("Projekte/Server/MHaupt.bas"), "x\r\n");
+    EXPECT_TRUE(SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Projekte\\Anlage", "Anlage", 1, "", "", ""));
+    EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/Anlage.vbp")),
+              CrLf({"Form=FOhnePunkt", "Module=MHaupt; MHaupt.bas", "Name=\"Anlage\""}));
+    EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/MHaupt.bas")), "x\r\n");
+    designer_test::ExpectErrorBox(ui_, "GetSourceFileDescription", 5);
+}
+
 TEST_F(SaveDesignerFileTest, ErrorShowsTheCommonBoxWithThreeBlanks) {
     WriteBytes(c_.Host("Projekte/Server/Server.vbp"), "Name=\"Server\"\r\n");
     WriteBytes(c_.Host("Projekte/Anlage"), "a file where the directory should be");
