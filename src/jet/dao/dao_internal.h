@@ -41,12 +41,21 @@ struct Recordset::Impl {
         RowId id;
         std::vector<Variant> values;  // one per column of the set
     };
-    // Row positions by the composite key of some columns; each list ascending, so its front is the
-    // first row of the set with that key.
+    // The positions of the rows with one key, ascending. Keys are mostly unique, so the first
+    // position is held without an allocation.
+    struct RowList {
+        static constexpr uint32_t kNone = UINT32_MAX;
+        uint32_t first = kNone;
+        std::vector<uint32_t> rest;  // ascending, all after `first`
+        void Add(uint32_t position);
+        void Remove(uint32_t position);
+    };
+    // Row positions by the composite key of some columns; its front is the first row of the set
+    // with that key.
     struct Lookup {
         std::vector<size_t> columns;
         std::vector<ColumnType> types;
-        std::unordered_map<std::string, std::vector<uint32_t>> rows;
+        std::unordered_map<std::string, RowList> rows;
     };
     enum class EditMode { kNone, kEdit, kAdd };
 

@@ -41,15 +41,6 @@ std::optional<std::string> KeyOf(const Recordset::Impl::Lookup& lookup, const st
                                               [&](size_t i) -> const Value& { return values[i].value(); });
 }
 
-void Unlist(std::vector<uint32_t>& list, uint32_t position) {
-    auto it = std::lower_bound(list.begin(), list.end(), position);
-    if (it != list.end() && *it == position) list.erase(it);
-}
-
-void List(std::vector<uint32_t>& list, uint32_t position) {
-    list.insert(std::lower_bound(list.begin(), list.end(), position), position);
-}
-
 Value NewGuid() {
     static std::mt19937_64 generator{std::random_device{}()};
     std::array<uint8_t, 16> b{};
@@ -63,6 +54,29 @@ Value NewGuid() {
 }
 
 }  // namespace
+
+void Recordset::Impl::RowList::Add(uint32_t position) {
+    if (first == kNone) {
+        first = position;
+        return;
+    }
+    if (position < first) std::swap(position, first);
+    rest.insert(std::lower_bound(rest.begin(), rest.end(), position), position);
+}
+
+void Recordset::Impl::RowList::Remove(uint32_t position) {
+    if (position == first) {
+        if (rest.empty()) {
+            first = kNone;
+        } else {
+            first = rest.front();
+            rest.erase(rest.begin());
+        }
+        return;
+    }
+    auto it = std::lower_bound(rest.begin(), rest.end(), position);
+    if (it != rest.end() && *it == position) rest.erase(it);
+}
 
 void Recordset::Impl::CheckOpen() const {
     if (closed || !db || !db->file) Fail(ErrorNumber::kObjectClosed, "record set " + table);
@@ -132,7 +146,7 @@ void Recordset::FindFirst(const std::string& criteria) {
     rs.edit = Impl::EditMode::kNone;
     auto parsed = query::ParseCriteria(criteria);
     ThrowIfError(parsed.status());
-    auto bound = query::BoundCriteria::Bind(*parsed, rs.columns, rs.table);
+    auto bound = query::BoundCriteria::Bind(*parsed, rs.columns, rs.table, &rs.by_name);
     ThrowIfError(bound.status());
     rs.no_match = true;
     if (!bound->satisfiable()) return;
@@ -143,14 +157,13 @@ void Recordset::FindFirst(const std::string& criteria) {
         Impl::Lookup fresh{bound->columns(), bound->types(), {}};
         fresh.rows.reserve(rs.rows.size());
         for (size_t i = 0; i < rs.rows.size(); ++i)
-            if (auto key = KeyOf(fresh, rs.rows[i].values))
-                fresh.rows[*key].push_back(static_cast<uint32_t>(i));
+            if (auto key = KeyOf(fresh, rs.rows[i].values)) fresh.rows[*key].Add(static_cast<uint32_t>(i));
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
     auto hit = lookup->rows.find(bound->key());
-    if (hit == lookup->rows.end() || hit->second.empty()) return;
-    rs.position = hit->second.front();
+    if (hit == lookup->rows.end() || hit->second.first == Impl::RowList::kNone) return;
+    rs.position = hit->second.first;
     rs.no_match = false;
 }
 
@@ -210,7 +223,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         const bool at_end = rs.position >= rs.rows.size();
         rs.rows.push_back({id, std::move(rs.buffer)});
         for (Impl::Lookup& lookup : rs.lookups)
-            if (auto key = KeyOf(lookup, rs.rows.back().values)) lookup.rows[*key].push_back(position);
+            if (auto key = KeyOf(lookup, rs.rows.back().values)) lookup.rows[*key].Add(position);
         if (at_end) rs.position = rs.rows.size();  // still past the last row
     } else {
         Impl::Entry& entry = rs.rows[rs.position];
@@ -223,8 +236,8 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
             const auto old_key = KeyOf(lookup, entry.values);
             const auto new_key = KeyOf(lookup, rs.buffer);
             if (old_key == new_key) continue;
-            if (old_key) Unlist(lookup.rows[*old_key], position);
-            if (new_key) List(lookup.rows[*new_key], position);
+            if (old_key) lookup.rows[*old_key].Remove(position);
+            if (new_key) lookup.rows[*new_key].Add(position);
         }
         entry.values = std::move(rs.buffer);
     }

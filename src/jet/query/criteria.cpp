@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "jet/query/sort_value.h"
 #include "jet/query/text_collation.h"
@@ -164,35 +163,47 @@ void AppendKeyPart(const std::string& part, std::string& key) {
 
 Result<BoundCriteria> BoundCriteria::Bind(const Criteria& criteria,
                                           const std::vector<schema::ColumnDef>& columns,
-                                          std::string_view table_name) {
-    std::map<size_t, std::string> parts;  // column position -> literal key, ordered by position
+                                          std::string_view table_name,
+                                          const std::unordered_map<std::string, size_t>* by_name) {
+    std::vector<std::pair<size_t, std::string>> parts;  // column position -> literal key
+    parts.reserve(criteria.terms.size());
     BoundCriteria bound;
     for (const Comparison& c : criteria.terms) {
         const std::string folded = FoldCase(c.column);
-        auto it = std::find_if(columns.begin(), columns.end(),
-                               [&](const schema::ColumnDef& d) { return FoldCase(d.name) == folded; });
-        const std::string shown = c.table.empty() ? c.column : c.table + "." + c.column;
-        if (it == columns.end() || (!c.table.empty() && FoldCase(c.table) != FoldCase(table_name)))
+        size_t position = columns.size();
+        if (by_name != nullptr) {
+            if (auto hit = by_name->find(folded); hit != by_name->end()) position = hit->second;
+        } else {
+            for (size_t i = 0; i < columns.size() && position == columns.size(); ++i)
+                if (FoldCase(columns[i].name) == folded) position = i;
+        }
+        if (position == columns.size() || (!c.table.empty() && FoldCase(c.table) != FoldCase(table_name))) {
+            const std::string shown = c.table.empty() ? c.column : c.table + "." + c.column;
             return Status::WithDescription(ErrorNumber::kUnknownField,
                                            "The Microsoft Jet database engine does not recognize '" + shown +
                                                "' as a valid field name or expression.",
                                            "at character " + std::to_string(c.position));
-        const ColumnType type = it->type;
+        }
+        const schema::ColumnDef& column = columns[position];
         std::string part;
-        if (c.value.kind == Literal::Kind::kText && IsTextType(type)) {
+        if (c.value.kind == Literal::Kind::kText && IsTextType(column.type)) {
             part = TextKey(c.value.text);
-        } else if (c.value.kind == Literal::Kind::kNumber && IsNumberType(type)) {
-            part =
-                NumberKey(type == ColumnType::kSingle ? static_cast<float>(c.value.number) : c.value.number);
+        } else if (c.value.kind == Literal::Kind::kNumber && IsNumberType(column.type)) {
+            part = NumberKey(column.type == ColumnType::kSingle ? static_cast<float>(c.value.number)
+                                                                : c.value.number);
         } else {
             return Status::Error(ErrorNumber::kCriteriaTypeMismatch,
-                                 "column " + it->name + " compared with " +
+                                 "column " + column.name + " compared with " +
                                      (c.value.kind == Literal::Kind::kText ? "a text" : "a number"));
         }
-        const size_t position = static_cast<size_t>(it - columns.begin());
-        auto [slot, inserted] = parts.emplace(position, part);
-        if (!inserted && slot->second != part) bound.satisfiable_ = false;
+        auto same =
+            std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == position; });
+        if (same == parts.end())
+            parts.emplace_back(position, std::move(part));
+        else if (same->second != part)
+            bound.satisfiable_ = false;
     }
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [position, part] : parts) {
         bound.columns_.push_back(position);
         bound.types_.push_back(columns[position].type);

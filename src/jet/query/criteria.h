@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "jet/query/lexer.h"
@@ -57,8 +58,11 @@ class BoundCriteria {
  public:
     // Errors: 3070 for a column the set lacks (or a qualifier that is not `table_name`), 3464 when
     // a literal cannot be compared with its column (text with a number column or the reverse).
+    // `by_name`, when given, maps FoldCase(column name) to the column's position (a record set keeps
+    // one, so that binding does not fold every column name per call).
     static Result<BoundCriteria> Bind(const Criteria& criteria, const std::vector<schema::ColumnDef>& columns,
-                                      std::string_view table_name);
+                                      std::string_view table_name,
+                                      const std::unordered_map<std::string, size_t>* by_name = nullptr);
 
     // Positions of the compared columns, ascending and distinct.
     const std::vector<size_t>& columns() const { return columns_; }

@@ -1,0 +1,162 @@
+// Record-set speed on a generated 100,000-row table: equality FindFirst from the record set's lookup
+// against full scans of the same set, and FindFirst + Edit + Update as the text merge issues them.
+// Plain main: prints the figures; nothing is asserted.
+//   bench_jet_dao [rows] [directory]
+// The generated file is kept in `directory` and reused by the next run with the same row count.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "jet/dao/db_engine.h"
+#include "jet/engine/database_file.h"
+#include "jet/schema/table_definition.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string NameOf(int i) { return "Text " + std::to_string(i) + " Müller"; }
+
+// A TidxTexts-shaped table: AutoNumber ID (primary key), ParentID, Name (indexed), Description.
+jet::Status Generate(const std::string& path, int rows) {
+    JET_ASSIGN_OR_RETURN(auto file, jet::DatabaseFile::Create(jet::DefaultFileSystem(), path));
+    jet::schema::TableDefinition def;
+    def.name = "TidxTexts";
+    auto add = [&](const char* name, jet::ColumnType type, uint16_t length, uint8_t flags) {
+        jet::schema::ColumnDef c;
+        c.name = name;
+        c.type = type;
+        c.length = length;
+        c.flags = flags;
+        c.column_id = static_cast<uint16_t>(def.columns.size());
+        if (!c.is_fixed()) c.variable_index = def.variable_column_count++;
+        if (type == jet::ColumnType::kText || type == jet::ColumnType::kMemo) c.extended_flags = 0x01;
+        def.columns.push_back(c);
+    };
+    add("ID", jet::ColumnType::kLong, 4, 0x07);
+    add("ParentID", jet::ColumnType::kLong, 4, 0x03);
+    def.columns[1].fixed_offset = 4;
+    add("Name", jet::ColumnType::kText, 510, 0x02);
+    add("Description", jet::ColumnType::kMemo, 0, 0x02);
+    def.max_column_count = static_cast<uint16_t>(def.columns.size());
+    def.real_indexes.push_back({0, {{0, true}}, {}, 0, 0x89, 0});
+    def.real_indexes.push_back({1, {{2, true}}, {}, 0, 0x80, 0});
+    jet::schema::LogicalIndexDef pk;
+    pk.name = "PrimaryKey";
+    pk.index_type = 1;
+    jet::schema::LogicalIndexDef by_name;
+    by_name.name = "Name";
+    by_name.number = 1;
+    by_name.real_index = 1;
+    def.logical_indexes = {pk, by_name};
+    JET_RETURN_IF_ERROR(file->CreateTable(def));
+    JET_ASSIGN_OR_RETURN(const jet::schema::TableDefinition* table, file->Table("TidxTexts"));
+    for (int i = 0; i < rows; ++i) {
+        JET_ASSIGN_OR_RETURN(int32_t id, file->NextAutoNumber(*table));
+        jet::Row row = {jet::Value::Long(id), jet::Value::Long(i / 50), jet::Value::Text(NameOf(i)),
+                        i % 10 == 0 ? jet::Value::Text("Beschreibung " + std::to_string(i)) : jet::Value()};
+        JET_ASSIGN_OR_RETURN(jet::RowId ignored, file->InsertRow(*table, row));
+        (void)ignored;
+    }
+    return jet::Status::OK();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const std::string dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
+    const std::string path = dir + "/bench_jet_dao_" + std::to_string(rows) + ".ovs";
+    try {
+        auto start = Clock::now();
+        if (!std::filesystem::exists(path)) {
+            const jet::Status generated = Generate(path, rows);
+            if (!generated.ok()) {
+                std::fprintf(stderr, "cannot generate the table: %s\n", generated.ToString().c_str());
+                std::filesystem::remove(path);
+                return 1;
+            }
+            std::printf("generate %d rows (engine InsertRow):   %8.3f s\n", rows, Seconds(start));
+        }
+
+        jet::dao::DBEngine engine;
+        jet::dao::Database db = engine.OpenDatabase(path);
+        start = Clock::now();
+        jet::dao::Recordset rs = db.OpenRecordset("TidxTexts");
+        std::printf("open dynaset (%d rows):               %8.3f s\n", rs.RecordCount(), Seconds(start));
+
+        // Five full scans of the table in the file, and five of the set in memory, each looking at
+        // every Name, as a search without a lookup would.
+        {
+            auto file = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
+            const jet::schema::TableDefinition* table = *(*file)->Table("TidxTexts");
+            start = Clock::now();
+            int64_t scanned = 0;
+            for (int pass = 0; pass < 5; ++pass)
+                (void)(*file)->ScanRows(*table, [&](jet::RowId, const jet::Row& row) {
+                    scanned += row[2].is_null() ? 0 : 1;
+                    return true;
+                });
+            std::printf("5 full scans of the table (file):      %8.3f s  (%lld rows)\n", Seconds(start),
+                        static_cast<long long>(scanned));
+        }
+        start = Clock::now();
+        int64_t seen = 0;
+        for (int pass = 0; pass < 5; ++pass)
+            for (rs.MoveFirst(); !rs.AtEOF(); rs.MoveNext())
+                seen += rs.Fields("Name").Value().AsText().size() == 0 ? 0 : 1;
+        const double scans = Seconds(start);
+        std::printf("5 full scans of the set:                %8.3f s  (%lld rows)\n", scans,
+                    static_cast<long long>(seen));
+
+        std::mt19937 random(42);
+        std::uniform_int_distribution<int> pick(0, rows - 1);
+        start = Clock::now();
+        rs.FindFirst("Name = '" + NameOf(0) + "'");
+        std::printf("first FindFirst (builds the lookup):    %8.3f s\n", Seconds(start));
+        start = Clock::now();
+        int found = 0;
+        for (int i = 0; i < 10000; ++i) {
+            rs.FindFirst("Name = '" + NameOf(pick(random)) + "'");
+            found += rs.NoMatch() ? 0 : 1;
+        }
+        const double finds = Seconds(start);
+        std::printf(
+            "10,000 FindFirst more:                  %8.3f s  (%d found; %.2f us each; %.1fx faster "
+            "than the set scans)\n",
+            finds, found, finds * 1e6 / 10000, scans / finds);
+
+        start = Clock::now();
+        for (int i = 0; i < rows; ++i) {
+            rs.FindFirst("Name = '" + NameOf(i) + "'");
+            if (rs.NoMatch()) continue;
+            rs.Edit();
+            rs.Fields("Description") = jet::dao::Variant("edited " + std::to_string(i));
+            rs.Update();
+        }
+        const double edits = Seconds(start);
+        std::printf("%d FindFirst + Edit + Update:        %8.3f s  (%.2f us each)\n", rows, edits,
+                    edits * 1e6 / rows);
+        db.Close();
+        std::printf("peak memory:                            %8ld kB\n", PeakRssKb());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
