@@ -14,8 +14,8 @@ Error::Error(int32_t number, std::string description)
     : std::runtime_error(std::to_string(number) + " " + description), number_(number),
       description_(std::move(description)) {}
 
-// The description alone is what the platform shows; the object named travels in what() only when the
-// caller gives it, so message boxes carry exactly the platform's text.
+// The platform's description, followed by the file or folder concerned when the caller names it: on
+// the host a bare "Path not found" would leave the user guessing which of many copied files failed.
 Error Error::FileNotFound(const std::string& what) { return Error(53, With("File not found", what)); }
 Error Error::PermissionDenied(const std::string& what) { return Error(70, With("Permission denied", what)); }
 Error Error::PathNotFound(const std::string& what) { return Error(76, With("Path not found", what)); }
