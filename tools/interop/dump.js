@@ -79,8 +79,10 @@ function value(type, v) {
         case "binary":
         case "ole":
             return Buffer.from(v).toString("hex");
-        case "repid":
-            return String(v).toUpperCase();
+        case "repid": {
+            const g = String(v).toUpperCase();
+            return g.startsWith("{") ? g : "{" + g + "}";
+        }
         case "currency":
         case "numeric":
             return String(v);

@@ -1,0 +1,243 @@
+// The write side of DatabaseFile: rows replaced in place, moved within their page and to other
+// pages, long values in every form, column rules that refuse a row without touching the file,
+// columns added to tables that hold rows, and column properties. Every test reopens the file with
+// a fresh engine and runs the consistency check (which walks every index against the rows).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "jet/engine/database_file.h"
+#include "jet/engine/file_bytes.h"
+#include "jet/engine/write_test_tables.h"
+#include "testlib/temp_dir.h"
+
+namespace {
+
+using jet::ColumnType;
+using jet::ErrorNumber;
+using jet::Value;
+using jet::write_test::TableSpec;
+
+std::unique_ptr<jet::DatabaseFile> Reopen(const std::string& path, bool writable = false) {
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, writable);
+    EXPECT_TRUE(db.ok()) << db.status().ToString();
+    return db.ok() ? std::move(db).value() : nullptr;
+}
+
+std::vector<jet::Row> AllRows(jet::DatabaseFile& db, const std::string& table) {
+    std::vector<jet::Row> rows;
+    auto t = db.Table(table);
+    EXPECT_TRUE(t.ok());
+    if (!t.ok()) return rows;
+    EXPECT_TRUE(db.ScanRows(**t, [&](jet::RowId, const jet::Row& r) {
+        rows.push_back(r);
+        return true;
+    }).ok());
+    return rows;
+}
+
+void ExpectSound(jet::DatabaseFile& db) {
+    for (const std::string& line : db.Check()) ADD_FAILURE() << line;
+}
+
+Value Text(const std::string& s) { return Value::Text(s); }
+
+TEST(DatabaseFileWrite, UpdatedRowsKeepTheirIdsWhereverTheBytesGo) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("u.ovs");
+    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    ASSERT_TRUE(db->CreateTable(TableSpec("T")
+                                    .AutoId("ID")
+                                    .Column("Name", ColumnType::kText, 510)
+                                    .Column("Note", ColumnType::kMemo)
+                                    .Index("Name", {1})
+                                    .def())
+                    .ok());
+    const jet::schema::TableDefinition& t = *db->Table("T").value();
+    // 40 rows of 90 characters fill most of one page.
+    std::vector<jet::RowId> ids;
+    std::vector<jet::Row> expected;
+    for (int i = 0; i < 40; ++i) {
+        jet::Row row = {Value(), Text("name " + std::to_string(i) + std::string(84, 'a')), Value()};
+        ids.push_back(db->InsertRow(t, row).value());
+        row[0] = Value::Long(i + 1);
+        expected.push_back(row);
+    }
+    struct Case {
+        int row;
+        Value name;
+        Value note;
+        const char* why;
+    };
+    const std::string long_text(200, 'b');
+    const Case cases[] = {
+        {3, Text("short"), Value(), "shorter: rewritten in place, padded"},
+        {5, Text("longer " + long_text), Value(), "longer, the page has room once repacked"},
+        {7, Text("üöä ÄÖÜ ß"), Text("memo inline"), "umlauts, memo inline"},
+        {9, Text("n9"), Text(std::string(2000, 'm')), "memo on one long-value row"},
+        {9, Text("n9"), Text(std::string(9000, 'c')), "memo replaced by a chain"},
+        {9, Text("n9"), Value(), "memo back to Null"},
+        {11, Text(std::string(255, 'z')), Text(std::string(300, 'q')), "longest name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        jet::Row row = {Value::Long(c.row + 1), c.name, c.note};
+        ASSERT_TRUE(db->UpdateRow(t, ids[c.row], row).ok());
+        expected[c.row] = row;
+        EXPECT_EQ(db->ReadRow(t, ids[c.row]).value(), row);
+    }
+    // Fill the page, then grow a row past what the page can hold: it moves to another page.
+    for (int i = 40; i < 44; ++i) {
+        jet::Row row = {Value(), Text("filler " + std::to_string(i)), Value()};
+        ids.push_back(db->InsertRow(t, row).value());
+        row[0] = Value::Long(i + 1);
+        expected.push_back(row);
+    }
+    for (int r : {0, 1, 2, 4}) {
+        jet::Row row = {Value::Long(r + 1), Text(std::string(250, char('k' + r))), Text(std::string(60, 'p'))};
+        ASSERT_TRUE(db->UpdateRow(t, ids[r], row).ok());
+        expected[r] = row;
+    }
+    jet::Row again = {Value::Long(1), Text(std::string(255, 'y')), Text("moved twice")};
+    ASSERT_TRUE(db->UpdateRow(t, ids[0], again).ok());
+    expected[0] = again;
+    db.reset();
+
+    auto reopened = Reopen(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(AllRows(*reopened, "T"), expected);
+    const jet::schema::TableDefinition& t2 = *reopened->Table("T").value();
+    EXPECT_EQ(t2.row_count, 44u);
+    EXPECT_EQ(reopened->ReadRow(t2, ids[0]).value(), again);
+    ExpectSound(*reopened);
+}
+
+TEST(DatabaseFileWrite, ReplacedLongValuesGiveTheirSpaceBack) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("lv.ovs");
+    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    ASSERT_TRUE(db->CreateTable(TableSpec("T").AutoId("ID").Column("Note", ColumnType::kMemo).def()).ok());
+    const jet::schema::TableDefinition& t = *db->Table("T").value();
+    jet::RowId id = db->InsertRow(t, {Value(), Text(std::string(1500, 'a'))}).value();
+    auto size_before = std::filesystem::file_size(path);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(db->UpdateRow(t, id, {Value::Long(1), Text(std::string(1500, char('b' + i % 20)))}).ok());
+    }
+    // Fifty 1500-byte values would take about 19 pages if nothing were reused.
+    EXPECT_LE(std::filesystem::file_size(path), size_before + 2 * 4096);
+    db.reset();
+    auto reopened = Reopen(path);
+    EXPECT_EQ(AllRows(*reopened, "T"), (std::vector<jet::Row>{{Value::Long(1), Text(std::string(1500, char('b' + 49 % 20)))}}));
+    ExpectSound(*reopened);
+}
+
+TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("r.ovs");
+    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    jet::schema::ColumnProperties required;
+    required.required = true;
+    jet::schema::ColumnProperties no_empty;
+    no_empty.allow_zero_length = false;
+    ASSERT_TRUE(db->CreateTable(TableSpec("T")
+                                    .AutoId("ID")
+                                    .Column("Code", ColumnType::kText, 20)
+                                    .Properties(required)
+                                    .Column("Label", ColumnType::kText, 100)
+                                    .Properties(no_empty)
+                                    .Column("Note", ColumnType::kMemo)
+                                    .Index("Code", {1}, 0x81)
+                                    .def())
+                    .ok());
+    const jet::schema::TableDefinition& t = *db->Table("T").value();
+    ASSERT_TRUE(db->InsertRow(t, {Value(), Text("a1"), Text("x"), Text(std::string(5000, 'n'))}).ok());
+    const std::vector<uint8_t> before = jet::test_files::ReadAll(path);
+
+    struct Case {
+        jet::Row row;
+        ErrorNumber number;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{Value(), Text("01234567890"), Text("x"), Value()}, ErrorNumber::kFieldTooSmall, "11 characters in Text(10)"},
+        {{Value(), Value(), Text("x"), Value()}, ErrorNumber::kNullInRequired, "Null in a required column"},
+        {{Value(), Text("b"), Text(""), Value()}, ErrorNumber::kZeroLength, "zero-length text not allowed"},
+        {{Value(), Text("A1"), Text("x"), Text(std::string(9000, 'w'))}, ErrorNumber::kDuplicateKey,
+         "duplicate in a unique index (keys ignore case), with a long value that would be written first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto id = db->InsertRow(t, c.row);
+        ASSERT_FALSE(id.ok());
+        EXPECT_EQ(id.status().number(), c.number) << id.status().ToString();
+        EXPECT_EQ(jet::test_files::ReadAll(path), before);
+    }
+    // The same rules hold for a row being replaced.
+    jet::RowId first{};
+    ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId id, const jet::Row&) { first = id; return false; }).ok());
+    auto status = db->UpdateRow(t, first, {Value::Long(1), Value(), Text("x"), Value()});
+    EXPECT_EQ(status.number(), ErrorNumber::kNullInRequired);
+    EXPECT_EQ(jet::test_files::ReadAll(path), before);
+
+    // A refused row burns nothing the next good row needs: it gets the next free number.
+    auto id = db->InsertRow(t, {Value(), Text("b2"), Text("y"), Value()});
+    ASSERT_TRUE(id.ok()) << id.status().ToString();
+    EXPECT_EQ(db->ReadRow(t, *id).value()[1], Text("b2"));
+    db.reset();
+    auto reopened = Reopen(path);
+    EXPECT_EQ(AllRows(*reopened, "T").size(), 2u);
+    ExpectSound(*reopened);
+}
+
+TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("c.ovs");
+    {
+        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        ASSERT_TRUE(db->CreateTable(TableSpec("Lang").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+        const jet::schema::TableDefinition& t = *db->Table("Lang").value();
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(db->InsertRow(t, {Value(), Text("row " + std::to_string(i))}).ok());
+    }
+    {
+        auto db = Reopen(path, true);
+        jet::schema::ColumnDef text;
+        text.name = "Deutsch";
+        text.type = ColumnType::kText;
+        text.length = 510;
+        text.extended_flags = 0x01;
+        text.properties.allow_zero_length = true;
+        text.properties.required = false;
+        text.properties.default_value = "\"\"";
+        ASSERT_TRUE(db->AddColumn("Lang", text).ok());
+        jet::schema::ColumnDef memo;
+        memo.name = "Remark";
+        memo.type = ColumnType::kMemo;
+        ASSERT_TRUE(db->AddColumn("Lang", memo).ok());
+        jet::schema::ColumnDef number;
+        number.name = "Flags";
+        number.type = ColumnType::kLong;
+        ASSERT_TRUE(db->AddColumn("Lang", number).ok());
+        EXPECT_EQ(db->AddColumn("Lang", number).number(), ErrorNumber::kFieldExists);
+        jet::schema::ColumnProperties later;
+        later.allow_zero_length = false;
+        ASSERT_TRUE(db->SetColumnProperties("Lang", "Remark", later).ok());
+        const jet::schema::TableDefinition& t = *db->Table("Lang").value();
+        ASSERT_TRUE(db->InsertRow(t, {Value(), Text("new"), Text("neu"), Text(std::string(3000, 'r')), Value::Long(7)}).ok());
+        EXPECT_EQ(db->InsertRow(t, {Value(), Text("bad"), Text("x"), Text(""), Value()}).status().number(),
+                  ErrorNumber::kZeroLength);
+    }
+    auto db = Reopen(path);
+    std::vector<jet::Row> rows = AllRows(*db, "Lang");
+    ASSERT_EQ(rows.size(), 21u);
+    EXPECT_EQ(rows[0], (jet::Row{Value::Long(1), Text("row 0"), Value(), Value(), Value()}));
+    EXPECT_EQ(rows[20], (jet::Row{Value::Long(21), Text("new"), Text("neu"), Text(std::string(3000, 'r')), Value::Long(7)}));
+    const jet::schema::TableDefinition& t = *db->Table("Lang").value();
+    ASSERT_EQ(t.columns.size(), 5u);
+    EXPECT_EQ(t.columns[2].properties.allow_zero_length, true);
+    EXPECT_EQ(t.columns[2].properties.required, false);
+    EXPECT_EQ(t.columns[2].properties.default_value, "\"\"");
+    EXPECT_EQ(t.columns[3].properties.allow_zero_length, false);
+    ExpectSound(*db);
+}
+
+}  // namespace
