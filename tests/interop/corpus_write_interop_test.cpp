@@ -8,6 +8,7 @@
 
 #include "interop/interop_support.h"
 #include "jet/engine/database_file.h"
+#include "jet/engine/write_test_tables.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -80,13 +81,7 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
             if (id.ok()) ++changed.rows_added;
             else changed.refused.push_back(name + ": " + id.status().ToString());
         }
-        jet::schema::ColumnDef added;
-        added.name = "Zusatz";
-        added.type = ColumnType::kText;
-        added.length = 100;
-        added.extended_flags = 0x01;
-        added.properties.allow_zero_length = true;
-        jet::Status s = db.AddColumn(name, added);
+        jet::Status s = db.AddColumn(name, jet::write_test::TextColumn("Zusatz", 100, true));
         if (!s.ok()) {
             changed.refused.push_back(name + ": add column: " + s.ToString());
             continue;

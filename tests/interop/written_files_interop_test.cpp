@@ -77,13 +77,7 @@ std::string WriteFixture(const testlib::TempDir& dir) {
     for (const char* name : {"Deutsch", "English", "Français", "Español"}) {
         EXPECT_TRUE(db->InsertRow(s, {Value(), Text(name)}).ok());
     }
-    jet::schema::ColumnDef added;
-    added.name = "Kürzel";
-    added.type = ColumnType::kText;
-    added.length = 20;
-    added.extended_flags = 0x01;
-    added.properties.allow_zero_length = false;
-    EXPECT_TRUE(db->AddColumn("Sprachen", added).ok());
+    EXPECT_TRUE(db->AddColumn("Sprachen", jet::write_test::TextColumn("Kürzel", 20, false)).ok());
     EXPECT_TRUE(db->InsertRow(*db->Table("Sprachen").value(), {Value(), Text("Italiano"), Text("it")}).ok());
     for (const std::string& line : db->Check()) ADD_FAILURE() << line;
     return path;

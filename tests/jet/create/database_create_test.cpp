@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/engine/database_file.h"
+#include "jet/engine/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -11,37 +12,13 @@ using jet::ColumnType;
 using jet::Value;
 
 jet::schema::TableDefinition FontsTable() {
-    jet::schema::TableDefinition t;
-    t.name = "TidxFonts";
-    auto column = [&](const char* name, ColumnType type, uint16_t length, uint8_t flags) {
-        jet::schema::ColumnDef c;
-        c.name = name;
-        c.type = type;
-        c.length = length;
-        c.flags = flags;
-        if (type == ColumnType::kText || type == ColumnType::kMemo) c.extended_flags = 0x01;
-        t.columns.push_back(c);
-    };
-    column("ID", ColumnType::kLong, 4, 0x04);
-    column("Name", ColumnType::kText, 200, 0);
-    column("Size", ColumnType::kInteger, 2, 0);
-    column("Note", ColumnType::kMemo, 0, 0);
-    jet::schema::RealIndexDef pk;
-    pk.columns = {{0, true}};
-    pk.flags = 0x89;
-    jet::schema::RealIndexDef name;
-    name.columns = {{1, true}};
-    name.flags = 0x80;
-    t.real_indexes = {pk, name};
-    jet::schema::LogicalIndexDef pk_logical;
-    pk_logical.name = "PrimaryKey";
-    pk_logical.real_index = 0;
-    pk_logical.index_type = 1;
-    jet::schema::LogicalIndexDef name_logical;
-    name_logical.name = "Name";
-    name_logical.real_index = 1;
-    t.logical_indexes = {pk_logical, name_logical};
-    return t;
+    return jet::write_test::TableSpec("TidxFonts")
+        .AutoId("ID")
+        .Column("Name", ColumnType::kText, 200)
+        .Column("Size", ColumnType::kInteger)
+        .Column("Note", ColumnType::kMemo)
+        .Index("Name", {1})
+        .def();
 }
 
 TEST(DatabaseCreate, EmptyDatabaseHasTheSystemCatalog) {

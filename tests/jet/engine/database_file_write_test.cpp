@@ -200,12 +200,7 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     }
     {
         auto db = Reopen(path, true);
-        jet::schema::ColumnDef text;
-        text.name = "Deutsch";
-        text.type = ColumnType::kText;
-        text.length = 510;
-        text.extended_flags = 0x01;
-        text.properties.allow_zero_length = true;
+        jet::schema::ColumnDef text = jet::write_test::TextColumn("Deutsch", 510, true);
         text.properties.required = false;
         text.properties.default_value = "\"\"";
         ASSERT_TRUE(db->AddColumn("Lang", text).ok());

@@ -2,11 +2,24 @@
 // Table definitions for the write tests, built column by column as CreateTable takes them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "jet/schema/table_definition.h"
 
 namespace jet::write_test {
+
+// A column to append with AddColumn: Text of `bytes` (two per character), compressible, as Access
+// makes them.
+inline schema::ColumnDef TextColumn(const std::string& name, uint16_t bytes, std::optional<bool> allow_zero_length) {
+    schema::ColumnDef c;
+    c.name = name;
+    c.type = ColumnType::kText;
+    c.length = bytes;
+    c.extended_flags = 0x01;
+    c.properties.allow_zero_length = allow_zero_length;
+    return c;
+}
 
 class TableSpec {
  public:
