@@ -188,10 +188,17 @@ int main(int argc, char** argv) {
 
     size_t rows = 0;
     EngineScan(target, &rows);  // warm the page cache for both sides
-    std::vector<double> engine, mdb;
+    // The inspection tool as a process, like mdb-export: start, open, scan, write JSON.
+    std::string tool = std::string(OVS_BINARY_DIR) + "/src/ovs-jet";
+    bool have_tool = fs::exists(tool);
+    std::vector<double> engine, mdb, exported;
     for (size_t r = 0; r < repeat; ++r) {
         engine.push_back(EngineScan(target, &rows));
         mdb.push_back(CommandRun("mdb-export " + Quote(target.file) + " " + Quote(target.table) + " > /dev/null"));
+        if (have_tool) {
+            exported.push_back(CommandRun(Quote(tool) + " export " + Quote(target.file) + " --table " +
+                                          Quote(target.table) + " > /dev/null"));
+        }
     }
     Stats e = Summarize(engine), m = Summarize(mdb);
     std::printf("full scan of %s in %s: %zu rows, %zu runs each\n", target.table.c_str(), target.file.c_str(), rows, repeat);
@@ -199,6 +206,11 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12s %12s %14s\n", "reader", "best [ms]", "median [ms]", "rows/s (best)");
     std::printf("%-28s %12.2f %12.2f %14.0f\n", "engine ScanRows", e.best * 1e3, e.median * 1e3, rows / e.best);
     std::printf("%-28s %12.2f %12.2f %14.0f\n", "mdb-export (mdbtools)", m.best * 1e3, m.median * 1e3, rows / m.best);
-    std::printf("ratio mdb-export / engine (median): %.2f\n", m.median / e.median);
+    if (have_tool) {
+        Stats x = Summarize(exported);
+        std::printf("%-28s %12.2f %12.2f %14.0f\n", "ovs-jet export (JSON)", x.best * 1e3, x.median * 1e3, rows / x.best);
+        std::printf("ratio mdb-export / ovs-jet export (median): %.2f\n", m.median / x.median);
+    }
+    std::printf("ratio mdb-export / engine scan (median): %.2f\n", m.median / e.median);
     return 0;
 }

@@ -100,7 +100,6 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
     }
 
     std::string file_name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    std::string body;
     out << "{\n  \"file\": " << JsonString(file_name) << ",\n  \"format\": \"" << FormatName(*db) << "\",\n  \"tables\": [";
     for (size_t n = 0; n < tables.size(); ++n) {
         auto table = db->Table(tables[n]->name);
@@ -109,25 +108,34 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
             return 1;
         }
         const jet::schema::TableDefinition& t = **table;
-        auto rows = DumpRows(*db, t);
-        if (!rows.ok()) {
-            err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(rows.status()) << "\n";
+        auto count = db->CountRows(t);
+        if (!count.ok()) {
+            err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(count.status()) << "\n";
             return 1;
         }
         out << (n == 0 ? "\n" : ",\n") << "    {\n      \"name\": " << JsonString(t.name) << ",\n      \"system\": "
-            << (tables[n]->system ? "true" : "false") << ",\n      \"rowCount\": " << rows->size() << ",\n";
+            << (tables[n]->system ? "true" : "false") << ",\n      \"rowCount\": " << *count << ",\n";
         WriteColumns(t, out);
         WriteIndexes(t, out);
         out << "      \"rows\": [";
-        for (size_t r = 0; r < rows->size(); ++r) {
-            const jet::Row& row = (*rows)[r];
-            std::string line = r == 0 ? "\n        [" : ",\n        [";
+        std::string buffer;
+        size_t written = 0;
+        jet::Status s = ExportRows(*db, t, [&](const jet::Row& row) {
+            buffer += written++ == 0 ? "\n        [" : ",\n        [";
             for (size_t k = 0; k < row.size(); ++k) {
-                if (k) line += ",";
-                line += JsonValue(row[k]);
+                if (k) buffer += ',';
+                AppendJsonValue(row[k], &buffer);
             }
-            line += "]";
-            out << line;
+            buffer += ']';
+            if (buffer.size() > (1 << 16)) {
+                out << buffer;
+                buffer.clear();
+            }
+        });
+        out << buffer;
+        if (!s.ok()) {
+            err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(s) << "\n";
+            return 1;
         }
         out << "\n      ]\n    }";
     }

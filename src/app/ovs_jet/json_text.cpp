@@ -43,31 +43,38 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+void AppendJsonString(const std::string& text, std::string* out) {
+    out->push_back('"');
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
+        out->append(run, p);
+        if (p == end) break;
+        unsigned char c = static_cast<unsigned char>(*p++);
+        switch (c) {
+            case '"': *out += "\\\""; break;
+            case '\\': *out += "\\\\"; break;
+            case '\n': *out += "\\n"; break;
+            case '\r': *out += "\\r"; break;
+            case '\t': *out += "\\t"; break;
+            case '\b': *out += "\\b"; break;
+            case '\f': *out += "\\f"; break;
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                *out += buf;
+            }
+        }
+    }
+    out->push_back('"');
+}
+
 std::string JsonString(const std::string& text) {
     std::string s;
     s.reserve(text.size() + 2);
-    s.push_back('"');
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': s += "\\\""; break;
-            case '\\': s += "\\\\"; break;
-            case '\n': s += "\\n"; break;
-            case '\r': s += "\\r"; break;
-            case '\t': s += "\\t"; break;
-            case '\b': s += "\\b"; break;
-            case '\f': s += "\\f"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    s += buf;
-                } else {
-                    s.push_back(ch);
-                }
-        }
-    }
-    s.push_back('"');
+    AppendJsonString(text, &s);
     return s;
 }
 
@@ -129,6 +136,22 @@ std::string GuidText(const std::vector<uint8_t>& g) {
     std::snprintf(buf, sizeof buf, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g[3], g[2],
                   g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
     return buf;
+}
+
+void AppendJsonValue(const jet::Value& v, std::string* out) {
+    using Kind = jet::Value::Kind;
+    switch (v.kind()) {
+        case Kind::kText: AppendJsonString(v.text(), out); return;
+        case Kind::kByte:
+        case Kind::kInteger:
+        case Kind::kLong: {
+            char buf[24];
+            int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v.integer()));
+            out->append(buf, static_cast<size_t>(n));
+            return;
+        }
+        default: *out += JsonValue(v);
+    }
 }
 
 std::string JsonValue(const jet::Value& v) {

@@ -17,6 +17,9 @@ namespace ovs_jet {
 std::string JsonString(const std::string& text);
 // The value as a JSON value in the canonical dump form.
 std::string JsonValue(const jet::Value& value);
+// The same, appended to `out` (the export's hot path: no temporaries for text and integers).
+void AppendJsonValue(const jet::Value& value, std::string* out);
+void AppendJsonString(const std::string& text, std::string* out);
 // The dump's type name for a column type ("LONG", "TEXT", ...).
 std::string TypeName(jet::ColumnType type);
 

@@ -1,7 +1,9 @@
 #include "app/ovs_jet/tool_support.h"
 
 #include <algorithm>
-#include <map>
+#include <climits>
+#include <cstdint>
+#include <functional>
 #include <ostream>
 
 #include "jet/schema/names.h"
@@ -98,44 +100,57 @@ const jet::schema::LogicalIndexDef* PrimaryKey(const jet::schema::TableDefinitio
     return nullptr;
 }
 
-jet::Result<std::vector<jet::Row>> DumpRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table) {
-    std::vector<jet::Row> rows;
-    std::map<jet::RowId, size_t> position;
+jet::Status ExportRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table,
+                       const std::function<void(const jet::Row&)>& emit) {
+    // The primary key's own order: its index entries, as every reader walking the index sees them.
+    const jet::schema::LogicalIndexDef* pk = PrimaryKey(table);
+    std::vector<jet::RowId> order;
+    bool have_order = false;
+    if (pk != nullptr && pk->real_index < table.real_indexes.size()) {
+        have_order = db.ForEachIndexEntry(table, table.real_indexes[pk->real_index], [&order](jet::RowId id) {
+                           order.push_back(id);
+                           return true;
+                       }).ok();
+    }
+    // Rows come in scan order; while that agrees with the key order (rows added in key order, the
+    // usual case) they go out at once, and only the rest is held and put in order afterwards.
+    size_t next = 0;
+    std::vector<std::pair<jet::RowId, jet::Row>> held;
     JET_RETURN_IF_ERROR(db.ScanRows(table, [&](jet::RowId id, const jet::Row& row) {
-        position.emplace(id, rows.size());
-        rows.push_back(row);
+        if (held.empty() && (pk == nullptr || (have_order && next < order.size() && order[next] == id))) {
+            emit(row);
+            ++next;
+        } else {
+            held.emplace_back(id, row);
+        }
         return true;
     }));
-    const jet::schema::LogicalIndexDef* pk = PrimaryKey(table);
-    if (pk == nullptr || pk->real_index >= table.real_indexes.size()) return rows;
-
-    // The primary key's own order: its index entries, as every reader walking the index sees them.
-    std::vector<jet::Row> ordered;
-    ordered.reserve(rows.size());
-    std::vector<bool> taken(rows.size());
-    jet::Status walked = db.ForEachIndexEntry(table, table.real_indexes[pk->real_index], [&](jet::RowId id) {
-        auto it = position.find(id);
-        if (it == position.end() || taken[it->second]) return false;
-        taken[it->second] = true;
-        ordered.push_back(rows[it->second]);
-        return true;
-    });
-    if (walked.ok() && ordered.size() == rows.size()) return ordered;
-    // An index that does not cover the rows: order by the key values instead.
-    std::vector<std::pair<size_t, bool>> keys;  // column position, ascending
+    if (held.empty()) return jet::Status::OK();
+    std::vector<std::pair<jet::RowId, size_t>> rank;  // row id -> position in the key order
+    for (size_t k = next; k < order.size(); ++k) rank.emplace_back(order[k], k);
+    std::sort(rank.begin(), rank.end());
+    auto position = [&rank](jet::RowId id) {
+        auto it = std::lower_bound(rank.begin(), rank.end(), std::make_pair(id, size_t{0}));
+        return it != rank.end() && it->first == id ? it->second : SIZE_MAX;
+    };
+    std::vector<std::pair<int, size_t>> keys;  // column position, direction
     for (const auto& ic : table.real_indexes[pk->real_index].columns) {
         for (size_t k = 0; k < table.columns.size(); ++k) {
-            if (table.columns[k].column_id == ic.column_id) keys.emplace_back(k, ic.ascending);
+            if (table.columns[k].column_id == ic.column_id) keys.emplace_back(ic.ascending ? 1 : -1, k);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [&keys](const jet::Row& a, const jet::Row& b) {
-        for (const auto& [k, ascending] : keys) {
-            int c = CompareValues(a[k], b[k]);
-            if (c != 0) return ascending ? c < 0 : c > 0;
+    // Rows the index does not name (a damaged index) follow, ordered by their key values.
+    std::stable_sort(held.begin(), held.end(), [&](const auto& a, const auto& b) {
+        size_t pa = position(a.first), pb = position(b.first);
+        if (pa != pb) return pa < pb;
+        for (const auto& [direction, k] : keys) {
+            int c = CompareValues(a.second[k], b.second[k]);
+            if (c != 0) return direction * c < 0;
         }
         return false;
     });
-    return rows;
+    for (const auto& [id, row] : held) emit(row);
+    return jet::Status::OK();
 }
 
 }  // namespace ovs_jet

@@ -3,6 +3,7 @@
 // the file's format name, and the row order of a dump.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -25,8 +26,9 @@ std::string FormatName(jet::DatabaseFile& db);
 // The logical index that is the table's primary key, or nullptr.
 const jet::schema::LogicalIndexDef* PrimaryKey(const jet::schema::TableDefinition& table);
 
-// Every row of the table: in primary-key order when it has one, else in scan order.
-jet::Result<std::vector<jet::Row>> DumpRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table);
+// Every row of the table to `emit`: in primary-key order when it has one, else in scan order.
+jet::Status ExportRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table,
+                       const std::function<void(const jet::Row&)>& emit);
 
 // The error line for a failed engine call.
 std::string ErrorText(const jet::Status& status);

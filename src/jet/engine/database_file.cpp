@@ -150,6 +150,15 @@ Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id
     return row;
 }
 
+Result<size_t> DatabaseFile::CountRows(const schema::TableDefinition& table) {
+    size_t count = 0;
+    JET_RETURN_IF_ERROR(rows::ScanTableRows(*impl_->file, table, [&count](const rows::RawRow&) {
+        ++count;
+        return true;
+    }));
+    return count;
+}
+
 Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table, const schema::RealIndexDef& index,
                                        const std::function<bool(RowId)>& visit) {
     index::PageFileIndexStore store(*impl_->file);

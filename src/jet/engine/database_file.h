@@ -63,6 +63,8 @@ class DatabaseFile {
     Status ScanRows(const schema::TableDefinition& table,
                     const std::function<bool(RowId, const Row&)>& visit);
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
+    // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
+    Result<size_t> CountRows(const schema::TableDefinition& table);
     // Calls `visit` with the row id of every entry of one of the table's indexes, in index order
     // (the leaf chain); `visit` returns false to stop. kUnrecognizedFormat for a damaged index.
     Status ForEachIndexEntry(const schema::TableDefinition& table, const schema::RealIndexDef& index,

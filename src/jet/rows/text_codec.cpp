@@ -10,34 +10,36 @@ using storage::Utf16Sink;
 void DecodeTextTo(std::span<const uint8_t> stored, std::string* out) {
     const uint8_t* p = stored.data();
     size_t n = stored.size();
-    if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-        Utf16Sink sink(out);
-        bool compressed = true;
-        size_t i = 2;
-        while (i < n) {
-            if (p[i] == 0) {
-                compressed = !compressed;
-                ++i;
-            } else if (compressed) {
-                uint8_t c = p[i++];
-                if (c < 0x80) {
-                    sink.Flush();
-                    out->push_back(static_cast<char>(c));
-                } else {
-                    sink.Unit(c);
-                }
-            } else if (i + 1 < n) {
-                sink.Unit(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
-                i += 2;
-            } else {
-                sink.Flush();
-                AppendUtf8(0xFFFD, out);
-                ++i;
-            }
-        }
+    if (n < 2 || p[0] != 0xFF || p[1] != 0xFE) {
+        storage::AppendUtf16Le(p, n, out);
         return;
     }
-    storage::AppendUtf16Le(p, n, out);
+    // Compressed: runs of one byte per character (U+0001..U+00FF), each 00 byte switching between
+    // such runs and runs of UTF-16LE pairs.
+    out->reserve(out->size() + n);
+    size_t i = 2;
+    while (i < n) {
+        for (; i < n && p[i] != 0; ++i) {
+            uint8_t c = p[i];
+            if (c < 0x80) {
+                out->push_back(static_cast<char>(c));
+            } else {
+                out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+                out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+        }
+        if (i == n) break;
+        ++i;  // to two-byte mode
+        Utf16Sink sink(out);
+        for (; i + 1 < n && p[i] != 0; i += 2) sink.Unit(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+        sink.Flush();
+        if (i == n) break;
+        if (p[i] != 0) {  // an odd byte at the end
+            AppendUtf8(0xFFFD, out);
+            break;
+        }
+        ++i;  // back to one-byte mode
+    }
 }
 
 std::string DecodeText(std::span<const uint8_t> stored) {
