@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -184,6 +185,48 @@ TEST(CorpusIndexTest, AccessMadeTreesTakeInsertsAndStaySound) {
         }
     }
     EXPECT_GT(trees, 5u);
+}
+
+// Damaged index pages give errors or problem lines, never a crash or an endless walk.
+TEST(CorpusIndexTest, RandomlyDamagedIndexPagesAreHandled) {
+    const std::string dir = testlib::CorpusDir();
+    if (dir.empty()) GTEST_SKIP() << "jet-corpus not present";
+    const std::string path = dir + "/jackcess_compIndexTestV2000.mdb";
+    auto db = DatabaseFile::Open(DefaultFileSystem(), path, false);
+    ASSERT_TRUE(db.ok());
+    auto table = (*db)->Table("Table1");
+    ASSERT_TRUE(table.ok());
+    const schema::RealIndexDef& idx = (*table)->real_indexes.at(0);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::mt19937 rng(1234);
+    size_t failures_seen = 0;
+    for (int round = 0; round < 300; ++round) {
+        testing::MemoryPageStore store;
+        std::vector<uint32_t> index_pages;
+        for (uint32_t p = 0; p * 4096 < bytes.size(); ++p) {
+            PageBytes page;
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p) * 4096, 4096, page.begin());
+            if (page[0] == format::kNodePage || page[0] == format::kLeafPage) index_pages.push_back(p);
+            store.Put(p, page);
+        }
+        // A few random bytes in the header, bitmap or entries of some index page.
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k) {
+            uint32_t p = index_pages[rng() % index_pages.size()];
+            size_t at = rng() % 3 == 0 ? rng() % format::kEntriesOffset : rng() % 4096;
+            store.raw(p)[at] = static_cast<uint8_t>(rng());
+        }
+        IndexTree tree(store, idx, (*table)->tdef_page);
+        size_t n = 0;
+        Status s = tree.ForEachEntry([&](const IndexEntry&) { return ++n < 100000; });
+        failures_seen += !s.ok();
+        (void)tree.CheckStructure();
+        auto found = tree.Find(Key{0x7F, 0x80, 0, 0, 1});
+        failures_seen += !found.ok();
+        auto inserted = tree.Insert(Key{0x7F, 0x80, 0, 0, 2}, schema::RowPointer{0x9000, 1}, false);
+        failures_seen += !inserted.ok();
+    }
+    EXPECT_GT(failures_seen, 0u);  // some damage must have been noticed
 }
 
 }  // namespace
