@@ -1,10 +1,11 @@
 // Record-set speed on a generated 100,000-row table: equality FindFirst from the record set's lookup
 // against full scans of the same set, and FindFirst + Edit + Update as the text merge issues them.
 // Plain main: prints the figures; nothing is asserted.
-//   bench_jet_dao [rows] [directory]
+//   bench_jet_dao [rows] [directory] [edits]   (edits: how many FindFirst + Edit + Update, default rows)
 // The generated file is kept in `directory` and reused by the next run with the same row count.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,7 @@ jet::Status Generate(const std::string& path, int rows) {
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
+    const int edit_count = argc > 3 ? std::atoi(argv[3]) : rows;
     const std::string path = dir + "/bench_jet_dao_" + std::to_string(rows) + ".ovs";
     try {
         auto start = Clock::now();
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
             finds, found, finds * 1e6 / 10000, scans / finds);
 
         start = Clock::now();
-        for (int i = 0; i < rows; ++i) {
+        for (int i = 0; i < edit_count; ++i) {
             rs.FindFirst("Name = '" + NameOf(i) + "'");
             if (rs.NoMatch()) continue;
             rs.Edit();
@@ -150,8 +152,8 @@ int main(int argc, char** argv) {
             rs.Update();
         }
         const double edits = Seconds(start);
-        std::printf("%d FindFirst + Edit + Update:        %8.3f s  (%.2f us each)\n", rows, edits,
-                    edits * 1e6 / rows);
+        std::printf("%d FindFirst + Edit + Update:        %8.3f s  (%.2f us each)\n", edit_count, edits,
+                    edits * 1e6 / std::max(edit_count, 1));
         db.Close();
         std::printf("peak memory:                            %8ld kB\n", PeakRssKb());
     } catch (const std::exception& e) {

@@ -36,9 +36,10 @@ Row FullRow(const Recordset::Impl& rs, const schema::TableDefinition& current, c
     return row;
 }
 
-std::optional<std::string> KeyOf(const Recordset::Impl::Lookup& lookup, const std::vector<Variant>& values) {
-    return query::BoundCriteria::CompositeKey(lookup.columns, lookup.types,
-                                              [&](size_t i) -> const Value& { return values[i].value(); });
+// The lookup's key of a row into `key`; false when a key column is Null (such rows match nothing).
+bool KeyOf(const Recordset::Impl::Lookup& lookup, const std::vector<Variant>& values, std::string& key) {
+    return query::BoundCriteria::CompositeKey(
+        lookup.columns, lookup.types, [&](size_t i) -> const Value& { return values[i].value(); }, key);
 }
 
 Value NewGuid() {
@@ -156,8 +157,9 @@ void Recordset::FindFirst(const std::string& criteria) {
     if (lookup == rs.lookups.end()) {
         Impl::Lookup fresh{bound->columns(), bound->types(), {}};
         fresh.rows.reserve(rs.rows.size());
+        std::string key;
         for (size_t i = 0; i < rs.rows.size(); ++i)
-            if (auto key = KeyOf(fresh, rs.rows[i].values)) fresh.rows[*key].Add(static_cast<uint32_t>(i));
+            if (KeyOf(fresh, rs.rows[i].values, key)) fresh.rows[key].Add(static_cast<uint32_t>(i));
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
@@ -222,8 +224,9 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         const auto position = static_cast<uint32_t>(rs.rows.size());
         const bool at_end = rs.position >= rs.rows.size();
         rs.rows.push_back({id, std::move(rs.buffer)});
+        std::string key;
         for (Impl::Lookup& lookup : rs.lookups)
-            if (auto key = KeyOf(lookup, rs.rows.back().values)) lookup.rows[*key].Add(position);
+            if (KeyOf(lookup, rs.rows.back().values, key)) lookup.rows[key].Add(position);
         if (at_end) rs.position = rs.rows.size();  // still past the last row
     } else {
         Impl::Entry& entry = rs.rows[rs.position];
@@ -233,11 +236,12 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         ThrowIfError(file.UpdateRow(current, entry.id, FullRow(rs, current, &stored)));
         const auto position = static_cast<uint32_t>(rs.position);
         for (Impl::Lookup& lookup : rs.lookups) {
-            const auto old_key = KeyOf(lookup, entry.values);
-            const auto new_key = KeyOf(lookup, rs.buffer);
-            if (old_key == new_key) continue;
-            if (old_key) lookup.rows[*old_key].Remove(position);
-            if (new_key) lookup.rows[*new_key].Add(position);
+            std::string old_key, new_key;
+            const bool had_key = KeyOf(lookup, entry.values, old_key);
+            const bool has_key = KeyOf(lookup, rs.buffer, new_key);
+            if (had_key == has_key && old_key == new_key) continue;
+            if (had_key) lookup.rows[old_key].Remove(position);
+            if (has_key) lookup.rows[new_key].Add(position);
         }
         entry.values = std::move(rs.buffer);
     }

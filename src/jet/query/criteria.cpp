@@ -35,14 +35,25 @@ std::string Describe(const Token& t) {
     }
 }
 
-std::string NumberKey(double number) {
+bool AppendNumberKey(double number, std::string& key) {
     if (number == 0) number = 0;  // -0 and 0 are the same number
-    std::string key(1 + sizeof number, 'N');
-    std::memcpy(key.data() + 1, &number, sizeof number);
-    return key;
+    char bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    key += 'N';
+    key.append(bytes, sizeof bytes);
+    return true;
 }
 
-std::string TextKey(const std::string& text) { return "T" + FoldCase(text); }
+// 'T', the folded text's length in four bytes, the folded text.
+bool AppendTextKey(const std::string& text, std::string& key) {
+    key += 'T';
+    const size_t length_at = key.size();
+    key.append(4, '\0');
+    AppendFoldCase(text, key);
+    const auto length = static_cast<uint32_t>(key.size() - length_at - 4);
+    std::memcpy(key.data() + length_at, &length, sizeof length);
+    return true;
+}
 
 bool IsTextType(ColumnType t) { return t == ColumnType::kText || t == ColumnType::kMemo; }
 bool IsNumberType(ColumnType t) {
@@ -127,38 +138,33 @@ Result<Criteria> ParseCriteria(std::string_view text) {
     return criteria;
 }
 
-std::optional<std::string> ValueKey(const Value& value, ColumnType type) {
+bool AppendValueKey(const Value& value, ColumnType type, std::string& key) {
     switch (value.kind()) {
         case Value::Kind::kNull:
-            return std::nullopt;
+            return false;
         case Value::Kind::kText:
-            return TextKey(value.text());
+            return AppendTextKey(value.text(), key);
         case Value::Kind::kBoolean:
-            return NumberKey(value.integer() != 0 ? -1.0 : 0.0);
+            return AppendNumberKey(value.integer() != 0 ? -1.0 : 0.0, key);
         case Value::Kind::kByte:
         case Value::Kind::kInteger:
         case Value::Kind::kLong:
-            return NumberKey(static_cast<double>(value.integer()));
+            return AppendNumberKey(static_cast<double>(value.integer()), key);
         case Value::Kind::kCurrency:
-            return NumberKey(static_cast<double>(value.integer()) / 10000.0);
+            return AppendNumberKey(static_cast<double>(value.integer()) / 10000.0, key);
         case Value::Kind::kSingle:
-            return NumberKey(static_cast<double>(static_cast<float>(value.real())));
+            return AppendNumberKey(static_cast<double>(static_cast<float>(value.real())), key);
         case Value::Kind::kDouble:
         case Value::Kind::kDateTime:
-            return NumberKey(type == ColumnType::kSingle ? static_cast<float>(value.real()) : value.real());
+            return AppendNumberKey(
+                type == ColumnType::kSingle ? static_cast<float>(value.real()) : value.real(), key);
         case Value::Kind::kNumeric:
-            return NumberKey(DecimalToDouble(value.numeric()));
+            return AppendNumberKey(DecimalToDouble(value.numeric()), key);
         case Value::Kind::kBinary:
         case Value::Kind::kGuid:
-            return std::nullopt;
+            return false;
     }
-    return std::nullopt;
-}
-
-void AppendKeyPart(const std::string& part, std::string& key) {
-    const auto n = static_cast<uint32_t>(part.size());
-    key.append(reinterpret_cast<const char*>(&n), sizeof n);
-    key += part;
+    return false;
 }
 
 Result<BoundCriteria> BoundCriteria::Bind(const Criteria& criteria,
@@ -187,10 +193,11 @@ Result<BoundCriteria> BoundCriteria::Bind(const Criteria& criteria,
         const schema::ColumnDef& column = columns[position];
         std::string part;
         if (c.value.kind == Literal::Kind::kText && IsTextType(column.type)) {
-            part = TextKey(c.value.text);
+            AppendTextKey(c.value.text, part);
         } else if (c.value.kind == Literal::Kind::kNumber && IsNumberType(column.type)) {
-            part = NumberKey(column.type == ColumnType::kSingle ? static_cast<float>(c.value.number)
-                                                                : c.value.number);
+            AppendNumberKey(
+                column.type == ColumnType::kSingle ? static_cast<float>(c.value.number) : c.value.number,
+                part);
         } else {
             return Status::Error(ErrorNumber::kCriteriaTypeMismatch,
                                  "column " + column.name + " compared with " +
@@ -207,7 +214,7 @@ Result<BoundCriteria> BoundCriteria::Bind(const Criteria& criteria,
     for (const auto& [position, part] : parts) {
         bound.columns_.push_back(position);
         bound.types_.push_back(columns[position].type);
-        AppendKeyPart(part, bound.key_);
+        bound.key_ += part;
     }
     return bound;
 }

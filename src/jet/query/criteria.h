@@ -46,12 +46,11 @@ Result<Criteria> ParseCriteria(std::string_view text);
 // comparison (the SQL parser goes on from there). `text` is the whole text, for error messages.
 Result<Criteria> ParseCriteria(std::string_view text, const std::vector<Token>& tokens, size_t& pos);
 
-// The lookup key of one value in a column of `type`: two values are equal in a criteria exactly when
-// their keys are equal. nullopt for Null, and for types no literal compares with (Binary, OLE, GUID).
-std::optional<std::string> ValueKey(const Value& value, ColumnType type);
-
-// Appends one part to a composite key, so that keys of several columns cannot run into each other.
-void AppendKeyPart(const std::string& part, std::string& key);
+// Appends the lookup key of one value in a column of `type` to `key`: two values are equal in a
+// criteria exactly when their keys are equal. Each part delimits itself, so the parts of several
+// columns cannot run into each other. False (and `key` unspecified) for Null, and for types no
+// literal compares with (Binary, OLE, GUID).
+bool AppendValueKey(const Value& value, ColumnType type, std::string& key);
 
 // A criteria resolved against the columns of a record set.
 class BoundCriteria {
@@ -76,7 +75,9 @@ class BoundCriteria {
     // `get(position)` returns the row's jet::Value for a column position.
     template <typename GetValue>
     std::optional<std::string> RowKey(const GetValue& get) const {
-        return CompositeKey(columns_, types_, get);
+        std::string key;
+        if (!CompositeKey(columns_, types_, get, key)) return std::nullopt;
+        return key;
     }
     template <typename GetValue>
     bool Matches(const GetValue& get) const {
@@ -85,18 +86,15 @@ class BoundCriteria {
         return row_key && *row_key == key_;
     }
 
-    // The composite key of a row over `columns` with `types` (one per column).
+    // Sets `key` to the composite key of a row over `columns` with `types` (one per column); false
+    // when one of the values is Null. `key` is a buffer the caller may reuse.
     template <typename GetValue>
-    static std::optional<std::string> CompositeKey(const std::vector<size_t>& columns,
-                                                   const std::vector<ColumnType>& types,
-                                                   const GetValue& get) {
-        std::string key;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const auto part = ValueKey(get(columns[i]), types[i]);
-            if (!part) return std::nullopt;
-            AppendKeyPart(*part, key);
-        }
-        return key;
+    static bool CompositeKey(const std::vector<size_t>& columns, const std::vector<ColumnType>& types,
+                             const GetValue& get, std::string& key) {
+        key.clear();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (!AppendValueKey(get(columns[i]), types[i], key)) return false;
+        return true;
     }
 
     const std::vector<ColumnType>& types() const { return types_; }

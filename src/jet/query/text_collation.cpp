@@ -77,9 +77,20 @@ char32_t FoldChar(char32_t c) {
 
 std::string FoldCase(std::string_view utf8) {
     std::string out;
-    out.reserve(utf8.size());
+    AppendFoldCase(utf8, out);
+    return out;
+}
+
+void AppendFoldCase(std::string_view utf8, std::string& out) {
+    out.reserve(out.size() + utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+            ++i;
+            continue;
+        }
         const size_t start = i;
         const char32_t c = Decode(utf8, i);
         const char32_t f = FoldChar(c);
@@ -88,7 +99,6 @@ std::string FoldCase(std::string_view utf8) {
         else
             Encode(f, out);
     }
-    return out;
 }
 
 // Key layout: primary bytes, 0x01, one accent byte per primary position (0x02 for none; trailing

@@ -18,6 +18,8 @@ namespace jet::query {
 // The case-folded form of a UTF-8 text: two texts are equal in a criteria exactly when their folded
 // forms are byte-equal. Bytes that are not valid UTF-8 are kept as they are.
 std::string FoldCase(std::string_view utf8);
+// Appends the folded form to `out` (no allocation beyond out's growth).
+void AppendFoldCase(std::string_view utf8, std::string& out);
 
 // Orders two UTF-8 texts as the General sort order does: < 0, 0 (a tie), > 0.
 int CompareText(std::string_view a, std::string_view b);

@@ -1,0 +1,180 @@
+// The write side of the dao facade on fixtures built by our engine: AddNew / Edit / Update, the
+// FindFirst lookup kept in step with them, and table definitions gaining columns. Each test reopens
+// the file with a fresh engine to see what was stored.
+#include <gtest/gtest.h>
+
+#include "dao_test_util.h"
+#include "jet/dao/db_engine.h"
+#include "testlib/jet_builder.h"
+#include "testlib/temp_dir.h"
+
+namespace jet::dao {
+namespace {
+
+using testing::ErrorOf;
+
+class RecordsetWriteTest : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        path_ = testlib::JetBuilder(dir_.File("single.ovs"))
+                    .Table("TidxFonts")
+                    .AutoId("ID")
+                    .Text("Name", 20)
+                    .Long("Size")
+                    .Memo("Remark")
+                    .Index("Name")
+                    .Rows({{"Arial", 10, Variant()}, {"Courier", 12, "fixed"}, {"arial", 14, Variant()}})
+                    .Table("TidxTextFlags")
+                    .AutoId("ID")
+                    .Long("TextID")
+                    .Text("L1031", 255)
+                    .Required()
+                    .AllowZeroLength(false)
+                    .Default("0")
+                    .Build();
+    }
+    // The Name of every row, in set order, as a fresh engine reads the file.
+    std::vector<std::string> StoredNames() {
+        DBEngine engine;
+        Database db = engine.OpenDatabase(path_);
+        Recordset rs = db.OpenRecordset("TidxFonts");
+        std::vector<std::string> names;
+        for (; !rs.AtEOF(); rs.MoveNext()) names.push_back(rs.Fields("Name").Value().AsText());
+        return names;
+    }
+    testlib::TempDir dir_;
+    std::string path_;
+    DBEngine engine_;
+};
+
+TEST_F(RecordsetWriteTest, AddNewNumbersTheRowAtOnceAndUpdateStoresIt) {
+    {
+        Database db = engine_.OpenDatabase(path_);
+        Recordset rs = db.OpenRecordset("TidxFonts");
+        rs.FindFirst("Name = 'Verdana'");  // builds the lookup before the row exists
+        EXPECT_TRUE(rs.NoMatch());
+        rs.AddNew();
+        const int32_t id = rs.Fields("ID").Value().AsLong();
+        EXPECT_EQ(id, 4);  // readable before Update
+        rs.Fields("Name") = Variant("Verdana");
+        rs.Fields("Size") = Variant(8);
+        EXPECT_EQ(rs.Fields("Name").Value().AsText(), "Verdana");
+        EXPECT_TRUE(rs.Fields("Remark").Value().IsNull());
+        rs.Update();
+        EXPECT_EQ(rs.Fields("Name").Value().AsText(), "Arial");  // the position did not move
+        EXPECT_EQ(rs.RecordCount(), 4);
+        rs.FindFirst("Name = 'VERDANA'");
+        ASSERT_FALSE(rs.NoMatch());
+        EXPECT_EQ(rs.Fields("ID").Value().AsLong(), id);
+        EXPECT_EQ(ErrorOf([&] { rs.Fields("ID") = Variant(99); }), 3020);  // not in AddNew/Edit
+        rs.AddNew();
+        EXPECT_EQ(ErrorOf([&] { rs.Fields("ID") = Variant(99); }), 3164);  // AutoNumber is the engine's
+        EXPECT_EQ(ErrorOf([&] { rs.Fields("Name") = Variant(std::string(21, 'x')); }), 3163);
+        rs.CancelUpdate();
+        db.Close();
+    }
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Arial", "Courier", "arial", "Verdana"}));
+}
+
+TEST_F(RecordsetWriteTest, EditKeepsTheLookupInStep) {
+    {
+        Database db = engine_.OpenDatabase(path_);
+        Recordset rs = db.OpenRecordset("TidxFonts");
+        rs.FindFirst("Name = 'ARIAL'");
+        ASSERT_FALSE(rs.NoMatch());
+        EXPECT_EQ(rs.Fields("Size").Value().AsLong(), 10);  // the first of the two
+        rs.Edit();
+        rs.Fields("Name") = Variant("Helvetica");
+        rs.Update();
+        rs.FindFirst("Name = 'arial'");
+        ASSERT_FALSE(rs.NoMatch());
+        EXPECT_EQ(rs.Fields("Size").Value().AsLong(), 14);  // now the other one comes first
+        rs.FindFirst("Name = 'helvetica' AND Size = 10");
+        ASSERT_FALSE(rs.NoMatch());
+        EXPECT_EQ(rs.Fields("ID").Value().AsLong(), 1);
+        // An edit given up leaves row and lookup alone.
+        rs.Edit();
+        rs.Fields("Name") = Variant("Times");
+        rs.CancelUpdate();
+        rs.FindFirst("Name = 'Times'");
+        EXPECT_TRUE(rs.NoMatch());
+        EXPECT_EQ(ErrorOf([&] { rs.CancelUpdate(); }), 3020);
+        db.Close();
+    }
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Helvetica", "Courier", "arial"}));
+}
+
+TEST_F(RecordsetWriteTest, ADynasetSeesItsOwnAdditionsOnly) {
+    Database db = engine_.OpenDatabase(path_);
+    Recordset first = db.OpenRecordset("TidxFonts");
+    Recordset second = db.OpenRecordset("TidxFonts");
+    second.AddNew();
+    second.Fields("Name") = Variant("Tahoma");
+    second.Update();
+    first.FindFirst("Name = 'Tahoma'");
+    EXPECT_TRUE(first.NoMatch());
+    second.FindFirst("Name = 'Tahoma'");
+    EXPECT_FALSE(second.NoMatch());
+    EXPECT_EQ(db.OpenRecordset("TidxFonts").RecordCount(), 4);
+}
+
+TEST_F(RecordsetWriteTest, NewRowsTakeDefaultsAndRequiredColumnsAreChecked) {
+    Database db = engine_.OpenDatabase(path_);
+    Recordset rs = db.OpenRecordset("TidxTextFlags");
+    EXPECT_TRUE(rs.AtEOF());
+    rs.AddNew();
+    EXPECT_EQ(rs.Fields("L1031").Value(), Variant("0"));  // the column's default, before Update
+    rs.Fields("TextID") = Variant(12);
+    rs.Update();
+    EXPECT_TRUE(rs.AtEOF());  // added at the end while past the last row: still past it
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields("TextID").Value().AsLong(), 12);
+    rs.AddNew();
+    rs.Fields("L1031") = Variant();
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3314);
+    rs.Fields("L1031") = Variant("");
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3315);
+    rs.Fields("L1031") = Variant("x");
+    rs.Update();  // still in AddNew after the failures, so it can be corrected
+    EXPECT_EQ(rs.RecordCount(), 2);
+}
+
+TEST_F(RecordsetWriteTest, AppendedColumnsAreStoredWithTheirProperties) {
+    {
+        Database db = engine_.OpenDatabase(path_);
+        Recordset before = db.OpenRecordset("TidxFonts");
+        TableDef tdf = db.TableDefs("TidxFonts");
+        tdf.GetFields().Append(tdf.CreateField("L1033", dbText, 255));
+        Field fld = tdf.GetFields()("L1033");
+        fld.SetAllowZeroLength(false);
+        fld.SetRequired(true);
+        fld.SetDefaultValue(Variant(0));
+        EXPECT_EQ(ErrorOf([&] { tdf.GetFields().Append(tdf.CreateField("l1033", dbText, 255)); }), 3191);
+        // A set opened before keeps its columns; its edits keep the new column's stored value.
+        EXPECT_EQ(before.GetFields().Count(), 4);
+        EXPECT_EQ(ErrorOf([&] { (void)before.Fields("L1033"); }), 3265);
+        Recordset after = db.OpenRecordset("TidxFonts");
+        ASSERT_EQ(after.GetFields().Count(), 5);
+        EXPECT_TRUE(after.Fields("L1033").Value().IsNull());  // rows stored before read as Null
+        after.Edit();
+        after.Fields("L1033") = Variant("Schrift");
+        after.Update();
+        before.Edit();
+        before.Fields("Size") = Variant(11);
+        before.Update();
+        db.Close();
+    }
+    Database db = engine_.OpenDatabase(path_);
+    Field fld = db.TableDefs("TidxFonts").GetFields()("L1033");
+    EXPECT_EQ(fld.Type(), dbText);
+    EXPECT_EQ(fld.Size(), 255);
+    EXPECT_EQ(fld.AllowZeroLength(), Variant(false));
+    EXPECT_EQ(fld.Required(), Variant(true));
+    EXPECT_EQ(fld.DefaultValue(), Variant("0"));
+    Recordset rs = db.OpenRecordset("TidxFonts");
+    EXPECT_EQ(rs.Fields("L1033").Value().AsText(), "Schrift");
+    EXPECT_EQ(rs.Fields("Size").Value().AsLong(), 11);
+}
+
+}  // namespace
+}  // namespace jet::dao
