@@ -4,6 +4,7 @@
 // Usage: bench_jet_index [rows...]   (default 10000 100000)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,12 +95,24 @@ int Run(int rows) {
     }
     double update_s = Seconds(start);
 
+    // The same inserts through the one-off calls, which decode the pages again for every row.
+    schema::TableDefinition fresh = Table();
+    PagesInMemory store2;
+    for (const auto& idx : fresh.real_indexes) store2.EmptyRoot(idx.root_page, fresh.tdef_page);
+    const int one_off_rows = std::min(rows, 20000);
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < one_off_rows; ++i) {
+        auto plan = index::PrepareInsert(store2, fresh, values(i, i % 100));
+        if (!plan.ok() || !index::ApplyChanges(store2, fresh, *plan, row_id(i)).ok()) return std::fprintf(stderr, "one-off insert %d failed\n", i), 1;
+    }
+    double one_off_s = Seconds(start);
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%7d rows: insert %.3f s (%.2f us/row, 3 indexes), lookup+update %.3f s (%.2f us/row), "
-                "%zu index pages, peak RSS %ld MiB\n",
+                "%zu index pages, peak RSS %ld MiB; one-off calls: %.2f us/row over %d rows\n",
                 rows, insert_s, insert_s * 1e6 / rows, update_s, update_s * 1e6 / rows, store.page_count(),
-                usage.ru_maxrss / 1024);
+                usage.ru_maxrss / 1024, one_off_s * 1e6 / one_off_rows, one_off_rows);
     return 0;
 }
 

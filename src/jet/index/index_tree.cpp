@@ -41,14 +41,14 @@ std::string PageName(uint32_t page) { return "page " + std::to_string(page); }
 }  // namespace
 
 IndexTree::IndexTree(IndexPageStore& store, const schema::RealIndexDef& index, uint32_t owner_tdef_page)
-    : store_(store), index_(index), owner_(owner_tdef_page) {}
+    : store_(&store), index_(index), owner_(owner_tdef_page) {}
 
 Result<const IndexPage*> IndexTree::Page(uint32_t page_number) {
     auto it = pages_.find(page_number);
     if (it != pages_.end()) return &it->second;
     if (page_number == 0) return Status::Corrupt(index_.root_page, "index points at page 0");
     PageBytes bytes;
-    JET_RETURN_IF_ERROR(store_.ReadPage(page_number, bytes));
+    JET_RETURN_IF_ERROR(store_->ReadPage(page_number, bytes));
     JET_ASSIGN_OR_RETURN(IndexPage page, DecodeIndexPage(page_number, bytes));
     return &pages_.emplace(page_number, std::move(page)).first->second;
 }
@@ -181,7 +181,7 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
     while (!FitsOnePage(pending.at(current))) {
         if (current == index_.root_page) {
             // The root keeps its number: its entries move down to a new child first.
-            JET_ASSIGN_OR_RETURN(uint32_t child_number, store_.AllocateIndexPage(index_));
+            JET_ASSIGN_OR_RETURN(uint32_t child_number, store_->AllocateIndexPage(index_));
             IndexPage child = pending.at(current);
             child.number = child_number;
             child.prev = child.next = 0;
@@ -197,7 +197,7 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
             current = child_number;
             continue;  // the child is split next round
         }
-        JET_ASSIGN_OR_RETURN(uint32_t left_number, store_.AllocateIndexPage(index_));
+        JET_ASSIGN_OR_RETURN(uint32_t left_number, store_->AllocateIndexPage(index_));
         IndexPage& right = pending.at(current);
         IndexPage left;
         left.number = left_number;
@@ -276,7 +276,7 @@ Result<IndexPage*> IndexTree::Edit(std::map<uint32_t, IndexPage>& pending, uint3
 Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {
     for (auto& [number, page] : pending) {
         page.owner = owner_;
-        Status s = store_.WritePage(number, EncodeIndexPage(page));
+        Status s = store_->WritePage(number, EncodeIndexPage(page));
         if (!s.ok()) {
             pages_.clear();  // what is on disk is no longer known
             return s;

@@ -60,6 +60,12 @@ class IndexTree {
     std::vector<std::string> CheckStructure();
 
     const schema::RealIndexDef& definition() const { return index_; }
+    // Reads and writes go through `store` from now on; the pages kept stay (the same file seen
+    // through another door, such as one write batch per operation).
+    void UseStore(IndexPageStore& store) { store_ = &store; }
+    // Forgets the pages kept: needed when changes made through this tree were not written after
+    // all (a write batch dropped), or the pages were changed by someone else.
+    void DropCache() { pages_.clear(); }
 
  private:
     struct PathStep {
@@ -73,7 +79,7 @@ class IndexTree {
     Result<IndexPage*> Edit(std::map<uint32_t, IndexPage>& pending, uint32_t number);
     Status WritePending(std::map<uint32_t, IndexPage>& pending);
 
-    IndexPageStore& store_;
+    IndexPageStore* store_;
     schema::RealIndexDef index_;
     uint32_t owner_;
     std::map<uint32_t, IndexPage> pages_;

@@ -66,6 +66,14 @@ TableIndexes::TableIndexes(IndexPageStore& store, const schema::TableDefinition&
 
 TableIndexes::~TableIndexes() = default;
 
+void TableIndexes::UseStore(IndexPageStore& store) {
+    for (auto& tree : trees_) tree->UseStore(store);
+}
+
+void TableIndexes::DropCache() {
+    for (auto& tree : trees_) tree->DropCache();
+}
+
 Result<IndexPlan> TableIndexes::PrepareInsert(const std::vector<Value>& values) {
     IndexPlan plan;
     for (size_t i = 0; i < table_.real_indexes.size(); ++i) {

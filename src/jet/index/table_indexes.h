@@ -15,8 +15,16 @@
 //   For UpdateRow: PrepareUpdate(store, table, row_id, old_values, new_values), then ApplyChanges.
 //
 // For many rows, keep one TableIndexes per table instead (same calls as members): it keeps the
-// decoded index pages between rows, which makes bulk inserts several times faster. It must then be
-// the only writer of that table's index pages while it lives.
+// decoded index pages between rows, which makes bulk inserts several times faster (see
+// bench/bench_jet_index.cpp). It must then be the only writer of that table's index pages while it
+// lives; with one store per operation, call UseStore(store) first in each operation and DropCache()
+// when an operation is abandoned after ApplyChanges:
+//
+//   indexes.UseStore(batch_store);
+//   JET_ASSIGN_OR_RETURN(auto plan, indexes.PrepareInsert(values));
+//   ... write the row ...
+//   JET_ASSIGN_OR_RETURN(bool counts_changed, indexes.ApplyChanges(table, plan, row_id));
+//   ... commit; on failure after ApplyChanges: indexes.DropCache() ...
 //
 // `store` is the engine's adapter (index_page_store.h); `table` is the definition whose
 // unique_entry_count fields ApplyChanges raises. Several logical indexes over one index-data block
@@ -81,6 +89,12 @@ class TableIndexes {
     Result<bool> ApplyChanges(schema::TableDefinition& table, const IndexPlan& plan, schema::RowPointer id);
     // The tree of real index `i` (position in TableDefinition::real_indexes).
     IndexTree& tree(size_t i) { return *trees_[i]; }
+    // The next calls read and write through `store` (a writer with one store per operation calls
+    // this at the start of each); the decoded pages kept stay valid.
+    void UseStore(IndexPageStore& store);
+    // Forgets the kept pages. REQUIRED when an operation that reached ApplyChanges is then dropped
+    // instead of written, or when anything else changed this table's index pages.
+    void DropCache();
 
  private:
     const schema::TableDefinition& table_;

@@ -47,6 +47,8 @@ class MemoryPageStore : public IndexPageStore {
         return next_page_++;
     }
     PageBytes& raw(uint32_t page) { return pages_.at(page); }
+    // Puts back pages saved with pages(), as a dropped write batch leaves the file.
+    void Restore(const std::map<uint32_t, PageBytes>& pages) { pages_ = pages; }
     const std::map<uint32_t, PageBytes>& pages() const { return pages_; }
 
     int writes = 0;

@@ -129,5 +129,27 @@ TEST(TableIndexesTest, UpdatesMoveOnlyChangedKeys) {
     EXPECT_EQ(*by_name.Find(k), std::vector<schema::RowPointer>{f.rows[4].first});
 }
 
+TEST(TableIndexesTest, KeptPagesAreDroppedWithAnAbandonedOperation) {
+    Fixture f;
+    for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.Insert(Row(i, "t" + std::to_string(i), 1)).ok());
+    const auto saved = f.store.pages();
+    testing::MemoryPageStore other;  // a second door to the same pages, as one batch per operation
+    other.Restore(saved);
+    f.indexes->UseStore(other);
+    auto plan = f.indexes->PrepareInsert(Row(401, "t401", 1));
+    ASSERT_TRUE(plan.ok());
+    ASSERT_TRUE(f.indexes->ApplyChanges(f.table, *plan, schema::RowPointer{900, 0}).ok());
+    EXPECT_EQ(f.store.pages(), saved);  // written through the other store only
+    // The operation is dropped: its pages never reach the file.
+    f.indexes->UseStore(f.store);
+    f.indexes->DropCache();
+    Key k;
+    ASSERT_TRUE(AppendColumnKey(f.table.columns[1], true, Value::Text("t401"), k).ok());
+    EXPECT_TRUE(f.indexes->tree(1).Find(k)->empty());
+    EXPECT_TRUE(f.Insert(Row(401, "t401", 1)).ok());
+    f.table.real_indexes[0].unique_entry_count -= 1;  // the dropped operation's count, as its TDEF write is dropped too
+    EXPECT_EQ(f.Check(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace jet::index
