@@ -215,3 +215,23 @@ TEST_F(MResourceTest, LocalizeFormSetsCaptionsFromTags) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stored texts and parameters of any shape: a text comes back, nothing is thrown.
+TEST_F(MResourceTest, AnyTextIsShownWithoutFailing) {
+    const char* alphabet[] = {"@", "\\", "1", "2", " ", "x", "n", "t", "ä", "\xC3", "@1@", "\\\\"};
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (size_t i = 0, n = next() % 20; i < n; ++i) text += alphabet[(next() >> 8) % std::size(alphabet)];
+        MGlobalVars::gcolMessages.RemoveAll();
+        MResource::AddMessage(1, {text});
+        std::string shown;
+        EXPECT_NO_THROW(shown = GetMessage(1, {"p@1@", Variant()}));
+        EXPECT_LE(shown.size(), text.size() * 5 + 8);
+    }
+}
+
+}  // namespace

@@ -177,6 +177,10 @@ std::string EncodeString(const std::string& value) {
     return out;
 }
 
+// The store holds Unicode text; bytes that are not UTF-8 are taken as the ANSI code page, as the
+// platform converts an ANSI program's strings.
+std::string Unicode(const std::string& s) { return text::IsValidUtf8(s) ? s : fs::Cp1252ToUtf8(s); }
+
 std::string FoldedKey(const std::string& key) { return text::FoldCase(RegFile::NormalKey(key)); }
 
 bool IsHive(const std::string& key) {
@@ -216,9 +220,14 @@ RegFile RegFile::Parse(const std::string& bytes, const std::string& file_name) {
     } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         content = bytes.substr(3);
     } else {
-        content = text::IsValidUtf8(bytes) ? bytes : fs::Cp1252ToUtf8(bytes);
+        content = bytes;
     }
     std::vector<std::string> lines = text::SplitLines(content);
+    // Line by line, so that one line in the ANSI code page (a REGEDIT4 file, a hand edit) cannot
+    // change how the UTF-8 lines around it read.
+    for (std::string& line : lines) {
+        if (!text::IsValidUtf8(line)) line = fs::Cp1252ToUtf8(line);
+    }
 
     try {
         bool header = false;
@@ -295,16 +304,17 @@ std::string RegFile::Serialize() const {
 }
 
 std::optional<std::string> RegFile::Get(const std::string& key, const std::string& name) const {
-    const Key* k = FindKey(key);
-    const Value* v = k == nullptr ? nullptr : k->Find(name);
+    const Key* k = FindKey(Unicode(key));
+    const Value* v = k == nullptr ? nullptr : k->Find(Unicode(name));
     if (v == nullptr) return std::nullopt;
     return DecodeRaw(v->raw);
 }
 
 void RegFile::Set(const std::string& key, const std::string& name, const std::string& value) {
-    Key* k = FindKey(key);
-    if (k == nullptr) k = &AddKey(key);
-    k->Put(name, EncodeString(value));
+    auto unicode = Unicode;
+    Key* k = FindKey(unicode(key));
+    if (k == nullptr) k = &AddKey(unicode(key));
+    k->Put(unicode(name), EncodeString(unicode(value)));
 }
 
 RegFile::Value* RegFile::Key::Find(const std::string& name) {

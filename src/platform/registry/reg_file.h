@@ -14,7 +14,8 @@
 //
 // Encoding: a file that starts with the UTF-16LE byte order mark (what regedit exports) is read and
 // written back as UTF-16LE with the mark; everything else is UTF-8 (an ANSI REGEDIT4 file that is not
-// valid UTF-8 is read as Windows-1252) and is written as UTF-8 without a mark, with CR LF line ends.
+// valid UTF-8 is read as Windows-1252, line by line) and is written as UTF-8 without a mark, with CR LF
+// line ends. Text given to Set that is not valid UTF-8 is taken as Windows-1252.
 // Key paths and value names compare without regard to case, as the Windows registry does. Values
 // and keys keep the order of the file; new keys are added at the end, new values at the end of their key.
 #pragma once
@@ -37,7 +38,7 @@ class RegFile {
 
     // The value as text, nullopt when the key or the value is missing. `key` is "HKEY_...\a\b".
     std::optional<std::string> Get(const std::string& key, const std::string& name) const;
-    // Stores a string value, creating the key.
+    // Stores a string value, creating the key; Get returns it as given (in UTF-8).
     void Set(const std::string& key, const std::string& name, const std::string& value);
 
     // "HKEY_LOCAL_MACHINE\a\b" for " HKEY_LOCAL_MACHINE\\a\b\": single backslashes, none at the ends.

@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "platform/error.h"
+#include "platform/fs/file_system.h"
 #include "platform/registry/reg_file.h"
+#include "platform/text/case.h"
 #include "testlib/temp_dir.h"
 
 namespace platform::registry {
@@ -110,6 +112,18 @@ TEST(SettingsRegistryTest, ReadsAFileWrittenByHand) {
         EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Neu", "Path", ""), "C:\\Neu");
         EXPECT_EQ(ReadHost(dir.File("hand.reg")).substr(0, 2), bytes.substr(0, 2));
     }
+}
+
+TEST(SettingsRegistryTest, AnAnsiLineDoesNotChangeTheUtf8LinesAroundIt) {
+    testlib::TempDir dir;
+    WriteHost(dir.File("mixed.reg"), "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Ort\"=\"K\xF6ln\"\r\n"
+                                     "\"Gruss\"=\"Grüße\"\r\n");
+    RegistryAccess reg = SettingsRegistry(dir.File("mixed.reg")).GetRegistry();
+    EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, "A", "Ort", ""), "Köln");
+    EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, "A", "Gruss", ""), "Grüße");
+    reg.WriteValue(kHKeyLocalMachine, "A", "Neu", "Stra\xDF" "e");  // ANSI bytes given: taken as Windows-1252
+    EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, "A", "Neu", ""), "Straße");
+    EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, "A", "Ort", ""), "Köln");
 }
 
 TEST(SettingsRegistryTest, ADamagedStoreIsNamedAndNeverOverwritten) {
@@ -216,6 +230,39 @@ TEST(SettingsRegistryTest, CreateFolderMakesEveryLevel) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("a/b/c")));
     files.CreateFolder(windows);  // already there: no error
     EXPECT_THROW(files.CreateFolder("Q:\\nowhere\\x"), Error);
+}
+
+}  // namespace
+}  // namespace platform::registry
+
+namespace platform::registry {
+namespace {
+
+// Any text at all: parsed or refused with error 1015, never a crash or another kind of failure.
+TEST(RegFileTest, AnyInputIsParsedOrRefusedCleanly) {
+    const std::string alphabet[] = {"[", "]", "\"", "\\", "=", "@", "-", ":", ",", "\r\n", "\n", "\r", " ", ";",
+                                    "hex", "hex(1)", "hex(", "dword", "ff", "zz", "HKEY_LOCAL_MACHINE", "\xFF\xFE",
+                                    "\xC3", "\xA4", std::string(1, '\0'), "Windows Registry Editor Version 5.00\r\n", "a"};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    int parsed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = round % 2 ? "Windows Registry Editor Version 5.00\r\n" : "";
+        size_t length = next() % 40;
+        for (size_t i = 0; i < length; ++i) text += alphabet[(next() >> 8) % std::size(alphabet)];
+        try {
+            RegFile file = RegFile::Parse(text, "fuzz.reg");
+            RegFile again = RegFile::Parse(file.Serialize(), "fuzz.reg");  // what we write we read back
+            EXPECT_EQ(again.Serialize(), file.Serialize());
+            again.Set("HKEY_LOCAL_MACHINE\\a", text, text);
+            std::string unicode = text::IsValidUtf8(text) ? text : fs::Cp1252ToUtf8(text);
+            EXPECT_EQ(RegFile::Parse(again.Serialize(), "fuzz.reg").Get("HKEY_LOCAL_MACHINE\\a", text), unicode);
+            ++parsed;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), 1015) << e.description();
+        }
+    }
+    EXPECT_GT(parsed, 0);
 }
 
 }  // namespace
