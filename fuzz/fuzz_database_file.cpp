@@ -1,7 +1,7 @@
 // libFuzzer target over the file parser: the input is a whole database file, opened through an
-// in-memory file system, then every catalog table is read completely, rows are read again by row id
-// and the consistency check runs. Any outcome but a crash, a hang or a sanitizer report is fine:
-// a hostile file must give an error value.
+// in-memory file system; then every catalog table is read completely, rows are read again by row
+// id, every index is walked, and the consistency check (with the index checks) runs. Any outcome
+// but a crash, a hang or a sanitizer report is fine: a hostile file must give an error value.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return rows < 100000;
         });
         (void)s;
+        (void)(*db)->CountRows(**table).ok();
+        for (const auto& index : (*table)->real_indexes) {
+            size_t entries = 0;
+            (void)(*db)->ForEachIndexEntry(**table, index, [&entries](jet::RowId) { return ++entries < 100000; }).ok();
+        }
     }
     (void)(*db)->Check();
     return 0;
