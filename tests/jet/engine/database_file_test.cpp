@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 
+#include "jet/engine/write_test_tables.h"
 #include "jet/storage/header_page.h"
 #include "jet/engine/file_bytes.h"
 #include "testlib/temp_dir.h"
@@ -121,6 +122,69 @@ TEST(DatabaseFileTest, IndexEntriesNameEveryRow) {
         }
     }
     EXPECT_GT(walked, 512u);
+}
+
+// The types no Access-made corpus file has (Byte, Single, GUID, Binary, Numeric with a scale, a memo
+// over several pages), written by our writer into a new file and read back after reopening, with
+// Nulls between them.
+TEST(DatabaseFileTest, ReadsEveryColumnTypeOfAnEngineMadeFile) {
+    testlib::TempDir dir;
+    std::string path = dir.File("types.mdb");
+    schema::TableDefinition def = write_test::TableSpec("Types")
+                                      .AutoId("ID")
+                                      .Column("B", ColumnType::kByte, 1)
+                                      .Column("S", ColumnType::kSingle, 4)
+                                      .Column("G", ColumnType::kGuid, 16)
+                                      .Column("Bin", ColumnType::kBinary, 20)
+                                      .Column("N", ColumnType::kNumeric, 17)
+                                      .Column("M", ColumnType::kMemo)
+                                      .Column("O", ColumnType::kOle)
+                                      .Column("Y", ColumnType::kBoolean, 0)
+                                      .def();
+    def.columns[5].precision = 18;
+    def.columns[5].scale = 3;
+    Decimal n;
+    n.negative = true;
+    n.magnitude = {1234567, 0, 0};
+    n.scale = 3;
+    std::array<uint8_t, 16> guid{};
+    for (size_t i = 0; i < guid.size(); ++i) guid[i] = static_cast<uint8_t>(0xA0 + i);
+    std::string long_memo;
+    for (int i = 0; i < 3000; ++i) long_memo += "Zeile " + std::to_string(i) + " \xE2\x82\xAC\n";  // > 4076 bytes, not compressible
+    std::vector<uint8_t> ole(9000);
+    for (size_t i = 0; i < ole.size(); ++i) ole[i] = static_cast<uint8_t>(i * 7);
+    const std::vector<Row> rows = {
+        {Value::Long(1), Value::Byte(250), Value::Single(1.5f), Value::Guid(guid), Value::Binary({0, 1, 2, 0, 255}),
+         Value::Numeric(n), Value::Text(long_memo), Value::Binary(ole), Value::Boolean(true)},
+        {Value::Long(2), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value::Boolean(false)},
+        {Value::Long(3), Value::Byte(0), Value::Single(-0.25f), Value(), Value::Binary({}), Value(), Value::Text("kurz"),
+         Value::Binary({1, 2, 3}), Value::Boolean(true)},
+    };
+    {
+        auto created = DatabaseFile::Create(DefaultFileSystem(), path);
+        ASSERT_TRUE(created.ok()) << created.status().ToString();
+        ASSERT_TRUE((*created)->CreateTable(def).ok());
+        auto t = (*created)->Table("Types");
+        ASSERT_TRUE(t.ok());
+        for (const Row& r : rows) {
+            auto id = (*created)->InsertRow(**t, r);
+            ASSERT_TRUE(id.ok()) << id.status().ToString();
+        }
+    }
+    auto db = DatabaseFile::Open(DefaultFileSystem(), path, false);
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    auto t = (*db)->Table("types");
+    ASSERT_TRUE(t.ok());
+    std::vector<Row> read;
+    ASSERT_TRUE((*db)->ScanRows(**t, [&](RowId, const Row& r) { return read.push_back(r), true; }).ok());
+    ASSERT_EQ(read.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (size_t k = 0; k < rows[i].size(); ++k) {
+            EXPECT_TRUE(read[i][k] == rows[i][k]) << (*t)->columns[k].name;
+        }
+    }
+    EXPECT_TRUE((*db)->Check().empty());
 }
 
 TEST(DatabaseFileTest, ReportsMissingFilesAndTables) {
