@@ -48,12 +48,12 @@ void HeaderPage(storage::PageBytes& page, double creation_date) {
     StoreU32(page.data() + kFreeMapPointer, (storage::kGlobalMapPage << 8) | 0);
     StoreU32(page.data() + kReleasedMapPointer, (storage::kGlobalMapPage << 8) | 1);
     for (uint32_t i = 0; i < 4; ++i) StoreU32(page.data() + kSystemTablePages + 4 * i, 2 + i);
-    StoreU16(page.data() + kCodePage, kCodePage);
+    StoreU16(page.data() + storage::header_page::kCodePage, create::kCodePage);
     // No password: the field holds only its mask, the creation date's integer bytes repeated.
     uint8_t date_mask[4];
     StoreU32(date_mask, static_cast<uint32_t>(static_cast<int32_t>(creation_date)));
     for (size_t i = 0; i < kPasswordLength; ++i) page[kPassword + i] = date_mask[i % 4];
-    StoreU32(page.data() + kBuildStamp, create::kBuildStamp);
+    StoreU32(page.data() + storage::header_page::kBuildStamp, create::kBuildStamp);
     StoreU16(page.data() + kSortOrder, 0x0409);
     page[kSortVersion] = 0;
     uint64_t bits;
