@@ -88,7 +88,7 @@ TEST_F(PathChecksTest, CreatePathMakesEveryLevelOrSaysWhy) {
     fs().MapDrive('C', dir.File("c"));
     fs().MapShare("\\\\Server\\Freigabe", dir.File("share"));
 
-    struct Case { const char* path; bool ok; const char* box; const char* made; };
+    struct Case { const char* path; bool ok; const char* box; const char* made; bool information = false; };
     const Case kCases[] = {
         // path                                  ok     box (title: the application)          made on the host
         {"C:\\Projekte\\Neu\\Anlage",            true,  "",                                    "c/Projekte/Neu/Anlage"},
@@ -102,7 +102,7 @@ TEST_F(PathChecksTest, CreatePathMakesEveryLevelOrSaysWhy) {
         {"Projekte\\Anlage",                     false, "Das Laufwerk Projekte ist nicht vorhanden.", ""},
         {"\\Projekte\\Anlage",                   false, "Das Laufwerk  ist nicht vorhanden.",  ""},
         {"Anlage",                               false, "Das angewählte Verzeichnis 'Anlage' ist nicht vorhanden.", ""},
-        {"C:\\Projekte\\A:B",                    false, "Die Pfad Angabe enthält unerlaubte Zeichen   \r >  <  \"  ?  :  *  /  \\  | \r   .", ""},
+        {"C:\\Projekte\\A:B",                    false, "Die Pfad Angabe enthält unerlaubte Zeichen   \r >  <  \"  ?  :  *  /  \\  | \r   .", "", true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);
@@ -115,6 +115,8 @@ TEST_F(PathChecksTest, CreatePathMakesEveryLevelOrSaysWhy) {
             ASSERT_EQ(ui_.boxes().size(), 1u);
             EXPECT_EQ(ui_.boxes()[0].text, c.box);
             EXPECT_EQ(ui_.boxes()[0].style, 0);
+            // The check's own box is titled "Information"; CreatePath's carry the application's title.
+            EXPECT_EQ(ui_.boxes()[0].title, c.information ? "Information" : "OVSClientServerToSingle");
         } else {
             EXPECT_TRUE(ui_.boxes().empty());
         }
