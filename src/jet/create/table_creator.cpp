@@ -16,7 +16,7 @@ namespace {
 // Bytes of a fixed column in the row; 0 for variable columns.
 uint16_t FixedLength(ColumnType type) {
     switch (type) {
-        case ColumnType::kBoolean: return 0;
+        case ColumnType::kBoolean: return 1;  // as Access declares it; the value is the null-mask bit
         case ColumnType::kByte: return 1;
         case ColumnType::kInteger: return 2;
         case ColumnType::kLong: return 4;
@@ -74,7 +74,7 @@ Status PrepareNewTable(schema::TableDefinition& t) {
             c.variable_index = 0;
             c.length = FixedLength(c.type);
             c.fixed_offset = c.type == ColumnType::kBoolean ? 0 : fixed_offset;
-            fixed_offset = static_cast<uint16_t>(fixed_offset + c.length);
+            if (c.type != ColumnType::kBoolean) fixed_offset = static_cast<uint16_t>(fixed_offset + c.length);
         }
         if (c.is_auto_number() && c.type != ColumnType::kLong) return Refuse("AutoNumber column " + c.name + " must be Long");
     }

@@ -1,0 +1,58 @@
+// ovs-jet create FILE DUMP.json: a new database with the tables, columns, properties, indexes and
+// rows of a canonical dump (as `export` writes it); `export` of the result gives the dump back.
+#include <ostream>
+
+#include "app/ovs_jet/command.h"
+#include "app/ovs_jet/json_reader.h"
+#include "app/ovs_jet/write_support.h"
+
+namespace ovs_jet {
+namespace {
+
+jet::Status CreateFromDump(jet::DatabaseFile& db, const JsonNode& dump) {
+    const JsonNode* tables = dump.Find("tables");
+    if (tables == nullptr || tables->kind != JsonNode::Kind::kArray) {
+        return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation, "The dump has no tables array.");
+    }
+    for (const JsonNode& t : tables->items) {
+        if (const JsonNode* system = t.Find("system"); system && system->kind == JsonNode::Kind::kBool && system->boolean) {
+            continue;  // a new database has its own system tables
+        }
+        JET_ASSIGN_OR_RETURN(jet::schema::TableDefinition def, TableFromDump(t));
+        JET_RETURN_IF_ERROR(db.CreateTable(def));
+        JET_ASSIGN_OR_RETURN(const jet::schema::TableDefinition* table, db.Table(def.name));
+        const JsonNode* rows = t.Find("rows");
+        if (rows == nullptr) continue;
+        for (const JsonNode& r : rows->items) {
+            if (r.kind != JsonNode::Kind::kArray || r.items.size() != table->columns.size()) {
+                return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation,
+                                                    "A row must list one value per column.", "table " + def.name);
+            }
+            jet::Row row(table->columns.size());
+            for (size_t k = 0; k < row.size(); ++k) {
+                JET_ASSIGN_OR_RETURN(row[k], ValueFromJson(table->columns[k], r.items[k]));
+            }
+            JET_RETURN_IF_ERROR(db.InsertRow(*table, row).status());
+        }
+    }
+    return jet::Status::OK();
+}
+
+int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    const Command& self = *FindCommand("create");
+    if (args.size() != 2) return UsageError(self, "FILE and DUMP.json expected", err);
+    JsonNode dump;
+    std::string error;
+    if (!ReadJsonFile(args[1], &dump, &error)) {
+        err << "ovs-jet create: " << error << "\n";
+        return 1;
+    }
+    return ChangeOnCopy(args[0], true, err, [&](jet::DatabaseFile& db) { return CreateFromDump(db, dump); });
+}
+
+const CommandRegistration kRegistration(Command{
+    "create", "FILE DUMP.json",
+    "make a new database with the tables, columns, properties, indexes and rows of a canonical dump", RunCreate});
+
+}  // namespace
+}  // namespace ovs_jet
