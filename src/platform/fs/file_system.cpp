@@ -256,10 +256,8 @@ void FileSystem::CopyFile(const std::string& source, const std::string& target, 
         if ((dst.st_mode & S_IWUSR) == 0) throw Error::PermissionDenied(to_windows);
         if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return;  // a file copied onto itself
     }
-    std::string bytes = ReadHostFile(from, source);
     // The copy keeps the source's permissions but is writable, and its hidden/system bits.
-    WriteHostFileAtomic(to, bytes, (src.st_mode & 07777) | S_IWUSR, to_windows);
-    CopyExtendedAttributes(from, to);
+    CopyHostFileAtomic(from, to, (src.st_mode & 07777) | S_IWUSR, source, to_windows);
 }
 
 void FileSystem::DeleteFile(const std::string& path, bool force) const {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -34,8 +35,12 @@ std::string ReadHostFile(const std::string& host, const std::string& windows_pat
     return bytes;
 }
 
-void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode_t mode,
-                         const std::string& windows_path, const std::string& attributes_from) {
+namespace {
+
+// Replaces `host` by what `fill` writes into the open temporary file (it returns 0 or an errno).
+template <class Fill>
+void ReplaceAtomically(const std::string& host, mode_t mode, const std::string& windows_path,
+                       const std::string& attributes_from, Fill fill) {
     // A link is written through, not replaced by a plain file.
     std::filesystem::path target(host);
     std::error_code ec;
@@ -55,15 +60,7 @@ void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode
         unlink(temp.c_str());
         throw Error::FromErrno(err, windows_path);
     };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
+    if (int err = fill(fd)) fail(err);
     if (fchmod(fd, mode) != 0) fail(errno);
     if (fsync(fd) != 0) fail(errno);
     if (close(fd) != 0) {
@@ -77,6 +74,50 @@ void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode
         unlink(temp.c_str());
         throw Error::FromErrno(err, windows_path);
     }
+}
+
+// Writes all of `data`; 0 or the errno of the failed write.
+int WriteAll(int fd, const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode_t mode,
+                         const std::string& windows_path, const std::string& attributes_from) {
+    ReplaceAtomically(host, mode, windows_path, attributes_from,
+                      [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
+}
+
+void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t mode, const std::string& windows_from,
+                        const std::string& windows_to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw Error::FromErrno(errno, windows_from);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{in};
+    ReplaceAtomically(to, mode, windows_to, from, [&](int fd) {
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            ssize_t n = read(in, buffer.data(), buffer.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) return 0;
+            if (int err = WriteAll(fd, buffer.data(), static_cast<size_t>(n))) return err;
+        }
+    });
 }
 
 int32_t ReadAttributeBits(const std::string& host) {

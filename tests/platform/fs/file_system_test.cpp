@@ -175,6 +175,21 @@ TEST_F(FileSystemTest, CopyDeleteAndCreate) {
     EXPECT_TRUE(std::filesystem::exists(Host("a/victim.txt")));
 }
 
+TEST_F(FileSystemTest, CopiesLargeFilesWhole) {
+    // Several pieces of the copy buffer, and a ragged end.
+    std::string bytes(3 * (1 << 20) + 12345, '\0');
+    uint32_t x = 1;
+    for (char& c : bytes) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    WriteHost(Host("big.ovs"), bytes);
+    WriteHost(Host("old.ovs"), "old");
+    fs_.CopyFile("C:\\big.ovs", "C:\\old.ovs");
+    EXPECT_EQ(ReadHost(Host("old.ovs")), bytes);
+    WriteHost(Host("empty.ovs"), "");
+    fs_.CopyFile("C:\\empty.ovs", "C:\\copy.ovs");
+    EXPECT_EQ(ReadHost(Host("copy.ovs")), "");
+    EXPECT_EQ(fs_.Files("C:\\"), (std::vector<std::string>{"big.ovs", "copy.ovs", "empty.ovs", "old.ovs"}));
+}
+
 TEST_F(FileSystemTest, ReadOnlyIsTheWritePermission) {
     WriteHost(Host("ro.txt"), "alt");
     EXPECT_EQ(fs_.GetAttributes("C:\\ro.txt") & kReadOnly, 0);
