@@ -6,33 +6,17 @@
 
 #include "jet/rows/lval_reader.h"
 #include "jet/storage/byte_order.h"
+#include "jet/storage/memory_file.h"
 
 namespace jet::rows {
 namespace {
 
 using schema::ColumnDef;
 
-// Pages in memory, for long values on LVAL pages.
-class MemoryFile final : public RandomAccessFile {
- public:
-    explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    Result<uint64_t> Size() const override { return static_cast<uint64_t>(bytes_.size()); }
-    Status ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
-        if (offset + out.size() > bytes_.size()) return Status::IoError("short read");
-        std::memcpy(out.data(), bytes_.data() + offset, out.size());
-        return Status::OK();
-    }
-    Status WriteAt(uint64_t, std::span<const uint8_t>) override { return Status::IoError("read-only"); }
-    Status Sync() override { return Status::OK(); }
-
- private:
-    std::vector<uint8_t> bytes_;
-};
-
 std::unique_ptr<storage::PageFile> Pages(std::vector<uint8_t> bytes) {
-    auto f = storage::PageFile::Wrap(std::make_unique<MemoryFile>(std::move(bytes)), false);
-    EXPECT_TRUE(f.ok());
-    return std::move(f).value();
+    auto pages = test_files::MemoryPages(std::move(bytes));
+    EXPECT_NE(pages, nullptr);
+    return pages;
 }
 
 ColumnDef Fixed(const char* name, ColumnType type, uint16_t id, uint16_t offset, uint16_t length) {
@@ -178,27 +162,16 @@ TEST(RowReaderTest, DamagedRowsAreErrorsNotReadsOutsideTheRow) {
 }
 
 // An LVAL page (page 2) with rows for a single-row value and a two-row chain.
+// An LVAL page (page 2) with rows for a single-row value and a two-row chain (row 1 -> row 2).
 std::vector<uint8_t> LongValuePages(bool chain_loops) {
     std::vector<uint8_t> file(4096 * 3);
-    uint8_t* p = file.data() + 2 * 4096;
-    p[0] = 0x01;
-    p[1] = 0x01;
-    std::memcpy(p + 4, "LVAL", 4);
     std::vector<std::vector<uint8_t>> rows = {
         {'s', 'i', 'n', 'g', 'l', 'e'},
-        {2, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', ' '},  // next: row 2 of page 0x000000 | page 2 -> (row 2, page 2)
+        {2, 2, 0, 0, 'h', 'e', 'l', 'l', 'o', ' '},  // next: row 2 of page 2
         {0, 0, 0, 0, 'w', 'o', 'r', 'l', 'd'},
     };
-    rows[1][0] = 2;  // row byte
-    rows[1][1] = 2;  // page, low byte
-    if (chain_loops) rows[2] = {1, 2, 0, 0, 'w', 'o', 'r', 'l', 'd'};
-    storage::StoreU16(p + 0x0C, static_cast<uint16_t>(rows.size()));
-    size_t end = 4096;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        end -= rows[i].size();
-        std::memcpy(p + end, rows[i].data(), rows[i].size());
-        storage::StoreU16(p + 0x0E + 2 * i, static_cast<uint16_t>(end));
-    }
+    if (chain_loops) rows[2] = {1, 2, 0, 0, 'w', 'o', 'r', 'l', 'd'};  // back to row 1
+    test_files::PutDataPage(file, 2, 0x4C41564C, rows);  // owner "LVAL"
     return file;
 }
 

@@ -1,0 +1,57 @@
+#include "jet/storage/usage_map.h"
+
+#include <gtest/gtest.h>
+
+#include "jet/storage/byte_order.h"
+#include "jet/storage/memory_file.h"
+
+namespace jet::storage {
+namespace {
+
+TEST(UsageMapTest, ReadsInlineAndReferenceMaps) {
+    std::vector<uint8_t> file(6 * 4096);
+    std::vector<uint8_t> inline_map = {0x00, 2, 0, 0, 0, 0b00000101, 0b10000000};  // pages 2, 4, and 17 past the end
+    std::vector<uint8_t> reference_map = {0x01, 5, 0, 0, 0, 0, 0, 0, 0};         // bitmap page 5 covers 0..32735
+    test_files::PutDataPage(file, 1, 0, {inline_map, reference_map, {0x07, 1, 2, 3, 4}});
+    file[5 * 4096] = 0x05;
+    file[5 * 4096 + 1] = 0x01;
+    file[5 * 4096 + 4] = 0b00011000;  // pages 3 and 4
+    file[5 * 4096 + 5] = 0b00000001;  // page 8: past the end
+    auto pages = test_files::MemoryPages(file);
+    ASSERT_NE(pages, nullptr);
+
+    auto a = ReadUsageMap(*pages, 1, 0);
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    EXPECT_EQ(a->pages, (std::vector<uint32_t>{2, 4}));
+    EXPECT_EQ(a->pages_past_end, 1u);
+
+    auto b = ReadUsageMap(*pages, 1, 1);
+    ASSERT_TRUE(b.ok()) << b.status().ToString();
+    EXPECT_EQ(b->pages, (std::vector<uint32_t>{3, 4}));
+    EXPECT_EQ(b->pages_past_end, 1u);
+
+    struct Case {
+        const char* why;
+        uint32_t page;
+        uint16_t row;
+    };
+    const Case kCases[] = {
+        {"unknown map type", 1, 2},
+        {"row not on the page", 1, 9},
+        {"holder page past the end", 40, 0},
+        {"holder is not a data page", 5, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        auto m = ReadUsageMap(*pages, c.page, c.row);
+        ASSERT_FALSE(m.ok());
+        EXPECT_EQ(m.status().number(), ErrorNumber::kUnrecognizedFormat);
+    }
+    // A reference map pointing at a page that is no bitmap page.
+    file[5 * 4096] = 0x01;
+    auto damaged = test_files::MemoryPages(file);
+    EXPECT_FALSE(ReadUsageMap(*damaged, 1, 1).ok());
+}
+
+}  // namespace
+}  // namespace jet::storage
