@@ -18,7 +18,7 @@ void PutLe16(PageBytes& b, size_t off, uint16_t v) {
     b[off + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-size_t CommonPrefix(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+size_t CommonPrefix(EntryBytes a, EntryBytes b) {
     size_t n = std::min(a.size(), b.size());
     size_t i = 0;
     while (i < n && a[i] == b[i]) ++i;
@@ -27,10 +27,10 @@ size_t CommonPrefix(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
 
 // The shared prefix of sorted entries is the one of the first and the last. It must leave every
 // entry at least one byte of its own, or its end could not be marked.
-size_t BestPrefix(const std::vector<std::vector<uint8_t>>& entries) {
+size_t BestPrefix(const EntryList& entries) {
     if (entries.size() < 2) return 0;
     size_t prefix = CommonPrefix(entries.front(), entries.back());
-    for (const auto& e : entries) prefix = std::min(prefix, e.size() - 1);
+    for (size_t i = 0; i < entries.size() && prefix > 0; ++i) prefix = std::min(prefix, entries[i].size() - 1);
     return prefix;
 }
 
@@ -51,8 +51,9 @@ Result<IndexPage> DecodeIndexPage(uint32_t number, const PageBytes& bytes) {
     const size_t prefix = Le16(bytes, format::kPrefixLengthOffset);
     const size_t min_entry = format::kRowPointerSize + (page.leaf ? 0 : format::kChildPointerSize);
 
+    page.entries.reserve(64, format::kMaxEntryBytes + 256);
     size_t start = 0;
-    std::vector<uint8_t> first;
+    const uint8_t* area = bytes.data() + format::kEntriesOffset;
     for (size_t p = 0; p < format::kEntryMaskSize * 8; ++p) {
         const uint8_t mask = bytes[format::kEntryMaskOffset + p / 8];
         if (mask == 0) {
@@ -62,29 +63,24 @@ Result<IndexPage> DecodeIndexPage(uint32_t number, const PageBytes& bytes) {
         if ((mask & (1u << (p % 8))) == 0) continue;
         if (p > format::kMaxEntryBytes) return Status::Corrupt(number, "index entry ends past the page");
         if (p <= start) return Status::Corrupt(number, "empty index entry");
-        const uint8_t* raw = bytes.data() + format::kEntriesOffset + start;
-        std::vector<uint8_t> entry;
+        EntryBytes raw(area + start, p - start);
         if (page.entries.empty()) {
-            entry.assign(raw, raw + (p - start));
-            if (entry.size() < prefix) return Status::Corrupt(number, "index prefix longer than the first entry");
-            first = entry;
+            if (raw.size() < prefix) return Status::Corrupt(number, "index prefix longer than the first entry");
+            page.entries.push_back(raw);
         } else {
-            entry.assign(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(prefix));
-            entry.insert(entry.end(), raw, raw + (p - start));
+            page.entries.push_back(EntryBytes(area, prefix), raw);
         }
-        if (entry.size() < min_entry) return Status::Corrupt(number, "index entry too short");
-        page.entries.push_back(std::move(entry));
+        if (page.entries.back().size() < min_entry) return Status::Corrupt(number, "index entry too short");
         start = p;
     }
     if (page.entries.empty() && prefix != 0) return Status::Corrupt(number, "index prefix on an empty page");
     return page;
 }
 
-size_t EncodedEntrySize(const std::vector<std::vector<uint8_t>>& entries, bool leaf) {
+size_t EncodedEntrySize(const EntryList& entries, bool leaf) {
+    if (entries.empty()) return 0;
     size_t prefix = leaf ? BestPrefix(entries) : 0;
-    size_t total = 0;
-    for (const auto& e : entries) total += e.size() - prefix;
-    return total + (entries.empty() ? 0 : prefix);
+    return entries.byte_size() - (entries.size() - 1) * prefix;
 }
 
 PageBytes EncodeIndexPage(const IndexPage& page) {
@@ -100,7 +96,7 @@ PageBytes EncodeIndexPage(const IndexPage& page) {
     PutLe16(b, format::kPrefixLengthOffset, static_cast<uint16_t>(prefix));
     size_t pos = 0;
     for (size_t i = 0; i < page.entries.size(); ++i) {
-        const auto& e = page.entries[i];
+        EntryBytes e = page.entries[i];
         size_t skip = i == 0 ? 0 : prefix;
         std::copy(e.begin() + static_cast<std::ptrdiff_t>(skip), e.end(),
                   b.begin() + static_cast<std::ptrdiff_t>(format::kEntriesOffset + pos));
@@ -111,13 +107,13 @@ PageBytes EncodeIndexPage(const IndexPage& page) {
     return b;
 }
 
-uint32_t NodeEntryChild(const std::vector<uint8_t>& entry) {
+uint32_t NodeEntryChild(EntryBytes entry) {
     size_t n = entry.size();
     return (uint32_t{entry[n - 4]} << 24) | (uint32_t{entry[n - 3]} << 16) | (uint32_t{entry[n - 2]} << 8) |
            uint32_t{entry[n - 1]};
 }
 
-schema::RowPointer EntryRowPointer(const std::vector<uint8_t>& entry, size_t tail_bytes) {
+schema::RowPointer EntryRowPointer(EntryBytes entry, size_t tail_bytes) {
     size_t at = entry.size() - tail_bytes - format::kRowPointerSize;
     schema::RowPointer row;
     row.page = (uint32_t{entry[at]} << 16) | (uint32_t{entry[at + 1]} << 8) | uint32_t{entry[at + 2]};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "jet/index/entry_list.h"
 #include "jet/index/index_page_store.h"
 #include "jet/result.h"
 
@@ -20,14 +21,14 @@ struct IndexPage {
     uint32_t prev = 0, next = 0, tail = 0;
     uint8_t level = 0;       // 0 on leaves
     // Whole entries in page order: leaf = key + row pointer, node = key + row pointer + child.
-    std::vector<std::vector<uint8_t>> entries;
+    EntryList entries;
 };
 
 // Decodes `bytes` as index page `number`.
 Result<IndexPage> DecodeIndexPage(uint32_t number, const PageBytes& bytes);
 // Bytes the entries take on a page: leaves with the best shared prefix, nodes without one (as
 // Jet writes its node pages).
-size_t EncodedEntrySize(const std::vector<std::vector<uint8_t>>& entries, bool leaf);
+size_t EncodedEntrySize(const EntryList& entries, bool leaf);
 // Whether the page's entries fit it.
 inline bool FitsOnePage(const IndexPage& page) {
     return EncodedEntrySize(page.entries, page.leaf) <= format::kMaxEntryBytes;
@@ -36,9 +37,9 @@ inline bool FitsOnePage(const IndexPage& page) {
 PageBytes EncodeIndexPage(const IndexPage& page);
 
 // Child page of a node entry (its last four bytes).
-uint32_t NodeEntryChild(const std::vector<uint8_t>& entry);
+uint32_t NodeEntryChild(EntryBytes entry);
 // Row pointer of an entry's last four bytes before `tail_bytes` (0 for leaves, 4 for nodes).
-schema::RowPointer EntryRowPointer(const std::vector<uint8_t>& entry, size_t tail_bytes);
+schema::RowPointer EntryRowPointer(EntryBytes entry, size_t tail_bytes);
 // key + row pointer bytes, as stored.
 std::vector<uint8_t> LeafEntryBytes(const std::vector<uint8_t>& key, schema::RowPointer row);
 

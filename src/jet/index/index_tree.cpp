@@ -15,22 +15,21 @@ constexpr size_t kMaxDepth = 32;
 using Bytes = std::vector<uint8_t>;
 
 // Key + row pointer of a node entry (the bound of its child's subtree).
-Bytes NodeBound(const Bytes& entry) { return Bytes(entry.begin(), entry.end() - format::kChildPointerSize); }
+EntryBytes NodeBound(EntryBytes entry) { return entry.first(entry.size() - format::kChildPointerSize); }
 
-Bytes NodeEntry(const Bytes& bound, uint32_t child) {
-    Bytes e(bound);
+Bytes NodeEntry(EntryBytes bound, uint32_t child) {
+    Bytes e(bound.begin(), bound.end());
     for (int shift = 24; shift >= 0; shift -= 8) e.push_back(static_cast<uint8_t>(child >> shift));
     return e;
 }
 
-bool StartsWithKey(const Bytes& entry, const Key& key) {
+bool StartsWithKey(EntryBytes entry, const Key& key) {
     return entry.size() == key.size() + format::kRowPointerSize && std::equal(key.begin(), key.end(), entry.begin());
 }
 
 // Where a run of entries is split: the first index at which the bytes before it reach half.
-size_t SplitPoint(const std::vector<Bytes>& entries, size_t min_left) {
-    size_t total = 0;
-    for (const auto& e : entries) total += e.size();
+size_t SplitPoint(const EntryList& entries, size_t min_left) {
+    const size_t total = entries.byte_size();
     size_t acc = 0, m = 0;
     while (m < entries.size() && acc < total / 2) acc += entries[m++].size();
     return std::clamp(m, min_left, entries.size() - 1);
@@ -59,11 +58,7 @@ Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* p
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
         if (page->leaf) return current;
         // The first node entry whose bound (the entry without its child pointer) is not below `entry`.
-        auto first = std::partition_point(page->entries.begin(), page->entries.end(), [&](const Bytes& e) {
-            return std::lexicographical_compare(e.begin(), e.end() - format::kChildPointerSize, entry.begin(),
-                                                entry.end());
-        });
-        size_t slot = static_cast<size_t>(first - page->entries.begin());
+        size_t slot = page->entries.LowerBound(entry, format::kChildPointerSize);
         uint32_t child;
         if (slot < page->entries.size()) {
             child = NodeEntryChild(page->entries[slot]);
@@ -95,7 +90,8 @@ Status IndexTree::ForEachEntry(const std::function<bool(const IndexEntry&)>& vis
         if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
         if (!page->leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
-        for (const Bytes& e : page->entries) {
+        for (size_t i = 0; i < page->entries.size(); ++i) {
+            EntryBytes e = page->entries[i];
             IndexEntry entry{Key(e.begin(), e.end() - format::kRowPointerSize), EntryRowPointer(e, 0)};
             if (!visit(entry)) return Status::OK();
         }
@@ -113,10 +109,9 @@ Result<std::vector<schema::RowPointer>> IndexTree::Find(const Key& key) {
         if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
         if (!page->leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
-        auto it = std::lower_bound(page->entries.begin(), page->entries.end(), search);
-        for (; it != page->entries.end(); ++it) {
-            if (!StartsWithKey(*it, key)) return rows;
-            rows.push_back(EntryRowPointer(*it, 0));
+        for (size_t i = page->entries.LowerBound(search); i < page->entries.size(); ++i) {
+            if (!StartsWithKey(page->entries[i], key)) return rows;
+            rows.push_back(EntryRowPointer(page->entries[i], 0));
         }
         current = page->next;
     }
@@ -149,16 +144,16 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
     size_t position;
     {
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(leaf_number));
-        auto at = std::lower_bound(page->entries.begin(), page->entries.end(), entry);
-        if (at != page->entries.end() && *at == entry) {
+        position = page->entries.LowerBound(entry);
+        const size_t n = page->entries.size();
+        if (position < n && EntryEqual(page->entries[position], entry)) {
             return Status::WithDescription(ErrorNumber::kInvalidOperation, "The row is already in the index.");
         }
-        position = static_cast<size_t>(at - page->entries.begin());
         if (!known) {
             // Equal keys sit side by side; only at a leaf's edge may the neighbour be on another leaf.
-            const bool before = at != page->entries.begin() && StartsWithKey(*(at - 1), key);
-            const bool after = at != page->entries.end() && StartsWithKey(*at, key);
-            if (before || after || (at != page->entries.begin() && at != page->entries.end())) {
+            const bool before = position > 0 && StartsWithKey(page->entries[position - 1], key);
+            const bool after = position < n && StartsWithKey(page->entries[position], key);
+            if (before || after || (position > 0 && position < n)) {
                 present = before || after;
             } else {
                 JET_ASSIGN_OR_RETURN(present, Contains(key));
@@ -166,14 +161,13 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
         }
     }
     JET_ASSIGN_OR_RETURN(IndexPage* leaf, edit(leaf_number));
-    auto at = leaf->entries.begin() + static_cast<std::ptrdiff_t>(position);
-    leaf->entries.insert(at, entry);
+    leaf->entries.insert(position, entry);
     // Bounds below the new entry exist only on nodes without a tail: raise them.
     for (size_t k = path.size(); k-- > 0;) {
         JET_ASSIGN_OR_RETURN(IndexPage* node, edit(path[k].page));
         size_t slot = path[k].child_slot;
-        if (slot >= node->entries.size() || !(NodeBound(node->entries[slot]) < entry)) break;
-        node->entries[slot] = NodeEntry(entry, NodeEntryChild(node->entries[slot]));
+        if (slot >= node->entries.size() || !EntryLess(NodeBound(node->entries[slot]), entry)) break;
+        node->entries.replace(slot, NodeEntry(entry, NodeEntryChild(node->entries[slot])));
     }
 
     uint32_t current = leaf_number;
@@ -205,14 +199,15 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
         left.level = right.level;
         left.owner = owner_;
         size_t m = SplitPoint(right.entries, right.leaf ? 1 : 2);
-        left.entries.assign(right.entries.begin(), right.entries.begin() + static_cast<std::ptrdiff_t>(m));
-        right.entries.erase(right.entries.begin(), right.entries.begin() + static_cast<std::ptrdiff_t>(m));
+        left.entries = right.entries.Slice(0, m);
+        right.entries.EraseFront(m);
         Bytes left_bound;
         if (left.leaf) {
-            left_bound = left.entries.back();
+            left_bound.assign(left.entries.back().begin(), left.entries.back().end());
         } else {
             // The left node's last child becomes its tail; its bound goes up to the parent.
-            left_bound = NodeBound(left.entries.back());
+            EntryBytes bound = NodeBound(left.entries.back());
+            left_bound.assign(bound.begin(), bound.end());
             left.tail = NodeEntryChild(left.entries.back());
             left.entries.pop_back();
         }
@@ -228,8 +223,7 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
         }
         JET_ASSIGN_OR_RETURN(IndexPage* parent, edit(path[depth - 1].page));
         size_t slot = path[depth - 1].child_slot;
-        parent->entries.insert(parent->entries.begin() + static_cast<std::ptrdiff_t>(slot),
-                               NodeEntry(left_bound, left_number));
+        parent->entries.insert(slot, NodeEntry(left_bound, left_number));
         current = path[depth - 1].page;
         --depth;
     }
@@ -242,22 +236,23 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
     std::vector<PathStep> path;
     JET_ASSIGN_OR_RETURN(uint32_t leaf_number, Descend(entry, &path));
     JET_ASSIGN_OR_RETURN(const IndexPage* found, Page(leaf_number));
-    auto at = std::lower_bound(found->entries.begin(), found->entries.end(), entry);
-    if (at == found->entries.end() || *at != entry) return Status::Error(ErrorNumber::kItemNotFound, "index entry");
+    const size_t position = found->entries.LowerBound(entry);
+    if (position == found->entries.size() || !EntryEqual(found->entries[position], entry)) {
+        return Status::Error(ErrorNumber::kItemNotFound, "index entry");
+    }
 
-    const bool was_last = at + 1 == found->entries.end();
-    const size_t position = static_cast<size_t>(at - found->entries.begin());
+    const bool was_last = position + 1 == found->entries.size();
     std::map<uint32_t, IndexPage> pending;
     JET_ASSIGN_OR_RETURN(IndexPage* leaf, Edit(pending, leaf_number));
-    leaf->entries.erase(leaf->entries.begin() + static_cast<std::ptrdiff_t>(position));
+    leaf->entries.erase(position);
     if (was_last && !leaf->entries.empty()) {
         // Keep each bound equal to the greatest entry below it, as far up as it is the node's last.
-        Bytes bound = leaf->entries.back();
+        Bytes bound(leaf->entries.back().begin(), leaf->entries.back().end());
         for (size_t k = path.size(); k-- > 0;) {
             JET_ASSIGN_OR_RETURN(IndexPage* node, Edit(pending, path[k].page));
             size_t slot = path[k].child_slot;
             if (slot >= node->entries.size()) break;  // reached through the tail: no bound
-            node->entries[slot] = NodeEntry(bound, NodeEntryChild(node->entries[slot]));
+            node->entries.replace(slot, NodeEntry(bound, NodeEntryChild(node->entries[slot])));
             if (slot + 1 != node->entries.size() || node->tail != 0) break;
         }
     }
@@ -309,8 +304,10 @@ std::vector<std::string> IndexTree::CheckStructure() {
         if (page.leaf && page.level != 0) problems.push_back(PageName(number) + ": leaf with a level byte");
         std::optional<Bytes> previous;
         if (low != nullptr) previous = *low;
-        for (const Bytes& e : page.entries) {
-            Bytes b = page.leaf ? e : NodeBound(e);
+        for (size_t i = 0; i < page.entries.size(); ++i) {
+            EntryBytes e = page.entries[i];
+            EntryBytes view = page.leaf ? e : NodeBound(e);
+            Bytes b(view.begin(), view.end());
             if (previous && !(*previous < b)) problems.push_back(PageName(number) + ": entries out of order");
             if (high != nullptr && *high < b) problems.push_back(PageName(number) + ": entry above its parent's bound");
             previous = b;
@@ -320,13 +317,16 @@ std::vector<std::string> IndexTree::CheckStructure() {
             if (depth != leaf_depth) problems.push_back(PageName(number) + ": leaves at different depths");
             leaves.push_back(number);
             if (page.entries.empty()) return std::nullopt;
-            return page.entries.back();
+            return Bytes(page.entries.back().begin(), page.entries.back().end());
         }
         if (page.entries.empty() && page.tail == 0) problems.push_back(PageName(number) + ": node without children");
         std::optional<Bytes> greatest;
         const Bytes* child_low = low;
         std::vector<Bytes> bounds;
-        for (const Bytes& e : page.entries) bounds.push_back(NodeBound(e));
+        for (size_t i = 0; i < page.entries.size(); ++i) {
+            EntryBytes bound = NodeBound(page.entries[i]);
+            bounds.emplace_back(bound.begin(), bound.end());
+        }
         for (size_t i = 0; i < page.entries.size(); ++i) {
             std::optional<Bytes> child_max = walk(NodeEntryChild(page.entries[i]), child_low, &bounds[i], depth + 1);
             if (child_max && *child_max != bounds[i]) {

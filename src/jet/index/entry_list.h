@@ -1,0 +1,99 @@
+// jet/index/entry_list.h
+// The entries of one index page, whole (shared prefix put back), in one byte buffer with their
+// end offsets: a page of a few hundred entries costs two allocations, not one per entry. Entries
+// compare as Jet orders them: unsigned bytes, a shorter entry before its extensions.
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace jet::index {
+
+using EntryBytes = std::span<const uint8_t>;
+
+inline bool EntryLess(EntryBytes a, EntryBytes b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+inline bool EntryEqual(EntryBytes a, EntryBytes b) { return std::ranges::equal(a, b); }
+
+class EntryList {
+ public:
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    // Bytes of all entries together.
+    size_t byte_size() const { return data_.size(); }
+    EntryBytes operator[](size_t i) const {
+        assert(i < ends_.size());
+        const size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return EntryBytes(data_.data() + begin, ends_[i] - begin);
+    }
+    EntryBytes front() const { return (*this)[0]; }
+    EntryBytes back() const { return (*this)[size() - 1]; }
+
+    void reserve(size_t entries, size_t bytes) {
+        ends_.reserve(entries);
+        data_.reserve(bytes);
+    }
+    void push_back(EntryBytes e) {
+        data_.insert(data_.end(), e.begin(), e.end());
+        ends_.push_back(static_cast<uint32_t>(data_.size()));
+    }
+    // Appends the prefix bytes and then the rest of one entry.
+    void push_back(EntryBytes prefix, EntryBytes rest) {
+        data_.insert(data_.end(), prefix.begin(), prefix.end());
+        push_back(rest);
+    }
+    void insert(size_t i, EntryBytes e) {
+        const size_t at = i == 0 ? 0 : ends_[i - 1];
+        data_.insert(data_.begin() + static_cast<std::ptrdiff_t>(at), e.begin(), e.end());
+        ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(i), static_cast<uint32_t>(at));
+        for (size_t k = i; k < ends_.size(); ++k) ends_[k] += static_cast<uint32_t>(e.size());
+    }
+    void erase(size_t i) {
+        const size_t begin = i == 0 ? 0 : ends_[i - 1];
+        const size_t length = ends_[i] - begin;
+        data_.erase(data_.begin() + static_cast<std::ptrdiff_t>(begin),
+                    data_.begin() + static_cast<std::ptrdiff_t>(begin + length));
+        ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t k = i; k < ends_.size(); ++k) ends_[k] -= static_cast<uint32_t>(length);
+    }
+    void replace(size_t i, EntryBytes e) {
+        std::vector<uint8_t> copy(e.begin(), e.end());  // `e` may point into this list
+        erase(i);
+        insert(i, copy);
+    }
+    void pop_back() { erase(size() - 1); }
+    void clear() {
+        data_.clear();
+        ends_.clear();
+    }
+    // Entries [from, to) as a list of their own.
+    EntryList Slice(size_t from, size_t to) const {
+        EntryList out;
+        for (size_t i = from; i < to; ++i) out.push_back((*this)[i]);
+        return out;
+    }
+    // Drops the first n entries.
+    void EraseFront(size_t n) { *this = Slice(n, size()); }
+
+    // The first position whose entry, without its last `ignore_tail` bytes, is not below `bytes`.
+    size_t LowerBound(EntryBytes bytes, size_t ignore_tail = 0) const {
+        size_t lo = 0, hi = size();
+        while (lo < hi) {
+            size_t mid = lo + (hi - lo) / 2;
+            EntryBytes e = (*this)[mid];
+            if (EntryLess(e.first(e.size() - ignore_tail), bytes)) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    }
+
+ private:
+    std::vector<uint8_t> data_;
+    std::vector<uint32_t> ends_;
+};
+
+}  // namespace jet::index
