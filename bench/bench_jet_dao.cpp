@@ -102,46 +102,56 @@ int main(int argc, char** argv) {
         jet::dao::Recordset rs = db.OpenRecordset("TidxTexts");
         std::printf("open dynaset (%d rows):               %8.3f s\n", rs.RecordCount(), Seconds(start));
 
-        // Five full scans of the table in the file, and five of the set in memory, each looking at
-        // every Name, as a search without a lookup would.
-        {
-            auto file = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
-            const jet::schema::TableDefinition* table = *(*file)->Table("TidxTexts");
-            start = Clock::now();
-            int64_t scanned = 0;
+        // The machine is shared, so each figure is the best of three runs.
+        auto best_of_3 = [](const auto& body) {
+            double best = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                const auto t = Clock::now();
+                body();
+                best = std::min(best, Seconds(t));
+            }
+            return best;
+        };
+        // Five full scans of the table in the file, and five walks of the set in memory, each
+        // looking at every Name, as a search without a lookup would.
+        auto file = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
+        const jet::schema::TableDefinition* table = *(*file)->Table("TidxTexts");
+        int64_t seen = 0;
+        const double file_scans = best_of_3([&] {
             for (int pass = 0; pass < 5; ++pass)
                 (void)(*file)->ScanRows(*table, [&](jet::RowId, const jet::Row& row) {
-                    scanned += row[2].is_null() ? 0 : 1;
+                    seen += row[2].is_null() ? 0 : 1;
                     return true;
                 });
-            std::printf("5 full scans of the table (file):      %8.3f s  (%lld rows)\n", Seconds(start),
-                        static_cast<long long>(scanned));
-        }
-        start = Clock::now();
-        int64_t seen = 0;
-        for (int pass = 0; pass < 5; ++pass)
-            for (rs.MoveFirst(); !rs.AtEOF(); rs.MoveNext())
-                seen += rs.Fields("Name").Value().AsText().size() == 0 ? 0 : 1;
-        const double scans = Seconds(start);
-        std::printf("5 full scans of the set:                %8.3f s  (%lld rows)\n", scans,
-                    static_cast<long long>(seen));
+        });
+        const double set_scans = best_of_3([&] {
+            for (int pass = 0; pass < 5; ++pass)
+                for (rs.MoveFirst(); !rs.AtEOF(); rs.MoveNext())
+                    seen += rs.Fields("Name").Value().IsNull() ? 0 : 1;
+        });
+        std::printf("5 full scans of the table (file):       %8.3f s\n", file_scans);
+        std::printf("5 full walks of the set (memory):       %8.3f s\n", set_scans);
 
+        // 10,000 searches on a freshly opened set, the first of which builds the lookup.
         std::mt19937 random(42);
         std::uniform_int_distribution<int> pick(0, rows - 1);
-        start = Clock::now();
-        rs.FindFirst("Name = '" + NameOf(0) + "'");
-        std::printf("first FindFirst (builds the lookup):    %8.3f s\n", Seconds(start));
-        start = Clock::now();
         int found = 0;
-        for (int i = 0; i < 10000; ++i) {
-            rs.FindFirst("Name = '" + NameOf(pick(random)) + "'");
-            found += rs.NoMatch() ? 0 : 1;
+        double build = 1e9, finds = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            jet::dao::Recordset fresh = db.OpenRecordset("TidxTexts");
+            const auto t = Clock::now();
+            fresh.FindFirst("Name = '" + NameOf(pick(random)) + "'");
+            build = std::min(build, Seconds(t));
+            for (int i = 1; i < 10000; ++i) {
+                fresh.FindFirst("Name = '" + NameOf(pick(random)) + "'");
+                found += fresh.NoMatch() ? 0 : 1;
+            }
+            finds = std::min(finds, Seconds(t));
         }
-        const double finds = Seconds(start);
-        std::printf(
-            "10,000 FindFirst more:                  %8.3f s  (%d found; %.2f us each; %.1fx faster "
-            "than the set scans)\n",
-            finds, found, finds * 1e6 / 10000, scans / finds);
+        std::printf("10,000 FindFirst, lookup build included: %8.3f s  (build %.3f s; then %.2f us each)\n",
+                    finds, build, (finds - build) * 1e6 / 9999);
+        std::printf("  ratio to 5 file scans %.1fx, to 5 set walks %.1fx (less than 1 is faster)\n",
+                    finds / file_scans, finds / set_scans);
 
         start = Clock::now();
         for (int i = 0; i < edit_count; ++i) {

@@ -50,12 +50,12 @@ struct Recordset::Impl {
         void Add(uint32_t position);
         void Remove(uint32_t position);
     };
-    // Row positions by the composite key of some columns; its front is the first row of the set
-    // with that key.
+    // Row positions by the hash of their composite key over some columns. A list may, rarely, mix
+    // keys whose hashes collide, so a search compares the keys of the rows it takes from it.
     struct Lookup {
         std::vector<size_t> columns;
         std::vector<ColumnType> types;
-        std::unordered_map<std::string, RowList> rows;
+        std::unordered_map<uint64_t, RowList> rows;
     };
     enum class EditMode { kNone, kEdit, kAdd };
 

@@ -1,7 +1,9 @@
 #include "jet/dao/recordset.h"
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <string_view>
 
 #include "jet/dao/dao_internal.h"
 #include "jet/query/criteria.h"
@@ -41,6 +43,8 @@ bool KeyOf(const Recordset::Impl::Lookup& lookup, const std::vector<Variant>& va
     return query::BoundCriteria::CompositeKey(
         lookup.columns, lookup.types, [&](size_t i) -> const Value& { return values[i].value(); }, key);
 }
+
+uint64_t HashOf(const std::string& key) { return std::hash<std::string_view>{}(key); }
 
 Value NewGuid() {
     static std::mt19937_64 generator{std::random_device{}()};
@@ -159,14 +163,23 @@ void Recordset::FindFirst(const std::string& criteria) {
         fresh.rows.reserve(rs.rows.size());
         std::string key;
         for (size_t i = 0; i < rs.rows.size(); ++i)
-            if (KeyOf(fresh, rs.rows[i].values, key)) fresh.rows[key].Add(static_cast<uint32_t>(i));
+            if (KeyOf(fresh, rs.rows[i].values, key)) fresh.rows[HashOf(key)].Add(static_cast<uint32_t>(i));
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
-    auto hit = lookup->rows.find(bound->key());
-    if (hit == lookup->rows.end() || hit->second.first == Impl::RowList::kNone) return;
-    rs.position = hit->second.first;
-    rs.no_match = false;
+    auto hit = lookup->rows.find(HashOf(bound->key()));
+    if (hit == lookup->rows.end()) return;
+    std::string key;
+    auto take = [&](uint32_t position) {
+        if (!KeyOf(*lookup, rs.rows[position].values, key) || key != bound->key()) return false;
+        rs.position = position;
+        rs.no_match = false;
+        return true;
+    };
+    const Impl::RowList& list = hit->second;
+    if (list.first == Impl::RowList::kNone || take(list.first)) return;
+    for (uint32_t position : list.rest)
+        if (take(position)) return;
 }
 
 bool Recordset::NoMatch() const { return Checked(impl_).no_match; }
@@ -226,7 +239,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         rs.rows.push_back({id, std::move(rs.buffer)});
         std::string key;
         for (Impl::Lookup& lookup : rs.lookups)
-            if (KeyOf(lookup, rs.rows.back().values, key)) lookup.rows[key].Add(position);
+            if (KeyOf(lookup, rs.rows.back().values, key)) lookup.rows[HashOf(key)].Add(position);
         if (at_end) rs.position = rs.rows.size();  // still past the last row
     } else {
         Impl::Entry& entry = rs.rows[rs.position];
@@ -240,8 +253,8 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
             const bool had_key = KeyOf(lookup, entry.values, old_key);
             const bool has_key = KeyOf(lookup, rs.buffer, new_key);
             if (had_key == has_key && old_key == new_key) continue;
-            if (had_key) lookup.rows[old_key].Remove(position);
-            if (has_key) lookup.rows[new_key].Add(position);
+            if (had_key) lookup.rows[HashOf(old_key)].Remove(position);
+            if (has_key) lookup.rows[HashOf(new_key)].Add(position);
         }
         entry.values = std::move(rs.buffer);
     }

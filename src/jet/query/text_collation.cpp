@@ -81,24 +81,32 @@ std::string FoldCase(std::string_view utf8) {
     return out;
 }
 
+// Folding never makes a character longer in UTF-8 (İ and ſ become one byte, the others keep their
+// length), so the folded text fits in the input's length and is written in place.
 void AppendFoldCase(std::string_view utf8, std::string& out) {
-    out.reserve(out.size() + utf8.size());
+    const size_t start = out.size();
+    out.resize(start + utf8.size());
+    char* w = out.data() + start;
     size_t i = 0;
     while (i < utf8.size()) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (b < 0x80) {
-            out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+            *w++ = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
             ++i;
             continue;
         }
-        const size_t start = i;
+        const size_t from = i;
         const char32_t c = Decode(utf8, i);
         const char32_t f = FoldChar(c);
-        if (f == c)
-            out.append(utf8.substr(start, i - start));  // unchanged, including undecodable bytes
-        else
-            Encode(f, out);
+        if (f == c) {
+            for (size_t k = from; k < i; ++k) *w++ = utf8[k];  // unchanged, including undecodable bytes
+        } else {
+            std::string folded;
+            Encode(f, folded);
+            for (char ch : folded) *w++ = ch;
+        }
     }
+    out.resize(static_cast<size_t>(w - out.data()));
 }
 
 // Key layout: primary bytes, 0x01, one accent byte per primary position (0x02 for none; trailing
