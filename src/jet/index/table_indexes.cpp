@@ -42,6 +42,17 @@ Status CheckUnique(IndexTree& tree, const schema::TableDefinition& table, const 
     return Status::OK();
 }
 
+bool SameKeyColumns(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+                    const std::vector<Value>& a, const std::vector<Value>& b) {
+    for (const schema::IndexColumn& ic : index.columns) {
+        int pos = ColumnPosition(table, ic.column_id);
+        if (pos < 0) return false;
+        size_t i = static_cast<size_t>(pos);
+        if (i >= a.size() || i >= b.size() || !(a[i] == b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CanMaintain(const schema::TableDefinition& table, const schema::RealIndexDef& index) {
@@ -94,8 +105,11 @@ Result<IndexPlan> TableIndexes::PrepareUpdate(schema::RowPointer id, const std::
     IndexPlan plan;
     for (size_t i = 0; i < table_.real_indexes.size(); ++i) {
         const schema::RealIndexDef& index = table_.real_indexes[i];
-        // The old entry is what the index holds now; a stored row that no longer encodes (a
-        // character we cannot place) cannot be found to be taken out, so that is an error too.
+        // Untouched key columns leave the index alone, even where the stored text holds a character
+        // the engine cannot place (the entry Jet wrote stays right).
+        if (SameKeyColumns(table_, index, old_values, new_values)) continue;
+        // Otherwise the old entry must be found to be taken out: a stored value that does not
+        // encode is an error before anything is written.
         JET_ASSIGN_OR_RETURN(std::optional<Key> old_key, EntryFor(table_, index, old_values));
         JET_ASSIGN_OR_RETURN(std::optional<Key> new_key, EntryFor(table_, index, new_values));
         if (old_key == new_key) continue;

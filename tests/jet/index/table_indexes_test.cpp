@@ -123,6 +123,15 @@ TEST(TableIndexesTest, UpdatesMoveOnlyChangedKeys) {
     ASSERT_TRUE(f.Update(4, Row(5, "renamed", std::nullopt)).ok());
     ASSERT_TRUE(f.Update(9, Row(1000, "n10", 1)).ok());  // a primary key change moves the entry
     EXPECT_EQ(f.Check(), std::vector<std::string>{});
+    // A stored name the engine cannot encode (as Access may have written it) does not block an
+    // update of the other columns; changing it is refused before anything is written.
+    f.rows[7].second[1] = Value::Text("\xE4\xB8\xAD");
+    auto other = PrepareUpdate(f.store, f.table, f.rows[7].first, f.rows[7].second, {Value::Long(8),
+                               Value::Text("\xE4\xB8\xAD"), Value::Long(5)});
+    ASSERT_TRUE(other.ok()) << other.status().ToString();
+    EXPECT_EQ(other->changes.size(), 1u);  // ParentID only
+    EXPECT_EQ(PrepareUpdate(f.store, f.table, f.rows[7].first, f.rows[7].second, Row(8, "x", 2)).status().number(),
+              ErrorNumber::kNotSupported);
     IndexTree by_name(f.store, f.table.real_indexes[1], kOwner);
     Key k;
     ASSERT_TRUE(AppendColumnKey(f.table.columns[1], true, Value::Text("RENAMED"), k).ok());
