@@ -116,6 +116,11 @@ Result<Criteria> ParseCriteria(std::string_view text, const std::vector<Token>& 
         } else if (t->kind == Token::Kind::kText) {
             c.value.kind = Literal::Kind::kText;
             c.value.text = t->text;
+        } else if (t->IsWord("True") || t->IsWord("Yes") || t->IsWord("False") || t->IsWord("No")) {
+            // The platform's Boolean constants are the numbers -1 and 0.
+            c.value.kind = Literal::Kind::kNumber;
+            c.value.text = t->text;
+            c.value.number = (t->IsWord("True") || t->IsWord("Yes")) ? -1 : 0;
         } else {
             return SyntaxError(text, t->position,
                                "expected a number or a quoted text after '=', found " + Describe(*t));

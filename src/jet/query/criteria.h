@@ -2,7 +2,8 @@
 // The criteria language of FindFirst and of a query's WHERE clause: comparisons "column = literal"
 // joined by AND. A column is a name, a [bracketed name] or either qualified by its table
 // ("TidxGroups.Name"); a literal is a decimal number (an optional sign, digits, optionally a
-// fraction) or a quoted text ('O''Brien' or "O""Brien", the quote doubled inside). Anything else is
+// fraction), True/Yes (-1) or False/No (0), or a quoted text ('O''Brien' or "O""Brien", the quote
+// doubled inside). Anything else is
 // a syntax error (3075) whose detail names the position, never a guess.
 // Bound to a set of columns, a criteria is answered by comparing lookup keys: text columns compare
 // their case-folded text, number columns their numeric value, Null equals nothing.

@@ -92,6 +92,17 @@ TEST_F(RecordsetWriteTest, EditKeepsTheLookupInStep) {
         rs.FindFirst("Name = 'helvetica' AND Size = 10");
         ASSERT_FALSE(rs.NoMatch());
         EXPECT_EQ(rs.Fields("ID").Value().AsLong(), 1);
+        // A row edited to a key that a later row holds becomes the first row with it.
+        rs.FindFirst("Name = 'Courier'");
+        rs.Edit();
+        rs.Fields("Name") = Variant("ARIAL");
+        rs.Update();
+        rs.FindFirst("Name = 'arial'");
+        ASSERT_FALSE(rs.NoMatch());
+        EXPECT_EQ(rs.Fields("Size").Value().AsLong(), 12);
+        rs.Edit();
+        rs.Fields("Name") = Variant("Courier");
+        rs.Update();
         // An edit given up leaves row and lookup alone.
         rs.Edit();
         rs.Fields("Name") = Variant("Times");

@@ -74,6 +74,8 @@ TEST(CriteriaTest, MatchesAsTheMergeWritesThem) {
         {"Ratio = 0.1",                            {1, 0, 0, "x"},           true},   // single precision
         {"Flag = -1",                              {1, 0, 0, "x"},           true},   // True is -1
         {"ID = +1",                                {1, 0, 0, "x"},           true},
+        {"Flag = True",                            {1, 0, 0, "x"},           true},   // Boolean constants
+        {"Flag = no",                              {1, 0, 0, "x"},           false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.criteria);
