@@ -7,6 +7,7 @@
 #include "jet/create/system_tables.h"
 #include "jet/create/table_creator.h"
 #include "jet/engine/table_writer.h"
+#include "jet/engine/writer_state.h"
 #include "jet/schema/property_format.h"
 #include "jet/schema/property_writer.h"
 #include "jet/storage/byte_order.h"
@@ -130,15 +131,16 @@ Status BuildDatabase(storage::PageFile& file, double now) {
         rows.push_back(CatalogRow(objects, static_cast<int32_t>(t.tdef_page), kTablesContainerId, t.name, kTypeTable,
                                   kFlagsSystemObject, now, {}));
     }
+    engine::WriterState state;
     for (const Row& r : rows) {
-        JET_RETURN_IF_ERROR(writer.Insert(objects, r).status());
+        JET_RETURN_IF_ERROR(writer.Insert(objects, state.IndexesOf(objects, writer.index_store()), r).status());
         // The administrator holds every right on every object of a new file.
         Row ace(aces.columns.size());
         ace[0] = r[0];
         ace[1] = Value::Binary(std::vector<uint8_t>(kOwnerSid, kOwnerSid + 2));
         ace[2] = Value::Long(kFullAccess);
         ace[3] = Value::Boolean(false);
-        JET_RETURN_IF_ERROR(writer.Insert(aces, ace).status());
+        JET_RETURN_IF_ERROR(writer.Insert(aces, state.IndexesOf(aces, writer.index_store()), ace).status());
     }
     return batch.Commit();
 }

@@ -19,6 +19,10 @@
 
 namespace jet {
 
+namespace engine {
+struct WriterState;
+}
+
 struct DatabaseFile::Impl {
     std::string path;
     bool writable = false;
@@ -30,6 +34,9 @@ struct DatabaseFile::Impl {
     // Table definitions read so far, by first TDEF page. Pointers handed out stay valid until the
     // file is closed; a writer that changes a definition updates the object in place.
     std::unordered_map<uint32_t, std::unique_ptr<schema::TableDefinition>> tables;
+    // The write side's state kept between write operations (each table's index trees with the pages
+    // they decoded), made by the first write.
+    std::shared_ptr<engine::WriterState> writer;
 
     // Reads page 0, MSysObjects and the catalog. Called by Open (and by Create after writing).
     Status Load();

@@ -11,6 +11,7 @@
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
 #include "jet/engine/table_writer.h"
+#include "jet/engine/writer_state.h"
 #include "jet/schema/names.h"
 #include "jet/schema/property_writer.h"
 #include "jet/schema/tdef_writer.h"
@@ -41,18 +42,31 @@ struct Counters {
     }
 };
 
-// Restores the counters of the definitions it watches unless told the operation succeeded.
+// Undoes what a failed operation left in memory unless told it succeeded: restores the counters of
+// the definitions it watches and forgets the index pages the trees kept (they may hold the change).
 class CounterGuard {
  public:
+    explicit CounterGuard(engine::WriterState& state) : state_(state) {}
     void Watch(schema::TableDefinition& t) { saved_.emplace_back(&t, Counters(t)); }
-    void Keep() { saved_.clear(); }
+    void Keep() {
+        saved_.clear();
+        kept_ = true;
+    }
     ~CounterGuard() {
         for (auto& [t, c] : saved_) c.Restore(*t);
+        if (!kept_) state_.ForgetAll();
     }
 
  private:
+    engine::WriterState& state_;
     std::vector<std::pair<schema::TableDefinition*, Counters>> saved_;
+    bool kept_ = false;
 };
+
+engine::WriterState& State(DatabaseFile::Impl& impl) {
+    if (!impl.writer) impl.writer = std::make_shared<engine::WriterState>();
+    return *impl.writer;
+}
 
 Status ReadOnly() { return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only."); }
 
@@ -96,11 +110,11 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
     if (!impl_->writable) return ReadOnly();
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
-    CounterGuard guard;
+    CounterGuard guard(State(*impl_));
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
-    JET_ASSIGN_OR_RETURN(RowId id, writer.Insert(*t, values));
+    JET_ASSIGN_OR_RETURN(RowId id, writer.Insert(*t, State(*impl_).IndexesOf(*t, writer.index_store()), values));
     JET_RETURN_IF_ERROR(batch.Commit());
     guard.Keep();
     return id;
@@ -111,11 +125,11 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
     JET_ASSIGN_OR_RETURN(Row old_values, ReadRow(*t, id));
-    CounterGuard guard;
+    CounterGuard guard(State(*impl_));
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
-    JET_RETURN_IF_ERROR(writer.Update(*t, id, old_values, values));
+    JET_RETURN_IF_ERROR(writer.Update(*t, State(*impl_).IndexesOf(*t, writer.index_store()), id, old_values, values));
     JET_RETURN_IF_ERROR(batch.Commit());
     guard.Keep();
     return Status::OK();
@@ -129,7 +143,7 @@ static Status WritePropertyBlob(DatabaseFile& db, DatabaseFile::Impl& impl, engi
     Row values = old_values;
     SetByName(objects, values, "LvProp", Value::Binary(std::move(blob)));
     SetByName(objects, values, "DateUpdate", Value::DateTime(create::NowOleDays()));
-    return writer.Update(objects, catalog_row, old_values, values);
+    return writer.Update(objects, State(impl).IndexesOf(objects, writer.index_store()), catalog_row, old_values, values);
 }
 
 Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef& column) {
@@ -140,7 +154,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     schema::ColumnDef c = column;
     JET_RETURN_IF_ERROR(create::PrepareNewColumn(*t, c));
 
-    CounterGuard guard;
+    CounterGuard guard(State(*impl_));
     guard.Watch(*impl_->msys_objects);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
@@ -177,6 +191,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     if (!c.is_fixed()) t->variable_column_count = std::max<uint16_t>(t->variable_column_count, c.variable_index + 1);
     t->tdef_pages = pages;
     t->raw = std::move(raw);
+    State(*impl_).Forget(t->tdef_page);  // its trees were made for the old column list
     return Status::OK();
 }
 
@@ -192,7 +207,7 @@ Status DatabaseFile::SetColumnProperties(const std::string& table, const std::st
     }
     if (c == nullptr) return Status::Error(ErrorNumber::kItemNotFound, "column " + column);
 
-    CounterGuard guard;
+    CounterGuard guard(State(*impl_));
     guard.Watch(*impl_->msys_objects);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
@@ -244,7 +259,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
         }));
     }
 
-    CounterGuard guard;
+    CounterGuard guard(State(*impl_));
     guard.Watch(objects);
     if (aces != nullptr) guard.Watch(*aces);
     storage::WriteBatch batch(*impl_->file);
@@ -269,7 +284,8 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     SetByName(objects, row, "Owner", Value::Binary(owner));
     SetByName(objects, row, "Flags", Value::Long(0));
     if (!blob.empty()) SetByName(objects, row, "LvProp", Value::Binary(blob));
-    JET_ASSIGN_OR_RETURN(RowId catalog_row, writer.Insert(objects, row));
+    JET_ASSIGN_OR_RETURN(RowId catalog_row,
+                         writer.Insert(objects, State(*impl_).IndexesOf(objects, writer.index_store()), row));
     if (aces != nullptr) {
         size_t object = ColumnPosition(*aces, "ObjectId"), acm = ColumnPosition(*aces, "ACM");
         size_t inheritable = ColumnPosition(*aces, "FInheritable");
@@ -277,7 +293,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
             if (object < grant.size()) grant[object] = Value::Long(static_cast<int32_t>(t->tdef_page));
             if (acm < grant.size()) grant[acm] = Value::Long(create::kFullAccess);
             if (inheritable < grant.size()) grant[inheritable] = Value::Boolean(false);
-            JET_RETURN_IF_ERROR(writer.Insert(*aces, grant).status());
+            JET_RETURN_IF_ERROR(writer.Insert(*aces, State(*impl_).IndexesOf(*aces, writer.index_store()), grant).status());
         }
     }
     JET_RETURN_IF_ERROR(batch.Commit());

@@ -3,8 +3,6 @@
 #include <optional>
 #include <span>
 
-#include "jet/engine/batch_index_store.h"
-#include "jet/index/table_indexes.h"
 #include "jet/rows/lval_writer.h"
 #include "jet/rows/row_format.h"
 #include "jet/rows/row_writer.h"
@@ -47,7 +45,7 @@ uint32_t StoredPointer(uint32_t page, uint16_t row) { return (page << 8) | (row 
 }  // namespace
 
 TableWriter::TableWriter(storage::PageFile& file, storage::WriteBatch& batch)
-    : file_(file), batch_(batch), allocator_(batch), maps_(allocator_) {}
+    : file_(file), batch_(batch), allocator_(batch), maps_(allocator_), index_store_(allocator_, maps_) {}
 
 Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& values) {
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -118,7 +116,7 @@ Result<uint32_t> TableWriter::PageWithRoom(schema::TableDefinition& table, size_
     return number;
 }
 
-Result<RowId> TableWriter::Insert(schema::TableDefinition& table, Row values) {
+Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIndexes& indexes, Row values) {
     values.resize(table.columns.size());
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
     JET_RETURN_IF_ERROR(rows::CheckRowRules(table, values));
@@ -136,8 +134,8 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, Row values) {
         }
         JET_RETURN_IF_ERROR(encoder.Encode(values, stand_ins).status());
     }
-    BatchIndexStore store(allocator_, maps_);
-    JET_ASSIGN_OR_RETURN(index::IndexPlan plan, index::PrepareInsert(store, table, values));
+    indexes.UseStore(index_store_);
+    JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareInsert(values));
 
     JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, nullptr, {}, 0));
     JET_ASSIGN_OR_RETURN(std::vector<uint8_t> row, encoder.Encode(values, fields));
@@ -146,13 +144,14 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, Row values) {
     uint16_t slot = storage::AddRow(*page, row);
     RowId id{page_number, static_cast<uint8_t>(slot)};
 
-    JET_RETURN_IF_ERROR(index::ApplyChanges(store, table, plan, id).status());
+    JET_RETURN_IF_ERROR(indexes.ApplyChanges(table, plan, id).status());
     table.row_count += 1;
     JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch_, table));
     return id;
 }
 
-Status TableWriter::Update(schema::TableDefinition& table, RowId id, const Row& old_values, Row values) {
+Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& indexes, RowId id,
+                           const Row& old_values, Row values) {
     values.resize(table.columns.size());
     // An AutoNumber keeps its value when the caller leaves it Null.
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -176,8 +175,8 @@ Status TableWriter::Update(schema::TableDefinition& table, RowId id, const Row& 
     std::vector<uint8_t> old_raw(stored_page->begin() + stored.offset, stored_page->begin() + stored.offset + stored.length);
 
     rows::RowWriter encoder(table);
-    BatchIndexStore store(allocator_, maps_);
-    JET_ASSIGN_OR_RETURN(index::IndexPlan plan, index::PrepareUpdate(store, table, id, old_values, values));
+    indexes.UseStore(index_store_);
+    JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareUpdate(id, old_values, values));
     JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, &old_values, old_raw, at.page));
     JET_ASSIGN_OR_RETURN(std::vector<uint8_t> row, encoder.Encode(values, fields));
 
@@ -204,8 +203,7 @@ Status TableWriter::Update(schema::TableDefinition& table, RowId id, const Row& 
             storage::SetSlotFlags(*origin, id.row, kSlotRelocated);
         }
     }
-    JET_ASSIGN_OR_RETURN(bool counts_changed, index::ApplyChanges(store, table, plan, id));
-    (void)counts_changed;
+    JET_RETURN_IF_ERROR(indexes.ApplyChanges(table, plan, id).status());
     JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch_, table));
     return Status::OK();
 }

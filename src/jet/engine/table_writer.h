@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "jet/engine/batch_index_store.h"
 #include "jet/engine/database_file.h"
+#include "jet/index/table_indexes.h"
 #include "jet/result.h"
 #include "jet/schema/table_definition.h"
 #include "jet/storage/page_allocator.h"
@@ -28,11 +30,15 @@ class TableWriter {
     // REQUIRES: all outlive the writer; `batch` belongs to `file`.
     TableWriter(storage::PageFile& file, storage::WriteBatch& batch);
 
-    // Adds a row. AutoNumber columns given Null get the next number; the table's counters in memory
-    // are updated only when the whole row could be prepared (the caller restores `table` on failure).
-    Result<RowId> Insert(schema::TableDefinition& table, Row values);
-    // Replaces row `id`'s values; `old_values` are its current values.
-    Status Update(schema::TableDefinition& table, RowId id, const Row& old_values, Row values);
+    // Adds a row. AutoNumber columns given Null get the next number. On failure the caller restores
+    // `table`'s counters and drops `indexes`' cache (their pages may hold the dropped change).
+    // REQUIRES: `indexes` was made for `table`.
+    Result<RowId> Insert(schema::TableDefinition& table, index::TableIndexes& indexes, Row values);
+    // Replaces row `id`'s values; `old_values` are its current values. Failures as for Insert.
+    Status Update(schema::TableDefinition& table, index::TableIndexes& indexes, RowId id, const Row& old_values,
+                  Row values);
+    // The index pages as this operation sees them (for TableIndexes made by the caller).
+    index::IndexPageStore& index_store() { return index_store_; }
 
     storage::PageAllocator& allocator() { return allocator_; }
     storage::UsageMapWriter& maps() { return maps_; }
@@ -51,6 +57,7 @@ class TableWriter {
     storage::WriteBatch& batch_;
     storage::PageAllocator allocator_;
     storage::UsageMapWriter maps_;
+    BatchIndexStore index_store_;
 };
 
 }  // namespace jet::engine

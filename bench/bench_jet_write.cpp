@@ -1,0 +1,138 @@
+// Write speed of the engine as the merge uses it: rows added through a dynaset (AddNew, Update) to a
+// table with an AutoNumber primary key, a Text index, a Long index and a Memo column, then as many
+// FindFirst + Edit + Update on the Text index. Each size runs in a child process of its own, so the
+// peak memory reported is that size's alone. Plain main: prints the figures, asserts nothing.
+//   bench_jet_write [rows...] [--dir DIR]     (default: 10000 100000, DIR = the temp directory)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jet/dao/db_engine.h"
+#include "jet/engine/database_file.h"
+#include "jet/schema/table_definition.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+std::string NameOf(int i) { return "Systemtext " + std::to_string(i) + " Größe"; }
+
+jet::schema::ColumnDef Column(const char* name, jet::ColumnType type, uint16_t length, uint8_t flags) {
+    jet::schema::ColumnDef c;
+    c.name = name;
+    c.type = type;
+    c.length = length;
+    c.flags = flags;
+    if (type == jet::ColumnType::kText || type == jet::ColumnType::kMemo) c.extended_flags = 0x01;
+    return c;
+}
+
+jet::schema::TableDefinition TextsTable() {
+    jet::schema::TableDefinition def;
+    def.name = "TidxTexts";
+    def.columns = {Column("ID", jet::ColumnType::kLong, 4, 0x04), Column("Name", jet::ColumnType::kText, 510, 0),
+                   Column("ParentID", jet::ColumnType::kLong, 4, 0), Column("Remark", jet::ColumnType::kMemo, 0, 0)};
+    def.real_indexes.resize(3);
+    def.real_indexes[0].columns = {{0, true}};
+    def.real_indexes[0].flags = 0x89;
+    def.real_indexes[1].columns = {{1, true}};
+    def.real_indexes[1].flags = 0x81;
+    def.real_indexes[2].columns = {{2, true}};
+    def.real_indexes[2].flags = 0x80;
+    const char* names[] = {"PrimaryKey", "Name", "ParentID"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        jet::schema::LogicalIndexDef l;
+        l.name = names[i];
+        l.real_index = i;
+        l.index_type = i == 0 ? 1 : 0;
+        def.logical_indexes.push_back(l);
+    }
+    return def;
+}
+
+int RunSize(int rows, const std::string& dir) {
+    const std::string path = dir + "/bench_jet_write_" + std::to_string(rows) + ".ovs";
+    std::filesystem::remove(path);
+    {
+        auto file = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+        if (!file.ok() || !(*file)->CreateTable(TextsTable()).ok()) {
+            std::fprintf(stderr, "cannot create %s\n", path.c_str());
+            return 1;
+        }
+    }
+    jet::dao::DBEngine engine;
+    jet::dao::Database db = engine.OpenDatabase(path);
+    jet::dao::Recordset rs = db.OpenRecordset("TidxTexts");
+    auto start = Clock::now();
+    for (int i = 0; i < rows; ++i) {
+        rs.AddNew();
+        rs.Fields("Name") = jet::dao::Variant(NameOf(i));
+        rs.Fields("ParentID") = jet::dao::Variant(static_cast<int32_t>(i / 20));
+        if (i % 4 == 0) rs.Fields("Remark") = jet::dao::Variant("Bemerkung zu " + std::to_string(i));
+        rs.Update();
+    }
+    const double insert_s = Seconds(start);
+
+    start = Clock::now();
+    for (int i = 0; i < rows; ++i) {
+        int k = static_cast<int>((static_cast<int64_t>(i) * 7919) % rows);
+        rs.FindFirst("Name = '" + NameOf(k) + "'");
+        if (rs.NoMatch()) {
+            std::fprintf(stderr, "row %d not found\n", k);
+            return 1;
+        }
+        rs.Edit();
+        rs.Fields("Remark") = jet::dao::Variant("geändert " + std::to_string(i));
+        rs.Update();
+    }
+    const double edit_s = Seconds(start);
+    rs.Close();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%8d rows  insert %8.3f s (%6.1f us/row)  FindFirst+Edit+Update %8.3f s (%6.1f us/row)  "
+                "peak RSS %7.1f MiB  file %6.1f MiB\n",
+                rows, insert_s, insert_s * 1e6 / rows, edit_s, edit_s * 1e6 / rows, usage.ru_maxrss / 1024.0,
+                std::filesystem::file_size(path) / 1048576.0);
+    std::fflush(stdout);
+    std::filesystem::remove(path);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    std::string dir = std::filesystem::temp_directory_path().string();
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+        else sizes.push_back(std::atoi(a.c_str()));
+    }
+    if (sizes.empty()) sizes = {10000, 100000};
+    int failed = 0;
+    for (int rows : sizes) {
+        pid_t child = fork();
+        if (child == 0) {
+            int rc = 1;
+            try {
+                rc = RunSize(rows, dir);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%d rows: %s\n", rows, e.what());
+            }
+            std::_Exit(rc);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    return failed == 0 ? 0 : 1;
+}

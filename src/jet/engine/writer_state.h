@@ -1,0 +1,33 @@
+// jet/engine/writer_state.h
+// What the write side of an open DatabaseFile keeps between write operations: the index trees of
+// every table written to, with the index pages they decoded, so a row insert reads and decodes only
+// the pages it changes. A failed operation drops what it may have spoiled.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "jet/index/table_indexes.h"
+#include "jet/schema/table_definition.h"
+
+namespace jet::engine {
+
+struct WriterState {
+    // The index trees of `table`, made on first use. REQUIRES: `table` lives as long as the state
+    // (the engine's own definitions do) and `store` serves the first calls.
+    index::TableIndexes& IndexesOf(const schema::TableDefinition& table, index::IndexPageStore& store) {
+        auto it = indexes.find(table.tdef_page);
+        if (it == indexes.end()) {
+            it = indexes.emplace(table.tdef_page, std::make_unique<index::TableIndexes>(store, table)).first;
+        }
+        return *it->second;
+    }
+    // Forgets the trees of one table (its definition changed) or, with no table, of all.
+    void Forget(uint32_t tdef_page) { indexes.erase(tdef_page); }
+    void ForgetAll() { indexes.clear(); }
+
+    std::unordered_map<uint32_t, std::unique_ptr<index::TableIndexes>> indexes;
+};
+
+}  // namespace jet::engine
