@@ -22,7 +22,9 @@ namespace support {
 // Keys as they are.
 struct ExactKey {
     template <class K>
-    static const K& Normal(const K& key) { return key; }
+    static const K& Normal(const K& key) {
+        return key;
+    }
 };
 
 // Text keys without regard to case ("R1001" and "r1001" are one key; German letters fold too).
@@ -41,7 +43,8 @@ class Dictionary {
     bool Exists(const K& key) const { return index_.count(KeyRule::Normal(key)) != 0; }
     // Adds at the end; a key that is present already is error 457, as on the platform.
     V& Add(const K& key, V item) {
-        if (Exists(key)) throw platform::Error(457, "This key is already associated with an element of this collection");
+        if (Exists(key))
+            throw platform::Error(457, "This key is already associated with an element of this collection");
         entries_.emplace_back(key, std::move(item));
         index_.emplace(KeyRule::Normal(key), std::prev(entries_.end()));
         return entries_.back().second;

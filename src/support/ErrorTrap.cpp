@@ -14,7 +14,8 @@ void ReportError(const std::string& sProcedure, int32_t lNumber, const std::stri
                  const TrapOptions& options) {
     if (options.bSilentOn70 && lNumber == 70) return;
     ++glErrorCount;
-    std::string sText = std::to_string(lNumber) + std::string(static_cast<size_t>(options.lBlanks), ' ') + sDescription;
+    std::string sText =
+        std::to_string(lNumber) + std::string(static_cast<size_t>(options.lBlanks), ' ') + sDescription;
     platform::ui::Current().MsgBox(sText, platform::ui::kOkOnly, sProcedure);
 }
 

@@ -53,7 +53,7 @@ std::invoke_result_t<Body&> ErrorTrap(const std::string& sProcedure, std::invoke
 
 // The same for a procedure without a result.
 template <class Body>
-    requires std::is_void_v<std::invoke_result_t<Body&>>
+requires std::is_void_v<std::invoke_result_t<Body&>>
 void ErrorTrap(const std::string& sProcedure, Body&& body, const TrapOptions& options = {}) {
     try {
         body();

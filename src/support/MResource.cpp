@@ -31,12 +31,16 @@ std::string ParamText(const jet::dao::Variant& vParam) {
     const jet::Value& value = vParam.value();
     char sBuffer[64];
     switch (value.kind()) {
-        case jet::Value::Kind::kNull: throw platform::Error(94, "Invalid use of Null");
-        case jet::Value::Kind::kText: return value.text();
-        case jet::Value::Kind::kBoolean: return value.integer() != 0 ? "True" : "False";
+        case jet::Value::Kind::kNull:
+            throw platform::Error(94, "Invalid use of Null");
+        case jet::Value::Kind::kText:
+            return value.text();
+        case jet::Value::Kind::kBoolean:
+            return value.integer() != 0 ? "True" : "False";
         case jet::Value::Kind::kByte:
         case jet::Value::Kind::kInteger:
-        case jet::Value::Kind::kLong: return std::to_string(value.integer());
+        case jet::Value::Kind::kLong:
+            return std::to_string(value.integer());
         case jet::Value::Kind::kCurrency: {
             std::snprintf(sBuffer, sizeof sBuffer, "%.4f", static_cast<double>(value.integer()) / 10000.0);
             std::string s = sBuffer;
@@ -52,7 +56,8 @@ std::string ParamText(const jet::dao::Variant& vParam) {
             return WithSeparator(sBuffer);
         case jet::Value::Kind::kDateTime:
             return platform::clock::DateTime::FromOleDate(value.real()).ToString();
-        default: throw platform::Error(13, "Type mismatch");
+        default:
+            throw platform::Error(13, "Type mismatch");
     }
 }
 
@@ -91,7 +96,8 @@ int32_t TagNumber(const std::string& sTag) {
 std::string GetMessage(int32_t lId, const std::vector<jet::dao::Variant>& vParams) {
     std::string sText;
     if (const std::vector<std::string>* vTexts = gcolMessages.Find("R" + std::to_string(lId))) {
-        if (glLanguage >= 0 && static_cast<size_t>(glLanguage) < vTexts->size()) sText = (*vTexts)[glLanguage];
+        if (glLanguage >= 0 && static_cast<size_t>(glLanguage) < vTexts->size())
+            sText = (*vTexts)[glLanguage];
         if (sText.empty() && !vTexts->empty()) sText = (*vTexts)[0];
     }
     if (sText.empty()) sText = "\\@" + std::to_string(lId);
@@ -107,11 +113,20 @@ std::string GetMessage(int32_t lId, const std::vector<jet::dao::Variant>& vParam
             std::string r;
             if (b + 1 < sText.size()) {
                 switch (sText[b + 1]) {
-                    case '\\': r = "\\"; break;
-                    case '@': r = "@"; break;
-                    case 'n': r = "\n"; break;
-                    case 't': r = "\t"; break;
-                    default: break;
+                    case '\\':
+                        r = "\\";
+                        break;
+                    case '@':
+                        r = "@";
+                        break;
+                    case 'n':
+                        r = "\n";
+                        break;
+                    case 't':
+                        r = "\t";
+                        break;
+                    default:
+                        break;
                 }
             }
             sText = sText.substr(0, b) + r + sText.substr(std::min(sText.size(), b + 1 + r.size()));

@@ -29,7 +29,8 @@ constexpr const char* kNameForbidden = "?|/\\ \"*<>";
 const std::string kNameList = "| ? / \\ \" * < >";
 
 void ShowInformation(int32_t lMsgId, const std::string& sParam) {
-    platform::ui::Current().MsgBox(MResource::GetMessage(lMsgId, {sParam}), platform::ui::kOkOnly, "Information");
+    platform::ui::Current().MsgBox(MResource::GetMessage(lMsgId, {sParam}), platform::ui::kOkOnly,
+                                   "Information");
 }
 
 void ShowWithoutTitle(int32_t lMsgId, const std::string& sParam) {

@@ -90,7 +90,8 @@ DateTime DateTime::FromOleDate(double days) {
 
 std::string DateTime::ToString() const {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
+                  second);
     return buffer;
 }
 
@@ -160,7 +161,8 @@ std::string Format(double value, const std::string& pattern) {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.15g", value);
         std::string out = buffer;
-        for (char& c : out) if (c == '.') c = separator;
+        for (char& c : out)
+            if (c == '.') c = separator;
         return out;
     }
     frac_digits = std::min<size_t>(frac_digits, 15);

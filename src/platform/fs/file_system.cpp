@@ -88,7 +88,8 @@ void FileSystem::MapDrives(const std::string& setting) {
         if (eq != std::string::npos) {
             std::string letter = entry.substr(0, eq);
             if (letter.size() == 2 && letter[1] == ':') letter.pop_back();
-            if (letter.size() == 1 && !entry.substr(eq + 1).empty()) MapDrive(letter[0], entry.substr(eq + 1));
+            if (letter.size() == 1 && !entry.substr(eq + 1).empty())
+                MapDrive(letter[0], entry.substr(eq + 1));
         }
         start = end + 1;
     }
@@ -156,12 +157,14 @@ std::optional<std::string> FileSystem::ToWindows(const std::string& host_path) c
     const std::pair<const char, std::string>* best = nullptr;
     for (const auto& drive : drives_) {
         const std::string& base = drive.second;
-        bool inside = base == "/" || host == base || (host.size() > base.size() && host.compare(0, base.size(), base) == 0 &&
-                                                      host[base.size()] == '/');
+        bool inside = base == "/" || host == base ||
+                      (host.size() > base.size() && host.compare(0, base.size(), base) == 0 &&
+                       host[base.size()] == '/');
         if (inside && (best == nullptr || base.size() > best->second.size())) best = &drive;
     }
     if (best == nullptr) return std::nullopt;
-    std::string rest = best->second == "/" ? host.substr(1) : host.substr(std::min(host.size(), best->second.size() + 1));
+    std::string rest =
+        best->second == "/" ? host.substr(1) : host.substr(std::min(host.size(), best->second.size() + 1));
     std::replace(rest.begin(), rest.end(), '/', '\\');
     return std::string(1, best->first) + ":\\" + rest;
 }

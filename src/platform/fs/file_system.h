@@ -17,7 +17,14 @@
 namespace platform::fs {
 
 // Attribute bits as the platform reports them.
-enum Attributes : int32_t { kNormal = 0, kReadOnly = 1, kHidden = 2, kSystem = 4, kDirectory = 16, kArchive = 32 };
+enum Attributes : int32_t {
+    kNormal = 0,
+    kReadOnly = 1,
+    kHidden = 2,
+    kSystem = 4,
+    kDirectory = 16,
+    kArchive = 32
+};
 
 class FileSystem {
  public:

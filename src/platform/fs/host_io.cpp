@@ -98,8 +98,8 @@ void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode
                       [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
-void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t mode, const std::string& windows_from,
-                        const std::string& windows_to) {
+void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t mode,
+                        const std::string& windows_from, const std::string& windows_to) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw Error::FromErrno(errno, windows_from);
     struct Closer {

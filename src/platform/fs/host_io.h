@@ -24,8 +24,8 @@ void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode
                          const std::string& windows_path, const std::string& attributes_from = {});
 // Copies the file `from` over `to` the same way (temporary file, rename), in pieces, so a large
 // database file is never held in memory whole. The copy gets `mode`.
-void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t mode, const std::string& windows_from,
-                        const std::string& windows_to);
+void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t mode,
+                        const std::string& windows_from, const std::string& windows_to);
 // Attribute bits kept in the extended attribute (0 when there is none or the host has no such thing).
 int32_t ReadAttributeBits(const std::string& host);
 // Keeps the bits; a host without extended attributes silently forgets them.

@@ -73,10 +73,14 @@ void WindowsPath::Append(const std::vector<std::string>& more) {
 
 std::string WindowsPath::RootText() const {
     switch (root) {
-        case Root::kDrive: return drive;
-        case Root::kShare: return "\\\\" + server + "\\" + share;
-        case Root::kCurrentDrive: return "\\";
-        case Root::kNone: return "";
+        case Root::kDrive:
+            return drive;
+        case Root::kShare:
+            return "\\\\" + server + "\\" + share;
+        case Root::kCurrentDrive:
+            return "\\";
+        case Root::kNone:
+            return "";
     }
     return "";
 }

@@ -28,7 +28,8 @@ class ParseError {
 std::string Utf16LeToUtf8(const std::string& bytes, size_t from) {
     icu::UnicodeString u;
     for (size_t i = from; i + 1 < bytes.size(); i += 2) {
-        u.append(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+        u.append(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                       (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     }
     std::string out;
     u.toUTF8String(out);
@@ -72,7 +73,8 @@ std::string ReadQuoted(const std::string& s, size_t& pos, size_t line) {
                 out += s[++i];
                 continue;
             }
-            throw ParseError(line, "a backslash in a quoted text must be doubled (\\\\) or stand before a quote");
+            throw ParseError(line,
+                             "a backslash in a quoted text must be doubled (\\\\) or stand before a quote");
         }
         out += c;
     }
@@ -94,7 +96,8 @@ std::string HexBytes(const std::string& raw, int& kind, size_t line) {
     std::string type = raw.substr(0, colon);
     kind = 3;
     if (type.size() > 3) {
-        if (type.size() < 6 || type[3] != '(' || type.back() != ')') throw ParseError(line, "unknown value type '" + type + "'");
+        if (type.size() < 6 || type[3] != '(' || type.back() != ')')
+            throw ParseError(line, "unknown value type '" + type + "'");
         std::string n = type.substr(4, type.size() - 5);
         if (n.empty() || n.size() > 8 || n.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
             throw ParseError(line, "unknown value type '" + type + "'");
@@ -106,9 +109,11 @@ std::string HexBytes(const std::string& raw, int& kind, size_t line) {
     size_t start = 0;
     while (start < list.size()) {
         size_t comma = list.find(',', start);
-        std::string item = Trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string item =
+            Trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (item.empty() && comma == std::string::npos) break;  // a trailing comma
-        if (item.empty() || item.size() > 2 || item.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        if (item.empty() || item.size() > 2 ||
+            item.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
             throw ParseError(line, "'" + item + "' is not a byte in hexadecimal");
         }
         bytes += static_cast<char>(std::stoul(item, nullptr, 16));
@@ -129,7 +134,8 @@ void CheckRaw(const std::string& raw, size_t line) {
     }
     if (StartsWithCaseBlind(raw, "dword:")) {
         std::string digits = raw.substr(6);
-        if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        if (digits.empty() || digits.size() > 8 ||
+            digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
             throw ParseError(line, "a dword needs one to eight hexadecimal digits");
         }
         return;
@@ -204,8 +210,10 @@ std::string RegFile::NormalKey(const std::string& key) {
         part.clear();
     };
     for (char c : Trim(key)) {
-        if (c == '\\') flush();
-        else part += c;
+        if (c == '\\')
+            flush();
+        else
+            part += c;
     }
     flush();
     return out;
@@ -214,7 +222,8 @@ std::string RegFile::NormalKey(const std::string& key) {
 RegFile RegFile::Parse(const std::string& bytes, const std::string& file_name) {
     RegFile file;
     std::string content;
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+        static_cast<uint8_t>(bytes[1]) == 0xFE) {
         file.utf16_ = true;
         content = Utf16LeToUtf8(bytes, 2);
     } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -239,7 +248,8 @@ RegFile RegFile::Parse(const std::string& bytes, const std::string& file_name) {
             if (line.empty() || line[0] == ';') continue;
             if (!header) {
                 if (line != kHeader && line != kHeader4) {
-                    throw ParseError(line_number, std::string("the first line must read \"") + kHeader + "\"");
+                    throw ParseError(line_number,
+                                     std::string("the first line must read \"") + kHeader + "\"");
                 }
                 header = true;
                 continue;
@@ -251,7 +261,8 @@ RegFile RegFile::Parse(const std::string& bytes, const std::string& file_name) {
                 }
                 bool remove = line.size() > 1 && line[1] == '-';
                 std::string path = NormalKey(line.substr(remove ? 2 : 1, close - (remove ? 2 : 1)));
-                if (!IsHive(path)) throw ParseError(line_number, "a key must begin with a hive such as HKEY_LOCAL_MACHINE");
+                if (!IsHive(path))
+                    throw ParseError(line_number, "a key must begin with a hive such as HKEY_LOCAL_MACHINE");
                 if (remove) {
                     file.RemoveKey(path);
                     key = nullptr;
@@ -262,7 +273,8 @@ RegFile RegFile::Parse(const std::string& bytes, const std::string& file_name) {
                 }
                 continue;
             }
-            if (line[0] != '"' && line[0] != '@') throw ParseError(line_number, "a line must be a [key] or a \"name\"=value");
+            if (line[0] != '"' && line[0] != '@')
+                throw ParseError(line_number, "a line must be a [key] or a \"name\"=value");
             if (key == nullptr && !skipping) throw ParseError(line_number, "a value before the first [key]");
             std::string name;
             size_t pos = 1;
@@ -271,24 +283,28 @@ RegFile RegFile::Parse(const std::string& bytes, const std::string& file_name) {
                 name = ReadQuoted(line, pos, line_number);
             }
             std::string rest = Trim(line.substr(pos));
-            if (rest.empty() || rest[0] != '=') throw ParseError(line_number, "an = must follow the value name");
+            if (rest.empty() || rest[0] != '=')
+                throw ParseError(line_number, "an = must follow the value name");
             std::string raw = Trim(rest.substr(1));
             if (StartsWithCaseBlind(raw, "hex")) {
                 while (!raw.empty() && raw.back() == '\\') {
                     raw.pop_back();
                     std::string next = ++n < lines.size() ? Trim(lines[n]) : std::string();
-                    if (next.empty()) throw ParseError(line_number, "a continued hex list ends without its next line");
+                    if (next.empty())
+                        throw ParseError(line_number, "a continued hex list ends without its next line");
                     raw += next;
                 }
             }
             CheckRaw(raw, line_number);
             if (skipping) continue;
-            if (raw == "-") key->Erase(name);
-            else key->Put(name, raw);
+            if (raw == "-")
+                key->Erase(name);
+            else
+                key->Put(name, raw);
         }
     } catch (const ParseError& e) {
-        throw Error(kCorrupt, "The settings store " + file_name + " is damaged at line " + std::to_string(e.line) +
-                                  ": " + e.what + ". It is left as it is.");
+        throw Error(kCorrupt, "The settings store " + file_name + " is damaged at line " +
+                                  std::to_string(e.line) + ": " + e.what + ". It is left as it is.");
     }
     return file;
 }
@@ -297,7 +313,8 @@ std::string RegFile::Serialize() const {
     std::string text = std::string(kHeader) + "\r\n";
     for (const Key& key : keys_) {
         text += "\r\n[" + key.path + "]\r\n";
-        for (const Value& v : key.values) text += (v.name.empty() ? std::string("@") : Quote(v.name)) + "=" + v.raw + "\r\n";
+        for (const Value& v : key.values)
+            text += (v.name.empty() ? std::string("@") : Quote(v.name)) + "=" + v.raw + "\r\n";
     }
     if (!utf16_) return text;
     return std::string("\xFF\xFE", 2) + Utf8ToUtf16Le(text);

@@ -25,12 +25,18 @@ std::string g_option_path;
 
 std::string HiveName(int32_t hive) {
     switch (static_cast<uint32_t>(hive)) {
-        case 0x80000000u: return "HKEY_CLASSES_ROOT";
-        case 0x80000001u: return "HKEY_CURRENT_USER";
-        case 0x80000002u: return "HKEY_LOCAL_MACHINE";
-        case 0x80000003u: return "HKEY_USERS";
-        case 0x80000005u: return "HKEY_CURRENT_CONFIG";
-        default: throw Error::InvalidArgument("registry hive " + std::to_string(hive));
+        case 0x80000000u:
+            return "HKEY_CLASSES_ROOT";
+        case 0x80000001u:
+            return "HKEY_CURRENT_USER";
+        case 0x80000002u:
+            return "HKEY_LOCAL_MACHINE";
+        case 0x80000003u:
+            return "HKEY_USERS";
+        case 0x80000005u:
+            return "HKEY_CURRENT_CONFIG";
+        default:
+            throw Error::InvalidArgument("registry hive " + std::to_string(hive));
     }
 }
 
@@ -117,7 +123,9 @@ void FileSystemAccess::CreateFolder(const std::string& path) const {
     files.CreateFolder(path);
 }
 
-std::string SettingsRegistry::StorePath() const { return fixed_path_.empty() ? DefaultStorePath() : fixed_path_; }
+std::string SettingsRegistry::StorePath() const {
+    return fixed_path_.empty() ? DefaultStorePath() : fixed_path_;
+}
 
 void SettingsRegistry::SetStorePathOption(const std::string& path) {
     std::lock_guard<std::mutex> guard(g_option_mutex);

@@ -37,8 +37,8 @@ class RegistryAccess {
     void WriteValue(int32_t hive, const std::string& key, const std::string& name, const std::string& value,
                     int32_t kind = 1) const;
     // A date is stored as the text "yyyy-mm-dd hh:nn:ss" (clock::DateTime::ToString).
-    void WriteValue(int32_t hive, const std::string& key, const std::string& name, const clock::DateTime& value,
-                    int32_t kind = 1) const;
+    void WriteValue(int32_t hive, const std::string& key, const std::string& name,
+                    const clock::DateTime& value, int32_t kind = 1) const;
     const std::string& store_path() const { return store_path_; }
 
  private:
