@@ -3,6 +3,9 @@
 #include "jet/engine/database_file_impl.h"
 #include "jet/index/index_check.h"
 #include "jet/index/page_file_store.h"
+#include "jet/storage/usage_map.h"
+
+#include <set>
 
 namespace jet {
 
@@ -10,7 +13,12 @@ std::vector<std::string> CheckIndexes(DatabaseFile::Impl& impl, const schema::Ta
                                       const std::vector<std::pair<RowId, Row>>& rows) {
     if (table.real_indexes.empty()) return {};
     index::PageFileIndexStore store(*impl.file);  // no allocator: the check never writes
-    return index::CheckTableIndexes(store, table, rows);
+    auto owned = [&](const schema::RealIndexDef& index) -> Result<std::set<uint32_t>> {
+        JET_ASSIGN_OR_RETURN(storage::UsageMap map, storage::ReadUsageMap(*impl.file, index.usage_map.page,
+                                                                            index.usage_map.row));
+        return std::set<uint32_t>(map.pages.begin(), map.pages.end());
+    };
+    return index::CheckTableIndexes(store, table, rows, owned);
 }
 
 }  // namespace jet

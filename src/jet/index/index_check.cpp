@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "jet/index/index_tree.h"
@@ -41,7 +42,8 @@ std::string IndexDisplayName(const schema::TableDefinition& table, const schema:
 }
 
 std::vector<std::string> CheckIndex(IndexPageStore& store, const schema::TableDefinition& table,
-                                    const schema::RealIndexDef& index, const std::vector<RowWithId>& rows) {
+                                    const schema::RealIndexDef& index, const std::vector<RowWithId>& rows,
+                                    const std::set<uint32_t>* owned_pages) {
     std::vector<std::string> problems;
     const std::string prefix = "table '" + table.name + "' index '" + IndexDisplayName(table, index) + "': ";
     size_t dropped = 0;
@@ -51,7 +53,7 @@ std::vector<std::string> CheckIndex(IndexPageStore& store, const schema::TableDe
     };
 
     IndexTree tree(store, index, table.tdef_page);
-    for (const std::string& p : tree.CheckStructure()) report(p);
+    for (const std::string& p : tree.CheckStructure(owned_pages)) report(p);
 
     // What the rows call for. Rows whose key the engine cannot compute are matched by row alone.
     std::map<schema::RowPointer, Key> expected;
@@ -111,10 +113,20 @@ std::vector<std::string> CheckIndex(IndexPageStore& store, const schema::TableDe
 }
 
 std::vector<std::string> CheckTableIndexes(IndexPageStore& store, const schema::TableDefinition& table,
-                                           const std::vector<RowWithId>& rows) {
+                                           const std::vector<RowWithId>& rows, const OwnedPages& owned_pages) {
     std::vector<std::string> problems;
     for (const schema::RealIndexDef& index : table.real_indexes) {
-        std::vector<std::string> p = CheckIndex(store, table, index, rows);
+        std::optional<std::set<uint32_t>> owned;
+        if (owned_pages) {
+            Result<std::set<uint32_t>> pages = owned_pages(index);
+            if (pages.ok()) {
+                owned = std::move(*pages);
+            } else {
+                problems.push_back("table '" + table.name + "' index '" + IndexDisplayName(table, index) +
+                                   "': cannot read its usage map: " + pages.status().ToString());
+            }
+        }
+        std::vector<std::string> p = CheckIndex(store, table, index, rows, owned ? &*owned : nullptr);
         problems.insert(problems.end(), p.begin(), p.end());
     }
     return problems;

@@ -281,7 +281,7 @@ Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {
     return Status::OK();
 }
 
-std::vector<std::string> IndexTree::CheckStructure() {
+std::vector<std::string> IndexTree::CheckStructure(const std::set<uint32_t>* owned_pages) {
     std::vector<std::string> problems;
     std::vector<uint32_t> leaves;  // in tree order
     std::set<uint32_t> seen;
@@ -340,6 +340,11 @@ std::vector<std::string> IndexTree::CheckStructure() {
         return greatest;
     };
     walk(index_.root_page, nullptr, nullptr, 0);
+    if (owned_pages != nullptr) {
+        for (uint32_t page : seen) {
+            if (owned_pages->count(page) == 0) problems.push_back(PageName(page) + ": not in the index's usage map");
+        }
+    }
 
     // The leaf chain must run through the leaves in tree order.
     for (size_t i = 0; i < leaves.size(); ++i) {

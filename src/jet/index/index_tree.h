@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,10 @@ class IndexTree {
     Status Remove(const Key& key, schema::RowPointer row);
 
     // Structural problems found by walking the whole tree (page types, owners, levels, order inside
-    // and across pages, node entries vs. their children, leaf chain). Empty when sound.
-    std::vector<std::string> CheckStructure();
+    // and across pages, node entries vs. their children, leaf chain). With `owned_pages` (the index's
+    // usage map), also every tree page missing from it: the allocator would hand such a page out
+    // again. Empty when sound.
+    std::vector<std::string> CheckStructure(const std::set<uint32_t>* owned_pages = nullptr);
 
     const schema::RealIndexDef& definition() const { return index_; }
     // Reads and writes go through `store` from now on; the pages kept stay (the same file seen

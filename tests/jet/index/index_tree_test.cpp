@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 
 #include "jet/index/table_indexes.h"
@@ -93,6 +94,14 @@ TEST(IndexTreeTest, RandomInsertsSplitPagesKeepOrderAndRoot) {
     }
     EXPECT_TRUE(reopened.Find(LongKey(1))->empty());
     EXPECT_TRUE(reopened.CheckStructure().empty());
+    // Every tree page must be in the index's usage map, or it would be handed out again.
+    std::set<uint32_t> owned;
+    for (const auto& [number, bytes] : store.pages()) owned.insert(number);
+    EXPECT_TRUE(reopened.CheckStructure(&owned).empty());
+    owned.erase(kRoot + 3);
+    auto problems = reopened.CheckStructure(&owned);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "page 13: not in the index's usage map");
 }
 
 TEST(IndexTreeTest, LongTextKeysGrowThreeLevels) {
