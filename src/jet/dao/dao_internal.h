@@ -27,7 +27,9 @@ T ValueOrThrow(Result<T> result) {
 }
 
 struct Database::Impl {
-    std::unique_ptr<DatabaseFile> file;  // null once closed
+    // Shared by every Database the process has open on the same file, so that they write through
+    // one page cache and one set of usage maps; null once this handle is closed.
+    std::shared_ptr<DatabaseFile> file;
     std::string name;
 
     // The open file. Error 3420 after Close.

@@ -1,6 +1,9 @@
 #include "jet/dao/database.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "jet/dao/dao_internal.h"
 #include "jet/dao/db_engine.h"
@@ -57,12 +60,48 @@ void Database::Close() {
     if (impl_) impl_->file.reset();
 }
 
+namespace {
+
+// Files open in this process, by file system and path. Two engines over one file would each keep
+// their own idea of free space and AutoNumber counters and overwrite each other's pages.
+struct OpenFiles {
+    std::mutex mutex;
+    std::map<std::pair<const FileSystem*, std::string>, std::weak_ptr<DatabaseFile>> files;
+};
+
+OpenFiles& TheOpenFiles() {
+    static OpenFiles open_files;
+    return open_files;
+}
+
+// The host path in one spelling, so that "a/../x.ovs" and "x.ovs" are the same file.
+std::string SameFileKey(const FileSystem* fs, const std::string& path) {
+    if (fs != &DefaultFileSystem()) return path;
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+}  // namespace
+
 DBEngine::DBEngine(FileSystem* fs) : fs_(fs != nullptr ? fs : &DefaultFileSystem()) {}
 
 Database DBEngine::OpenDatabase(const std::string& path) {
     auto impl = std::make_shared<Database::Impl>();
-    impl->file = ValueOrThrow(DatabaseFile::Open(*fs_, path, /*writable=*/true));
     impl->name = path;
+    OpenFiles& open_files = TheOpenFiles();
+    std::lock_guard<std::mutex> lock(open_files.mutex);
+    auto& slot = open_files.files[{fs_, SameFileKey(fs_, path)}];
+    impl->file = slot.lock();
+    if (!impl->file) {
+        auto opened = DatabaseFile::Open(*fs_, path, /*writable=*/true);
+        if (!opened.ok()) {
+            std::erase_if(open_files.files, [](const auto& entry) { return entry.second.expired(); });
+            throw Error(opened.status());
+        }
+        impl->file = std::shared_ptr<DatabaseFile>(std::move(opened).value());
+        slot = impl->file;
+    }
     return Database(std::move(impl));
 }
 

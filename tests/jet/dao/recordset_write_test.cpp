@@ -3,8 +3,12 @@
 // the file with a fresh engine to see what was stored.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "dao_test_util.h"
 #include "jet/dao/db_engine.h"
+#include "jet/engine/database_file.h"
 #include "testlib/jet_builder.h"
 #include "testlib/temp_dir.h"
 
@@ -12,6 +16,11 @@ namespace jet::dao {
 namespace {
 
 using testing::ErrorOf;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class RecordsetWriteTest : public ::testing::Test {
  protected:
@@ -141,10 +150,12 @@ TEST_F(RecordsetWriteTest, NewRowsTakeDefaultsAndRequiredColumnsAreChecked) {
     rs.MoveFirst();
     EXPECT_EQ(rs.Fields("TextID").Value().AsLong(), 12);
     rs.AddNew();
+    const std::string before = ReadBytes(path_);
     rs.Fields("L1031") = Variant();
     EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3314);
     rs.Fields("L1031") = Variant("");
     EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3315);
+    EXPECT_EQ(ReadBytes(path_), before);  // a refused row changes nothing in the file
     rs.Fields("L1031") = Variant("x");
     rs.Update();  // still in AddNew after the failures, so it can be corrected
     EXPECT_EQ(rs.RecordCount(), 2);
@@ -185,6 +196,30 @@ TEST_F(RecordsetWriteTest, AppendedColumnsAreStoredWithTheirProperties) {
     Recordset rs = db.OpenRecordset("TidxFonts");
     EXPECT_EQ(rs.Fields("L1033").Value().AsText(), "Schrift");
     EXPECT_EQ(rs.Fields("Size").Value().AsLong(), 11);
+}
+
+TEST_F(RecordsetWriteTest, TwoDatabasesOnOneFileWriteThroughTheSameFile) {
+    DBEngine other_engine;
+    {
+        Database first = engine_.OpenDatabase(path_);
+        Database second = other_engine.OpenDatabase(dir_.path() + "/./single.ovs");  // another spelling
+        Recordset a = first.OpenRecordset("TidxFonts");
+        Recordset b = second.OpenRecordset("TidxFonts");
+        a.AddNew();
+        a.Fields("Name") = Variant("Tahoma");
+        a.Update();
+        b.AddNew();
+        EXPECT_EQ(b.Fields("ID").Value().AsLong(), 5);  // one AutoNumber counter
+        b.Fields("Name") = Variant("Verdana");
+        b.Update();
+        first.Close();
+        EXPECT_EQ(second.OpenRecordset("TidxFonts").RecordCount(), 5);  // the other handle stays open
+        second.Close();
+    }
+    auto file = DatabaseFile::Open(DefaultFileSystem(), path_, false);
+    ASSERT_TRUE(file.ok()) << file.status().ToString();
+    EXPECT_EQ((*file)->Check(), std::vector<std::string>{});
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Arial", "Courier", "arial", "Tahoma", "Verdana"}));
 }
 
 }  // namespace
