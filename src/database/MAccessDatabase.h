@@ -1,0 +1,96 @@
+// database/MAccessDatabase.h
+// The project database merge. CopyClientDatabaseData is the one entry: with the single project
+// database already a file copy of the server's, it opens the single and the client database and merges
+// the client's languages, texts, fonts, font classes and text flags into the single database stage by
+// stage, rewrites the copied system values and formula settings for the single project, and closes
+// everything. Nothing is ever deleted, and the client database is only read.
+//
+// Every procedure with a trap of its own reports an unexpected error in the common error box, titled
+// with its own name, and returns its default result (False, 0, no record); its caller goes on. Every
+// row is saved when it is written; there is no transaction.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "database/cTextInfo.h"
+#include "jet/dao/database.h"
+#include "jet/dao/recordset.h"
+#include "support/Dictionary.h"
+
+namespace platform::ui {
+class Form;
+}  // namespace platform::ui
+
+namespace MAccessDatabase {
+
+// A text tree read into memory: the lower-cased path below the root group to its entry, in the order
+// the tree was visited. A second entry with an existing key is refused.
+using TextMap = support::Dictionary<std::string, std::shared_ptr<cTextInfo>>;
+
+// ---- The driver (merge_driver.cpp) ----------------------------------------------------------------
+// Records the run's settings, opens both databases and runs the stages in their fixed order, each
+// announced in the wizard's status line with one progress step. False only when the driver's own
+// statements failed (in practice opening a database); a failing stage reports itself and the run goes
+// on. sServerPath is accepted and not used.
+bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath,
+                            std::string sSingleName, std::string sClientPath, std::string sClientName,
+                            std::string sServerPath, std::string sServerName, bool bKeepClientData);
+
+// ---- Databases and record sets (open_databases.cpp) -----------------------------------------------
+// The database at sPath + "\" + sName + ".ovs", opened shared for reading and writing through the
+// process's one engine, mdbeEngine. Raises the engine's error.
+jet::dao::Database OpenProjectDatabase(const std::string& sPath, const std::string& sName);
+// Opens the shared record sets of both databases into mdicSingleTables and mdicClientTables, once per
+// run. False after a reported error; the sets opened before it stay registered.
+bool OpenRecorsets();
+// Closes every registered record set and both databases, skipping what fails. Returns the number of
+// the last error skipped, 0 when none.
+int32_t CloseDatabases();
+
+// ---- Languages (merge_languages.cpp) --------------------------------------------------------------
+// Adds each client language the single database lacks: its TcfgLanguages row, its column in
+// TidxTexts, TidxTextFlags and TidxFontClasses, and its column name in mdicNewLanguages.
+bool AddNewLanguagesToSingle();
+
+// ---- System values and formula settings (system_values.cpp) ---------------------------------------
+// Rewrites the single database's "Global" settings for the single project.
+bool ChangeSystemValues();
+// Sets Value of the first row of rs with that Section and Entry (case-blind); False when there is none.
+bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::string sEntry,
+                        std::string sValue);
+// Points the formula components and formulas at the single project's formula project.
+bool ChangeFormulaValues();
+
+// ---- Text trees (merge_texts.cpp) -----------------------------------------------------------------
+// System texts (root group Type -100; groups of every type below it).
+bool AddClientSystemTextsToSingle();
+void ReadAllSystemTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
+                        TextMap& dicTexts);
+bool AddNewSystemText(const std::shared_ptr<cTextInfo>& objInfo);
+int32_t AddSystemTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
+                           const std::string& sGroupName, int32_t lClientParentID);
+int32_t AddSystemText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
+                      int32_t lParentGroupID, const std::string& sTextName);
+bool EditSystemText(const std::shared_ptr<cTextInfo>& objClient, const std::shared_ptr<cTextInfo>& objSingle);
+
+// User ("index") texts (root group Type 0; only groups of Type 0 at every level).
+bool AddClientUserTextsToSingle();
+void ReadAllIndexTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
+                       TextMap& dicTexts);
+bool AddNewIndexText(const std::shared_ptr<cTextInfo>& objInfo);
+int32_t AddIndexTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID, const std::string& sGroupName);
+int32_t AddIndexText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
+                     int32_t lParentGroupID, const std::string& sTextName);
+bool EditIndexText(const std::shared_ptr<cTextInfo>& objClient, const std::shared_ptr<cTextInfo>& objSingle);
+
+// The record of the text on which rs stands, with sTextPath as its name; no record after an error.
+std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::string& sTextPath);
+
+// ---- Fonts, font classes, text flags (merge_fonts.cpp) --------------------------------------------
+bool AddClientFontsToSingle();
+bool AddClientFontClassesToSingle();
+bool AddTextFlagsToSingle();
+
+}  // namespace MAccessDatabase

@@ -1,0 +1,66 @@
+// database/merge_driver.cpp
+// CopyClientDatabaseData: the whole database half of a conversion run.
+#include <string>
+
+#include "database/MAccessDatabase.h"
+#include "database/module_state.h"
+#include "support/ErrorTrap.h"
+#include "support/MLaufzeitAnzeige.h"
+#include "support/MResource.h"
+
+namespace MAccessDatabase {
+
+namespace {
+
+// One announced stage: its status text with an empty bar, the stage, then the bar filled.
+template <typename Stage>
+void RunStep(platform::ui::Form& frm, const std::string& sStatus, Stage fnStage) {
+    MLaufzeitAnzeige::ShowStep(frm, 1, 0, 0, sStatus, "");
+    fnStage();
+    MLaufzeitAnzeige::StepDone(frm, false);
+}
+
+std::string StatusText(int32_t lId) { return MResource::GetMessage(lId, {}); }
+
+}  // namespace
+
+bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath,
+                            std::string sSingleName, std::string sClientPath, std::string sClientName,
+                            std::string sServerPath, std::string sServerName, bool bKeepClientData) {
+    (void)sServerPath;  // the single database already is the server's copy
+    return support::ErrorTrap("CopyClientDatabaseData", false, [&] {
+        msSinglePath = sSinglePath;
+        msSingleName = sSingleName;
+        msClientPath = sClientPath;
+        msClientName = sClientName;
+        msServerName = sServerName;
+        mbKeepClientData = bKeepClientData;
+        msSeparator = "\xC2\x81";  // U+0081, one character
+
+        // Nothing of an earlier run is carried over, even one that stopped before closing.
+        mdicSingleTables.RemoveAll();
+        mdicClientTables.RemoveAll();
+        mdicNewLanguages.RemoveAll();
+
+        mdbSingle = OpenProjectDatabase(msSinglePath, msSingleName);
+        mdbClient = OpenProjectDatabase(msClientPath, msClientName);
+
+        // Languages come first and before the record sets are opened: the sets must include the
+        // language columns added here, and mdicNewLanguages must be complete before any stage reads
+        // it. User texts go before system texts, fonts before font classes before text flags.
+        RunStep(frm, StatusText(2004), [] { AddNewLanguagesToSingle(); });
+        OpenRecorsets();
+        RunStep(frm, StatusText(2005), [] { ChangeSystemValues(); });
+        RunStep(frm, StatusText(2006), [] { ChangeFormulaValues(); });
+        RunStep(frm, StatusText(2007), [] { AddClientUserTextsToSingle(); });
+        RunStep(frm, "Die Systemtexte werden bearbeitet.", [] { AddClientSystemTextsToSingle(); });
+        RunStep(frm, StatusText(2008), [] { AddClientFontsToSingle(); });
+        RunStep(frm, StatusText(2009), [] { AddClientFontClassesToSingle(); });
+        RunStep(frm, StatusText(2010), [] { AddTextFlagsToSingle(); });
+
+        CloseDatabases();
+        return true;
+    });
+}
+
+}  // namespace MAccessDatabase

@@ -1,0 +1,59 @@
+// database/merge_helpers.cpp
+#include "database/merge_helpers.h"
+
+#include "platform/error.h"
+#include "platform/text/case.h"
+#include "platform/ui/ui.h"
+
+namespace MAccessDatabase {
+
+std::string QuotedText(const std::string& sValue) {
+    std::string sQuoted = "'";
+    sQuoted.reserve(sValue.size() + 2);
+    for (char c : sValue) {
+        sQuoted += c;
+        if (c == '\'') sQuoted += '\'';
+    }
+    sQuoted += '\'';
+    return sQuoted;
+}
+
+std::vector<std::string> SplitText(const std::string& sText, const std::string& sSeparator) {
+    std::vector<std::string> vParts;
+    if (sText.empty()) return vParts;
+    size_t lStart = 0;
+    for (;;) {
+        size_t lAt = sText.find(sSeparator, lStart);
+        if (lAt == std::string::npos) {
+            vParts.push_back(sText.substr(lStart));
+            return vParts;
+        }
+        vParts.push_back(sText.substr(lStart, lAt - lStart));
+        lStart = lAt + sSeparator.size();
+    }
+}
+
+std::string FieldText(const jet::dao::Variant& vValue) {
+    return vValue.IsNull() ? std::string() : vValue.AsText();
+}
+
+std::string LowerText(const std::string& sText) { return platform::text::LowerCase(sText); }
+
+bool SameText(const std::string& sA, const std::string& sB) { return platform::text::EqualsCaseBlind(sA, sB); }
+
+bool IsLanguageColumn(const std::string& sName) {
+    return !sName.empty() && (sName[0] == 'L' || sName[0] == 'l');
+}
+
+bool IsIdColumn(const std::string& sName) {
+    return sName.size() == 2 && (sName[0] == 'I' || sName[0] == 'i') && (sName[1] == 'D' || sName[1] == 'd');
+}
+
+jet::dao::Recordset& RegisteredSet(RecordsetRegistry& dicTables, const std::string& sTable) {
+    if (!dicTables.Exists(sTable)) throw platform::Error(424, "Object required");
+    return dicTables.Item(sTable);
+}
+
+void LetWindowsWork() { platform::ui::Current().DoEvents(); }
+
+}  // namespace MAccessDatabase

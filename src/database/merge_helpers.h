@@ -1,0 +1,36 @@
+// database/merge_helpers.h
+// Small pieces the merge stages share: criteria literals, splitting at the separator, case-blind
+// names, the registry lookup and the turn given to the window system. Internal to MAccessDatabase.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "database/module_state.h"
+#include "jet/dao/recordset.h"
+#include "jet/dao/variant.h"
+
+namespace MAccessDatabase {
+
+// A text value as a criteria literal: single quotes around it, each single quote inside doubled, so a
+// name read from a database is searched for unchanged.
+std::string QuotedText(const std::string& sValue);
+// The parts of sText between occurrences of sSeparator; no parts at all for "".
+std::vector<std::string> SplitText(const std::string& sText, const std::string& sSeparator);
+// A value as text, Null as "" (as text concatenation treats Null).
+std::string FieldText(const jet::dao::Variant& vValue);
+// Lower case, German letters and the rest of Latin-1 included.
+std::string LowerText(const std::string& sText);
+// Equal without regard to case, German letters included.
+bool SameText(const std::string& sA, const std::string& sB);
+// Whether a column name begins with the letter L in either case: a language column.
+bool IsLanguageColumn(const std::string& sName);
+// Whether a column is the row identity, which is never copied between databases.
+bool IsIdColumn(const std::string& sName);
+// The record set registered under sTable. A table that OpenRecorsets could not register is error 424
+// ("Object required"), reported by the stage that asked for it.
+jet::dao::Recordset& RegisteredSet(RecordsetRegistry& dicTables, const std::string& sTable);
+// Lets the window system process its pending messages once, so the wizard repaints.
+void LetWindowsWork();
+
+}  // namespace MAccessDatabase

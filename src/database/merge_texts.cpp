@@ -1,0 +1,299 @@
+// database/merge_texts.cpp
+// The text tree merge, for system texts and for user ("index") texts. The two families differ only
+// in a few points (which groups they read, the root group they search, the type of a new group, where
+// they yield), so both run one implementation driven by a description of the kind; each named
+// procedure keeps its own error trap and title.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/MAccessDatabase.h"
+#include "database/merge_helpers.h"
+#include "database/module_state.h"
+#include "support/ErrorTrap.h"
+
+namespace MAccessDatabase {
+
+namespace {
+
+struct TextKind {
+    const char* sPassTitle;
+    const char* sReaderTitle;
+    const char* sAddNewTitle;
+    const char* sGroupTitle;
+    const char* sAddTitle;
+    const char* sEditTitle;
+    const char* sTopGroupTail;    // group query below ParentID 0
+    const char* sLowerGroupTail;  // group query below any other group
+    const char* sRootCriteria;    // the root group in the single database
+    // System texts: a new group takes the type of the client group holding the text. User texts:
+    // new groups are of type 0, and adding or saving a text does not yield.
+    bool bSystem;
+    // The name of the root group the reader is below; kept from call to call, one per reader.
+    std::string* sRootName;
+};
+
+std::string sSystemRootName;
+std::string sIndexRootName;
+
+const TextKind kSystemTexts{
+    "AddClientSystemTextsToSingle", "ReadAllSystemTexts", "AddNewSystemText", "AddSystemTextGroup",
+    "AddSystemText", "EditSystemText", " AND Type=-100 Order By TidxGroups.Name", " Order By TidxGroups.Name",
+    "ParentID =0 AND Type = -100", true, &sSystemRootName};
+
+const TextKind kIndexTexts{
+    "AddClientUserTextsToSingle", "ReadAllIndexTexts", "AddNewIndexText", "AddIndexTextGroup",
+    "AddIndexText", "EditIndexText", " AND Type=0 Order By TidxGroups.Name", " AND Type=0 Order By TidxGroups.Name",
+    "ParentID =0 AND Type = 0", false, &sIndexRootName};
+
+// Adds an entry to the text map. Two entries of one group whose names differ only in case collide;
+// the collision is reported and only the colliding entry is left out, so the rest of the level is
+// still read and no entry of the single database looks missing.
+void AddToMap(const TextKind& objKind, TextMap& dicTexts, const std::string& sPath,
+              const std::shared_ptr<cTextInfo>& objInfo) {
+    support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+        dicTexts.Add(LowerText(sPath), objInfo);
+        return true;
+    });
+}
+
+void ReadTree(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
+              const std::string& sParentPath, TextMap& dicTexts) {
+    support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+        std::string& sRootName = *objKind.sRootName;
+        jet::dao::Recordset rsGroups = db.OpenRecordset(
+            "SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=" + std::to_string(lParentGroupID) +
+            (lParentGroupID == 0 ? objKind.sTopGroupTail : objKind.sLowerGroupTail));
+        for (; !rsGroups.AtEOF(); rsGroups.MoveNext()) {
+            const int32_t lGroupID = rsGroups.Fields("ID").Value().AsLong();
+            const std::string sGroupName = FieldText(rsGroups.Fields("Name").Value());
+            if (lParentGroupID == 0) sRootName = sGroupName;
+            const std::string sGroupPath = sParentPath + msSeparator + sGroupName;
+            // A group cannot hold itself; a damaged tree that says so would be read without end.
+            if (lGroupID != lParentGroupID) ReadTree(objKind, db, lGroupID, sGroupPath, dicTexts);
+
+            // Paths start with the separator, the root's name and a separator: all dropped, so that
+            // both databases' paths are relative to their own root group. Byte lengths throughout.
+            const size_t lRootBytes = sRootName.size() + 2 * msSeparator.size();
+            jet::dao::Recordset rsTexts = db.OpenRecordset(
+                "SELECT * FROM TidxTexts WHERE ParentID=" + std::to_string(lGroupID) + " Order By TidxTexts.Name");
+            if (rsTexts.AtEOF()) {
+                if (sGroupPath.size() > lRootBytes) {
+                    auto objGroup = std::make_shared<cTextInfo>();
+                    objGroup->lID = -1;
+                    objGroup->sName = sGroupPath.substr(lRootBytes);
+                    AddToMap(objKind, dicTexts, objGroup->sName, objGroup);
+                }
+            } else {
+                for (; !rsTexts.AtEOF(); rsTexts.MoveNext()) {
+                    const std::string sFullPath =
+                        sGroupPath + msSeparator + FieldText(rsTexts.Fields("Name").Value());
+                    const std::string sPath = sFullPath.size() > lRootBytes ? sFullPath.substr(lRootBytes) : "";
+                    std::shared_ptr<cTextInfo> objInfo = GetTextInfo(rsTexts, sPath);
+                    if (objInfo) AddToMap(objKind, dicTexts, sPath, objInfo);
+                    LetWindowsWork();
+                }
+            }
+            LetWindowsWork();
+            rsTexts.Close();
+        }
+        rsGroups.Close();
+        return true;
+    });
+}
+
+int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
+                 const std::string& sGroupName, int32_t lClientParentID) {
+    return support::ErrorTrap(objKind.sGroupTitle, int32_t{0}, [&] {
+        jet::dao::Variant vType(jet::Value::Integer(0));
+        if (objKind.bSystem) {
+            // The client group that holds the text gives its type to every group of the path.
+            jet::dao::Recordset& rsClientGroups = RegisteredSet(mdicClientTables, TidxGroups);
+            rsClientGroups.MoveFirst();
+            rsClientGroups.FindFirst("ID = " + std::to_string(lClientParentID));
+            vType = rsClientGroups.Fields("Type").Value();
+        }
+        rsGroups.AddNew();
+        rsGroups.Fields("ParentID") = jet::dao::Variant(lParentGroupID);
+        rsGroups.Fields("Name") = jet::dao::Variant(sGroupName);
+        rsGroups.Fields("Type") = vType;
+        rsGroups.Fields("Delete") = jet::dao::Variant(jet::Value::Integer(1));
+        rsGroups.Fields("Rename") = jet::dao::Variant(jet::Value::Integer(1));
+        rsGroups.Fields("Parameter") = jet::dao::Variant(jet::Value::Integer(0));
+        const int32_t lID = rsGroups.Fields("ID").Value().AsLong();
+        rsGroups.Update();
+        return lID;
+    });
+}
+
+int32_t AddText(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
+                int32_t lParentGroupID, const std::string& sTextName) {
+    return support::ErrorTrap(objKind.sAddTitle, int32_t{0}, [&] {
+        const std::vector<std::string> vLanguages = SplitText(objInfo->sLanguages, msSeparator);
+        rsTexts.AddNew();
+        rsTexts.Fields("ParentID") = jet::dao::Variant(lParentGroupID);
+        rsTexts.Fields("Name") = jet::dao::Variant(sTextName);
+        rsTexts.Fields("ParamNames") = jet::dao::Variant(objInfo->sParamNames);
+        rsTexts.Fields("Description") = jet::dao::Variant(objInfo->sDescription);
+        // The client's language columns exist here: the language merge added the missing ones.
+        for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
+            rsTexts.Fields(vLanguages[i]) = jet::dao::Variant(vLanguages[i + 1]);
+            if (objKind.bSystem) LetWindowsWork();
+        }
+        const int32_t lID = rsTexts.Fields("ID").Value().AsLong();
+        rsTexts.Update();
+        return lID;
+    });
+}
+
+bool AddNew(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo) {
+    // Outside this procedure's own trap: with an empty single TidxGroups or TidxTexts the move fails
+    // and ends the whole pass.
+    jet::dao::Recordset& rsGroups = RegisteredSet(mdicSingleTables, TidxGroups);
+    jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
+    rsGroups.MoveFirst();
+    rsTexts.MoveFirst();
+    return support::ErrorTrap(objKind.sAddNewTitle, false, [&] {
+        // Groups without texts are not created.
+        if (objInfo->lID == -1) return true;
+        int32_t lGroupID = 0;
+        rsGroups.FindFirst(objKind.sRootCriteria);
+        if (!rsGroups.NoMatch()) lGroupID = rsGroups.Fields("ID").Value().AsLong();
+
+        std::vector<std::string> vPath = SplitText(objInfo->sName, msSeparator);
+        if (vPath.empty()) vPath.emplace_back();
+        for (size_t i = 0; i + 1 < vPath.size(); ++i) {
+            rsGroups.FindFirst("ParentID = " + std::to_string(lGroupID) + " AND Name = " + QuotedText(vPath[i]));
+            if (!rsGroups.NoMatch()) {
+                lGroupID = rsGroups.Fields("ID").Value().AsLong();
+            } else {
+                lGroupID = AddGroup(objKind, rsGroups, lGroupID, vPath[i], objInfo->lParentID);
+                // The group could not be created and has been reported; going on would search and
+                // create the rest of the path at the top level and put the text in the wrong place.
+                if (lGroupID == 0) return false;
+            }
+            LetWindowsWork();
+        }
+        AddText(objKind, objInfo, rsTexts, lGroupID, vPath.back());
+        return true;
+    });
+}
+
+bool Edit(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objClient,
+          const std::shared_ptr<cTextInfo>& objSingle) {
+    return support::ErrorTrap(objKind.sEditTitle, false, [&] {
+        jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
+        rsTexts.MoveFirst();
+        if (objClient->lID == -1) return true;
+        // A group entry of the single database has no row to edit.
+        rsTexts.FindFirst("ID = " + std::to_string(objSingle->lID));
+        if (rsTexts.NoMatch()) return true;
+        const std::vector<std::string> vLanguages = SplitText(objClient->sLanguages, msSeparator);
+        rsTexts.Edit();
+        if (mbKeepClientData) {
+            rsTexts.Fields("ParamNames") = jet::dao::Variant(objClient->sParamNames);
+            rsTexts.Fields("Description") = jet::dao::Variant(objClient->sDescription);
+            for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
+                rsTexts.Fields(vLanguages[i]) = jet::dao::Variant(vLanguages[i + 1]);
+                LetWindowsWork();
+            }
+        } else {
+            // Server data kept: only the languages the single database did not have take the
+            // client's values.
+            for (const std::string& sColumn : mdicNewLanguages.Keys()) {
+                for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
+                    if (SameText(vLanguages[i], sColumn)) {
+                        rsTexts.Fields(sColumn) = jet::dao::Variant(vLanguages[i + 1]);
+                        break;
+                    }
+                }
+                LetWindowsWork();
+            }
+        }
+        if (objKind.bSystem) LetWindowsWork();
+        rsTexts.Update();
+        return true;
+    });
+}
+
+bool MergePass(const TextKind& objKind) {
+    return support::ErrorTrap(objKind.sPassTitle, false, [&] {
+        TextMap dicClient;
+        TextMap dicSingle;
+        ReadTree(objKind, mdbClient, 0, "", dicClient);
+        ReadTree(objKind, mdbSingle, 0, "", dicSingle);
+        for (const std::string& sKey : dicClient.Keys()) {
+            if (dicSingle.Exists(sKey)) {
+                Edit(objKind, dicClient.Item(sKey), dicSingle.Item(sKey));
+            } else {
+                AddNew(objKind, dicClient.Item(sKey));
+            }
+            LetWindowsWork();
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::string& sTextPath) {
+    return support::ErrorTrap("GetTextInfo", std::shared_ptr<cTextInfo>(), [&] {
+        auto objInfo = std::make_shared<cTextInfo>();
+        jet::dao::Fields colFields = rs.GetFields();
+        const int32_t lCount = colFields.Count();
+        for (int32_t i = 0; i < lCount; ++i) {
+            jet::dao::Field fld = colFields[i];
+            const std::string& sColumn = fld.Name();
+            if (!IsLanguageColumn(sColumn)) continue;
+            if (!objInfo->sLanguages.empty()) objInfo->sLanguages += msSeparator;
+            objInfo->sLanguages += sColumn;
+            objInfo->sLanguages += msSeparator;
+            objInfo->sLanguages += FieldText(fld.Value());
+        }
+        objInfo->lID = rs.Fields("ID").Value().AsLong();
+        objInfo->lParentID = rs.Fields("ParentID").Value().AsLong();
+        objInfo->sName = sTextPath;
+        const jet::dao::Variant& vDescription = rs.Fields("Description").Value();
+        if (!vDescription.IsNull()) objInfo->sDescription = vDescription.AsText();
+        const jet::dao::Variant& vParamNames = rs.Fields("ParamNames").Value();
+        if (!vParamNames.IsNull()) objInfo->sParamNames = vParamNames.AsText();
+        return objInfo;
+    });
+}
+
+bool AddClientSystemTextsToSingle() { return MergePass(kSystemTexts); }
+void ReadAllSystemTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
+                        TextMap& dicTexts) {
+    ReadTree(kSystemTexts, db, lParentGroupID, sParentPath, dicTexts);
+}
+bool AddNewSystemText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNew(kSystemTexts, objInfo); }
+int32_t AddSystemTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID, const std::string& sGroupName,
+                           int32_t lClientParentID) {
+    return AddGroup(kSystemTexts, rsGroups, lParentGroupID, sGroupName, lClientParentID);
+}
+int32_t AddSystemText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
+                      int32_t lParentGroupID, const std::string& sTextName) {
+    return AddText(kSystemTexts, objInfo, rsTexts, lParentGroupID, sTextName);
+}
+bool EditSystemText(const std::shared_ptr<cTextInfo>& objClient, const std::shared_ptr<cTextInfo>& objSingle) {
+    return Edit(kSystemTexts, objClient, objSingle);
+}
+
+bool AddClientUserTextsToSingle() { return MergePass(kIndexTexts); }
+void ReadAllIndexTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
+                       TextMap& dicTexts) {
+    ReadTree(kIndexTexts, db, lParentGroupID, sParentPath, dicTexts);
+}
+bool AddNewIndexText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNew(kIndexTexts, objInfo); }
+int32_t AddIndexTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID, const std::string& sGroupName) {
+    return AddGroup(kIndexTexts, rsGroups, lParentGroupID, sGroupName, 0);
+}
+int32_t AddIndexText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
+                     int32_t lParentGroupID, const std::string& sTextName) {
+    return AddText(kIndexTexts, objInfo, rsTexts, lParentGroupID, sTextName);
+}
+bool EditIndexText(const std::shared_ptr<cTextInfo>& objClient, const std::shared_ptr<cTextInfo>& objSingle) {
+    return Edit(kIndexTexts, objClient, objSingle);
+}
+
+}  // namespace MAccessDatabase

@@ -1,0 +1,272 @@
+// tests/database/merge_texts_test.cpp
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "database/MAccessDatabase.h"
+#include "database/module_state.h"
+#include "merge_env.h"
+
+namespace merge_test {
+namespace {
+
+using jet::Value;
+using testlib::FixtureRow;
+using testlib::ProjectFixture;
+
+std::vector<FixtureRow> RowsWhere(const std::vector<FixtureRow>& rows, const std::string& column, const Value& value) {
+    std::vector<FixtureRow> found;
+    for (const auto& row : rows) {
+        if (row.at(column) == value) found.push_back(row);
+    }
+    return found;
+}
+
+// The one row with that parent and name; fails the test when there is not exactly one.
+FixtureRow One(const std::vector<FixtureRow>& rows, int32_t parent_id, const std::string& name) {
+    std::vector<FixtureRow> found;
+    for (const auto& row : rows) {
+        if (row.at("ParentID") == Value::Long(parent_id) && row.at("Name") == Value::Text(name)) found.push_back(row);
+    }
+    EXPECT_EQ(found.size(), 1u) << "rows named " << name << " below " << parent_id;
+    return found.empty() ? FixtureRow{} : found[0];
+}
+
+int32_t IdOf(const FixtureRow& row) { return row.empty() ? -999 : static_cast<int32_t>(row.at("ID").integer()); }
+
+class TextMergeTest : public MergeTest, public ::testing::WithParamInterface<bool> {
+ protected:
+    bool KeepClient() const { return GetParam(); }
+};
+
+TEST_P(TextMergeTest, BothTreesMergeByPathBelowTheirRoots) {
+    ProjectFixture server({1031});
+    const int32_t s_root = server.SystemRoot("Systemtexte");
+    const int32_t s_alarms = server.Group(s_root, "Alarme", 5);
+    const int32_t s_motor = server.Text(s_alarms, "Motor", Value::Text("p"), Value::Text("server d"),
+                                        {{1031, Value::Text("Motor s")}});
+    server.Group(s_root, "Leer", 0);  // a group without texts
+    server.Text(s_root, "Nur Server", Value(), Value(), {{1031, Value::Text("bleibt")}});
+    const int32_t s_user = server.UserRoot("Benutzertexte");
+    const int32_t s_plant = server.Group(s_user, "Anlage", 0);
+    const int32_t s_start = server.Text(s_plant, "Start", Value(), Value(), {{1031, Value::Text("Start s")}});
+
+    ProjectFixture client({1031, 1033});
+    const int32_t c_root = client.SystemRoot("System");  // root names never take part in matching
+    const int32_t c_alarms = client.Group(c_root, "ALARME", 7);
+    client.Text(c_alarms, "motor", Value(), Value::Text("client d"),
+                {{1031, Value::Text("Motor c")}, {1033, Value::Text("Motor e")}});
+    const int32_t c_new = client.Group(c_alarms, "Neu", 9);
+    const int32_t c_deep = client.Group(c_new, "Tief", 11);
+    client.Text(c_deep, "Pumpe", Value::Text("n"), Value(), {{1031, Value::Text("Pumpe c")}, {1033, Value()}});
+    client.Text(c_root, "Direkt", Value(), Value(), {{1031, Value::Text("direkt")}});
+    client.Group(c_root, "Nur Gruppe", 4);  // no text anywhere below: not created
+    const int32_t c_quote = client.Group(c_root, "O'Brien", 2);
+    client.Text(c_quote, "Zitat", Value(), Value(), {{1031, Value::Text("q")}});
+    client.Text(c_root, "LEER", Value(), Value(), {{1031, Value::Text("leer")}});  // a group in the single
+    const int32_t c_user = client.UserRoot("Benutzer");
+    const int32_t c_plant = client.Group(c_user, "anlage", 0);
+    client.Text(c_plant, "START", Value::Text("cp"), Value(), {{1031, Value::Text("Start c")}, {1033, Value::Text("Start e")}});
+    const int32_t c_typed = client.Group(c_user, "Typ3", 3);  // user groups of another type are ignored
+    client.Text(c_typed, "Ignoriert", Value(), Value(), {{1031, Value::Text("x")}});
+    client.Text(c_user, "Neu", Value(), Value(), {{1031, Value::Text("neu")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(KeepClient());
+
+    EXPECT_TRUE(MAccessDatabase::AddClientUserTextsToSingle());
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+
+    EXPECT_TRUE(ui_.boxes().empty()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].title + ": " + ui_.boxes()[0].text);
+    auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
+    auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
+
+    // An existing text keeps its row, name and group.
+    FixtureRow motor = One(texts, s_alarms, "Motor");
+    EXPECT_EQ(IdOf(motor), s_motor);
+    EXPECT_EQ(motor.at("L1033"), Value::Text("Motor e"));
+    if (KeepClient()) {
+        EXPECT_EQ(motor.at("ParamNames"), Value::Text(""));  // the client's Null as empty text
+        EXPECT_EQ(motor.at("Description"), Value::Text("client d"));
+        EXPECT_EQ(motor.at("L1031"), Value::Text("Motor c"));
+    } else {
+        EXPECT_EQ(motor.at("ParamNames"), Value::Text("p"));
+        EXPECT_EQ(motor.at("Description"), Value::Text("server d"));
+        EXPECT_EQ(motor.at("L1031"), Value::Text("Motor s"));
+    }
+    FixtureRow start = One(texts, s_plant, "Start");
+    EXPECT_EQ(IdOf(start), s_start);
+    EXPECT_EQ(start.at("L1033"), Value::Text("Start e"));
+    EXPECT_EQ(start.at("L1031"), Value::Text(KeepClient() ? "Start c" : "Start s"));
+
+    // Missing groups of a path are created from the top down, with the type of the client group
+    // that holds the text and the flags of a new group.
+    FixtureRow neu = One(groups, s_alarms, "Neu");
+    FixtureRow tief = One(groups, IdOf(neu), "Tief");
+    for (const FixtureRow* group : {&neu, &tief}) {
+        EXPECT_EQ(group->at("Type"), Value::Integer(11));
+        EXPECT_EQ(group->at("Delete"), Value::Integer(1));
+        EXPECT_EQ(group->at("Rename"), Value::Integer(1));
+        EXPECT_EQ(group->at("Parameter"), Value::Integer(0));
+    }
+    // A new text takes all the client's values whatever the choice; Null languages as empty text.
+    FixtureRow pumpe = One(texts, IdOf(tief), "Pumpe");
+    EXPECT_EQ(pumpe.at("ParamNames"), Value::Text("n"));
+    EXPECT_EQ(pumpe.at("Description"), Value::Text(""));
+    EXPECT_EQ(pumpe.at("L1031"), Value::Text("Pumpe c"));
+    EXPECT_EQ(pumpe.at("L1033"), Value::Text(""));
+    One(texts, s_root, "Direkt");
+    FixtureRow quote = One(groups, s_root, "O'Brien");
+    EXPECT_EQ(quote.at("Type"), Value::Integer(2));
+    One(texts, IdOf(quote), "Zitat");
+    EXPECT_TRUE(RowsWhere(groups, "Name", Value::Text("Nur Gruppe")).empty());
+    // A client text whose path is a text-less group of the single database is neither added nor changed.
+    EXPECT_TRUE(RowsWhere(texts, "Name", Value::Text("LEER")).empty());
+    // User texts: a new text below the user root; other types ignored.
+    FixtureRow user_new = One(texts, s_user, "Neu");
+    EXPECT_EQ(user_new.at("L1031"), Value::Text("neu"));
+    EXPECT_TRUE(RowsWhere(groups, "Name", Value::Text("Typ3")).empty());
+    EXPECT_TRUE(RowsWhere(texts, "Name", Value::Text("Ignoriert")).empty());
+    // Nothing of the server is lost.
+    One(texts, s_root, "Nur Server");
+    EXPECT_EQ(texts.size(), 3u + 4u);  // Motor, Nur Server, Start + Pumpe, Direkt, Zitat, Neu
+    EXPECT_EQ(groups.size(), 5u + 3u); // + Neu, Tief, O'Brien
+    EXPECT_EQ(testlib::CheckDatabase(SingleFile()), std::vector<std::string>{});
+}
+
+TEST_P(TextMergeTest, ASecondMergeOfThePairAddsNothing) {
+    ProjectFixture server({1031});
+    const int32_t s_root = server.SystemRoot();
+    server.Text(s_root, "A", Value(), Value(), {{1031, Value::Text("a")}});
+    ProjectFixture client({1031, 1033});
+    const int32_t c_root = client.SystemRoot();
+    const int32_t c_group = client.Group(c_root, "G", 1);
+    client.Text(c_group, "B", Value(), Value(), {{1031, Value::Text("b")}, {1033, Value::Text("bb")}});
+    client.Text(c_root, "A", Value(), Value(), {{1031, Value::Text("a2")}, {1033, Value::Text("aa")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(KeepClient());
+    MAccessDatabase::AddClientSystemTextsToSingle();
+    Close();
+    const auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
+    const auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
+    OpenWithLanguages(KeepClient());
+    MAccessDatabase::AddClientSystemTextsToSingle();
+    Close();
+    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts"), texts);
+    EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxGroups"), groups);
+    EXPECT_EQ(texts.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Precedence, TextMergeTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "ClientDataKept" : "ServerDataKept"; });
+
+using TextMergeFaultTest = MergeTest;
+
+TEST_F(TextMergeFaultTest, ACollisionSkipsOnlyTheCollidingEntry) {
+    ProjectFixture server({1031});
+    const int32_t s_root = server.SystemRoot();
+    const int32_t s_group = server.Group(s_root, "Alarme", 0);
+    server.Text(s_group, "Anna", Value(), Value(), {{1031, Value::Text("1")}});
+    server.Text(s_group, "ANNA", Value(), Value(), {{1031, Value::Text("2")}});
+    server.Text(s_group, "Zeta", Value(), Value(), {{1031, Value::Text("server")}});
+    const int32_t s_later = server.Group(s_root, "Zuletzt", 0);
+    server.Text(s_later, "Z", Value(), Value(), {{1031, Value::Text("server")}});
+    ProjectFixture client({1031});
+    const int32_t c_root = client.SystemRoot();
+    const int32_t c_group = client.Group(c_root, "Alarme", 0);
+    client.Text(c_group, "Hupe", Value(), Value(), {{1031, Value::Text("h1")}});
+    client.Text(c_group, "HUPE", Value(), Value(), {{1031, Value::Text("h2")}});
+    client.Text(c_group, "Zeta", Value(), Value(), {{1031, Value::Text("client")}});
+    const int32_t c_later = client.Group(c_root, "Zuletzt", 0);
+    client.Text(c_later, "Z", Value(), Value(), {{1031, Value::Text("client")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(true);
+
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+
+    // One report per collision, on the client and on the single side.
+    ASSERT_EQ(BoxTitles(), (std::vector<std::string>{"ReadAllSystemTexts", "ReadAllSystemTexts"}));
+    auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
+    // The entries after the collision were read on both sides: edited, not added a second time.
+    auto zeta = RowsWhere(texts, "Name", Value::Text("Zeta"));
+    ASSERT_EQ(zeta.size(), 1u);
+    EXPECT_EQ(zeta[0].at("L1031"), Value::Text("client"));
+    auto z = RowsWhere(texts, "Name", Value::Text("Z"));
+    ASSERT_EQ(z.size(), 1u);
+    EXPECT_EQ(z[0].at("L1031"), Value::Text("client"));
+    // Of the two colliding client texts the first read is added.
+    size_t hupe = 0;
+    for (const auto& row : texts) hupe += row.at("ParentID") == Value::Long(s_group) &&
+                                          (row.at("Name") == Value::Text("Hupe") || row.at("Name") == Value::Text("HUPE"));
+    EXPECT_EQ(hupe, 1u);
+    EXPECT_EQ(texts.size(), 5u);
+}
+
+TEST_F(TextMergeFaultTest, ATextWhoseGroupCouldNotBeCreatedIsNotAdded) {
+    ProjectFixture server({1031});
+    // The single database's group names hold fewer characters than the client's.
+    server.Table("TidxGroups").columns[static_cast<size_t>(server.Table("TidxGroups").Column("Name"))].size = 10;
+    server.SystemRoot("Sys");
+    ProjectFixture client({1031});
+    const int32_t c_root = client.SystemRoot();
+    const int32_t c_long = client.Group(c_root, "Eine sehr lange Gruppe", 0);
+    const int32_t c_inner = client.Group(c_long, "Innen", 0);
+    client.Text(c_inner, "Verloren", Value(), Value(), {{1031, Value::Text("x")}});
+    const int32_t c_short = client.Group(c_root, "Kurz", 0);
+    client.Text(c_short, "Da", Value(), Value(), {{1031, Value::Text("y")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(true);
+
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddSystemTextGroup"});
+    auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
+    auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
+    // Neither the text nor the rest of its path went anywhere else; the next key was merged.
+    EXPECT_TRUE(RowsWhere(texts, "Name", Value::Text("Verloren")).empty());
+    EXPECT_TRUE(RowsWhere(groups, "Name", Value::Text("Innen")).empty());
+    FixtureRow kurz = One(groups, 1, "Kurz");
+    One(texts, IdOf(kurz), "Da");
+}
+
+TEST_F(TextMergeFaultTest, AnEmptySingleGroupTableEndsThePass) {
+    ProjectFixture server({1031});
+    server.Text(77, "Waise", Value(), Value(), {{1031, Value::Text("w")}});  // TidxTexts is not empty
+    ProjectFixture client({1031});
+    const int32_t c_root = client.SystemRoot();
+    client.Text(c_root, "Eins", Value(), Value(), {{1031, Value::Text("1")}});
+    client.Text(c_root, "Zwei", Value(), Value(), {{1031, Value::Text("2")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(true);
+
+    EXPECT_FALSE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+
+    // The move to the first group lies outside AddNewSystemText's own trap.
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientSystemTextsToSingle"});
+    EXPECT_EQ(ui_.boxes()[0].text.rfind("3021     ", 0), 0u) << ui_.boxes()[0].text;
+    EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts").size(), 1u);
+}
+
+TEST_F(TextMergeFaultTest, WithoutARootGroupNewTextsGoToTheTopLevel) {
+    ProjectFixture server({1031});
+    server.UserRoot();  // a user-text root only: no system root
+    ProjectFixture client({1031});
+    const int32_t c_root = client.SystemRoot();
+    const int32_t c_group = client.Group(c_root, "Oben", -100);
+    client.Text(c_group, "T", Value(), Value(), {{1031, Value::Text("t")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(true);
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+    EXPECT_TRUE(ui_.boxes().empty());
+    FixtureRow oben = One(testlib::ReadTable(SingleFile(), "TidxGroups"), 0, "Oben");
+    EXPECT_EQ(oben.at("Type"), Value::Integer(-100));
+    One(testlib::ReadTable(SingleFile(), "TidxTexts"), IdOf(oben), "T");
+}
+
+}  // namespace
+}  // namespace merge_test
