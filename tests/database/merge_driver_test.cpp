@@ -101,7 +101,7 @@ TEST_F(DriverTest, AClientDatabaseThatCannotBeOpenedStopsBeforeAnyStage) {
 TEST_F(DriverTest, AFailingStageLetsTheLaterStagesRun) {
     ProjectFixture server({1031});
     ProjectFixture client({1031});
-    client.Table("TidxFonts").AddColumn(testlib::FixtureColumn{"Underline", jet::ColumnType::kInteger, 0});
+    client.Table("TidxFonts").AddColumn(testlib::IntegerColumn("Underline"));
     client.Font("Arial", "Arial", 10, false);
     client.FontClass("K", 1, {{1031, Value::Text("k")}});
     client.TextFlag(Value::Long(1), 1, {{1031, Value::Text("f")}});

@@ -181,7 +181,7 @@ TEST_F(FlatMergeErrorTest, AClientColumnTheSingleTableLacksEndsTheFontPass) {
     ProjectFixture server({1031});
     ProjectFixture client({1031});
     client.Font("First", "Arial", 10, false);
-    client.Table("TidxFonts").AddColumn(testlib::FixtureColumn{"Underline", jet::ColumnType::kInteger, 0});
+    client.Table("TidxFonts").AddColumn(testlib::IntegerColumn("Underline"));
     client.Font("Second", "Arial", 10, false);
     ASSERT_TRUE(Write(server, client));
     OpenWithLanguages(true);

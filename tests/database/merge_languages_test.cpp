@@ -116,7 +116,7 @@ TEST_F(LanguageMergeTest, TwoRowsWithOneLcidStopBeforeAnythingIsAdded) {
 TEST_F(LanguageMergeTest, AColumnThatExistsAlreadyLeavesTheLanguagePartlyAdded) {
     ProjectFixture server({1031});
     // The text flags already have a column of the new language's name.
-    server.Table("TidxTextFlags").AddColumn(testlib::FixtureColumn{"L1033", jet::ColumnType::kText, 255});
+    server.Table("TidxTextFlags").AddColumn(testlib::TextColumn("L1033"));
     ProjectFixture client({1031, 1033, 1036});
     ASSERT_TRUE(Write(server, client));
     Open(true);

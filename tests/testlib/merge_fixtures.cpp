@@ -19,18 +19,22 @@ using jet::ColumnType;
 using jet::Value;
 
 FixtureColumn AutoId() { return FixtureColumn{"ID", ColumnType::kLong, 0, true, false, false, ""}; }
-FixtureColumn Long(const std::string& name) { return FixtureColumn{name, ColumnType::kLong, 0, false, false, false, ""}; }
-FixtureColumn Short(const std::string& name) {
+}  // namespace
+
+FixtureColumn LongColumn(const std::string& name) { return FixtureColumn{name, ColumnType::kLong, 0, false, false, false, ""}; }
+FixtureColumn IntegerColumn(const std::string& name) {
     return FixtureColumn{name, ColumnType::kInteger, 0, false, false, false, ""};
 }
-FixtureColumn Text(const std::string& name, int32_t size) {
+FixtureColumn TextColumn(const std::string& name, int32_t size) {
     return FixtureColumn{name, ColumnType::kText, size, false, false, true, ""};
 }
-FixtureColumn Memo(const std::string& name) { return FixtureColumn{name, ColumnType::kMemo, 0, false, false, true, ""}; }
+FixtureColumn MemoColumn(const std::string& name) { return FixtureColumn{name, ColumnType::kMemo, 0, false, false, true, ""}; }
+
+namespace {
 // A language column as a project keeps it: texts may be empty; font classes and text flags always
 // carry a value.
 FixtureColumn LanguageColumn(int32_t lcid, bool text_table) {
-    FixtureColumn column = Text("L" + std::to_string(lcid), 255);
+    FixtureColumn column = TextColumn("L" + std::to_string(lcid), 255);
     if (!text_table) {
         column.allow_zero_length = false;
         column.required = true;
@@ -181,24 +185,24 @@ bool WriteFixtureDatabase(const std::string& host_path, const std::vector<Fixtur
 ProjectFixture::ProjectFixture(const std::vector<int32_t>& lcids, const std::string& kb_layout,
                                const std::string& font)
     : lcids_(lcids) {
-    FixtureTable languages{"TcfgLanguages", {AutoId(), Long("LCID"), Text("KBLayout", 50), Text("Font", 50)},
+    FixtureTable languages{"TcfgLanguages", {AutoId(), LongColumn("LCID"), TextColumn("KBLayout", 50), TextColumn("Font", 50)},
                            {PrimaryKey(), FixtureIndex{"LCID", {"LCID"}, false, true}}, {}};
-    FixtureTable system{"TcfgSystem", {AutoId(), Text("Section", 50), Text("Entry", 100), Text("Value", 255)},
+    FixtureTable system{"TcfgSystem", {AutoId(), TextColumn("Section", 50), TextColumn("Entry", 100), TextColumn("Value", 255)},
                         {PrimaryKey(), Plain("SectionEntry", {"Section", "Entry"})}, {}};
-    FixtureTable formulas{"TvbfFormulas", {AutoId(), Text("Name", 64), Text("ProgID", 255)}, {PrimaryKey()}, {}};
+    FixtureTable formulas{"TvbfFormulas", {AutoId(), TextColumn("Name", 64), TextColumn("ProgID", 255)}, {PrimaryKey()}, {}};
     FixtureTable groups{"TidxGroups",
-                        {AutoId(), Long("ParentID"), Text("Name", 255), Short("Type"), Short("Delete"),
-                         Short("Rename"), Short("Parameter")},
+                        {AutoId(), LongColumn("ParentID"), TextColumn("Name", 255), IntegerColumn("Type"), IntegerColumn("Delete"),
+                         IntegerColumn("Rename"), IntegerColumn("Parameter")},
                         {PrimaryKey(), Plain("ParentID", {"ParentID"}), Plain("Name", {"Name"})}, {}};
     FixtureTable texts{"TidxTexts",
-                       {AutoId(), Long("ParentID"), Text("Name", 255), Text("ParamNames", 255), Memo("Description")},
+                       {AutoId(), LongColumn("ParentID"), TextColumn("Name", 255), TextColumn("ParamNames", 255), MemoColumn("Description")},
                        {PrimaryKey(), Plain("ParentID", {"ParentID"}), Plain("Name", {"Name"})}, {}};
     FixtureTable fonts{"TidxFonts",
-                       {AutoId(), Text("Name", 64), Text("FaceName", 64), Short("Size"), Short("Bold")},
+                       {AutoId(), TextColumn("Name", 64), TextColumn("FaceName", 64), IntegerColumn("Size"), IntegerColumn("Bold")},
                        {PrimaryKey(), Plain("Name", {"Name"})}, {}};
-    FixtureTable font_classes{"TidxFontClasses", {AutoId(), Text("Name", 64), Long("FontID")},
+    FixtureTable font_classes{"TidxFontClasses", {AutoId(), TextColumn("Name", 64), LongColumn("FontID")},
                               {PrimaryKey(), Plain("Name", {"Name"})}, {}};
-    FixtureTable text_flags{"TidxTextFlags", {AutoId(), Long("TextID"), Long("Flags")},
+    FixtureTable text_flags{"TidxTextFlags", {AutoId(), LongColumn("TextID"), LongColumn("Flags")},
                             {PrimaryKey(), Plain("TextID", {"TextID"})}, {}};
     for (int32_t lcid : lcids) {
         languages.Row({{"ID", Value::Long(NextId("TcfgLanguages"))}, {"LCID", Value::Long(lcid)},

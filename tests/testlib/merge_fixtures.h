@@ -27,6 +27,12 @@ struct FixtureColumn {
     std::string default_value;      // expression text; "" for none
 };
 
+// Columns as a project database has them: nullable, text allowing the empty text.
+FixtureColumn TextColumn(const std::string& name, int32_t size = 255);
+FixtureColumn IntegerColumn(const std::string& name);
+FixtureColumn LongColumn(const std::string& name);
+FixtureColumn MemoColumn(const std::string& name);
+
 struct FixtureIndex {
     std::string name;
     std::vector<std::string> columns;
