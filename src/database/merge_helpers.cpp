@@ -50,8 +50,9 @@ bool IsIdColumn(const std::string& sName) {
 }
 
 jet::dao::Recordset& RegisteredSet(RecordsetRegistry& dicTables, const std::string& sTable) {
-    if (!dicTables.Exists(sTable)) throw platform::Error(424, "Object required");
-    return dicTables.Item(sTable);
+    jet::dao::Recordset* rs = dicTables.Find(sTable);
+    if (rs == nullptr) throw platform::Error(424, "Object required");
+    return *rs;
 }
 
 void LetWindowsWork() { platform::ui::Current().DoEvents(); }

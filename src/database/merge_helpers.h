@@ -9,8 +9,12 @@
 #include "database/module_state.h"
 #include "jet/dao/recordset.h"
 #include "jet/dao/variant.h"
+#include "support/ErrorTrap.h"
 
 namespace MAccessDatabase {
+
+// The trap of the procedures that report with three blanks between number and description.
+inline const support::TrapOptions kThreeBlanks{3, false};
 
 // A text value as a criteria literal: single quotes around it, each single quote inside doubled, so a
 // name read from a database is searched for unchanged.

@@ -59,7 +59,7 @@ bool AddNewLanguagesToSingle() {
         for (int32_t lLCID : dicClient.Keys()) {
             // A language both hold keeps the single database's definition, whatever the choice.
             if (dicSingle.Exists(lLCID)) continue;
-            const LanguageItem& objItem = dicClient.Item(lLCID);
+            const LanguageItem& objItem = dicClient.at(lLCID);
             const std::string sColumn = "L" + std::to_string(lLCID);
             mdicNewLanguages.Add(sColumn, "");
 

@@ -224,9 +224,9 @@ bool MergePass(const TextKind& objKind) {
         ReadTree(objKind, mdbSingle, 0, "", dicSingle);
         for (const std::string& sKey : dicClient.Keys()) {
             if (dicSingle.Exists(sKey)) {
-                Edit(objKind, dicClient.Item(sKey), dicSingle.Item(sKey));
+                Edit(objKind, dicClient.at(sKey), dicSingle.at(sKey));
             } else {
-                AddNew(objKind, dicClient.Item(sKey));
+                AddNew(objKind, dicClient.at(sKey));
             }
             LetWindowsWork();
         }

@@ -7,7 +7,9 @@
 #include "database/merge_helpers.h"
 #include "database/module_state.h"
 #include "jet/dao/db_engine.h"
+#include "jet/dao/error.h"
 #include "jet/file_system.h"
+#include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
 
@@ -22,24 +24,33 @@ class ProjectFileDoor : public jet::FileSystem {
  public:
     jet::Result<std::unique_ptr<jet::RandomAccessFile>> Open(const std::string& sPath,
                                                              jet::OpenMode eMode) override {
-        auto sHost = platform::fs::FileSystem::Instance().ToHost(sPath);
-        if (!sHost) return jet::Status::Error(jet::ErrorNumber::kFileNotFound, sPath);
-        return jet::DefaultFileSystem().Open(*sHost, eMode);
+        std::string sHost;
+        if (!ToHost(sPath, sHost)) return NotFound(sPath);
+        return jet::DefaultFileSystem().Open(sHost, eMode);
     }
     bool Exists(const std::string& sPath) override {
-        auto sHost = platform::fs::FileSystem::Instance().ToHost(sPath);
-        return sHost && jet::DefaultFileSystem().Exists(*sHost);
+        std::string sHost;
+        return ToHost(sPath, sHost) && jet::DefaultFileSystem().Exists(sHost);
     }
     jet::Status Remove(const std::string& sPath) override {
-        auto sHost = platform::fs::FileSystem::Instance().ToHost(sPath);
-        if (!sHost) return jet::Status::Error(jet::ErrorNumber::kFileNotFound, sPath);
-        return jet::DefaultFileSystem().Remove(*sHost);
+        std::string sHost;
+        return ToHost(sPath, sHost) ? jet::DefaultFileSystem().Remove(sHost) : NotFound(sPath);
     }
     jet::Status Rename(const std::string& sFrom, const std::string& sTo) override {
-        auto sHostFrom = platform::fs::FileSystem::Instance().ToHost(sFrom);
-        auto sHostTo = platform::fs::FileSystem::Instance().ToHost(sTo);
-        if (!sHostFrom || !sHostTo) return jet::Status::Error(jet::ErrorNumber::kFileNotFound, sFrom);
-        return jet::DefaultFileSystem().Rename(*sHostFrom, *sHostTo);
+        std::string sHostFrom, sHostTo;
+        if (!ToHost(sFrom, sHostFrom) || !ToHost(sTo, sHostTo)) return NotFound(sFrom);
+        return jet::DefaultFileSystem().Rename(sHostFrom, sHostTo);
+    }
+
+ private:
+    // False when the path names no mapped drive or share.
+    static bool ToHost(const std::string& sPath, std::string& sHost) {
+        auto sMapped = platform::fs::FileSystem::Instance().ToHost(sPath);
+        if (sMapped) sHost = *sMapped;
+        return sMapped.has_value();
+    }
+    static jet::Status NotFound(const std::string& sPath) {
+        return jet::Status::Error(jet::ErrorNumber::kFileNotFound, sPath);
     }
 };
 
@@ -55,15 +66,24 @@ void RegisterSet(jet::dao::Database& db, RecordsetRegistry& dicTables, const cha
     if (!rs.IsNothing()) dicTables.Add(sTable, rs);
 }
 
-// Closes the sets in insertion order and empties the registry; returns the last error skipped.
-int32_t CloseRegistry(RecordsetRegistry& dicTables) {
-    int32_t lLastError = 0;
-    for (const std::string& sTable : dicTables.Keys()) {
-        int32_t lError = support::ResumeNext([&] { dicTables.Item(sTable).Close(); });
-        if (lError != 0) lLastError = lError;
-    }
+// One statement of CloseDatabases: whatever fails is skipped, and its number is kept as the last one.
+template <typename Statement>
+void Skip(int32_t& lLastError, Statement fnStatement) {
+    support::ResumeNext([&] {
+        try {
+            fnStatement();
+        } catch (const jet::dao::Error& e) {
+            lLastError = e.number();
+        } catch (const platform::Error& e) {
+            lLastError = e.number();
+        }
+    });
+}
+
+// Closes the sets in insertion order, then empties the registry.
+void CloseRegistry(RecordsetRegistry& dicTables, int32_t& lLastError) {
+    for (auto& [sTable, rs] : dicTables) Skip(lLastError, [&rs = rs] { rs.Close(); });
     dicTables.RemoveAll();
-    return lLastError;
 }
 
 }  // namespace
@@ -111,14 +131,11 @@ bool OpenRecorsets() {
 
 int32_t CloseDatabases() {
     int32_t lLastError = 0;
-    auto Remember = [&lLastError](int32_t lError) {
-        if (lError != 0) lLastError = lError;
-    };
-    Remember(CloseRegistry(mdicSingleTables));
-    Remember(support::ResumeNext([] { mdbSingle.Close(); }));
+    CloseRegistry(mdicSingleTables, lLastError);
+    Skip(lLastError, [] { mdbSingle.Close(); });
     mdbSingle = jet::dao::Database();
-    Remember(CloseRegistry(mdicClientTables));
-    Remember(support::ResumeNext([] { mdbClient.Close(); }));
+    CloseRegistry(mdicClientTables, lLastError);
+    Skip(lLastError, [] { mdbClient.Close(); });
     mdbClient = jet::dao::Database();
     return lLastError;
 }

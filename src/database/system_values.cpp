@@ -76,7 +76,7 @@ bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::stri
             rs.Update();
             return true;
         },
-        support::kThreeBlanks);
+        kThreeBlanks);
 }
 
 bool ChangeSystemValues() {
@@ -125,7 +125,7 @@ bool ChangeFormulaValues() {
             }
             return true;
         },
-        support::kThreeBlanks);
+        kThreeBlanks);
 }
 
 }  // namespace MAccessDatabase

@@ -33,7 +33,10 @@ inline std::string TextOf(const jet::Value& value) { return value.is_null() ? "<
 
 class MergeTest : public ::testing::Test {
  protected:
-    void SetUp() override { MAccessDatabase::ResetModuleState(); }
+    void SetUp() override {
+        MAccessDatabase::ResetModuleState();
+        if (!testlib::EngineCanWrite()) GTEST_SKIP() << "the engine's write side reports kNotSupported: no fixtures";
+    }
     void TearDown() override {
         MAccessDatabase::CloseDatabases();
         MAccessDatabase::ResetModuleState();

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -150,6 +154,24 @@ FixtureTable& FixtureTable::AddColumn(const FixtureColumn& column) {
     columns.push_back(column);
     for (auto& row : rows) row.emplace_back();
     return *this;
+}
+
+bool EngineCanWrite() {
+    static const bool can_write = [] {
+        char pattern[] = "/tmp/merge_probe_XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        if (dir == nullptr) return false;
+        const std::string path = std::string(dir) + "/probe.ovs";
+        bool ok = false;
+        {
+            auto created = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+            ok = created.ok() || created.status().number() != jet::ErrorNumber::kNotSupported;
+        }
+        std::remove(path.c_str());
+        rmdir(dir);
+        return ok;
+    }();
+    return can_write;
 }
 
 bool WriteFixtureDatabase(const std::string& host_path, const std::vector<FixtureTable>& tables) {

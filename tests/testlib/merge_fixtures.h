@@ -55,6 +55,9 @@ struct FixtureTable {
     FixtureTable& AddColumn(const FixtureColumn& column);
 };
 
+// Whether the engine can create databases; false while its write side reports kNotSupported.
+bool EngineCanWrite();
+
 // Writes a new database at `host_path` (which must not exist) with the tables and rows. Fails the
 // calling test (ADD_FAILURE with the engine's message) and returns false on any engine error.
 bool WriteFixtureDatabase(const std::string& host_path, const std::vector<FixtureTable>& tables);
