@@ -20,7 +20,11 @@ class StatusForm : public platform::ui::Form, public platform::ui::FormObserver 
     StatusForm() : platform::ui::Form("FCentral") { SetObserver(this); }
     void ControlChanged(platform::ui::Control& control, platform::ui::Property property) override {
         if (&control == &lblInfo && property == platform::ui::Property::kCaption) captions.push_back(lblInfo.Caption());
-        if (&control == &pgs && property == platform::ui::Property::kValue && pgs.Value() == pgs.Max()) ++filled;
+        // A step fills the bar once: from empty to full.
+        if (&control == &pgs && property == platform::ui::Property::kValue) {
+            if (last_value == 0 && pgs.Value() == 1) ++filled;
+            last_value = pgs.Value();
+        }
     }
     void FormChanged(platform::ui::Property) override {}
 
@@ -28,6 +32,7 @@ class StatusForm : public platform::ui::Form, public platform::ui::FormObserver 
     platform::ui::ProgressBar pgs{*this, "pgs"};
     std::vector<std::string> captions;
     int filled = 0;
+    float last_value = 0;
 };
 
 const std::vector<std::string> kStatusTexts = {
@@ -53,8 +58,8 @@ class DriverTest : public MergeTest {
 
 TEST_F(DriverTest, StagesAnnounceThemselvesInOrderAndEverythingIsClosed) {
     ProjectFixture server({1031});
-    server.SystemRoot();
-    server.UserRoot();
+    server.Text(server.SystemRoot(), "S", Value(), Value(), {{1031, Value::Text("s")}});
+    server.Text(server.UserRoot(), "U", Value(), Value(), {{1031, Value::Text("u")}});
     server.Setting("Global", "ProjectType", "Server");
     ProjectFixture client({1031, 1033});
     client.Text(client.SystemRoot(), "Sys", Value(), Value(), {{1031, Value::Text("s")}});
@@ -66,7 +71,7 @@ TEST_F(DriverTest, StagesAnnounceThemselvesInOrderAndEverythingIsClosed) {
 
     EXPECT_TRUE(Run(false));
 
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     EXPECT_EQ(form_.captions, kStatusTexts);
     EXPECT_EQ(form_.filled, 8);
     EXPECT_TRUE(MAccessDatabase::mdicSingleTables.Keys().empty());
@@ -75,7 +80,7 @@ TEST_F(DriverTest, StagesAnnounceThemselvesInOrderAndEverythingIsClosed) {
     EXPECT_TRUE(MAccessDatabase::mdbClient.IsNothing());
     EXPECT_EQ(MAccessDatabase::msSeparator, "\xC2\x81");
     // Server data kept: the client's items the single database lacked are still added.
-    EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts").size(), 2u);
+    EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts").size(), 4u);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxFonts").size(), 1u);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxFontClasses").size(), 1u);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTextFlags").size(), 1u);
@@ -91,7 +96,7 @@ TEST_F(DriverTest, AClientDatabaseThatCannotBeOpenedStopsBeforeAnyStage) {
 
     EXPECT_FALSE(Run(true));
 
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"CopyClientDatabaseData"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"CopyClientDatabaseData"}) << Boxes();
     EXPECT_EQ(ui_.boxes()[0].text.rfind("3024     ", 0), 0u) << ui_.boxes()[0].text;
     EXPECT_EQ(ui_.boxes()[0].style, 0);
     EXPECT_TRUE(form_.captions.empty());
@@ -109,7 +114,7 @@ TEST_F(DriverTest, AFailingStageLetsTheLaterStagesRun) {
 
     EXPECT_TRUE(Run(true));
 
-    EXPECT_EQ(BoxTitles(), std::vector<std::string>{"AddClientFontsToSingle"});
+    EXPECT_EQ(BoxTitles(), std::vector<std::string>{"AddClientFontsToSingle"}) << Boxes();
     EXPECT_EQ(form_.captions, kStatusTexts);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxFontClasses").size(), 1u);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTextFlags").size(), 1u);
@@ -132,7 +137,7 @@ TEST_F(DriverTest, ASecondRunStartsFromEmptyDictionaries) {
     ASSERT_TRUE(client.Write(ClientFile()));
     EXPECT_TRUE(Run(false));
     EXPECT_TRUE(MAccessDatabase::mdicNewLanguages.Keys().empty());
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     auto classes = testlib::ReadTable(SingleFile(), "TidxFontClasses");
     ASSERT_EQ(classes.size(), 1u);
     EXPECT_EQ(classes[0].at("L1031"), Value::Text("server"));

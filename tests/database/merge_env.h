@@ -80,6 +80,13 @@ class MergeTest : public ::testing::Test {
         return titles;
     }
 
+    // Every box as "title: text", for failure messages.
+    std::string Boxes() const {
+        std::string all;
+        for (const auto& box : ui_.boxes()) all += "[" + box.title + ": " + box.text + "] ";
+        return all;
+    }
+
     testlib::TempDir dir_;
     platform::ui::ScriptedUi ui_;
 };

@@ -40,7 +40,7 @@ TEST_P(FlatMergeTest, Fonts) {
     EXPECT_TRUE(MAccessDatabase::AddClientFontsToSingle());
     Close();
 
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     auto fonts = testlib::ReadTable(SingleFile(), "TidxFonts");
     ASSERT_EQ(fonts.size(), 4u);
     // Server rows keep their IDs; rows the client brings are numbered by the single database.
@@ -86,7 +86,7 @@ TEST_P(FlatMergeTest, FontClassesWriteNullAsZeroAndServerDataKeepAllButNewLangua
     EXPECT_TRUE(MAccessDatabase::AddClientFontClassesToSingle());
     Close();
 
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     auto classes = testlib::ReadTable(SingleFile(), "TidxFontClasses");
     ASSERT_EQ(classes.size(), 4u);
     const FixtureRow& standard = classes[0];
@@ -121,7 +121,7 @@ TEST_P(FlatMergeTest, FontClassNullInANewLanguageBecomesZero) {
     OpenWithLanguages(KeepClient());
     EXPECT_TRUE(MAccessDatabase::AddClientFontClassesToSingle());
     Close();
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     auto classes = testlib::ReadTable(SingleFile(), "TidxFontClasses");
     ASSERT_EQ(classes.size(), 1u);
     EXPECT_EQ(classes[0].at("L1033"), Value::Text("0"));
@@ -145,7 +145,7 @@ TEST_P(FlatMergeTest, TextFlagsMatchByTextIdAndCopyNullAsNull) {
     EXPECT_TRUE(MAccessDatabase::AddTextFlagsToSingle());
     Close();
 
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     auto flags = testlib::ReadTable(SingleFile(), "TidxTextFlags");
     ASSERT_EQ(flags.size(), 3u);
     const FixtureRow& f100 = flags[0];
@@ -189,7 +189,7 @@ TEST_F(FlatMergeErrorTest, AClientColumnTheSingleTableLacksEndsTheFontPass) {
     // The later stages still work.
     EXPECT_TRUE(MAccessDatabase::AddClientFontClassesToSingle());
     Close();
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientFontsToSingle"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientFontsToSingle"}) << Boxes();
     EXPECT_EQ(ui_.boxes()[0].text.rfind("3265     ", 0), 0u) << ui_.boxes()[0].text;
     // The row being written when the error struck is not saved.
     EXPECT_TRUE(testlib::ReadTable(SingleFile(), "TidxFonts").empty());
@@ -205,7 +205,7 @@ TEST_F(FlatMergeErrorTest, ANullTextIdEndsTheTextFlagPassAfterTheRowsBeforeIt) {
     OpenWithLanguages(true);
     EXPECT_FALSE(MAccessDatabase::AddTextFlagsToSingle());
     Close();
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddTextFlagsToSingle"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddTextFlagsToSingle"}) << Boxes();
     auto flags = testlib::ReadTable(SingleFile(), "TidxTextFlags");
     ASSERT_EQ(flags.size(), 1u);
     EXPECT_EQ(flags[0].at("TextID"), Value::Long(10));
@@ -225,7 +225,7 @@ TEST_F(FlatMergeErrorTest, AMissingClientTableFailsOnlyTheStagesThatNeedIt) {
     EXPECT_TRUE(MAccessDatabase::AddClientFontClassesToSingle());
     EXPECT_FALSE(MAccessDatabase::AddTextFlagsToSingle());
     Close();
-    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"OpenRecorsets", "AddTextFlagsToSingle"}));
+    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"OpenRecorsets", "AddTextFlagsToSingle"})) << Boxes();
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxFonts").size(), 1u);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxFontClasses").size(), 1u);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TcfgSystem")[0].at("Value"), Value::Text("Single"));
@@ -244,7 +244,7 @@ TEST_F(FlatMergeErrorTest, AClientWithoutTcfgSystemRegistersOnlyTheSinglesSystem
     EXPECT_TRUE(MAccessDatabase::ChangeSystemValues());
     EXPECT_FALSE(MAccessDatabase::AddClientFontsToSingle());
     Close();
-    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"OpenRecorsets", "AddClientFontsToSingle"}));
+    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"OpenRecorsets", "AddClientFontsToSingle"})) << Boxes();
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TcfgSystem")[0].at("Value"), Value::Text("Single"));
 }
 

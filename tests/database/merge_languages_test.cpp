@@ -40,7 +40,7 @@ TEST_F(LanguageMergeTest, AddsTheClientsMissingLanguagesInClientOrder) {
     EXPECT_TRUE(MAccessDatabase::AddNewLanguagesToSingle());
     Close();
 
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     EXPECT_EQ(NewLanguages(), (std::vector<std::string>{"L1036", "L1033"}));
     auto french = LanguageRow(SingleFile(), 1036);
     ASSERT_TRUE(french);
@@ -95,7 +95,7 @@ TEST_F(LanguageMergeTest, SameLanguagesChangeNothing) {
     EXPECT_TRUE(MAccessDatabase::AddNewLanguagesToSingle());
     Close();
     EXPECT_TRUE(NewLanguages().empty());
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     EXPECT_EQ(testlib::FileBytes(SingleFile()), before);
 }
 
@@ -108,7 +108,7 @@ TEST_F(LanguageMergeTest, TwoRowsWithOneLcidStopBeforeAnythingIsAdded) {
     Open(true);
     EXPECT_FALSE(MAccessDatabase::AddNewLanguagesToSingle());
     Close();
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddNewLanguagesToSingle"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddNewLanguagesToSingle"}) << Boxes();
     EXPECT_TRUE(NewLanguages().empty());
     EXPECT_FALSE(LanguageRow(SingleFile(), 1033));
 }
@@ -122,7 +122,7 @@ TEST_F(LanguageMergeTest, AColumnThatExistsAlreadyLeavesTheLanguagePartlyAdded) 
     Open(true);
     EXPECT_FALSE(MAccessDatabase::AddNewLanguagesToSingle());
     Close();
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddNewLanguagesToSingle"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddNewLanguagesToSingle"}) << Boxes();
     EXPECT_EQ(ui_.boxes()[0].text.rfind("3191     ", 0), 0u) << ui_.boxes()[0].text;
     // The steps before the failing one stay; the languages after it are not handled.
     EXPECT_EQ(NewLanguages(), std::vector<std::string>{"L1033"});

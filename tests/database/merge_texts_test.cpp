@@ -152,7 +152,7 @@ TEST_P(TextMergeTest, ASecondMergeOfThePairAddsNothing) {
     OpenWithLanguages(KeepClient());
     MAccessDatabase::AddClientSystemTextsToSingle();
     Close();
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts"), texts);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxGroups"), groups);
     EXPECT_EQ(texts.size(), 2u);
@@ -187,7 +187,7 @@ TEST_F(TextMergeFaultTest, ACollisionSkipsOnlyTheCollidingEntry) {
     Close();
 
     // One report per collision, on the client and on the single side.
-    ASSERT_EQ(BoxTitles(), (std::vector<std::string>{"ReadAllSystemTexts", "ReadAllSystemTexts"}));
+    ASSERT_EQ(BoxTitles(), (std::vector<std::string>{"ReadAllSystemTexts", "ReadAllSystemTexts"})) << Boxes();
     auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
     // The entries after the collision were read on both sides: edited, not added a second time.
     auto zeta = RowsWhere(texts, "Name", Value::Text("Zeta"));
@@ -208,7 +208,7 @@ TEST_F(TextMergeFaultTest, ATextWhoseGroupCouldNotBeCreatedIsNotAdded) {
     ProjectFixture server({1031});
     // The single database's group names hold fewer characters than the client's.
     server.Table("TidxGroups").columns[static_cast<size_t>(server.Table("TidxGroups").Column("Name"))].size = 10;
-    server.SystemRoot("Sys");
+    server.Text(server.SystemRoot("Sys"), "Da", Value(), Value(), {{1031, Value::Text("s")}});
     ProjectFixture client({1031});
     const int32_t c_root = client.SystemRoot();
     const int32_t c_long = client.Group(c_root, "Eine sehr lange Gruppe", 0);
@@ -222,7 +222,7 @@ TEST_F(TextMergeFaultTest, ATextWhoseGroupCouldNotBeCreatedIsNotAdded) {
     EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
     Close();
 
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddSystemTextGroup"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddSystemTextGroup"}) << Boxes();
     auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
     auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
     // Neither the text nor the rest of its path went anywhere else; the next key was merged.
@@ -246,14 +246,15 @@ TEST_F(TextMergeFaultTest, AnEmptySingleGroupTableEndsThePass) {
     Close();
 
     // The move to the first group lies outside AddNewSystemText's own trap.
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientSystemTextsToSingle"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientSystemTextsToSingle"}) << Boxes();
     EXPECT_EQ(ui_.boxes()[0].text.rfind("3021     ", 0), 0u) << ui_.boxes()[0].text;
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts").size(), 1u);
 }
 
 TEST_F(TextMergeFaultTest, WithoutARootGroupNewTextsGoToTheTopLevel) {
     ProjectFixture server({1031});
-    server.UserRoot();  // a user-text root only: no system root
+    // A user-text root only: no system root.
+    server.Text(server.UserRoot(), "U", Value(), Value(), {{1031, Value::Text("u")}});
     ProjectFixture client({1031});
     const int32_t c_root = client.SystemRoot();
     const int32_t c_group = client.Group(c_root, "Oben", -100);
@@ -262,7 +263,7 @@ TEST_F(TextMergeFaultTest, WithoutARootGroupNewTextsGoToTheTopLevel) {
     OpenWithLanguages(true);
     EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
     Close();
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     FixtureRow oben = One(testlib::ReadTable(SingleFile(), "TidxGroups"), 0, "Oben");
     EXPECT_EQ(oben.at("Type"), Value::Integer(-100));
     One(testlib::ReadTable(SingleFile(), "TidxTexts"), IdOf(oben), "T");

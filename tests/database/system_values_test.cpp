@@ -42,7 +42,7 @@ TEST_F(SystemValuesTest, GlobalSettingsDescribeTheSingleProject) {
     EXPECT_TRUE(MAccessDatabase::ChangeSystemValues());
     Close();
 
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     EXPECT_EQ(Settings(SingleFile()), (std::vector<std::string>{
                                           "Global/ProjectName=Line1",
                                           "GLOBAL/projectpath=C:\\Projekte\\Line1",
@@ -67,7 +67,7 @@ TEST_F(SystemValuesTest, AFailingSettingIsReportedWithThreeBlanksAndTheOthersSti
     EXPECT_TRUE(MAccessDatabase::ChangeSystemValues());
     Close();
 
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"EditiereSystemInfo"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"EditiereSystemInfo"}) << Boxes();
     const std::string& text = ui_.boxes()[0].text;
     EXPECT_EQ(text.rfind("3163   ", 0), 0u) << text;
     EXPECT_NE(text.substr(0, 8), "3163    ") << "three blanks, not more";
@@ -108,7 +108,7 @@ TEST_F(SystemValuesTest, FormulaReferencesMoveToTheFormulaProject) {
     EXPECT_TRUE(MAccessDatabase::ChangeFormulaValues());
     Close();
 
-    EXPECT_TRUE(ui_.boxes().empty());
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     auto settings = testlib::ReadTable(SingleFile(), "TcfgSystem");
     auto formulas = testlib::ReadTable(SingleFile(), "TvbfFormulas");
     ASSERT_EQ(settings.size(), std::size(kCases) + 2);
@@ -155,7 +155,7 @@ TEST_F(SystemValuesTest, ANullReferenceEndsTheStageThere) {
     EXPECT_FALSE(MAccessDatabase::ChangeFormulaValues());
     Close();
 
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"ChangeFormulaValues"});
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"ChangeFormulaValues"}) << Boxes();
     EXPECT_EQ(ui_.boxes()[0].text.rfind("94   ", 0), 0u) << ui_.boxes()[0].text;
     auto settings = testlib::ReadTable(SingleFile(), "TcfgSystem");
     ASSERT_EQ(settings.size(), 3u);
