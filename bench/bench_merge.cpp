@@ -3,7 +3,9 @@
 // fonts, font classes and text flags in proportion), merged by CopyClientDatabaseData with client data
 // kept. Each size runs in a child process of its own so that its peak memory is its own; the peak is
 // taken over the merge alone (the high-water mark is reset after the pair has been written).
-// Usage: bench_merge [texts ...]
+// Every saved row is synced to disk by the engine, so on a disk the time is mostly waiting for the
+// device; BENCH_MERGE_DIR=/dev/shm measures the work itself.
+// Usage: [BENCH_MERGE_DIR=dir] bench_merge [texts ...]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +43,9 @@ long StatusKb(const char* field) {
 }
 
 int RunOne(int32_t texts) {
-    char pattern[] = "/tmp/bench_merge_XXXXXX";
-    const char* dir = mkdtemp(pattern);
+    const char* base = std::getenv("BENCH_MERGE_DIR");
+    std::string pattern = std::string(base ? base : "/tmp") + "/bench_merge_XXXXXX";
+    const char* dir = mkdtemp(pattern.data());
     if (!dir) return 2;
     const std::string host(dir);
     testlib::GeneratedPair pair = testlib::GeneratePair(texts);
