@@ -21,8 +21,9 @@ class Database {
     bool IsNothing() const { return impl_ == nullptr; }
 
     // `source` is a table name (a dynaset over the table; error 3078 when there is none) or an SQL
-    // text "SELECT ... FROM t [WHERE ...] [ORDER BY ...]" (a read-only result; error 3075 or 3131
-    // for text outside the supported subset, never a guess).
+    // text "SELECT ... FROM t [WHERE ...] [ORDER BY ...]" (a read-only result in the query's order;
+    // error 3075 or 3131 for text outside the supported subset, never a guess; 3078 for a missing
+    // table, 3061 for a column the table lacks). dbOpenSnapshot gives a read-only copy of a table.
     Recordset OpenRecordset(const std::string& source, RecordsetType type = dbOpenDynaset);
     // A table's definition by name (compared without regard to case). Error 3265 when missing.
     TableDef TableDefs(const std::string& name);

@@ -32,7 +32,9 @@ class Recordset {
     void MoveNext();
     // Makes the first row of the whole set that meets `criteria` current, or leaves the position
     // alone and sets NoMatch. Criteria: "Col = 5 AND Name = 'O''Brien'"; text compares without regard
-    // to case. A syntax error is error 3075; an unknown column 3070.
+    // to case. A syntax error is error 3075; an unknown column 3070; text compared with a number
+    // column (or the reverse) 3464. The first search over a set of columns builds a lookup that
+    // later searches and this set's own AddNew/Edit/Update keep in step; none scans the set.
     void FindFirst(const std::string& criteria);
     bool NoMatch() const;
 
