@@ -99,6 +99,24 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
         if (id.ok()) ++changed.rows_added;
         else changed.refused.push_back(name + ": after adding a column: " + id.status().ToString());
     }
+    // A new table beside Access's own, with a key, an index and a memo.
+    jet::Status created = db.CreateTable(jet::write_test::TableSpec("Neue Tabelle")
+                                             .AutoId("ID")
+                                             .Column("Name", ColumnType::kText, 100)
+                                             .Column("Notiz", ColumnType::kMemo)
+                                             .Index("Name", {1}, 0x81)
+                                             .def());
+    if (!created.ok()) {
+        changed.refused.push_back("new table: " + created.ToString());
+        return changed;
+    }
+    const jet::schema::TableDefinition& fresh = *db.Table("Neue Tabelle").value();
+    for (int i = 0; i < 30; ++i) {
+        auto id = db.InsertRow(fresh, {Value(), Value::Text("Eintrag " + std::to_string(i)),
+                                       i % 3 ? Value() : Value::Text(std::string(static_cast<size_t>(i * 300), 'e'))});
+        if (id.ok()) ++changed.rows_added;
+        else changed.refused.push_back("new table: " + id.status().ToString());
+    }
     return changed;
 }
 

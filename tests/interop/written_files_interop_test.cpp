@@ -79,6 +79,15 @@ std::string WriteFixture(const testlib::TempDir& dir) {
     }
     EXPECT_TRUE(db->AddColumn("Sprachen", jet::write_test::TextColumn("Kürzel", 20, false)).ok());
     EXPECT_TRUE(db->InsertRow(*db->Table("Sprachen").value(), {Value(), Text("Italiano"), Text("it")}).ok());
+    // Enough columns with long names that the definition continues on a second page.
+    for (int c = 0; c < 40; ++c) {
+        std::string name = "Text_" + std::to_string(c) + "_" + std::string(50, 'y');
+        EXPECT_TRUE(db->AddColumn("Sprachen", jet::write_test::TextColumn(name, 60, true)).ok());
+    }
+    jet::Row wide(db->Table("Sprachen").value()->columns.size());
+    wide[1] = Text("Nederlands");
+    for (size_t k = 3; k < wide.size(); ++k) wide[k] = Text("w" + std::to_string(k));
+    EXPECT_TRUE(db->InsertRow(*db->Table("Sprachen").value(), wide).ok());
     for (const std::string& line : db->Check()) ADD_FAILURE() << line;
     return path;
 }

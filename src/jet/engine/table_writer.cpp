@@ -1,6 +1,8 @@
 #include "jet/engine/table_writer.h"
 
+#include <array>
 #include <optional>
+#include <random>
 #include <span>
 
 #include "jet/rows/lval_writer.h"
@@ -42,6 +44,21 @@ Result<std::optional<std::span<const uint8_t>>> VariableField(std::span<const ui
 
 uint32_t StoredPointer(uint32_t page, uint16_t row) { return (page << 8) | (row & 0xFF); }
 
+constexpr uint8_t kAutoNumberGuidFlag = 0x40;
+
+// A version 4 (random) GUID in the row's byte order, for AutoNumber GUID columns.
+std::array<uint8_t, 16> RandomGuid() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::array<uint8_t, 16> g;
+    for (size_t i = 0; i < 16; i += 8) {
+        uint64_t r = generator();
+        for (size_t k = 0; k < 8; ++k) g[i + k] = static_cast<uint8_t>(r >> (8 * k));
+    }
+    g[7] = static_cast<uint8_t>((g[7] & 0x0F) | 0x40);  // Data3 (little-endian): version 4
+    g[8] = static_cast<uint8_t>((g[8] & 0x3F) | 0x80);  // variant
+    return g;
+}
+
 }  // namespace
 
 TableWriter::TableWriter(storage::PageFile& file, storage::WriteBatch& batch)
@@ -50,6 +67,10 @@ TableWriter::TableWriter(storage::PageFile& file, storage::WriteBatch& batch)
 Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& values) {
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const schema::ColumnDef& c = table.columns[i];
+        if ((c.flags & kAutoNumberGuidFlag) != 0 && c.type == ColumnType::kGuid && values[i].is_null()) {
+            values[i] = Value::Guid(RandomGuid());
+            continue;
+        }
         if (!c.is_auto_number() || c.type != ColumnType::kLong) continue;
         if (values[i].is_null()) {
             int64_t next = static_cast<int64_t>(table.last_auto_number) + table.auto_number_increment;
@@ -155,7 +176,8 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     values.resize(table.columns.size());
     // An AutoNumber keeps its value when the caller leaves it Null.
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        if (table.columns[i].is_auto_number() && values[i].is_null() && i < old_values.size()) values[i] = old_values[i];
+        bool automatic = table.columns[i].is_auto_number() || (table.columns[i].flags & kAutoNumberGuidFlag) != 0;
+        if (automatic && values[i].is_null() && i < old_values.size()) values[i] = old_values[i];
     }
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
     JET_RETURN_IF_ERROR(rows::CheckRowRules(table, values));
@@ -186,8 +208,8 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
         std::copy(row.begin(), row.end(), page->begin() + stored.offset);
     } else {
         JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch_.Modify(at.page));
-        if (at == id && storage::ResizeRow(*page, at.row, row)) {
-            // The page had room once repacked: the row stays where its id says.
+        if (storage::ResizeRow(*page, at.row, row)) {
+            // The page had room once repacked: the row stays where it is, and so does any pointer to it.
         } else {
             JET_ASSIGN_OR_RETURN(uint32_t target_page, PageWithRoom(table, row.size()));
             JET_ASSIGN_OR_RETURN(storage::PageBytes* target, batch_.Modify(target_page));

@@ -235,4 +235,48 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     ExpectSound(*db);
 }
 
+TEST(DatabaseFileWrite, AutoNumberGuidsAreDrawnForNewRows) {
+    testlib::TempDir dir;
+    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("g.ovs")).value();
+    ASSERT_TRUE(db->CreateTable(TableSpec("G").Column("Key", ColumnType::kGuid, 16, 0x40).Column("N", ColumnType::kLong).def()).ok());
+    const jet::schema::TableDefinition& t = *db->Table("G").value();
+    jet::RowId a = db->InsertRow(t, {Value(), Value::Long(1)}).value();
+    jet::RowId b = db->InsertRow(t, {Value(), Value::Long(2)}).value();
+    Value ga = db->ReadRow(t, a).value()[0], gb = db->ReadRow(t, b).value()[0];
+    ASSERT_EQ(ga.kind(), Value::Kind::kGuid);
+    EXPECT_NE(ga, gb);
+    // An update that leaves the key Null keeps the row's GUID.
+    ASSERT_TRUE(db->UpdateRow(t, a, {Value(), Value::Long(3)}).ok());
+    EXPECT_EQ(db->ReadRow(t, a).value()[0], ga);
+}
+
+TEST(DatabaseFileWrite, ADefinitionThatOutgrowsItsPageContinuesOnANewOne) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("wide.ovs");
+    {
+        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        ASSERT_TRUE(db->CreateTable(TableSpec("Wide").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+        const jet::schema::TableDefinition& t = *db->Table("Wide").value();
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(db->InsertRow(t, {Value(), Text("r" + std::to_string(i))}).ok());
+        // 40 columns with 60-character names need about 6 KB of definition.
+        for (int c = 0; c < 40; ++c) {
+            std::string name = "Sprache_" + std::to_string(c) + "_" + std::string(50, 'x');
+            ASSERT_TRUE(db->AddColumn("Wide", jet::write_test::TextColumn(name, 100, true)).ok()) << c;
+        }
+        const jet::schema::TableDefinition& wide = *db->Table("Wide").value();
+        jet::Row row(wide.columns.size());
+        for (size_t k = 2; k < row.size(); ++k) row[k] = Text("v" + std::to_string(k));
+        ASSERT_TRUE(db->InsertRow(wide, row).ok());
+    }
+    auto db = Reopen(path);
+    const jet::schema::TableDefinition& t = *db->Table("Wide").value();
+    EXPECT_EQ(t.columns.size(), 42u);
+    EXPECT_GE(t.tdef_pages.size(), 2u);
+    std::vector<jet::Row> rows = AllRows(*db, "Wide");
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_TRUE(rows[0][41].is_null());
+    EXPECT_EQ(rows[10][41], Text("v41"));
+    ExpectSound(*db);
+}
+
 }  // namespace
