@@ -5,6 +5,7 @@
 // procedure keeps its own error trap and title.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/MAccessDatabase.h"
@@ -23,8 +24,6 @@ struct TextKind {
     const char* sGroupTitle;
     const char* sAddTitle;
     const char* sEditTitle;
-    const char* sTopGroupTail;    // group query below ParentID 0
-    const char* sLowerGroupTail;  // group query below any other group
     const char* sRootCriteria;    // the root group in the single database
     // System texts: a new group takes the type of the client group holding the text. User texts:
     // new groups are of type 0, and adding or saving a text does not yield.
@@ -38,13 +37,11 @@ std::string sIndexRootName;
 
 const TextKind kSystemTexts{
     "AddClientSystemTextsToSingle", "ReadAllSystemTexts", "AddNewSystemText", "AddSystemTextGroup",
-    "AddSystemText", "EditSystemText", " AND Type=-100 Order By TidxGroups.Name", " Order By TidxGroups.Name",
-    "ParentID =0 AND Type = -100", true, &sSystemRootName};
+    "AddSystemText", "EditSystemText", "ParentID =0 AND Type = -100", true, &sSystemRootName};
 
 const TextKind kIndexTexts{
     "AddClientUserTextsToSingle", "ReadAllIndexTexts", "AddNewIndexText", "AddIndexTextGroup",
-    "AddIndexText", "EditIndexText", " AND Type=0 Order By TidxGroups.Name", " AND Type=0 Order By TidxGroups.Name",
-    "ParentID =0 AND Type = 0", false, &sIndexRootName};
+    "AddIndexText", "EditIndexText", "ParentID =0 AND Type = 0", false, &sIndexRootName};
 
 // Adds an entry to the text map. Two entries of one group whose names differ only in case collide;
 // the collision is reported and only the colliding entry is left out, so the rest of the level is
@@ -57,49 +54,105 @@ void AddToMap(const TextKind& objKind, TextMap& dicTexts, const std::string& sPa
     });
 }
 
-void ReadTree(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
+// The group and text tables of one database, read once per tree: each query of the reader ("the
+// groups below G, by name", "the texts of G, by name") is answered from here. Both lists keep the
+// order of one query by name over the whole table, so every group's part of them is in the order
+// its own query would give, and the tree costs two reads instead of two queries per group.
+struct GroupRow {
+    int32_t lID = 0;
+    std::string sName;
+    jet::dao::Variant vType;
+};
+struct TextRow {
+    std::string sName;
+    std::shared_ptr<cTextInfo> objInfo;  // no record when GetTextInfo reported an error
+};
+struct TreeSnapshot {
+    std::unordered_map<int32_t, std::vector<GroupRow>> dicGroups;  // by ParentID
+    std::unordered_map<int32_t, std::vector<TextRow>> dicTexts;    // by ParentID
+};
+
+void ReadSnapshot(jet::dao::Database& db, TreeSnapshot& objSnapshot) {
+    jet::dao::Recordset rsGroups = db.OpenRecordset(
+        "SELECT TidxGroups.ID, TidxGroups.Name, TidxGroups.ParentID, TidxGroups.Type FROM TidxGroups "
+        "Order By TidxGroups.Name");
+    for (; !rsGroups.AtEOF(); rsGroups.MoveNext()) {
+        // A row whose ParentID is Null is below no group: no "ParentID=n" finds it.
+        const jet::dao::Variant& vParent = rsGroups.Fields("ParentID").Value();
+        if (vParent.IsNull()) continue;
+        objSnapshot.dicGroups[vParent.AsLong()].push_back(GroupRow{rsGroups.Fields("ID").Value().AsLong(),
+                                                                   FieldText(rsGroups.Fields("Name").Value()),
+                                                                   rsGroups.Fields("Type").Value()});
+    }
+    rsGroups.Close();
+    jet::dao::Recordset rsTexts = db.OpenRecordset("SELECT * FROM TidxTexts Order By TidxTexts.Name");
+    for (; !rsTexts.AtEOF(); rsTexts.MoveNext()) {
+        const jet::dao::Variant& vParent = rsTexts.Fields("ParentID").Value();
+        if (vParent.IsNull()) continue;
+        objSnapshot.dicTexts[vParent.AsLong()].push_back(
+            TextRow{FieldText(rsTexts.Fields("Name").Value()), GetTextInfo(rsTexts, "")});
+    }
+    rsTexts.Close();
+}
+
+// Whether a group takes part: the root of the kind at the top level; below it any group of the
+// system texts, and only groups of type 0 of the user texts.
+bool GroupCounts(const TextKind& objKind, const GroupRow& objGroup, bool bTopLevel) {
+    if (!bTopLevel && objKind.bSystem) return true;
+    const int32_t lWanted = bTopLevel && objKind.bSystem ? -100 : 0;
+    return !objGroup.vType.IsNull() && objGroup.vType.AsLong() == lWanted;
+}
+
+void ReadTree(const TextKind& objKind, TreeSnapshot& objSnapshot, int32_t lParentGroupID,
               const std::string& sParentPath, TextMap& dicTexts) {
     support::ErrorTrap(objKind.sReaderTitle, false, [&] {
         std::string& sRootName = *objKind.sRootName;
-        jet::dao::Recordset rsGroups = db.OpenRecordset(
-            "SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=" + std::to_string(lParentGroupID) +
-            (lParentGroupID == 0 ? objKind.sTopGroupTail : objKind.sLowerGroupTail));
-        for (; !rsGroups.AtEOF(); rsGroups.MoveNext()) {
-            const int32_t lGroupID = rsGroups.Fields("ID").Value().AsLong();
-            const std::string sGroupName = FieldText(rsGroups.Fields("Name").Value());
-            if (lParentGroupID == 0) sRootName = sGroupName;
-            const std::string sGroupPath = sParentPath + msSeparator + sGroupName;
+        auto itGroups = objSnapshot.dicGroups.find(lParentGroupID);
+        if (itGroups == objSnapshot.dicGroups.end()) return true;
+        for (const GroupRow& objGroup : itGroups->second) {
+            if (!GroupCounts(objKind, objGroup, lParentGroupID == 0)) continue;
+            if (lParentGroupID == 0) sRootName = objGroup.sName;
+            const std::string sGroupPath = sParentPath + msSeparator + objGroup.sName;
             // A group cannot hold itself; a damaged tree that says so would be read without end.
-            if (lGroupID != lParentGroupID) ReadTree(objKind, db, lGroupID, sGroupPath, dicTexts);
+            if (objGroup.lID != lParentGroupID) ReadTree(objKind, objSnapshot, objGroup.lID, sGroupPath, dicTexts);
 
             // Paths start with the separator, the root's name and a separator: all dropped, so that
             // both databases' paths are relative to their own root group. Byte lengths throughout.
             const size_t lRootBytes = sRootName.size() + 2 * msSeparator.size();
-            jet::dao::Recordset rsTexts = db.OpenRecordset(
-                "SELECT * FROM TidxTexts WHERE ParentID=" + std::to_string(lGroupID) + " Order By TidxTexts.Name");
-            if (rsTexts.AtEOF()) {
+            auto itTexts = objSnapshot.dicTexts.find(objGroup.lID);
+            if (itTexts == objSnapshot.dicTexts.end()) {
                 if (sGroupPath.size() > lRootBytes) {
-                    auto objGroup = std::make_shared<cTextInfo>();
-                    objGroup->lID = -1;
-                    objGroup->sName = sGroupPath.substr(lRootBytes);
-                    AddToMap(objKind, dicTexts, objGroup->sName, objGroup);
+                    auto objEntry = std::make_shared<cTextInfo>();
+                    objEntry->lID = -1;
+                    objEntry->sName = sGroupPath.substr(lRootBytes);
+                    AddToMap(objKind, dicTexts, objEntry->sName, objEntry);
                 }
             } else {
-                for (; !rsTexts.AtEOF(); rsTexts.MoveNext()) {
-                    const std::string sFullPath =
-                        sGroupPath + msSeparator + FieldText(rsTexts.Fields("Name").Value());
+                for (TextRow& objText : itTexts->second) {
+                    const std::string sFullPath = sGroupPath + msSeparator + objText.sName;
                     const std::string sPath = sFullPath.size() > lRootBytes ? sFullPath.substr(lRootBytes) : "";
-                    std::shared_ptr<cTextInfo> objInfo = GetTextInfo(rsTexts, sPath);
-                    if (objInfo) AddToMap(objKind, dicTexts, sPath, objInfo);
+                    if (objText.objInfo) {
+                        objText.objInfo->sName = sPath;
+                        AddToMap(objKind, dicTexts, sPath, objText.objInfo);
+                    }
                     LetWindowsWork();
                 }
             }
             LetWindowsWork();
-            rsTexts.Close();
         }
-        rsGroups.Close();
         return true;
     });
+}
+
+// A whole tree of db, from its root group of the kind.
+void ReadWholeTree(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
+                   const std::string& sParentPath, TextMap& dicTexts) {
+    TreeSnapshot objSnapshot;
+    const bool bRead = support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+        ReadSnapshot(db, objSnapshot);
+        return true;
+    });
+    if (bRead) ReadTree(objKind, objSnapshot, lParentGroupID, sParentPath, dicTexts);
 }
 
 int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
@@ -220,8 +273,8 @@ bool MergePass(const TextKind& objKind) {
     return support::ErrorTrap(objKind.sPassTitle, false, [&] {
         TextMap dicClient;
         TextMap dicSingle;
-        ReadTree(objKind, mdbClient, 0, "", dicClient);
-        ReadTree(objKind, mdbSingle, 0, "", dicSingle);
+        ReadWholeTree(objKind, mdbClient, 0, "", dicClient);
+        ReadWholeTree(objKind, mdbSingle, 0, "", dicSingle);
         for (const std::string& sKey : dicClient.Keys()) {
             if (dicSingle.Exists(sKey)) {
                 Edit(objKind, dicClient.at(sKey), dicSingle.at(sKey));
@@ -264,7 +317,7 @@ std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::strin
 bool AddClientSystemTextsToSingle() { return MergePass(kSystemTexts); }
 void ReadAllSystemTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
                         TextMap& dicTexts) {
-    ReadTree(kSystemTexts, db, lParentGroupID, sParentPath, dicTexts);
+    ReadWholeTree(kSystemTexts, db, lParentGroupID, sParentPath, dicTexts);
 }
 bool AddNewSystemText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNew(kSystemTexts, objInfo); }
 int32_t AddSystemTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID, const std::string& sGroupName,
@@ -282,7 +335,7 @@ bool EditSystemText(const std::shared_ptr<cTextInfo>& objClient, const std::shar
 bool AddClientUserTextsToSingle() { return MergePass(kIndexTexts); }
 void ReadAllIndexTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
                        TextMap& dicTexts) {
-    ReadTree(kIndexTexts, db, lParentGroupID, sParentPath, dicTexts);
+    ReadWholeTree(kIndexTexts, db, lParentGroupID, sParentPath, dicTexts);
 }
 bool AddNewIndexText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNew(kIndexTexts, objInfo); }
 int32_t AddIndexTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID, const std::string& sGroupName) {
