@@ -271,3 +271,57 @@ TEST_F(TextMergeFaultTest, WithoutARootGroupNewTextsGoToTheTopLevel) {
 
 }  // namespace
 }  // namespace merge_test
+
+namespace merge_test {
+namespace {
+
+using jet::Value;
+using testlib::ProjectFixture;
+
+using TextRecordTest = MergeTest;
+
+TEST_F(TextRecordTest, GetTextInfoJoinsTheLanguagesInTableOrder) {
+    ProjectFixture server({1031, 1033, 1036});
+    const int32_t id = server.Text(server.SystemRoot(), "T", Value(), Value::Text("d"),
+                                   {{1031, Value::Text("de")}, {1036, Value::Text("fr")}});
+    ProjectFixture client({1031});
+    ASSERT_TRUE(Write(server, client));
+    Open(true);
+    jet::dao::Recordset rs = MAccessDatabase::mdbSingle.OpenRecordset("TidxTexts");
+    std::shared_ptr<cTextInfo> info = MAccessDatabase::GetTextInfo(rs, Path({"a", "T"}));
+    rs.Close();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->lID, id);
+    EXPECT_EQ(info->lParentID, 1);
+    EXPECT_EQ(info->sName, Path({"a", "T"}));
+    EXPECT_EQ(info->sParamNames, "");  // Null
+    EXPECT_EQ(info->sDescription, "d");
+    // Name, separator, value, ...; a Null value is empty text.
+    EXPECT_EQ(info->sLanguages, Path({"L1031", "de", "L1033", "", "L1036", "fr"}));
+}
+
+TEST_F(TextRecordTest, PathsMatchWithoutRegardToCaseGermanLettersIncluded) {
+    ProjectFixture server({1031});
+    const int32_t s_group = server.Group(server.SystemRoot(), "Überwachung", 0);
+    server.Text(s_group, "Ölstand", Value(), Value(), {{1031, Value::Text("server")}});
+    ProjectFixture client({1031});
+    const int32_t c_group = client.Group(client.SystemRoot(), "ÜBERWACHUNG", 0);
+    client.Text(c_group, "ÖLSTAND", Value(), Value(), {{1031, Value::Text("client")}});
+    client.Text(c_group, "Füllstand", Value(), Value(), {{1031, Value::Text("neu")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(true);
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
+    auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].at("Name"), Value::Text("Ölstand"));  // keeps its name as stored
+    EXPECT_EQ(texts[0].at("L1031"), Value::Text("client"));
+    // The new text goes into the existing group found by name.
+    EXPECT_EQ(texts[1].at("ParentID"), Value::Long(s_group));
+    EXPECT_EQ(texts[1].at("Name"), Value::Text("Füllstand"));
+    EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxGroups").size(), 2u);
+}
+
+}  // namespace
+}  // namespace merge_test
