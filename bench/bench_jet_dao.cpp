@@ -153,6 +153,19 @@ int main(int argc, char** argv) {
         std::printf("  ratio to 5 file scans %.1fx, to 5 set walks %.1fx (less than 1 is faster)\n",
                     finds / file_scans, finds / set_scans);
 
+        // The text merge's reading: one ordered query per group (50 rows each here).
+        start = Clock::now();
+        int64_t queried = 0;
+        const int groups = std::max(rows / 50, 1);
+        for (int g = 0; g < groups; ++g) {
+            jet::dao::Recordset q = db.OpenRecordset(
+                "SELECT * FROM TidxTexts WHERE ParentID=" + std::to_string(g) + " Order By TidxTexts.Name");
+            queried += q.RecordCount();
+        }
+        const double queries = Seconds(start);
+        std::printf("%d group queries (WHERE ParentID, ORDER BY Name): %.3f s  (%lld rows; %.1f us each)\n",
+                    groups, queries, static_cast<long long>(queried), queries * 1e6 / groups);
+
         start = Clock::now();
         for (int i = 0; i < edit_count; ++i) {
             rs.FindFirst("Name = '" + NameOf(i) + "'");

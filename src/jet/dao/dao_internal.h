@@ -15,6 +15,7 @@
 #include "jet/dao/fields.h"
 #include "jet/dao/recordset.h"
 #include "jet/dao/table_def.h"
+#include "jet/dao/table_snapshot.h"
 #include "jet/engine/database_file.h"
 
 namespace jet::dao {
@@ -30,6 +31,8 @@ struct Database::Impl {
     // Shared by every Database the process has open on the same file, so that they write through
     // one page cache and one set of usage maps; null once this handle is closed.
     std::shared_ptr<DatabaseFile> file;
+    // Rows of recently queried tables of that file (table_snapshot.h), shared the same way.
+    std::shared_ptr<TableSnapshots> snapshots;
     std::string name;
 
     // The open file. Error 3420 after Close.

@@ -57,16 +57,23 @@ const std::string& Database::Name() const {
 }
 
 void Database::Close() {
-    if (impl_) impl_->file.reset();
+    if (impl_) {
+        impl_->file.reset();
+        impl_->snapshots.reset();
+    }
 }
 
 namespace {
 
 // Files open in this process, by file system and path. Two engines over one file would each keep
 // their own idea of free space and AutoNumber counters and overwrite each other's pages.
+struct OpenFile {
+    std::unique_ptr<DatabaseFile> file;
+    TableSnapshots snapshots;
+};
 struct OpenFiles {
     std::mutex mutex;
-    std::map<std::pair<const FileSystem*, std::string>, std::weak_ptr<DatabaseFile>> files;
+    std::map<std::pair<const FileSystem*, std::string>, std::weak_ptr<OpenFile>> files;
 };
 
 OpenFiles& TheOpenFiles() {
@@ -92,16 +99,19 @@ Database DBEngine::OpenDatabase(const std::string& path) {
     OpenFiles& open_files = TheOpenFiles();
     std::lock_guard<std::mutex> lock(open_files.mutex);
     auto& slot = open_files.files[{fs_, SameFileKey(fs_, path)}];
-    impl->file = slot.lock();
-    if (!impl->file) {
+    std::shared_ptr<OpenFile> open = slot.lock();
+    if (!open) {
         auto opened = DatabaseFile::Open(*fs_, path, /*writable=*/true);
         if (!opened.ok()) {
             std::erase_if(open_files.files, [](const auto& entry) { return entry.second.expired(); });
             throw Error(opened.status());
         }
-        impl->file = std::shared_ptr<DatabaseFile>(std::move(opened).value());
-        slot = impl->file;
+        open = std::make_shared<OpenFile>();
+        open->file = std::move(opened).value();
+        slot = open;
     }
+    impl->file = std::shared_ptr<DatabaseFile>(open, open->file.get());
+    impl->snapshots = std::shared_ptr<TableSnapshots>(open, &open->snapshots);
     return Database(std::move(impl));
 }
 

@@ -20,6 +20,7 @@ void SetProperty(Field::Impl& field, const schema::ColumnProperties& change) {
     if (field.in_recordset) Fail(ErrorNumber::kNotSupported, "properties belong to table definitions");
     if (field.appended) {
         field.db->File();  // 3420 when the database is closed
+        field.db->snapshots->Invalidate(field.table);
         ThrowIfError(field.db->file->SetColumnProperties(field.table, field.def.name, change));
     }
     if (change.allow_zero_length) field.def.properties.allow_zero_length = change.allow_zero_length;

@@ -68,6 +68,7 @@ void Fields::Append(const Field& field) {
     if (table.FindColumn(column.def.name) != nullptr)
         Fail(ErrorNumber::kFieldExists, "column " + column.def.name + " in " + impl_->table);
     DatabaseFile& file = impl_->db->File();
+    impl_->db->snapshots->Invalidate(impl_->table);
     ThrowIfError(file.AddColumn(impl_->table, column.def));
     const schema::ColumnProperties& p = column.def.properties;
     if (p.allow_zero_length || p.required || p.default_value)

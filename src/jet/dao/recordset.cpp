@@ -232,6 +232,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
     if (rs.edit == Impl::EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew);
     DatabaseFile& file = rs.db->File();
     const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
+    rs.db->snapshots->Invalidate(rs.table);  // queries read the table afresh after this
     if (rs.edit == Impl::EditMode::kAdd) {
         const RowId id = ValueOrThrow(file.InsertRow(current, FullRow(rs, current, nullptr)));
         const auto position = static_cast<uint32_t>(rs.rows.size());

@@ -59,8 +59,8 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     auto parsed = query::ParseSelect(sql);
     ThrowIfError(parsed.status());
     const query::SelectStatement& statement = *parsed;
-    DatabaseFile& file = db->File();
-    const schema::TableDefinition& def = db->CurrentTable(statement.table);
+    TableSnapshot& snapshot = db->snapshots->Get(db->File(), statement.table);
+    const schema::TableDefinition& def = snapshot.definition;
 
     std::vector<size_t> selected;
     if (statement.all_columns) {
@@ -84,20 +84,22 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     }
 
     struct Found {
-        RowId id;
-        Row row;
+        const Row* row;
         std::vector<query::SortValue> sort;
     };
     std::vector<Found> found;
-    ThrowIfError(file.ScanRows(def, [&](RowId id, const Row& row) {
+    auto take = [&](const Row& row) {
         static const Value kNull;
-        auto get = [&](size_t i) -> const Value& { return i < row.size() ? row[i] : kNull; };
-        if (where && !where->Matches(get)) return true;
-        Found f{id, row, {}};
-        for (const auto& [column, descending] : order) f.sort.push_back(query::MakeSortValue(get(column)));
+        Found f{&row, {}};
+        for (const auto& [column, descending] : order)
+            f.sort.push_back(query::MakeSortValue(column < row.size() ? row[column] : kNull));
         found.push_back(std::move(f));
-        return true;
-    }));
+    };
+    if (where) {
+        for (uint32_t position : snapshot.Matching(*where)) take(snapshot.rows[position]);
+    } else {
+        for (const Row& row : snapshot.rows) take(row);
+    }
     // Rows equal on every ORDER BY column keep their table order.
     std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
         for (size_t k = 0; k < order.size(); ++k) {
@@ -116,8 +118,8 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     for (Found& f : found) {
         std::vector<Variant> values;
         values.reserve(selected.size());
-        for (size_t i : selected) values.emplace_back(i < f.row.size() ? f.row[i] : Value());
-        rs->rows.push_back({f.id, std::move(values)});
+        for (size_t i : selected) values.emplace_back(i < f.row->size() ? (*f.row)[i] : Value());
+        rs->rows.push_back({RowId{}, std::move(values)});  // read-only: no row is written back
     }
     return Recordset(rs);
 }

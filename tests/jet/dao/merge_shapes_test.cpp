@@ -25,14 +25,14 @@ class MergeShapesTest : public ::testing::Test {
                     .Index("ParentID")
                     .Index("Name")
                     //     ParentID  Name       Type    Delete Rename Parameter       ID
-                    .Rows({{0, "System", -100, 0, 0, 0},                           // 1
-                           {0, "User", 0, 0, 0, 0},                                // 2
-                           {1, "zebra", 0, 1, 1, 0},                               // 3
-                           {1, "Ärger", 0, 1, 1, 0},                               // 4
-                           {1, "apfel", 0, 1, 1, 0},                               // 5
-                           {1, "Apfel", 0, 1, 1, 0},                               // 6: ties with 5
-                           {1, "O'Brien", 0, 1, 1, 0},                             // 7
-                           {1, "Arm", -100, 1, 1, 0}})                             // 8
+                    .Rows({{0, "System", -100, 0, 0, 0},  // 1
+                           {0, "User", 0, 0, 0, 0},       // 2
+                           {1, "zebra", 0, 1, 1, 0},      // 3
+                           {1, "Ärger", 0, 1, 1, 0},      // 4
+                           {1, "apfel", 0, 1, 1, 0},      // 5
+                           {1, "Apfel", 0, 1, 1, 0},      // 6: ties with 5
+                           {1, "O'Brien", 0, 1, 1, 0},    // 7
+                           {1, "Arm", -100, 1, 1, 0}})    // 8
                     .Table("TcfgSystem")
                     .AutoId("ID")
                     .Text("Section", 50)
@@ -50,24 +50,28 @@ class MergeShapesTest : public ::testing::Test {
 std::vector<std::string> Names(Recordset rs) {
     std::vector<std::string> names;
     for (; !rs.AtEOF(); rs.MoveNext())
-        names.push_back(std::to_string(rs.Fields("ID").Value().AsLong()) + ":" + rs.Fields("Name").Value().AsText());
+        names.push_back(std::to_string(rs.Fields("ID").Value().AsLong()) + ":" +
+                        rs.Fields("Name").Value().AsText());
     rs.Close();
     return names;
 }
 
 TEST_F(MergeShapesTest, GroupQueriesReturnTheTreeInNameOrder) {
     Database db = engine_.OpenDatabase(path_);
-    EXPECT_EQ(Names(db.OpenRecordset("SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=0 AND "
-                                     "Type=-100 Order By TidxGroups.Name")),
-              (std::vector<std::string>{"1:System"}));
+    EXPECT_EQ(
+        Names(db.OpenRecordset("SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=0 AND "
+                               "Type=-100 Order By TidxGroups.Name")),
+        (std::vector<std::string>{"1:System"}));
     // Case-blind, accents after the letters, apostrophe last; the tie keeps table order.
-    EXPECT_EQ(Names(db.OpenRecordset(
-                  "SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=1 Order By TidxGroups.Name")),
+    EXPECT_EQ(Names(db.OpenRecordset("SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=1 "
+                                     "Order By TidxGroups.Name")),
               (std::vector<std::string>{"5:apfel", "6:Apfel", "4:Ärger", "8:Arm", "7:O'Brien", "3:zebra"}));
-    EXPECT_EQ(Names(db.OpenRecordset("SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=1 AND "
-                                     "Type=0 Order By TidxGroups.Name")),
-              (std::vector<std::string>{"5:apfel", "6:Apfel", "4:Ärger", "7:O'Brien", "3:zebra"}));
-    Recordset all = db.OpenRecordset("SELECT * FROM TidxGroups WHERE ParentID=1 Order By TidxGroups.Name DESC");
+    EXPECT_EQ(
+        Names(db.OpenRecordset("SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=1 AND "
+                               "Type=0 Order By TidxGroups.Name")),
+        (std::vector<std::string>{"5:apfel", "6:Apfel", "4:Ärger", "7:O'Brien", "3:zebra"}));
+    Recordset all =
+        db.OpenRecordset("SELECT * FROM TidxGroups WHERE ParentID=1 Order By TidxGroups.Name DESC");
     EXPECT_EQ(all.GetFields().Count(), 7);
     EXPECT_EQ(all.Fields("Name").Value().AsText(), "zebra");
 }
@@ -114,11 +118,38 @@ TEST_F(MergeShapesTest, SystemValuesAreFoundBySectionAndEntry) {
         db.Close();
     }
     Database db = engine_.OpenDatabase(path_);
-    Recordset rs = db.OpenRecordset("SELECT Value FROM TcfgSystem WHERE Section='GLOBAL' AND Entry='projectname'");
+    Recordset rs =
+        db.OpenRecordset("SELECT Value FROM TcfgSystem WHERE Section='GLOBAL' AND Entry='projectname'");
     ASSERT_FALSE(rs.AtEOF());
     EXPECT_EQ(rs.Fields("Value").Value().AsText(), "Einzelplatz");
     rs.MoveNext();
     EXPECT_TRUE(rs.AtEOF());
+}
+
+TEST_F(MergeShapesTest, QueriesSeeEveryChangeMadeSince) {
+    // Queries are answered from the rows read for the previous one; every change drops them.
+    Database db = engine_.OpenDatabase(path_);
+    Database same = DBEngine().OpenDatabase(path_);  // another handle on the same file
+    const std::string kGroups = "SELECT * FROM TidxGroups WHERE ParentID=1 Order By TidxGroups.Name";
+    EXPECT_EQ(db.OpenRecordset(kGroups).RecordCount(), 6);
+    Recordset rs = same.OpenRecordset("TidxGroups");
+    rs.AddNew();
+    rs.Fields("ParentID") = Variant(1);
+    rs.Fields("Name") = Variant("Aal");
+    rs.Update();
+    EXPECT_EQ(Names(db.OpenRecordset(kGroups)).front(), "9:Aal");
+    rs.FindFirst("Name = 'zebra'");
+    rs.Edit();
+    rs.Fields("ParentID") = Variant(2);
+    rs.Update();
+    EXPECT_EQ(db.OpenRecordset(kGroups).RecordCount(), 6);
+    EXPECT_EQ(Names(db.OpenRecordset("SELECT ID, Name FROM TidxGroups WHERE ParentID=2")),
+              (std::vector<std::string>{"3:zebra"}));
+    TableDef tdf = same.TableDefs("TidxGroups");
+    tdf.GetFields().Append(tdf.CreateField("L1033", dbText, 255));
+    EXPECT_EQ(db.OpenRecordset(kGroups).GetFields().Count(), 8);
+    EXPECT_EQ(db.OpenRecordset("SELECT * FROM TcfgSystem").RecordCount(), 2);  // a third table in between
+    EXPECT_EQ(db.OpenRecordset(kGroups).RecordCount(), 6);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "jet/dao/table_snapshot.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include "jet/dao/dao_internal.h"
+
+namespace jet::dao {
+
+std::vector<uint32_t> TableSnapshot::Matching(const query::BoundCriteria& where) {
+    std::vector<uint32_t> matching;
+    if (!where.satisfiable()) return matching;
+    static const Value kNull;
+    auto getter = [&](const Row& row) {
+        return [&row](size_t i) -> const Value& { return i < row.size() ? row[i] : kNull; };
+    };
+    auto lookup = std::find_if(lookups_.begin(), lookups_.end(),
+                               [&](const Lookup& l) { return l.columns == where.columns(); });
+    if (lookup == lookups_.end()) {
+        Lookup fresh{where.columns(), where.types(), {}};
+        std::string key;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (query::BoundCriteria::CompositeKey(fresh.columns, fresh.types, getter(rows[i]), key))
+                fresh.rows[std::hash<std::string_view>{}(key)].push_back(static_cast<uint32_t>(i));
+        lookups_.push_back(std::move(fresh));
+        lookup = lookups_.end() - 1;
+    }
+    auto hit = lookup->rows.find(std::hash<std::string_view>{}(where.key()));
+    if (hit == lookup->rows.end()) return matching;
+    for (uint32_t position : hit->second)  // keys whose hashes collide are told apart here
+        if (where.Matches(getter(rows[position]))) matching.push_back(position);
+    return matching;
+}
+
+TableSnapshot& TableSnapshots::Get(DatabaseFile& file, const std::string& table) {
+    const std::string key = NameKey(table);
+    auto it =
+        std::find_if(recent_.begin(), recent_.end(), [&](const auto& entry) { return entry.first == key; });
+    if (it != recent_.end()) {
+        recent_.splice(recent_.begin(), recent_, it);
+        return recent_.front().second;
+    }
+    const schema::TableDefinition& def = *ValueOrThrow(file.Table(table));
+    TableSnapshot snapshot;
+    snapshot.definition = def;
+    ThrowIfError(file.ScanRows(def, [&](RowId, const Row& row) {
+        snapshot.rows.push_back(row);
+        return true;
+    }));
+    recent_.emplace_front(key, std::move(snapshot));
+    if (recent_.size() > kKept) recent_.pop_back();
+    return recent_.front().second;
+}
+
+void TableSnapshots::Invalidate(const std::string& table) {
+    const std::string key = NameKey(table);
+    recent_.remove_if([&](const auto& entry) { return entry.first == key; });
+}
+
+}  // namespace jet::dao

@@ -1,0 +1,49 @@
+// jet/dao/table_snapshot.h
+// The rows of recently queried tables, kept per open file so that a query run once per group (as
+// the text merge does) costs a lookup rather than a scan of the table. A snapshot is the table as
+// the file holds it; every change the dao layer makes to a table (a saved row, a new column, a
+// property) drops that table's snapshot first, so a query never sees an old state. Internal to dao.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "jet/engine/database_file.h"
+#include "jet/query/criteria.h"
+
+namespace jet::dao {
+
+struct TableSnapshot {
+    schema::TableDefinition definition;  // as it was when the rows were read
+    std::vector<Row> rows;               // in scan order
+
+    // Positions of the rows that meet `where`, ascending (in scan order), from a lookup over the
+    // criteria's columns built on first use.
+    std::vector<uint32_t> Matching(const query::BoundCriteria& where);
+
+ private:
+    struct Lookup {
+        std::vector<size_t> columns;
+        std::vector<ColumnType> types;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> rows;  // by key hash
+    };
+    std::vector<Lookup> lookups_;
+};
+
+class TableSnapshots {
+ public:
+    // The snapshot of `table` (name as in the catalog), read now when there is none. Error 3078
+    // when there is no such table.
+    TableSnapshot& Get(DatabaseFile& file, const std::string& table);
+    // Forgets the table's snapshot; call before changing the table.
+    void Invalidate(const std::string& table);
+
+ private:
+    static constexpr size_t kKept = 2;  // the group and the text table of the text merge
+    std::list<std::pair<std::string, TableSnapshot>> recent_;  // most recently used first
+};
+
+}  // namespace jet::dao
