@@ -1,0 +1,113 @@
+// app/ovs_convert/options.cpp
+#include "app/ovs_convert/options.h"
+
+#include <cctype>
+
+namespace ovs_convert {
+
+std::string Usage() {
+    return "Usage:\n"
+           "  ovs-convert [--registry FILE] [--drive L:=HOSTDIR]... CLIENT SERVER\n"
+           "      Opens the conversion wizard for the registered client and server projects.\n"
+           "  ovs-convert --batch [--registry FILE] [--drive L:=HOSTDIR]... --single-name NAME\n"
+           "              --single-path WINPATH [--keep client|server] [--yes] CLIENT SERVER\n"
+           "      Runs the same conversion without a window: message boxes go to stderr, a question is\n"
+           "      answered OK with --yes, Cancel without a terminal, and asked on a terminal.\n"
+           "  ovs-convert demo [DIR]\n"
+           "      Builds a demo client/server pair in DIR (default ./ovs-demo) and converts it headless.\n"
+           "  ovs-convert --help\n"
+           "\n"
+           "Options:\n"
+           "  --registry FILE     the settings registry file (else $OVS_REGISTRY, else\n"
+           "                      ~/.config/ovs/registry.reg)\n"
+           "  --drive L:=HOSTDIR  maps the Windows drive L: to a host directory (Z: is / unless mapped)\n"
+           "  --keep client       where both projects hold the same item, the client's data win (preset)\n"
+           "  --keep server       the server's data win\n"
+           "\n"
+           "The last line on stdout is the single project's name, or an empty line when nothing was\n"
+           "converted. Exit status: 0 converted, 1 not converted, 2 bad usage.\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+    std::vector<std::string> positional;
+    bool saw_name = false, saw_path = false, saw_keep = false, saw_yes = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            options.mode = Options::Mode::kHelp;
+            return true;
+        } else if (a == "--batch") {
+            options.mode = Options::Mode::kBatch;
+        } else if (a == "--registry") {
+            if (!value(options.registry)) return false;
+        } else if (a == "--drive") {
+            std::string spec;
+            if (!value(spec)) return false;
+            if (spec.size() < 4 || !std::isalpha(static_cast<unsigned char>(spec[0])) || spec[1] != ':' ||
+                spec[2] != '=') {
+                error = "--drive wants L:=HOSTDIR, not '" + spec + "'";
+                return false;
+            }
+            options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0]))),
+                                        spec.substr(3));
+        } else if (a == "--single-name") {
+            if (!value(options.single_name)) return false;
+            saw_name = true;
+        } else if (a == "--single-path") {
+            if (!value(options.single_path)) return false;
+            saw_path = true;
+        } else if (a == "--keep") {
+            std::string keep;
+            if (!value(keep)) return false;
+            if (keep != "client" && keep != "server") {
+                error = "--keep wants client or server, not '" + keep + "'";
+                return false;
+            }
+            options.keep_client = keep == "client";
+            saw_keep = true;
+        } else if (a == "--yes") {
+            options.yes = true;
+            saw_yes = true;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            error = "unknown option " + a;
+            return false;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (options.mode != Options::Mode::kBatch && !positional.empty() && positional[0] == "demo") {
+        if (positional.size() > 2) {
+            error = "demo takes at most one directory";
+            return false;
+        }
+        options.mode = Options::Mode::kDemo;
+        options.demo_dir = positional.size() == 2 ? positional[1] : "ovs-demo";
+        return true;
+    }
+    if (positional.size() != 2) {
+        error = "expected the CLIENT and SERVER project names";
+        return false;
+    }
+    options.client = positional[0];
+    options.server = positional[1];
+    if (options.mode == Options::Mode::kBatch) {
+        if (!saw_name || !saw_path) {
+            error = "--batch needs --single-name and --single-path";
+            return false;
+        }
+    } else if (saw_name || saw_path || saw_keep || saw_yes) {
+        error = "--single-name, --single-path, --keep and --yes belong to --batch";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ovs_convert

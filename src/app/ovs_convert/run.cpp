@@ -1,0 +1,77 @@
+// app/ovs_convert/run.cpp
+#include "app/ovs_convert/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "entry/Connect.h"
+#include "platform/fs/file_system.h"
+#include "platform/registry/settings_registry.h"
+#include "platform/ui/console/console_ui.h"
+#include "wizard/FCentral.h"
+
+#ifdef OVS_HAVE_QT
+#include <QApplication>
+
+#include "platform/ui/qt/qt_ui.h"
+#endif
+
+namespace ovs_convert {
+namespace {
+
+int PrintResult(const std::string& result) {
+    std::printf("%s\n", result.c_str());
+    std::fflush(stdout);
+    return result.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+void ApplyEnvironment(const Options& options) {
+    if (!options.registry.empty()) platform::registry::SettingsRegistry::SetStorePathOption(options.registry);
+    for (const auto& [letter, host] : options.drives) platform::fs::FileSystem::Instance().MapDrive(letter, host);
+}
+
+int RunBatch(const Options& options) {
+    platform::ui::ConsoleUi ui({options.yes, stderr, stdin, -1});
+    platform::ui::SetCurrent(&ui);
+    ui.on_show = [&](platform::ui::Form& form) {
+        auto* frm = dynamic_cast<FCentral*>(&form);
+        if (frm == nullptr) return;
+        frm->txtSingleName.Type(options.single_name);
+        frm->txtSinglePath.Type(options.single_path);
+        if (options.keep_client) {
+            frm->optClient.Click();
+        } else {
+            frm->optServer.Click();
+        }
+        frm->cmdConvert.Click();
+    };
+    Connect connect;
+    std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
+    platform::ui::SetCurrent(nullptr);
+    return PrintResult(result);
+}
+
+int RunGui(const Options& options, int argc, char** argv) {
+#ifdef OVS_HAVE_QT
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        std::fprintf(stderr, "ovs-convert: no display for the wizard; use --batch (see --help)\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    platform::ui::qt::QtUi ui;
+    Connect connect;
+    std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
+    return PrintResult(result);
+#else
+    (void)options;
+    (void)argc;
+    (void)argv;
+    std::fprintf(stderr, "ovs-convert: this build has no wizard window; use --batch (see --help)\n");
+    return 2;
+#endif
+}
+
+}  // namespace ovs_convert

@@ -1,0 +1,75 @@
+// wizard/FCentral.h
+// The conversion wizard: a single-page dialog that shows the client and server projects found by the
+// entry, asks for the single project's name and directory and the data-precedence choice, validates
+// them, and runs the whole conversion inside its start button's click handler, with its status line
+// and progress bar showing each step. The run counts the errors its stages report: it ends with
+// message 2000 and hands the single project's name back only when it finished cleanly and the project
+// was registered; otherwise the status line reads message 2012 and the result stays "". While the run
+// holds the dialog, the dialog refuses to close.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/form.h"
+#include "support/Dictionary.h"
+
+class FCentral : public platform::ui::Form {
+ public:
+    FCentral();
+
+    // Start-up on first use: locale id, message table, captions. True when it reached its end.
+    bool InitMe();
+    // Unloads the dialog, which ends its modal showing.
+    void CloseMe();
+    void cmdCancel_Click();
+    // The browse button: shows the directory picker and takes its choice into the single fields.
+    void cmdClientDirectory_Click();
+    // The start button: validates, then runs the conversion and closes the wizard.
+    void cmdConvert_Click();
+    // "" when sPath does not exist; the last component of sPath when sCurrent is empty and sPath is
+    // not a drive's root; otherwise sCurrent.
+    std::string GetFolderName(std::string sPath, std::string sCurrent);
+    // True while the run holds the dialog.
+    bool Running() const { return mbRunning; }
+
+    void Form_Load() override;
+    void Form_QueryUnload(int16_t& cancel, int16_t unload_mode) override;
+
+    // Controls, in the order the dialog collects them.
+    platform::ui::ControlArray<platform::ui::Frame> fraStep{*this, "fraStep", 1};
+    platform::ui::ControlArray<platform::ui::Image> imgStep{*this, "imgStep", 1};
+    platform::ui::ControlArray<platform::ui::Line> lin{*this, "lin", 9};
+    platform::ui::ControlArray<platform::ui::Label> lblStep{*this, "lblStep", 1};
+    platform::ui::ControlArray<platform::ui::Label> lbl{*this, "lbl", 10};
+    platform::ui::TextBox txtClientName{*this, "txtClientName"};
+    platform::ui::TextBox txtClientPath{*this, "txtClientPath"};
+    platform::ui::TextBox txtServerName{*this, "txtServerName"};
+    platform::ui::TextBox txtServerPath{*this, "txtServerPath"};
+    platform::ui::TextBox txtSingleName{*this, "txtSingleName"};
+    platform::ui::TextBox txtSinglePath{*this, "txtSinglePath"};
+    platform::ui::CommandButton cmdClientDirectory{*this, "cmdClientDirectory"};
+    platform::ui::Label lblInfo{*this, "lblInfo"};
+    platform::ui::ProgressBar pgs{*this, "pgs"};
+    platform::ui::Frame Frame1{*this, "Frame1"};
+    platform::ui::OptionButton optClient{*this, "optClient"};
+    platform::ui::OptionButton optServer{*this, "optServer"};
+    platform::ui::CommandButton cmdConvert{*this, "cmdConvert"};
+    platform::ui::CommandButton cmdCancel{*this, "cmdCancel"};
+
+ private:
+    void Layout();
+    bool IsOK();
+    bool Convert();
+    bool MakeDesigner();
+    bool MakeDataBase();
+    bool WriteServerRegistry();
+    void BeginConvert();
+    void EndConvert();
+
+    // The two designer projects of the single project, keyed 0 (main) and 1 (formula).
+    support::Dictionary<int32_t, std::string> mdicDesignerProjects;
+    bool mbRunning = false;
+    bool mbRegistered = false;
+    int32_t mlErrorsAtStart = 0;
+};

@@ -1,0 +1,125 @@
+// The ovs-convert executable from outside: usage and exit codes, and the headless mode on a small
+// registered pair (boxes and progress on stderr, the result as the last line on stdout).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "demo_shell.h"
+#include "testlib/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+    std::string LastLine() const {
+        std::string s = out;
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        size_t cut = s.find_last_of('\n');
+        return cut == std::string::npos ? s : s.substr(cut + 1);
+    }
+};
+
+using demo_shell::Quote;
+using demo_shell::Slurp;
+
+class CliTest : public ::testing::Test {
+ protected:
+    Outcome Convert(const std::string& args) {
+        Outcome r;
+        r.status = demo_shell::Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + demo_shell::Converter() +
+                                       " " + args,
+                                   tmp_.File("out"), tmp_.File("err"));
+        r.out = Slurp(tmp_.File("out"));
+        r.err = Slurp(tmp_.File("err"));
+        return r;
+    }
+    // A registry and drive C: with a pair whose databases are mere files, and the installation.
+    std::string Pair() {
+        namespace sfs = std::filesystem;
+        std::string c = tmp_.File("c");
+        sfs::create_directories(c + "/Orvella/Templates/Projects/Single2");
+        for (const char* p : {"Client", "Server"}) {
+            sfs::create_directories(c + "/Projekte/" + p);
+            std::ofstream(c + "/Projekte/" + p + "/" + p + ".ovs") << "no database";
+            std::ofstream(c + "/Projekte/" + p + "/" + p + ".vbp") << "Type=Exe\r\nName=\"" << p << "\"\r\n";
+        }
+        std::ofstream(tmp_.File("registry.reg"))
+            << "Windows Registry Editor Version 5.00\r\n\r\n"
+            << "[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0]\r\n\"Path\"=\"C:\\\\Orvella\"\r\n\r\n"
+            << "[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Client]\r\n"
+            << "\"Path\"=\"C:\\\\Projekte\\\\Client\"\r\n\r\n"
+            << "[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Server]\r\n"
+            << "\"Path\"=\"C:\\\\Projekte\\\\Server\"\r\n";
+        return "--registry " + Quote(tmp_.File("registry.reg")) + " --drive " + Quote("C:=" + c);
+    }
+    testlib::TempDir tmp_;
+};
+
+TEST_F(CliTest, UsageAndExitCodes) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* says;  // on stdout for --help, else on stderr
+    };
+    const Case kCases[] = {
+        {"--help", 0, "ovs-convert --batch"},
+        {"", 2, "expected the CLIENT and SERVER project names"},
+        {"--batch Client Server", 2, "--batch needs --single-name and --single-path"},
+        {"--batch --single-name A --single-path C:\\\\A --keep beide Client Server", 2, "--keep wants client or server"},
+        {"--single-name A Client Server", 2, "belong to --batch"},
+        {"--drive C Client Server", 2, "--drive wants L:=HOSTDIR"},
+        {"--frobnicate", 2, "unknown option --frobnicate"},
+        {"Client Server", 2, "no display for the wizard"},  // no display: the GUI form cannot open
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = Convert(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
+    }
+}
+
+TEST_F(CliTest, BatchPrintsBoxesAndStepsToStderrAndTheResultLast) {
+    std::string env = Pair();
+    Outcome r = Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.LastLine(), "Anlage");
+    EXPECT_NE(r.err.find("[ 1] Die Designer Daten für den Server werden bearbeitet.\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Das Projekt wird registriert."), std::string::npos);
+    // The databases were no Jet files: the merge said so, and the run ends honestly.
+    EXPECT_NE(r.err.find("Die Konvertierung wurde mit Fehlern abgeschlossen."), std::string::npos);
+    EXPECT_NE(r.err.find("--- Info ---\nDer Konvertierung dauerte ca. '"), std::string::npos);
+    EXPECT_NE(Slurp(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(tmp_.File("c/Neu/Anlage/Anlage.vbg")));
+}
+
+TEST_F(CliTest, AQuestionIsCancelledWithoutTerminalAndConfirmedByYes) {
+    std::string env = Pair();
+    std::filesystem::create_directories(tmp_.File("c/Voll/Alt"));
+    const std::string kArgs = " --single-name Anlage --single-path 'C:\\Voll' Client Server";
+    Outcome no = Convert("--batch " + env + kArgs);
+    EXPECT_EQ(no.status, 1);
+    EXPECT_EQ(no.out, "\n");  // an empty result line
+    EXPECT_NE(no.err.find("--- Question ---\nDie ausgewählte Verzeichnis ist nicht leer"), std::string::npos) << no.err;
+    EXPECT_NE(no.err.find("-> Abbrechen"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Voll/Anlage.vbg")));
+
+    Outcome yes = Convert("--batch --yes " + env + kArgs);
+    EXPECT_EQ(yes.status, 0) << yes.err;
+    EXPECT_NE(yes.err.find("-> OK"), std::string::npos);
+    EXPECT_EQ(yes.LastLine(), "Anlage");
+}
+
+TEST_F(CliTest, AnUnregisteredProjectShowsItsMessageAndNothingIsConverted) {
+    std::string env = Pair();
+    Outcome r = Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu' Fehlt Server");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\n");
+    EXPECT_NE(r.err.find("--- Information ---\nDie angegebene Client Projekt ist nicht vorhanden.\n"), std::string::npos)
+        << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Tests of the conversion run with the scripted Ui: status texts in order, the lock during the run,
+// the registry values written, the duration box, the result, and the honest final status when a
+// stage failed. The project databases here are not Jet files, so the merge reports its failure;
+// runs over real databases are in tests/interop/demo_*.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/ui/ui.h"
+#include "wizard/FCentral.h"
+#include "wizard_fixture.h"
+
+namespace {
+
+using wizard_test::WizardTest;
+
+class ConversionRunTest : public WizardTest {
+ public:
+    void SetUp() override {
+        WizardTest::SetUp();
+        for (const char* name : {"Client", "Server"}) {
+            std::string dir = std::string("C:\\Projekte\\") + name;
+            Touch(dir + "\\" + name + ".vbp", std::string("Type=Exe\r\nForm=FStart.frm\r\nName=\"") + name + "\"\r\n");
+            Touch(dir + "\\FStart.frm", "VERSION 5.00\r\nBegin VB.Form FStart\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\n");
+        }
+    }
+    void Fill(FCentral& frm) {
+        frm.EnsureLoaded();
+        frm.txtClientName.SetText("Client");
+        frm.txtClientPath.SetText("C:\\Projekte\\Client");
+        frm.txtServerName.SetText("Server");
+        frm.txtServerPath.SetText("C:\\Projekte\\Server");
+        frm.txtSinglePath.SetText("C:\\Neu\\Anlage");
+        frm.txtSingleName.SetText("Anlage");
+    }
+};
+
+TEST_F(ConversionRunTest, AFailingStageEndsWithTheErrorStatusAndTheRunStillRegisters) {
+    FCentral frm;
+    Fill(frm);
+    wizard_test::StatusRecorder status(frm);
+    std::vector<std::string> locked;
+    bool close_refused = false;
+    ui_.on_do_events = [&] {
+        if (!frm.Running()) return;
+        locked.push_back(std::string(frm.cmdConvert.Enabled() ? "E" : "-") + (frm.cmdCancel.Enabled() ? "E" : "-") +
+                         (frm.Frame1.Visible() ? "V" : "-"));
+        if (!close_refused) close_refused = !frm.RequestClose();
+    };
+    MGlobalVars::gsConvertResult = "";
+    frm.cmdConvert.Click();
+
+    ASSERT_GE(status.texts.size(), 5u);
+    EXPECT_EQ(status.texts[0], "Die Designer Daten für den Server werden bearbeitet.");
+    EXPECT_EQ(status.texts[1], "Die Designer Daten für den Client werden bearbeitet.");
+    EXPECT_EQ(status.texts[2], "Die Gruppenprojekt Daten für den Designer werden bearbeitet.");
+    EXPECT_EQ(status.texts[status.texts.size() - 2], "Das Projekt wird registriert.");
+    // The merge could not open the databases and said so: not "erfolgreich".
+    EXPECT_EQ(status.texts.back(), "Die Konvertierung wurde mit Fehlern abgeschlossen.");
+    EXPECT_TRUE(close_refused);
+
+    // The merge's error box comes first, the duration box last.
+    ASSERT_GE(ui_.boxes().size(), 2u);
+    EXPECT_EQ(ui_.boxes().back().title, "Info");
+    EXPECT_TRUE(std::regex_match(ui_.boxes().back().text, std::regex("Der Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
+        << ui_.boxes().back().text;
+    EXPECT_EQ(ui_.boxes().front().style, platform::ui::kOkOnly);
+
+    // Registered, so the result is the name; the designer files and the group project are there.
+    std::string key = std::string(wizard_test::kProjects) + "\\Anlage";
+    EXPECT_EQ(ReadMachine(key, "Path"), "C:\\Neu\\Anlage");
+    EXPECT_EQ(ReadMachine(key, "ProjectType"), "Single");
+    EXPECT_EQ(ReadMachine(key, "OrvellaVersion"), "4.0");
+    EXPECT_TRUE(std::regex_match(ReadMachine(key, "LastTimeChange"),
+                                 std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")));
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
+    EXPECT_TRUE(fs().FileExists("C:\\Neu\\Anlage\\Anlage.vbp"));
+    EXPECT_TRUE(fs().FileExists("C:\\Neu\\Anlage\\OVFormula\\Anlage Formula.vbp"));
+    EXPECT_TRUE(fs().FileExists("C:\\Neu\\Anlage\\Anlage.vbg"));
+    EXPECT_TRUE(fs().FileExists("C:\\Neu\\Anlage\\Anlage.ovs"));
+
+    // Locked while running (buttons off, frame hidden), hourglass on and off, closed at the end.
+    ASSERT_FALSE(locked.empty());
+    EXPECT_EQ(locked.back(), "---");
+    EXPECT_EQ(ui_.pointers(), (std::vector<platform::ui::MousePointer>{platform::ui::kHourglass, platform::ui::kDefault}));
+    EXPECT_FALSE(frm.Frame1.Visible());
+    EXPECT_TRUE(frm.cmdConvert.Enabled());
+    EXPECT_FALSE(frm.Loaded());
+    EXPECT_EQ(frm.pgs.Value(), 0.0f);
+}
+
+TEST_F(ConversionRunTest, WithoutTheServerDatabaseNothingIsRegisteredAndTheResultIsEmpty) {
+    std::filesystem::remove(Host("C:\\Projekte\\Server\\Server.ovs"));
+    FCentral frm;
+    Fill(frm);
+    wizard_test::StatusRecorder status(frm);
+    MGlobalVars::gsConvertResult = "alt";
+    frm.cmdConvert.Click();
+    ASSERT_EQ(ui_.boxes().size(), 2u);
+    EXPECT_EQ(ui_.boxes()[0].title, "MakeDataBase");
+    EXPECT_EQ(ui_.boxes()[0].text.substr(0, 7), "53     ");
+    EXPECT_EQ(status.texts.back(), "Die Konvertierung wurde mit Fehlern abgeschlossen.");
+    EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "");
+}
+
+TEST_F(ConversionRunTest, ALeftoverReadOnlySingleDatabaseIsNotReplaced) {
+    Touch("C:\\Neu\\Anlage\\Anlage.ovs", "alt");
+    fs().SetAttributes("C:\\Neu\\Anlage\\Anlage.ovs", platform::fs::kReadOnly);
+    ui_.Answer(platform::ui::kOk);  // the directory is not empty
+    FCentral frm;
+    Fill(frm);
+    frm.cmdConvert.Click();
+    ASSERT_GE(ui_.boxes().size(), 3u);
+    EXPECT_EQ(ui_.boxes()[1].title, "MakeDataBase");
+    EXPECT_EQ(ui_.boxes()[1].text.substr(0, 7), "70     ");
+    EXPECT_EQ(fs().ReadLines("C:\\Neu\\Anlage\\Anlage.ovs"), std::vector<std::string>{"alt"});
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "");
+}
+
+}  // namespace
+
+// Runs over real project databases made by the engine.
+
+namespace {
+
+class RealPairRunTest : public ConversionRunTest {
+ public:
+    void SetUp() override {
+        ConversionRunTest::SetUp();
+        WriteRealPair();
+    }
+    std::string StandardFontFace() {
+        for (const auto& row : testlib::ReadTable(Host("C:\\Neu\\Anlage\\Anlage.ovs"), "TidxFonts")) {
+            if (row.at("Name").text() == "Standard") return row.at("FaceName").text();
+        }
+        return "";
+    }
+};
+
+TEST_F(RealPairRunTest, EveryStepShowsInOrderAndTheRunEndsCleanly) {
+    FCentral frm;
+    Fill(frm);
+    wizard_test::StatusRecorder status(frm);
+    frm.cmdConvert.Click();
+    EXPECT_EQ(status.texts, (std::vector<std::string>{
+                                "Die Designer Daten für den Server werden bearbeitet.",
+                                "Die Designer Daten für den Client werden bearbeitet.",
+                                "Die Gruppenprojekt Daten für den Designer werden bearbeitet.",
+                                "Die Projektsprachen werden bearbeitet.",
+                                "Die Systemdaten werden bearbeitet.",
+                                "Die Formula Daten werden bearbeitet.",
+                                "Die Benutzertexte werden bearbeitet.",
+                                "Die Systemtexte werden bearbeitet.",
+                                "Die Fonts werden bearbeitet.",
+                                "Die Fontsklassen werden bearbeitet.",
+                                "Die TextFlags werden bearbeitet.",
+                                "Das Projekt wird registriert.",
+                                "Die Konvertierung ist erfolgreich abgeschlossen.",
+                            }));
+    ASSERT_EQ(ui_.boxes().size(), 1u) << ui_.boxes()[0].title << ": " << ui_.boxes()[0].text;
+    EXPECT_EQ(ui_.boxes()[0].title, "Info");
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
+    EXPECT_EQ(StandardFontFace(), "Tahoma");  // the preset: client data kept
+}
+
+TEST_F(RealPairRunTest, TheServerDataChoiceReachesTheMerge) {
+    FCentral frm;
+    Fill(frm);
+    frm.optServer.Click();
+    frm.cmdConvert.Click();
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
+    EXPECT_EQ(StandardFontFace(), "Arial");
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Tests of the start button's checks: each check in its order, with its message, its buttons and
+// title, and where the focus goes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "wizard/FCentral.h"
+#include "wizard_fixture.h"
+
+namespace {
+
+using wizard_test::WizardTest;
+
+class ValidationTest : public WizardTest {
+ protected:
+    // A loaded wizard filled as the entry fills it.
+    void Fill(FCentral& frm, const std::string& path, const std::string& name) {
+        frm.EnsureLoaded();
+        frm.txtClientName.SetText("Client");
+        frm.txtClientPath.SetText("C:\\Projekte\\Client");
+        frm.txtServerName.SetText("Server");
+        frm.txtServerPath.SetText("C:\\Projekte\\Server");
+        frm.txtSinglePath.SetText(path);
+        frm.txtSingleName.SetText(name);
+    }
+};
+
+TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
+    struct Case {
+        const char* why;
+        std::string path, name;
+        std::function<void(WizardTest&)> setup;
+        std::string message;  // the first box's text (a prefix for the texts the checks build)
+        int32_t style;
+        const char* title;
+        const char* focus;    // "" when the focus stays where it was
+        bool dir_exists;      // the single directory exists afterwards
+    };
+    const std::string kFree = "C:\\Neu\\Anlage";
+    auto none = [](WizardTest&) {};
+    const Case kCases[] = {
+        {"both empty: only the path", "", "", none, "Bitte Geben Sie das Single Projekt Pfad an.", 0, "Information",
+         "txtSinglePath", false},
+        {"name empty", kFree, "", none, "Bitte Geben Sie das Single Projekt Namen an.", 0, "Information",
+         "txtSingleName", false},
+        {"colon after the drive", "C:\\Neu\\A:B", "Anlage", none, "Die Pfad Angabe enthält unerlaubte Zeichen", 0,
+         "Information", "txtSinglePath", false},
+        {"blank in the name", kFree, "An lage", none, "Die Projektname Angabe enthält unerlaubte Zeichen", 0,
+         "Information", "txtSingleName", false},
+        {"drive not mapped", "Q:\\Neu", "Anlage", none, "Das Laufwerk Q: ist nicht vorhanden.", 0,
+         "OVSClientServerToSingle", "", false},
+        // Hardening: a source directory as the target would overwrite that project with the other's files.
+        {"the server's own directory", "C:\\Projekte\\Server", "Anlage", none,
+         "Zielverzeichnis = Quellverzeichnis! Bitte wählen Sie ein anderes Zielverzeichnis.", 0, "Information",
+         "txtSinglePath", true},
+        {"the client's directory, other case", "c:\\projekte\\CLIENT\\", "Anlage", none,
+         "Zielverzeichnis = Quellverzeichnis!", 0, "Information", "txtSinglePath", true},
+        {"name of the server, other case", kFree, "SERVER", none,
+         "Die Projektnamen dürfen nicht gleichen Namen haben.", 0, "Information", "txtSingleName", true},
+        {"name of the client", kFree, "Client", none, "Die Projektnamen dürfen nicht gleichen Namen haben.", 0,
+         "Information", "txtSingleName", true},
+        {"no installation path", kFree, "Anlage",
+         [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", ""); },
+         "Die OrvellaStudio Pfad konnte nicht gelesen werden.", 0, "Information", "", true},
+        {"installation missing", kFree, "Anlage",
+         [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", "C:\\Fehlt"); },
+         "Die OrvellaStudio Pfad ist nicht vorhanden.", 0, "Information", "", true},
+        {"no Templates", kFree, "Anlage",
+         [](WizardTest& t) { std::filesystem::remove_all(t.Host("C:\\Orvella\\Templates")); },
+         "Die OrvellaStudio Templates Pfad ist nicht vorhanden.", 0, "Information", "", true},
+        {"no Projects", kFree, "Anlage",
+         [](WizardTest& t) { std::filesystem::remove_all(t.Host("C:\\Orvella\\Templates\\Projects")); },
+         "Die OrvellaStudio 'Templates\\Projects' Pfad ist nicht vorhanden.", 0, "Information", "", true},
+        {"no Single2", kFree, "Anlage",
+         [](WizardTest& t) { std::filesystem::remove_all(t.Host("C:\\Orvella\\Templates\\Projects\\Single2")); },
+         "Die OrvellaStudio '\\Templates\\Projects\\Single2' Pfad ist nicht vorhanden.", 0, "Information", "",
+         true},
+        {"only an empty subdirectory: asked, Cancel", kFree, "Anlage",
+         [](WizardTest& t) { std::filesystem::create_directories(t.Host("C:\\Neu\\Anlage\\Leer")); },
+         "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. Wollen Sie "
+         "trotzdem weiter machen?",
+         platform::ui::kOkCancel, "Question", "", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        c.setup(*this);
+        platform::ui::ScriptedUi ui;
+        ui.Answer(platform::ui::kCancel);
+        FCentral frm;
+        Fill(frm, c.path, c.name);
+        frm.cmdConvert.Click();
+        ASSERT_EQ(ui.boxes().size(), 1u) << (ui.boxes().size() > 1 ? ui.boxes()[1].text : "");
+        EXPECT_EQ(ui.boxes()[0].text.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(ui.boxes()[0].style, c.style);
+        EXPECT_EQ(ui.boxes()[0].title, c.title);
+        std::string focus = frm.ActiveControl() ? frm.ActiveControl()->Name() : "";
+        EXPECT_EQ(focus, c.focus);
+        if (!c.path.empty() && c.path[0] == 'C') {
+            EXPECT_EQ(fs().FolderExists(c.path), c.dir_exists);
+        }
+        // Nothing of the run started: the wizard is open and unlocked.
+        EXPECT_TRUE(frm.Loaded());
+        EXPECT_TRUE(frm.Frame1.Visible());
+        EXPECT_TRUE(frm.cmdConvert.Enabled());
+        EXPECT_FALSE(fs().FileExists(c.path + "\\" + c.name + ".ovs"));
+    }
+}
+
+TEST_F(ValidationTest, AnEmptyExistingDirectoryPassesWithoutAQuestionAndOkOnTheQuestionGoesOn) {
+    for (bool with_file : {false, true}) {
+        SCOPED_TRACE(with_file ? "a file: asked, OK" : "empty: not asked");
+        platform::ui::ScriptedUi ui;
+        std::filesystem::create_directories(Host("C:\\Leer" + std::to_string(with_file)));
+        if (with_file) Touch("C:\\Leer1\\alt.txt");
+        ui.Answer(platform::ui::kOk);
+        FCentral frm;
+        Fill(frm, "C:\\Leer" + std::to_string(with_file), "Anlage");
+        frm.cmdConvert.Click();
+        ASSERT_FALSE(ui.boxes().empty());
+        bool asked = ui.boxes()[0].title == "Question";
+        EXPECT_EQ(asked, with_file);
+        // The run went on: the wizard closed itself at its end.
+        EXPECT_FALSE(frm.Loaded());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// tests/wizard/wizard_fixture.h
+// A machine for the wizard's tests: drive C: mapped to a temporary directory, a registry file of its
+// own, an installation directory with its templates, a client and a server project directory, and
+// the scripted Ui. Helpers write registry values and read them back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/fs/file_system.h"
+#include "platform/registry/settings_registry.h"
+#include "platform/ui/form.h"
+#include "platform/ui/scripted/scripted_ui.h"
+#include "support/MGlobalVars.h"
+#include "testlib/merge_fixtures.h"
+#include "testlib/temp_dir.h"
+#include "wizard/FVerzeichnisAuswahl.h"
+
+namespace wizard_test {
+
+inline constexpr const char* kBase = "Software\\TEMBRAX GmbH\\Orvella\\4.0";
+inline constexpr const char* kProjects = "Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects";
+
+// Records every caption the status line takes, in order.
+class StatusRecorder : public platform::ui::FormObserver {
+ public:
+    explicit StatusRecorder(platform::ui::Form& form, const std::string& label = "lblInfo")
+        : form_(form), label_(label) {
+        form_.SetObserver(this);
+    }
+    ~StatusRecorder() override { form_.SetObserver(nullptr); }
+    void ControlChanged(platform::ui::Control& c, platform::ui::Property p) override {
+        if (c.Name() == label_ && p == platform::ui::Property::kCaption) texts.push_back(c.Caption());
+    }
+    void FormChanged(platform::ui::Property) override {}
+    std::vector<std::string> texts;
+
+ private:
+    platform::ui::Form& form_;
+    std::string label_;
+};
+
+class WizardTest : public ::testing::Test {
+ public:
+    void SetUp() override {
+        MGlobalVars::ResetGlobals();
+        FVerzeichnisAuswahl::ResetInstance();
+        auto it = fs().drives().find('C');
+        saved_c_ = it == fs().drives().end() ? "" : it->second;  // "" unmaps
+        std::filesystem::create_directories(Host("C:\\"));
+        fs().MapDrive('C', tmp_.File("c"));
+        platform::registry::SettingsRegistry::SetStorePathOption(tmp_.File("registry.reg"));
+        std::filesystem::create_directories(Host("C:\\Orvella\\Templates\\Projects\\Single2"));
+        WriteMachine(kBase, "Path", "C:\\Orvella");
+        MakeProject("Client", "C:\\Projekte\\Client");
+        MakeProject("Server", "C:\\Projekte\\Server");
+    }
+    void TearDown() override {
+        platform::registry::SettingsRegistry::SetStorePathOption("");
+        fs().MapDrive('C', saved_c_);
+        FVerzeichnisAuswahl::ResetInstance();
+    }
+
+    static platform::fs::FileSystem& fs() { return platform::fs::FileSystem::Instance(); }
+    // The host path of a Windows path on drive C:.
+    std::string Host(const std::string& windows) const {
+        std::string rest = windows.substr(2);
+        for (char& ch : rest) {
+            if (ch == '\\') ch = '/';
+        }
+        return tmp_.File("c") + rest;
+    }
+    void Touch(const std::string& windows, const std::string& text = "x") const {
+        std::filesystem::create_directories(std::filesystem::path(Host(windows)).parent_path());
+        std::ofstream(Host(windows), std::ios::binary) << text;
+    }
+    // Registers a project whose directory holds a project database file (not a real database: the
+    // entry only looks for the file).
+    void MakeProject(const std::string& name, const std::string& dir) {
+        Touch(dir + "\\" + name + ".ovs");
+        WriteMachine(std::string(kProjects) + "\\" + name, "Path", dir);
+    }
+    // Replaces the two project files by real project databases made by the engine: a German server
+    // and a German/English client sharing a user text and a font ("Standard": Arial 10 on the
+    // server, Tahoma 12 in the client).
+    void WriteRealPair() {
+        testlib::ProjectFixture server({1031});
+        testlib::ProjectFixture client({1031, 1033});
+        for (testlib::ProjectFixture* p : {&server, &client}) {
+            int32_t root = p->UserRoot();
+            p->SystemRoot();
+            p->Text(root, "Start", jet::Value(), jet::Value(), {{1031, jet::Value::Text("Start")}});
+            p->Setting("Global", "ProjectName", p == &server ? "Server" : "Client");
+        }
+        server.Font("Standard", "Arial", 10, false);
+        client.Font("Standard", "Tahoma", 12, true);
+        for (const char* n : {"Client", "Server"}) {
+            std::filesystem::remove(Host(std::string("C:\\Projekte\\") + n + "\\" + n + ".ovs"));
+        }
+        ASSERT_TRUE(server.Write(Host("C:\\Projekte\\Server\\Server.ovs")));
+        ASSERT_TRUE(client.Write(Host("C:\\Projekte\\Client\\Client.ovs")));
+    }
+    static void WriteMachine(const std::string& key, const std::string& name, const std::string& value) {
+        platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine, key,
+                                                                         name, value, 1);
+    }
+    static void WriteUser(const std::string& key, const std::string& name, const std::string& value) {
+        platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyCurrentUser, key,
+                                                                         name, value, 1);
+    }
+    static std::string ReadMachine(const std::string& key, const std::string& name) {
+        return platform::registry::SettingsRegistry().GetRegistry().ReadValue(platform::registry::kHKeyLocalMachine,
+                                                                               key, name, "FEHLER");
+    }
+
+    testlib::TempDir tmp_;
+    std::string saved_c_;
+    platform::ui::ScriptedUi ui_;
+};
+
+}  // namespace wizard_test
