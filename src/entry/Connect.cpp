@@ -32,8 +32,8 @@ bool Connect::IsOK(std::string sClientName, std::string sServerName) {
         };
         // The messages below must show their texts even before any wizard started in this process.
         MResourceTable::FillMessageTable();
-        std::string sClientPath =
-            wizard_calls::ReadMachineText(std::string(wizard_calls::kProjectsKey) + "\\" + sClientName, "Path", "");
+        std::string sClientPath = wizard_calls::ReadMachineText(
+            std::string(wizard_calls::kProjectsKey) + "\\" + sClientName, "Path", "");
         if (sClientPath.empty() || !fs.FileExists(sClientPath + "\\" + sClientName + ".ovs")) {
             fnInformation(513);
             return false;
@@ -42,8 +42,8 @@ bool Connect::IsOK(std::string sClientName, std::string sServerName) {
         mfrmCentral->EnsureLoaded();
         mfrmCentral->txtClientPath.SetText(sClientPath);
         mfrmCentral->txtClientName.SetText(sClientName);
-        std::string sServerPath =
-            wizard_calls::ReadMachineText(std::string(wizard_calls::kProjectsKey) + "\\" + sServerName, "Path", "");
+        std::string sServerPath = wizard_calls::ReadMachineText(
+            std::string(wizard_calls::kProjectsKey) + "\\" + sServerName, "Path", "");
         if (sServerPath.empty() || !fs.FileExists(sServerPath + "\\" + sServerName + ".ovs")) {
             fnInformation(514);
             return false;

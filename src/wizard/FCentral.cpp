@@ -2,11 +2,11 @@
 // Layout, start-up, cancel and closing of the wizard.
 #include "wizard/FCentral.h"
 
+#include "platform/text/case.h"
 #include "support/ErrorTrap.h"
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
 #include "support/MResourceTable.h"
-#include "platform/text/case.h"
 #include "wizard/wizard_calls.h"
 
 using platform::ui::Line;
@@ -129,7 +129,8 @@ bool FCentral::InitMe() {
     return support::ErrorTrap("InitMe", false, [&] {
         std::string sLCID = wizard_calls::ReadMachineText(wizard_calls::kBaseKey, "LCID", "FEHLER");
         // The locale id also picks the message column: German (and anything unknown) the German texts.
-        MResource::SelectLanguage(platform::text::EqualsCaseBlind(sLCID, "FEHLER") ? 1031 : wizard_calls::CLng(sLCID));
+        MResource::SelectLanguage(
+            platform::text::EqualsCaseBlind(sLCID, "FEHLER") ? 1031 : wizard_calls::CLng(sLCID));
         MResourceTable::FillMessageTable();
         MResource::LocalizeForm(*this);
         return true;

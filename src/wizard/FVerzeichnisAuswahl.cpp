@@ -58,7 +58,9 @@ FVerzeichnisAuswahl::FVerzeichnisAuswahl() : Form("FVerzeichnisAuswahl") {
     drvAuswahl.on_change = [this] { drvAuswahl_Change(); };
     dirAuswahl.on_key_down = [this](int16_t& k, int16_t s) { dirAuswahl_KeyDown(k, s); };
     dirAuswahl.on_key_up = [this](int16_t& k, int16_t s) { dirAuswahl_KeyUp(k, s); };
-    dirAuswahl.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) { dirAuswahl_MouseDown(b, s, x, y); };
+    dirAuswahl.on_mouse_down = [this](int16_t b, int16_t s, float x, float y) {
+        dirAuswahl_MouseDown(b, s, x, y);
+    };
     cmdOK.on_click = [this] { cmdOK_Click(); };
     cmdAbbrechen.on_click = [this] { cmdAbbrechen_Click(); };
 }
@@ -69,12 +71,14 @@ void FVerzeichnisAuswahl::Form_Load() {
     using MGlobalVars::gsSelectedPath;
     support::ResumeNext([&] {
         if (wizard_calls::ReadUserText(wizard_calls::kBaseKey, "DefaultProjectsPath", "FEHLER") != "FEHLER")
-            gsSelectedPath = wizard_calls::ReadUserText(wizard_calls::kBaseKey, "DefaultProjectsPath", "FEHLER");
+            gsSelectedPath =
+                wizard_calls::ReadUserText(wizard_calls::kBaseKey, "DefaultProjectsPath", "FEHLER");
     });
     support::ResumeNext([&] { drvAuswahl.SetDrive(gsSelectedPath); });
     support::ResumeNext([&] { gsSelectedPath += "\\"; });
     for (size_t n = 0; n < gsSelectedPath.size(); ++n) {
-        if (gsSelectedPath[n] == '\\') support::ResumeNext([&] { dirAuswahl.SetPath(gsSelectedPath.substr(0, n)); });
+        if (gsSelectedPath[n] == '\\')
+            support::ResumeNext([&] { dirAuswahl.SetPath(gsSelectedPath.substr(0, n)); });
     }
     support::ResumeNext([&] { txtPfad.SetText(dirAuswahl.Path()); });
 }
@@ -89,8 +93,8 @@ void FVerzeichnisAuswahl::drvAuswahl_Change() {
         dirAuswahl.SetPath(drvAuswahl.Drive());
     } else {
         // No retry and no other change: the list stays where it was until a ready drive is chosen.
-        platform::ui::Current().MsgBox(MResource::GetMessage(806, {jet::dao::Variant(drvAuswahl.Drive())}) + "\r" +
-                                           MResource::GetMessage(807),
+        platform::ui::Current().MsgBox(MResource::GetMessage(806, {jet::dao::Variant(drvAuswahl.Drive())}) +
+                                           "\r" + MResource::GetMessage(807),
                                        platform::ui::kOkOnly, "");
     }
 }

@@ -87,9 +87,9 @@ bool FCentral::MakeDesigner() {
         mdicDesignerProjects.RemoveAll();
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2001), "");
         // The server's designer project becomes the formula project, with the single project as parent.
-        MCopyDesignerFiles::SaveDesignerFile(txtServerPath.Text(), txtServerName.Text(),
-                                             txtSinglePath.Text() + "\\OVFormula", txtSingleName.Text() + " Formula",
-                                             1, "", "", txtSingleName.Text());
+        MCopyDesignerFiles::SaveDesignerFile(
+            txtServerPath.Text(), txtServerName.Text(), txtSinglePath.Text() + "\\OVFormula",
+            txtSingleName.Text() + " Formula", 1, "", "", txtSingleName.Text());
         mdicDesignerProjects.Add(1, "OVFormula\\" + txtSingleName.Text() + " Formula");
         MLaufzeitAnzeige::StepDone(*this, false);
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2002), "");
@@ -111,9 +111,9 @@ bool FCentral::MakeDataBase() {
         // No force: a read-only database left in the target is not replaced behind the user's back.
         if (fs.FileExists(sTarget)) fs.DeleteFile(sTarget, false);
         fs.CopyFile(txtServerPath.Text() + "\\" + txtServerName.Text() + ".ovs", sTarget, true);
-        MAccessDatabase::CopyClientDatabaseData(*this, txtSinglePath.Text(), txtSingleName.Text(),
-                                                txtClientPath.Text(), txtClientName.Text(), txtServerPath.Text(),
-                                                txtServerName.Text(), optClient.Value());
+        MAccessDatabase::CopyClientDatabaseData(
+            *this, txtSinglePath.Text(), txtSingleName.Text(), txtClientPath.Text(), txtClientName.Text(),
+            txtServerPath.Text(), txtServerName.Text(), optClient.Value());
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2011), "");
         WriteServerRegistry();
         return true;
@@ -121,13 +121,16 @@ bool FCentral::MakeDataBase() {
 }
 
 bool FCentral::WriteServerRegistry() {
-    return support::ErrorTrap("WriteServerRegistry", false, [&] {
-        std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
-        wizard_calls::WriteMachineValue(sKey, "LastTimeChange", platform::clock::Now());
-        wizard_calls::WriteMachineValue(sKey, "Path", txtSinglePath.Text());
-        wizard_calls::WriteMachineValue(sKey, "ProjectType", "Single");
-        wizard_calls::WriteMachineValue(sKey, "OrvellaVersion", "4.0");
-        mbRegistered = true;
-        return true;
-    }, support::TrapOptions{3, false});
+    return support::ErrorTrap(
+        "WriteServerRegistry", false,
+        [&] {
+            std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
+            wizard_calls::WriteMachineValue(sKey, "LastTimeChange", platform::clock::Now());
+            wizard_calls::WriteMachineValue(sKey, "Path", txtSinglePath.Text());
+            wizard_calls::WriteMachineValue(sKey, "ProjectType", "Single");
+            wizard_calls::WriteMachineValue(sKey, "OrvellaVersion", "4.0");
+            mbRegistered = true;
+            return true;
+        },
+        support::TrapOptions{3, false});
 }

@@ -74,8 +74,8 @@ bool FCentral::IsOK() {
         // Subdirectories count as much as files: the copy could overwrite either.
         std::string sPath = txtSinglePath.Text();
         if (!fs.SubFolders(sPath).empty() || !fs.Files(sPath).empty()) {
-            if (platform::ui::Current().MsgBox(MResource::GetMessage(506), platform::ui::kOkCancel, "Question") !=
-                platform::ui::kOk)
+            if (platform::ui::Current().MsgBox(MResource::GetMessage(506), platform::ui::kOkCancel,
+                                               "Question") != platform::ui::kOk)
                 return false;
         }
         if (platform::text::EqualsCaseBlind(txtSingleName.Text(), txtServerName.Text()) ||

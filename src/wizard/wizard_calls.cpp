@@ -29,7 +29,8 @@ void WriteMachineValue(const std::string& sKey, const std::string& sName, const 
     Registry().WriteValue(platform::registry::kHKeyLocalMachine, sKey, sName, sValue, 1);
 }
 
-void WriteMachineValue(const std::string& sKey, const std::string& sName, const platform::clock::DateTime& dtValue) {
+void WriteMachineValue(const std::string& sKey, const std::string& sName,
+                       const platform::clock::DateTime& dtValue) {
     Registry().WriteValue(platform::registry::kHKeyLocalMachine, sKey, sName, dtValue, 1);
 }
 
@@ -41,7 +42,8 @@ int32_t CLng(const std::string& sText) {
     double dValue = std::strtod(begin, &end);
     while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
     bool bEmpty = end == begin;
-    if (bEmpty || *end != '\0' || errno == ERANGE || !std::isfinite(dValue)) throw platform::Error(13, "Type mismatch");
+    if (bEmpty || *end != '\0' || errno == ERANGE || !std::isfinite(dValue))
+        throw platform::Error(13, "Type mismatch");
     if (dValue > 2147483647.0 || dValue < -2147483648.0) throw platform::Error(6, "Overflow");
     // Banker's rounding, as the platform's CLng.
     return static_cast<int32_t>(std::nearbyint(dValue));

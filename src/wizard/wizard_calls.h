@@ -18,7 +18,8 @@ std::string ReadMachineText(const std::string& sKey, const std::string& sName, c
 std::string ReadUserText(const std::string& sKey, const std::string& sName, const std::string& sDefault);
 // WriteValue of the settings registry under HKEY_LOCAL_MACHINE, kind 1.
 void WriteMachineValue(const std::string& sKey, const std::string& sName, const std::string& sValue);
-void WriteMachineValue(const std::string& sKey, const std::string& sName, const platform::clock::DateTime& dtValue);
+void WriteMachineValue(const std::string& sKey, const std::string& sName,
+                       const platform::clock::DateTime& dtValue);
 // The platform's CLng of a text: a decimal number, rounded; anything else raises error 13.
 int32_t CLng(const std::string& sText);
 

@@ -27,14 +27,14 @@ TEST_F(ConnectTest, ProjectsAreLookedUpClientFirstAndAMissingOneStopsWithItsMess
     };
     const Case kCases[] = {
         // client       server        boxes    wizard   why
-        {"Fehlt", "Server", {k513}, false},       // not registered; the server is not looked up
-        {"Fehlt", "Fehlt2", {k513}, false},       // only the client's message
-        {"OhnePfad", "Server", {k513}, false},    // an empty "Path" counts as missing
-        {"OhneDatei", "Server", {k513}, false},   // registered, but no database named after the project
+        {"Fehlt", "Server", {k513}, false},      // not registered; the server is not looked up
+        {"Fehlt", "Fehlt2", {k513}, false},      // only the client's message
+        {"OhnePfad", "Server", {k513}, false},   // an empty "Path" counts as missing
+        {"OhneDatei", "Server", {k513}, false},  // registered, but no database named after the project
         {"Client", "Fehlt", {k514}, false},
         {"Client", "OhneDatei", {k514}, false},
         {"Client", "Server", {}, true},
-        {"Client", "Client", {}, true},           // the same project in both groups
+        {"Client", "Client", {}, true},  // the same project in both groups
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.client) + " / " + c.server);
@@ -42,8 +42,8 @@ TEST_F(ConnectTest, ProjectsAreLookedUpClientFirstAndAMissingOneStopsWithItsMess
         std::string fields;
         ui.OnShow("FCentral", [&](platform::ui::Form& f) {
             auto& frm = static_cast<FCentral&>(f);
-            fields = frm.txtClientName.Text() + "|" + frm.txtClientPath.Text() + "|" + frm.txtServerName.Text() + "|" +
-                     frm.txtServerPath.Text();
+            fields = frm.txtClientName.Text() + "|" + frm.txtClientPath.Text() + "|" +
+                     frm.txtServerName.Text() + "|" + frm.txtServerPath.Text();
             frm.cmdCancel.Click();
         });
         MGlobalVars::gsConvertResult = "alt";
@@ -57,7 +57,8 @@ TEST_F(ConnectTest, ProjectsAreLookedUpClientFirstAndAMissingOneStopsWithItsMess
         EXPECT_EQ(ui.shown().size(), c.shown ? 1u : 0u);
         if (c.shown) {
             std::string dir = std::string("C:\\Projekte\\") + c.client;
-            EXPECT_EQ(fields, std::string(c.client) + "|" + dir + "|" + c.server + "|C:\\Projekte\\" + c.server);
+            EXPECT_EQ(fields,
+                      std::string(c.client) + "|" + dir + "|" + c.server + "|C:\\Projekte\\" + c.server);
         }
     }
 }

@@ -22,7 +22,8 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     // Never destroyed: Qt's teardown at process exit must not race the tests' static objects.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
@@ -84,7 +85,8 @@ TEST(QtUiTest, WidgetsFollowTheFormAndActionsReachTheHandlers) {
         dialog.findChild<QPushButton*>("cmdGo")->click();
         EXPECT_EQ(form.answer, kCancel);
         EXPECT_EQ(label->text().toStdString(), "Läuft: Anlage Süd");
-        EXPECT_EQ(dialog.findChild<QProgressBar*>("pgs")->value(), dialog.findChild<QProgressBar*>("pgs")->maximum());
+        EXPECT_EQ(dialog.findChild<QProgressBar*>("pgs")->value(),
+                  dialog.findChild<QProgressBar*>("pgs")->maximum());
         // The close box is refused while the form says so, then accepted.
         dialog.close();
         EXPECT_TRUE(dialog.isVisible());

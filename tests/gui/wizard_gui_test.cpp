@@ -11,10 +11,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QMouseEvent>
 #include <QTimer>
 #include <filesystem>
 
@@ -59,7 +59,8 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
         boxes.push_back(box.windowTitle().toStdString() + ": " + box.text().toStdString());
         // The duration box stands over the finished wizard: keep a picture of its status area.
         if (box.windowTitle() == "Info" && !ui.open_dialogs().empty())
-            ui.open_dialogs().back()->grab().save(QString::fromStdString(testlib::ArtifactDir() + "/wizard-after-run.png"));
+            ui.open_dialogs().back()->grab().save(
+                QString::fromStdString(testlib::ArtifactDir() + "/wizard-after-run.png"));
         box.defaultButton()->click();
     };
     std::map<std::string, std::string> seen;
@@ -70,12 +71,14 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
             auto* list = dialog.findChild<QListWidget*>("dirAuswahl");
             ASSERT_NE(list, nullptr);
             seen["picker rows"] = std::to_string(list->count());
-            seen["picker drive"] = dialog.findChild<QComboBox*>("drvAuswahl")->currentText().left(2).toStdString();
+            seen["picker drive"] =
+                dialog.findChild<QComboBox*>("drvAuswahl")->currentText().left(2).toStdString();
             dialog.grab().save(QString::fromStdString(testlib::ArtifactDir() + "/picker.png"));
             // One click on "Anlage_Süd" (the chain C:\, Projekte, then the subdirectories) opens it.
             QListWidgetItem* target = nullptr;
             for (int i = 0; i < list->count(); ++i) {
-                if (list->item(i)->text().trimmed() == QString::fromUtf8("Anlage_Süd")) target = list->item(i);
+                if (list->item(i)->text().trimmed() == QString::fromUtf8("Anlage_Süd"))
+                    target = list->item(i);
             }
             ASSERT_NE(target, nullptr);
             QRect r = list->visualItemRect(target);
@@ -89,8 +92,8 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
             return;
         }
         auto& frm = static_cast<FCentral&>(form);
-        for (const char* n : {"cmdConvert", "cmdCancel", "lblStep(0)", "lbl(5)", "lbl(2)", "Frame1", "optClient",
-                              "txtClientName", "txtServerPath"})
+        for (const char* n : {"cmdConvert", "cmdCancel", "lblStep(0)", "lbl(5)", "lbl(2)", "Frame1",
+                              "optClient", "txtClientName", "txtServerPath"})
             seen[n] = Text(dialog.findChild<QWidget*>(n));
         seen["size"] = std::to_string(dialog.width()) + "x" + std::to_string(dialog.height());
         dialog.grab().save(QString::fromStdString(testlib::ArtifactDir() + "/wizard.png"));
@@ -132,7 +135,8 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
     EXPECT_EQ(boxes.back().substr(0, 35), "Info: Der Konvertierung dauerte ca.");
     EXPECT_EQ(result, "Anlage_Süd");  // registered
     ASSERT_GE(status.size(), 4u);
-    EXPECT_NE(std::find(status.begin(), status.end(), "Die Designer Daten für den Client werden bearbeitet."), status.end());
+    EXPECT_NE(std::find(status.begin(), status.end(), "Die Designer Daten für den Client werden bearbeitet."),
+              status.end());
     EXPECT_NE(std::find(status.begin(), status.end(), "Das Projekt wird registriert."), status.end());
     EXPECT_EQ(status.back(), "Die Konvertierung ist erfolgreich abgeschlossen.");
     EXPECT_TRUE(hourglass);

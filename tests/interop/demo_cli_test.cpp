@@ -29,9 +29,9 @@ class CliTest : public ::testing::Test {
  protected:
     Outcome Convert(const std::string& args) {
         Outcome r;
-        r.status = demo_shell::Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + demo_shell::Converter() +
-                                       " " + args,
-                                   tmp_.File("out"), tmp_.File("err"));
+        r.status = demo_shell::Run(
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + demo_shell::Converter() + " " + args,
+            tmp_.File("out"), tmp_.File("err"));
         r.out = Slurp(tmp_.File("out"));
         r.err = Slurp(tmp_.File("err"));
         return r;
@@ -48,7 +48,8 @@ class CliTest : public ::testing::Test {
         }
         std::ofstream(tmp_.File("registry.reg"))
             << "Windows Registry Editor Version 5.00\r\n\r\n"
-            << "[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0]\r\n\"Path\"=\"C:\\\\Orvella\"\r\n\r\n"
+            << "[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX "
+               "GmbH\\Orvella\\4.0]\r\n\"Path\"=\"C:\\\\Orvella\"\r\n\r\n"
             << "[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Client]\r\n"
             << "\"Path\"=\"C:\\\\Projekte\\\\Client\"\r\n\r\n"
             << "[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Server]\r\n"
@@ -68,7 +69,8 @@ TEST_F(CliTest, UsageAndExitCodes) {
         {"--help", 0, "ovs-convert --batch"},
         {"", 2, "expected the CLIENT and SERVER project names"},
         {"--batch Client Server", 2, "--batch needs --single-name and --single-path"},
-        {"--batch --single-name A --single-path C:\\\\A --keep beide Client Server", 2, "--keep wants client or server"},
+        {"--batch --single-name A --single-path C:\\\\A --keep beide Client Server", 2,
+         "--keep wants client or server"},
         {"--single-name A Client Server", 2, "belong to --batch"},
         {"--drive C Client Server", 2, "--drive wants L:=HOSTDIR"},
         {"--frobnicate", 2, "unknown option --frobnicate"},
@@ -84,10 +86,12 @@ TEST_F(CliTest, UsageAndExitCodes) {
 
 TEST_F(CliTest, BatchPrintsBoxesAndStepsToStderrAndTheResultLast) {
     std::string env = Pair();
-    Outcome r = Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
+    Outcome r =
+        Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.LastLine(), "Anlage");
-    EXPECT_NE(r.err.find("[ 1] Die Designer Daten für den Server werden bearbeitet.\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[ 1] Die Designer Daten für den Server werden bearbeitet.\n"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("Das Projekt wird registriert."), std::string::npos);
     // The databases were no Jet files: the merge said so, and the run ends honestly.
     EXPECT_NE(r.err.find("Die Konvertierung wurde mit Fehlern abgeschlossen."), std::string::npos);
@@ -103,7 +107,8 @@ TEST_F(CliTest, AQuestionIsCancelledWithoutTerminalAndConfirmedByYes) {
     Outcome no = Convert("--batch " + env + kArgs);
     EXPECT_EQ(no.status, 1);
     EXPECT_EQ(no.out, "\n");  // an empty result line
-    EXPECT_NE(no.err.find("--- Question ---\nDie ausgewählte Verzeichnis ist nicht leer"), std::string::npos) << no.err;
+    EXPECT_NE(no.err.find("--- Question ---\nDie ausgewählte Verzeichnis ist nicht leer"), std::string::npos)
+        << no.err;
     EXPECT_NE(no.err.find("-> Abbrechen"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Voll/Anlage.vbg")));
 
@@ -118,7 +123,8 @@ TEST_F(CliTest, AnUnregisteredProjectShowsItsMessageAndNothingIsConverted) {
     Outcome r = Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu' Fehlt Server");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\n");
-    EXPECT_NE(r.err.find("--- Information ---\nDie angegebene Client Projekt ist nicht vorhanden.\n"), std::string::npos)
+    EXPECT_NE(r.err.find("--- Information ---\nDie angegebene Client Projekt ist nicht vorhanden.\n"),
+              std::string::npos)
         << r.err;
 }
 

@@ -52,24 +52,28 @@ TEST_F(DemoEndToEndTest, TheSingleProjectHoldsBothDesignerProjectsTheGroupAndThe
     EXPECT_EQ(out_.substr(out_.rfind('\n', out_.size() - 2) + 1), "Anlage_Single\n");
     EXPECT_NE(err_.find("Die Konvertierung ist erfolgreich abgeschlossen."), std::string::npos) << err_;
     EXPECT_EQ(err_.find("Die Konvertierung wurde mit Fehlern abgeschlossen."), std::string::npos) << err_;
-    for (const char* f : {"Anlage_Single.vbg", "Anlage_Single.vbp", "Anlage_Single.ovs", "FStart.frm", "FHilfe.frm",
-                          "MAllgemein.bas", "cAlarmListe.cls", "OVFormula/Anlage_Single Formula.vbp",
-                          "OVFormula/FStart.frm", "OVFormula/MFormeln.bas", "OVFormula/cRezept.cls"})
+    for (const char* f :
+         {"Anlage_Single.vbg", "Anlage_Single.vbp", "Anlage_Single.ovs", "FStart.frm", "FHilfe.frm",
+          "MAllgemein.bas", "cAlarmListe.cls", "OVFormula/Anlage_Single Formula.vbp", "OVFormula/FStart.frm",
+          "OVFormula/MFormeln.bas", "OVFormula/cRezept.cls"})
         EXPECT_TRUE(sfs::exists(single_ + "/" + f)) << f;
     EXPECT_EQ(Slurp(single_ + "/Anlage_Single.vbg"),
-              "VBGROUP 5.0\r\nStartupProject=Anlage_Single.vbp\r\nProject=OVFormula\\Anlage_Single Formula.vbp\r\n");
+              "VBGROUP 5.0\r\nStartupProject=Anlage_Single.vbp\r\nProject=OVFormula\\Anlage_Single "
+              "Formula.vbp\r\n");
 }
 
 TEST_F(DemoEndToEndTest, MdbtoolsReadTheMergedRows) {
     ASSERT_EQ(status_, 0) << err_;
     std::string langs = Export("TcfgLanguages");
-    for (const char* lcid : {",1031,", ",1033,", ",1036,"}) EXPECT_NE(langs.find(lcid), std::string::npos) << langs;
+    for (const char* lcid : {",1031,", ",1033,", ",1036,"})
+        EXPECT_NE(langs.find(lcid), std::string::npos) << langs;
     std::string texts = Export("TidxTexts");
     EXPECT_NE(texts.find("L1031,L1033,L1036"), std::string::npos) << texts;  // the client's languages added
-    EXPECT_NE(texts.find("\"Übertemperatur im Kessel @1@\",\"Overtemperature in boiler @1@\""), std::string::npos)
-        << texts;                                                            // client data kept
-    EXPECT_NE(texts.find("\"Acquitter le défaut\""), std::string::npos);    // a client text added
-    EXPECT_NE(texts.find("\"Anlage anhalten\""), std::string::npos);        // the server's own text kept
+    EXPECT_NE(texts.find("\"Übertemperatur im Kessel @1@\",\"Overtemperature in boiler @1@\""),
+              std::string::npos)
+        << texts;                                                         // client data kept
+    EXPECT_NE(texts.find("\"Acquitter le défaut\""), std::string::npos);  // a client text added
+    EXPECT_NE(texts.find("\"Anlage anhalten\""), std::string::npos);      // the server's own text kept
     std::string system = Export("TcfgSystem");
     EXPECT_NE(system.find("\"Global\",\"ProjectName\",\"Anlage_Single\""), std::string::npos) << system;
     EXPECT_NE(system.find("\"Global\",\"DesignerProject\",\"Anlage_Single.vbg\""), std::string::npos);
@@ -86,8 +90,9 @@ TEST_F(DemoEndToEndTest, MdbReaderReadsTheMergedRows) {
     if (!sfs::exists(testlib::SourceDir() + "/tools/interop/node_modules/mdb-reader"))
         GTEST_SKIP() << "mdb-reader not installed (tools/install-deps.sh installs it)";
     int status = 0;
-    std::string json = Capture("node " + Quote(script) + " " + Quote(db_) + " --tables TidxTexts,TcfgLanguages",
-                               status, tmp_.File("node.err"));
+    std::string json =
+        Capture("node " + Quote(script) + " " + Quote(db_) + " --tables TidxTexts,TcfgLanguages", status,
+                tmp_.File("node.err"));
     ASSERT_EQ(status, 0) << Slurp(tmp_.File("node.err"));
     EXPECT_NE(json.find("Acknowledge fault"), std::string::npos) << json.substr(0, 2000);
     EXPECT_NE(json.find("Charger la recette"), std::string::npos);
@@ -98,7 +103,8 @@ TEST_F(DemoEndToEndTest, MdbReaderReadsTheMergedRows) {
 TEST_F(DemoEndToEndTest, TheRegistryFileHoldsTheNewProjectAndTheDemoRebuildsOnlyItsOwnDirectory) {
     ASSERT_EQ(status_, 0) << err_;
     std::string reg = Slurp(dir_ + "/registry.reg");
-    size_t key = reg.find("[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Anlage_Single]");
+    size_t key =
+        reg.find("[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Anlage_Single]");
     ASSERT_NE(key, std::string::npos) << reg;
     std::string section = reg.substr(key, reg.find("\n[", key + 1) - key);
     EXPECT_NE(section.find("\"Path\"=\"C:\\\\Projekte\\\\Anlage_Single\""), std::string::npos) << section;
@@ -113,8 +119,7 @@ TEST_F(DemoEndToEndTest, TheRegistryFileHoldsTheNewProjectAndTheDemoRebuildsOnly
     // A directory the demo did not make is left alone.
     sfs::create_directories(tmp_.File("fremd"));
     std::ofstream(tmp_.File("fremd/wichtig.txt")) << "Daten";
-    Capture(demo_shell::Converter() + " demo " + Quote(tmp_.File("fremd")), status,
-            tmp_.File("fremd.err"));
+    Capture(demo_shell::Converter() + " demo " + Quote(tmp_.File("fremd")), status, tmp_.File("fremd.err"));
     EXPECT_EQ(status, 2);
     EXPECT_EQ(Slurp(tmp_.File("fremd/wichtig.txt")), "Daten");
 }

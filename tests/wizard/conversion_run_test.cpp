@@ -20,8 +20,10 @@ class ConversionRunTest : public WizardTest {
         WizardTest::SetUp();
         for (const char* name : {"Client", "Server"}) {
             std::string dir = std::string("C:\\Projekte\\") + name;
-            Touch(dir + "\\" + name + ".vbp", std::string("Type=Exe\r\nForm=FStart.frm\r\nName=\"") + name + "\"\r\n");
-            Touch(dir + "\\FStart.frm", "VERSION 5.00\r\nBegin VB.Form FStart\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\n");
+            Touch(dir + "\\" + name + ".vbp",
+                  std::string("Type=Exe\r\nForm=FStart.frm\r\nName=\"") + name + "\"\r\n");
+            Touch(dir + "\\FStart.frm",
+                  "VERSION 5.00\r\nBegin VB.Form FStart\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\n");
         }
     }
     void Fill(FCentral& frm) {
@@ -43,8 +45,8 @@ TEST_F(ConversionRunTest, AFailingStageEndsWithTheErrorStatusAndTheRunStillRegis
     bool close_refused = false;
     ui_.on_do_events = [&] {
         if (!frm.Running()) return;
-        locked.push_back(std::string(frm.cmdConvert.Enabled() ? "E" : "-") + (frm.cmdCancel.Enabled() ? "E" : "-") +
-                         (frm.Frame1.Visible() ? "V" : "-"));
+        locked.push_back(std::string(frm.cmdConvert.Enabled() ? "E" : "-") +
+                         (frm.cmdCancel.Enabled() ? "E" : "-") + (frm.Frame1.Visible() ? "V" : "-"));
         if (!close_refused) close_refused = !frm.RequestClose();
     };
     MGlobalVars::gsConvertResult = "";
@@ -62,7 +64,8 @@ TEST_F(ConversionRunTest, AFailingStageEndsWithTheErrorStatusAndTheRunStillRegis
     // The merge's error box comes first, the duration box last.
     ASSERT_GE(ui_.boxes().size(), 2u);
     EXPECT_EQ(ui_.boxes().back().title, "Info");
-    EXPECT_TRUE(std::regex_match(ui_.boxes().back().text, std::regex("Der Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
+    EXPECT_TRUE(std::regex_match(ui_.boxes().back().text,
+                                 std::regex("Der Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
         << ui_.boxes().back().text;
     EXPECT_EQ(ui_.boxes().front().style, platform::ui::kOkOnly);
 
@@ -82,7 +85,8 @@ TEST_F(ConversionRunTest, AFailingStageEndsWithTheErrorStatusAndTheRunStillRegis
     // Locked while running (buttons off, frame hidden), hourglass on and off, closed at the end.
     ASSERT_FALSE(locked.empty());
     EXPECT_EQ(locked.back(), "---");
-    EXPECT_EQ(ui_.pointers(), (std::vector<platform::ui::MousePointer>{platform::ui::kHourglass, platform::ui::kDefault}));
+    EXPECT_EQ(ui_.pointers(),
+              (std::vector<platform::ui::MousePointer>{platform::ui::kHourglass, platform::ui::kDefault}));
     EXPECT_FALSE(frm.Frame1.Visible());
     EXPECT_TRUE(frm.cmdConvert.Enabled());
     EXPECT_FALSE(frm.Loaded());

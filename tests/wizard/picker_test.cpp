@@ -30,7 +30,8 @@ class PickerTest : public WizardTest {
     FVerzeichnisAuswahl& Picker() { return FVerzeichnisAuswahl::Instance(); }
     // Shows the picker with `script` acting on it.
     void Show(std::function<void(FVerzeichnisAuswahl&)> script) {
-        ui_.OnShow("FVerzeichnisAuswahl", [script](platform::ui::Form& f) { script(static_cast<FVerzeichnisAuswahl&>(f)); });
+        ui_.OnShow("FVerzeichnisAuswahl",
+                   [script](platform::ui::Form& f) { script(static_cast<FVerzeichnisAuswahl&>(f)); });
         ui_.ShowModal(Picker());
     }
 };
@@ -81,24 +82,24 @@ TEST_F(PickerTest, ArrowKeysAndClicksMoveThroughTheDirectoriesLikeATree) {
         d.PressKey(kKeyRight);  // the current directory selected: stays
         EXPECT_EQ(where(), "C:\\Projekte @-1 C:\\Projekte");
         d.PressKey(kKeyDown);
-        d.PressKey(kKeyDown);   // Anlage2, not opened
+        d.PressKey(kKeyDown);  // Anlage2, not opened
         EXPECT_EQ(where(), "C:\\Projekte @1 C:\\Projekte\\Anlage2");
         d.PressKey(kKeyUp);
         d.PressKey(kKeyRight);  // opens Anlage1
         EXPECT_EQ(where(), "C:\\Projekte\\Anlage1 @-1 C:\\Projekte\\Anlage1");
-        d.PressKey(kKeyDown);   // Bilder selected
-        d.PressKey(kKeyLeft);   // a subdirectory selected: back to the current one
+        d.PressKey(kKeyDown);  // Bilder selected
+        d.PressKey(kKeyLeft);  // a subdirectory selected: back to the current one
         EXPECT_EQ(where(), "C:\\Projekte\\Anlage1 @-1 C:\\Projekte\\Anlage1");
-        d.PressKey(kKeyLeft);   // up one level, the directory just left selected
+        d.PressKey(kKeyLeft);  // up one level, the directory just left selected
         EXPECT_EQ(where(), "C:\\Projekte @0 C:\\Projekte\\Anlage1");
-        d.PressMouse(0);        // the root, opened by one click
+        d.PressMouse(0);  // the root, opened by one click
         EXPECT_EQ(where(), "C:\\ @-1 C:\\");
-        d.PressKey(kKeyLeft);   // the root has no level above: nothing changes, no box
+        d.PressKey(kKeyLeft);  // the root has no level above: nothing changes, no box
         EXPECT_EQ(where(), "C:\\ @-1 C:\\");
-        d.PressMouse(1);        // row 1: the first subdirectory of C:\, Orvella
+        d.PressMouse(1);  // row 1: the first subdirectory of C:\, Orvella
         EXPECT_EQ(where(), "C:\\Orvella @-1 C:\\Orvella");
-        d.PressKey(kKeyUp);     // the ancestor C:\ selected
-        d.PressKey(kKeyLeft);   // an ancestor selected: opened
+        d.PressKey(kKeyUp);    // the ancestor C:\ selected
+        d.PressKey(kKeyLeft);  // an ancestor selected: opened
         EXPECT_EQ(d.Path(), "C:\\");
         p.cmdAbbrechen.Click();
     });
@@ -115,9 +116,10 @@ TEST_F(PickerTest, ADriveThatIsNotReadyIsReportedAndNothingElseChanges) {
         p.cmdAbbrechen.Click();
     });
     ASSERT_EQ(ui_.boxes().size(), 1u);
-    EXPECT_EQ(ui_.boxes()[0].text, "Das Laufwerk 'd: [" + tmp_.File("no-medium") +
-                                       "]' ist nicht bereit.\rBitte legen Sie in das Laufwerk das entsprechende "
-                                       "Speichermedium ein.");
+    EXPECT_EQ(ui_.boxes()[0].text,
+              "Das Laufwerk 'd: [" + tmp_.File("no-medium") +
+                  "]' ist nicht bereit.\rBitte legen Sie in das Laufwerk das entsprechende "
+                  "Speichermedium ein.");
     EXPECT_EQ(ui_.boxes()[0].title, "OVSClientServerToSingle");
     fs().MapDrive('D', "");
 }
@@ -148,10 +150,10 @@ TEST_F(PickerTest, TheBrowseButtonProposesTheNameOnlyForAnEmptyField) {
     };
     const Case kCases[] = {
         // chosen                 name before  path after              name after
-        {"C:\\Projekte\\Anlage1", "", "C:\\Projekte\\Anlage1", "Anlage1"},  // proposed from the directory
+        {"C:\\Projekte\\Anlage1", "", "C:\\Projekte\\Anlage1", "Anlage1"},     // proposed from the directory
         {"C:\\Projekte\\Anlage1", "Meine", "C:\\Projekte\\Anlage1", "Meine"},  // a typed name stays
-        {"C:\\", "", "C:\\", ""},                                         // a drive's root names nothing
-        {"", "Meine", "p", "Meine"},                                      // Cancel changes nothing
+        {"C:\\", "", "C:\\", ""},                                              // a drive's root names nothing
+        {"", "Meine", "p", "Meine"},                                           // Cancel changes nothing
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.chosen);
@@ -183,12 +185,12 @@ TEST_F(PickerTest, GetFolderName) {
     };
     const Case kCases[] = {
         // path                    current    result      why
-        {"C:\\Projekte\\Anlage1", "", "Anlage1"},        // the last component
-        {"C:\\Projekte\\Anlage1", "Meine", "Meine"},     // a current name wins
-        {"C:\\Projekte\\Fehlt", "Meine", ""},            // a directory that does not exist
-        {"C:\\", "", ""},                                // a drive's root
+        {"C:\\Projekte\\Anlage1", "", "Anlage1"},     // the last component
+        {"C:\\Projekte\\Anlage1", "Meine", "Meine"},  // a current name wins
+        {"C:\\Projekte\\Fehlt", "Meine", ""},         // a directory that does not exist
+        {"C:\\", "", ""},                             // a drive's root
         {"C:", "", ""},
-        {"c:\\projekte", "", "projekte"},                // as given, not as spelled on disk
+        {"c:\\projekte", "", "projekte"},  // as given, not as spelled on disk
     };
     FCentral frm;
     for (const Case& c : kCases) {

@@ -34,32 +34,32 @@ TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
         std::string message;  // the first box's text (a prefix for the texts the checks build)
         int32_t style;
         const char* title;
-        const char* focus;    // "" when the focus stays where it was
-        bool dir_exists;      // the single directory exists afterwards
+        const char* focus;  // "" when the focus stays where it was
+        bool dir_exists;    // the single directory exists afterwards
     };
     const std::string kFree = "C:\\Neu\\Anlage";
     auto none = [](WizardTest&) {};
     const Case kCases[] = {
-        {"both empty: only the path", "", "", none, "Bitte Geben Sie das Single Projekt Pfad an.", 0, "Information",
-         "txtSinglePath", false},
+        {"both empty: only the path", "", "", none, "Bitte Geben Sie das Single Projekt Pfad an.", 0,
+         "Information", "txtSinglePath", false},
         {"name empty", kFree, "", none, "Bitte Geben Sie das Single Projekt Namen an.", 0, "Information",
          "txtSingleName", false},
-        {"colon after the drive", "C:\\Neu\\A:B", "Anlage", none, "Die Pfad Angabe enthält unerlaubte Zeichen", 0,
-         "Information", "txtSinglePath", false},
+        {"colon after the drive", "C:\\Neu\\A:B", "Anlage", none,
+         "Die Pfad Angabe enthält unerlaubte Zeichen", 0, "Information", "txtSinglePath", false},
         {"blank in the name", kFree, "An lage", none, "Die Projektname Angabe enthält unerlaubte Zeichen", 0,
          "Information", "txtSingleName", false},
         {"drive not mapped", "Q:\\Neu", "Anlage", none, "Das Laufwerk Q: ist nicht vorhanden.", 0,
          "OVSClientServerToSingle", "", false},
         // Hardening: a source directory as the target would overwrite that project with the other's files.
         {"the server's own directory", "C:\\Projekte\\Server", "Anlage", none,
-         "Zielverzeichnis = Quellverzeichnis! Bitte wählen Sie ein anderes Zielverzeichnis.", 0, "Information",
-         "txtSinglePath", true},
+         "Zielverzeichnis = Quellverzeichnis! Bitte wählen Sie ein anderes Zielverzeichnis.", 0,
+         "Information", "txtSinglePath", true},
         {"the client's directory, other case", "c:\\projekte\\CLIENT\\", "Anlage", none,
          "Zielverzeichnis = Quellverzeichnis!", 0, "Information", "txtSinglePath", true},
         {"name of the server, other case", kFree, "SERVER", none,
          "Die Projektnamen dürfen nicht gleichen Namen haben.", 0, "Information", "txtSingleName", true},
-        {"name of the client", kFree, "Client", none, "Die Projektnamen dürfen nicht gleichen Namen haben.", 0,
-         "Information", "txtSingleName", true},
+        {"name of the client", kFree, "Client", none, "Die Projektnamen dürfen nicht gleichen Namen haben.",
+         0, "Information", "txtSingleName", true},
         {"no installation path", kFree, "Anlage",
          [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", ""); },
          "Die OrvellaStudio Pfad konnte nicht gelesen werden.", 0, "Information", "", true},
@@ -73,12 +73,15 @@ TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
          [](WizardTest& t) { std::filesystem::remove_all(t.Host("C:\\Orvella\\Templates\\Projects")); },
          "Die OrvellaStudio 'Templates\\Projects' Pfad ist nicht vorhanden.", 0, "Information", "", true},
         {"no Single2", kFree, "Anlage",
-         [](WizardTest& t) { std::filesystem::remove_all(t.Host("C:\\Orvella\\Templates\\Projects\\Single2")); },
+         [](WizardTest& t) {
+             std::filesystem::remove_all(t.Host("C:\\Orvella\\Templates\\Projects\\Single2"));
+         },
          "Die OrvellaStudio '\\Templates\\Projects\\Single2' Pfad ist nicht vorhanden.", 0, "Information", "",
          true},
         {"only an empty subdirectory: asked, Cancel", kFree, "Anlage",
          [](WizardTest& t) { std::filesystem::create_directories(t.Host("C:\\Neu\\Anlage\\Leer")); },
-         "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. Wollen Sie "
+         "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. "
+         "Wollen Sie "
          "trotzdem weiter machen?",
          platform::ui::kOkCancel, "Question", "", true},
     };

@@ -105,16 +105,16 @@ class WizardTest : public ::testing::Test {
         ASSERT_TRUE(client.Write(Host("C:\\Projekte\\Client\\Client.ovs")));
     }
     static void WriteMachine(const std::string& key, const std::string& name, const std::string& value) {
-        platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine, key,
-                                                                         name, value, 1);
+        platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine,
+                                                                        key, name, value, 1);
     }
     static void WriteUser(const std::string& key, const std::string& name, const std::string& value) {
-        platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyCurrentUser, key,
-                                                                         name, value, 1);
+        platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyCurrentUser,
+                                                                        key, name, value, 1);
     }
     static std::string ReadMachine(const std::string& key, const std::string& name) {
-        return platform::registry::SettingsRegistry().GetRegistry().ReadValue(platform::registry::kHKeyLocalMachine,
-                                                                               key, name, "FEHLER");
+        return platform::registry::SettingsRegistry().GetRegistry().ReadValue(
+            platform::registry::kHKeyLocalMachine, key, name, "FEHLER");
     }
 
     testlib::TempDir tmp_;

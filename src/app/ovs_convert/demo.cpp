@@ -20,7 +20,8 @@ bool PrepareWorkDir(const std::string& dir, std::string& error) {
     namespace sfs = std::filesystem;
     std::error_code ec;
     if (sfs::exists(dir, ec)) {
-        bool empty = sfs::is_directory(dir, ec) && sfs::directory_iterator(dir, ec) == sfs::directory_iterator();
+        bool empty =
+            sfs::is_directory(dir, ec) && sfs::directory_iterator(dir, ec) == sfs::directory_iterator();
         if (!empty && !sfs::exists(sfs::path(dir) / kMarker, ec)) {
             error = dir + " exists and was not made by the demo; give another directory";
             return false;
@@ -68,8 +69,8 @@ int RunDemo(const Options& options) {
         std::fprintf(stderr, "ovs-convert demo: building the demo pair failed: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(stderr, "Demo pair in %s (drive C: = %s, registry %s)\n", dir.c_str(), demo::DriveDir(dir).c_str(),
-                 demo::RegistryFile(dir).c_str());
+    std::fprintf(stderr, "Demo pair in %s (drive C: = %s, registry %s)\n", dir.c_str(),
+                 demo::DriveDir(dir).c_str(), demo::RegistryFile(dir).c_str());
     std::fprintf(stderr, "Converting %s + %s into %s at %s\n", demo::kClient, demo::kServer, demo::kSingle,
                  demo::kSinglePath);
     std::fflush(stderr);

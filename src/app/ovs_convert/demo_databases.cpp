@@ -126,37 +126,51 @@ bool MakeProjectDatabase(const std::string& host_file, bool server, std::string&
     Builder b(db);
     const std::string name = server ? kServer : kClient;
     // Language columns: the server speaks German; the client German, English and French.
-    std::vector<const char*> langs = server ? std::vector<const char*>{"L1031"}
-                                            : std::vector<const char*>{"L1031", "L1033", "L1036"};
+    std::vector<const char*> langs =
+        server ? std::vector<const char*>{"L1031"} : std::vector<const char*>{"L1031", "L1033", "L1036"};
     auto with_langs = [&](std::vector<ColumnSpec> cols, bool required) {
         for (const char* l : langs) cols.push_back({l, ColumnType::kText, 255, required});
         return cols;
     };
-    bool ok =
-        b.Table("TcfgLanguages",
-                {{"LCID", ColumnType::kLong}, {"KBLayout", ColumnType::kText, 50}, {"Font", ColumnType::kText, 50}},
-                {{"LCID"}}, error) &&
-        b.Table("TcfgSystem",
-                {{"Section", ColumnType::kText, 50}, {"Entry", ColumnType::kText, 100}, {"Value", ColumnType::kText, 255}},
-                {{"Section", "Entry"}}, error) &&
-        b.Table("TvbfFormulas", {{"Name", ColumnType::kText, 64}, {"ProgID", ColumnType::kText, 255}}, {}, error) &&
-        b.Table("TidxGroups",
-                {{"ParentID", ColumnType::kLong}, {"Name", ColumnType::kText, 255}, {"Type", ColumnType::kInteger},
-                 {"Delete", ColumnType::kInteger}, {"Rename", ColumnType::kInteger}, {"Parameter", ColumnType::kInteger}},
-                {{"ParentID"}, {"Name"}}, error) &&
-        b.Table("TidxTexts",
-                with_langs({{"ParentID", ColumnType::kLong}, {"Name", ColumnType::kText, 255},
-                            {"ParamNames", ColumnType::kText, 255}, {"Description", ColumnType::kMemo}},
-                           false),
-                {{"ParentID"}, {"Name"}}, error) &&
-        b.Table("TidxFonts",
-                {{"Name", ColumnType::kText, 64}, {"FaceName", ColumnType::kText, 64}, {"Size", ColumnType::kInteger},
-                 {"Bold", ColumnType::kInteger}},
-                {{"Name"}}, error) &&
-        b.Table("TidxFontClasses", with_langs({{"Name", ColumnType::kText, 64}, {"FontID", ColumnType::kLong}}, true),
-                {{"Name"}}, error) &&
-        b.Table("TidxTextFlags", with_langs({{"TextID", ColumnType::kLong}, {"Flags", ColumnType::kLong}}, true),
-                {{"TextID"}}, error);
+    bool ok = b.Table("TcfgLanguages",
+                      {{"LCID", ColumnType::kLong},
+                       {"KBLayout", ColumnType::kText, 50},
+                       {"Font", ColumnType::kText, 50}},
+                      {{"LCID"}}, error) &&
+              b.Table("TcfgSystem",
+                      {{"Section", ColumnType::kText, 50},
+                       {"Entry", ColumnType::kText, 100},
+                       {"Value", ColumnType::kText, 255}},
+                      {{"Section", "Entry"}}, error) &&
+              b.Table("TvbfFormulas", {{"Name", ColumnType::kText, 64}, {"ProgID", ColumnType::kText, 255}},
+                      {}, error) &&
+              b.Table("TidxGroups",
+                      {{"ParentID", ColumnType::kLong},
+                       {"Name", ColumnType::kText, 255},
+                       {"Type", ColumnType::kInteger},
+                       {"Delete", ColumnType::kInteger},
+                       {"Rename", ColumnType::kInteger},
+                       {"Parameter", ColumnType::kInteger}},
+                      {{"ParentID"}, {"Name"}}, error) &&
+              b.Table("TidxTexts",
+                      with_langs({{"ParentID", ColumnType::kLong},
+                                  {"Name", ColumnType::kText, 255},
+                                  {"ParamNames", ColumnType::kText, 255},
+                                  {"Description", ColumnType::kMemo}},
+                                 false),
+                      {{"ParentID"}, {"Name"}}, error) &&
+              b.Table("TidxFonts",
+                      {{"Name", ColumnType::kText, 64},
+                       {"FaceName", ColumnType::kText, 64},
+                       {"Size", ColumnType::kInteger},
+                       {"Bold", ColumnType::kInteger}},
+                      {{"Name"}}, error) &&
+              b.Table("TidxFontClasses",
+                      with_langs({{"Name", ColumnType::kText, 64}, {"FontID", ColumnType::kLong}}, true),
+                      {{"Name"}}, error) &&
+              b.Table("TidxTextFlags",
+                      with_langs({{"TextID", ColumnType::kLong}, {"Flags", ColumnType::kLong}}, true),
+                      {{"TextID"}}, error);
     if (!ok) return false;
 
     // Languages.
@@ -168,8 +182,11 @@ bool MakeProjectDatabase(const std::string& host_file, bool server, std::string&
     // System settings of the project itself, and the formula components of the server's designer.
     const std::string dir = std::string("C:\\Projekte\\") + name;
     for (auto [entry, value] : std::vector<std::pair<std::string, std::string>>{
-             {"ProjectName", name}, {"ProjectPath", dir}, {"ProjectType", server ? "Server" : "Client"},
-             {"ProjectTemplate", server ? "Server2" : "Client2"}, {"ProjectTemplate2", server ? "Server2" : "Client2"},
+             {"ProjectName", name},
+             {"ProjectPath", dir},
+             {"ProjectType", server ? "Server" : "Client"},
+             {"ProjectTemplate", server ? "Server2" : "Client2"},
+             {"ProjectTemplate2", server ? "Server2" : "Client2"},
              {"DesignerProject", name + ".vbp"}})
         ok = ok && b.Row("TcfgSystem", {T("Global"), Value::Text(entry), Value::Text(value)}, error);
     ok = ok && b.Row("TcfgSystem", {T("FormulaComponents"), Value::Text(name + ".cRezept"), T("1")}, error) &&
@@ -209,7 +226,8 @@ bool MakeProjectDatabase(const std::string& host_file, bool server, std::string&
                                               {5, "Laden", "Rezept laden", "Load recipe", "Charger la recette"},
                                           };
     for (const TextRow& t : texts) {
-        std::vector<Value> row{L(t.parent), T(t.name), T(nullptr), T(t.parent == 3 ? "Meldung" : nullptr), T(t.de)};
+        std::vector<Value> row{L(t.parent), T(t.name), T(nullptr), T(t.parent == 3 ? "Meldung" : nullptr),
+                               T(t.de)};
         if (!server) {
             row.push_back(T(t.en));
             row.push_back(T(t.fr));
@@ -221,7 +239,8 @@ bool MakeProjectDatabase(const std::string& host_file, bool server, std::string&
          b.Row("TidxFonts", {server ? T("Titel") : T("Meldung"), T("Tahoma"), I(14), I(-1)}, error);
     // Font classes name a font per language.
     std::vector<Value> standard_class{T("Normal"), L(1), T("Standard")};
-    std::vector<Value> own_class{server ? T("Überschrift") : T("Alarmzeile"), L(2), server ? T("Titel") : T("Meldung")};
+    std::vector<Value> own_class{server ? T("Überschrift") : T("Alarmzeile"), L(2),
+                                 server ? T("Titel") : T("Meldung")};
     if (!server) {
         standard_class.insert(standard_class.end(), {T("Standard"), T("Standard")});
         own_class.insert(own_class.end(), {T("Meldung"), T("Meldung")});

@@ -51,8 +51,8 @@ std::vector<std::string> ProjectFile(const std::string& name, const std::vector<
 
 // A form whose description names its project (the start form's ProjectName property and the
 // prefixes of the project's own controls), then its code.
-std::vector<std::string> FormFile(const std::string& form, const std::string& project, const std::string& caption,
-                                  bool start) {
+std::vector<std::string> FormFile(const std::string& form, const std::string& project,
+                                  const std::string& caption, bool start) {
     std::vector<std::string> lines{"VERSION 5.00",
                                    "Begin VB.Form " + form,
                                    "   Caption         =   \"" + caption + "\"",
@@ -63,11 +63,10 @@ std::vector<std::string> FormFile(const std::string& form, const std::string& pr
                                    "   ScaleHeight     =   6165",
                                    "   ScaleWidth      =   9480"};
     if (start) {
-        lines.insert(lines.end(), {"   Begin " + project + ".OVRuntime ovrMain",
-                                   "      ProjectName     =   \"" + project + "\"",
-                                   "      Left            =   120",
-                                   "      Top             =   120",
-                                   "   End"});
+        lines.insert(
+            lines.end(),
+            {"   Begin " + project + ".OVRuntime ovrMain", "      ProjectName     =   \"" + project + "\"",
+             "      Left            =   120", "      Top             =   120", "   End"});
     }
     lines.insert(lines.end(), {"   Begin " + project + ".OVButton cmdQuittieren",
                                "      Caption         =   \"Störung quittieren\"",
@@ -112,8 +111,8 @@ std::vector<std::string> ClassFile(const std::string& cls, const std::string& bo
 }
 
 void WriteMachine(const std::string& key, const std::string& name, const std::string& value) {
-    platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine, key, name,
-                                                                     value, 1);
+    platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine,
+                                                                    key, name, value, 1);
 }
 
 }  // namespace
@@ -141,11 +140,14 @@ bool BuildPair(const std::string& work_dir, std::string& error) {
     Write("C:\\Projekte\\Gemeinsam\\FHilfe.frm", FormFile("FHilfe", kClient, "Hilfe", false));
 
     Write(server + "\\" + kServer + ".vbp",
-          ProjectFile(kServer, {"Form=FStart.frm", "Module=MFormeln; MFormeln.bas", "Class=cRezept; cRezept.cls"}));
+          ProjectFile(kServer,
+                      {"Form=FStart.frm", "Module=MFormeln; MFormeln.bas", "Class=cRezept; cRezept.cls"}));
     Write(server + "\\FStart.frm", FormFile("FStart", kServer, "Server Formeln", true));
-    Write(server + "\\MFormeln.bas", ModuleFile("MFormeln", "Public Function Durchfluss(ByVal dP As Double) As Double\r\n"
-                                                            "    Durchfluss = Sqr(dP) * 12.5\r\nEnd Function"));
-    Write(server + "\\cRezept.cls", ClassFile("cRezept", "Public Function Füllstand() As Double\r\nEnd Function"));
+    Write(server + "\\MFormeln.bas", ModuleFile("MFormeln",
+                                                "Public Function Durchfluss(ByVal dP As Double) As Double\r\n"
+                                                "    Durchfluss = Sqr(dP) * 12.5\r\nEnd Function"));
+    Write(server + "\\cRezept.cls",
+          ClassFile("cRezept", "Public Function Füllstand() As Double\r\nEnd Function"));
 
     if (!MakeProjectDatabase(*fs.ToHost(client) + "/" + kClient + ".ovs", false, error)) return false;
     if (!MakeProjectDatabase(*fs.ToHost(server) + "/" + kServer + ".ovs", true, error)) return false;
@@ -154,8 +156,8 @@ bool BuildPair(const std::string& work_dir, std::string& error) {
     WriteMachine(kBase, "LCID", "1031");
     WriteMachine(std::string(kBase) + "\\Projects\\" + kClient, "Path", client);
     WriteMachine(std::string(kBase) + "\\Projects\\" + kServer, "Path", server);
-    platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyCurrentUser, kBase,
-                                                                     "DefaultProjectsPath", "C:\\Projekte", 1);
+    platform::registry::SettingsRegistry().GetRegistry().WriteValue(
+        platform::registry::kHKeyCurrentUser, kBase, "DefaultProjectsPath", "C:\\Projekte", 1);
     (void)work_dir;
     return true;
 }

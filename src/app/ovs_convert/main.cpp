@@ -17,10 +17,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (options.mode) {
-        case ovs_convert::Options::Mode::kHelp: std::fputs(ovs_convert::Usage().c_str(), stdout); return 0;
-        case ovs_convert::Options::Mode::kBatch: ovs_convert::ApplyEnvironment(options); return ovs_convert::RunBatch(options);
-        case ovs_convert::Options::Mode::kDemo: return ovs_convert::RunDemo(options);
-        case ovs_convert::Options::Mode::kGui: ovs_convert::ApplyEnvironment(options); return ovs_convert::RunGui(options, argc, argv);
+        case ovs_convert::Options::Mode::kHelp:
+            std::fputs(ovs_convert::Usage().c_str(), stdout);
+            return 0;
+        case ovs_convert::Options::Mode::kBatch:
+            ovs_convert::ApplyEnvironment(options);
+            return ovs_convert::RunBatch(options);
+        case ovs_convert::Options::Mode::kDemo:
+            return ovs_convert::RunDemo(options);
+        case ovs_convert::Options::Mode::kGui:
+            ovs_convert::ApplyEnvironment(options);
+            return ovs_convert::RunGui(options, argc, argv);
     }
     return 2;
 }

@@ -12,13 +12,13 @@ namespace ovs_convert {
 struct Options {
     enum class Mode { kGui, kBatch, kDemo, kHelp };
     Mode mode = Mode::kGui;
-    std::string registry;                                 // --registry FILE
-    std::vector<std::pair<char, std::string>> drives;     // --drive L:=HOSTDIR
-    std::string single_name, single_path;                 // --single-name, --single-path
-    bool keep_client = true;                              // --keep client|server
-    bool yes = false;                                     // --yes
-    std::string client, server;                           // CLIENT SERVER
-    std::string demo_dir;                                 // demo [DIR]
+    std::string registry;                              // --registry FILE
+    std::vector<std::pair<char, std::string>> drives;  // --drive L:=HOSTDIR
+    std::string single_name, single_path;              // --single-name, --single-path
+    bool keep_client = true;                           // --keep client|server
+    bool yes = false;                                  // --yes
+    std::string client, server;                        // CLIENT SERVER
+    std::string demo_dir;                              // demo [DIR]
 };
 
 // Parses argv[1..]; on bad usage returns false with a message in `error`.

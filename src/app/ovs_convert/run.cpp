@@ -29,7 +29,8 @@ int PrintResult(const std::string& result) {
 
 void ApplyEnvironment(const Options& options) {
     if (!options.registry.empty()) platform::registry::SettingsRegistry::SetStorePathOption(options.registry);
-    for (const auto& [letter, host] : options.drives) platform::fs::FileSystem::Instance().MapDrive(letter, host);
+    for (const auto& [letter, host] : options.drives)
+        platform::fs::FileSystem::Instance().MapDrive(letter, host);
 }
 
 int RunBatch(const Options& options) {

@@ -8,7 +8,9 @@
 namespace platform::ui {
 namespace {
 
-platform::Error NoSuchProperty() { return platform::Error(438, "Object doesn't support this property or method"); }
+platform::Error NoSuchProperty() {
+    return platform::Error(438, "Object doesn't support this property or method");
+}
 platform::Error InvalidValue() { return platform::Error(380, "Invalid property value"); }
 
 }  // namespace

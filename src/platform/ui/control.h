@@ -18,7 +18,18 @@ namespace platform::ui {
 class Form;
 
 // What changed, for the observer that keeps a toolkit's widgets in step.
-enum class Property { kText, kCaption, kTag, kValue, kEnabled, kVisible, kGeometry, kTabIndex, kFocus, kList };
+enum class Property {
+    kText,
+    kCaption,
+    kTag,
+    kValue,
+    kEnabled,
+    kVisible,
+    kGeometry,
+    kTabIndex,
+    kFocus,
+    kList
+};
 
 // Left, top, width, height in twips (15 twips per pixel at 96 dpi).
 struct Twips {
@@ -87,13 +98,15 @@ class Control {
 
 class Label : public Control {
  public:
-    Label(Form& form, std::string name, int16_t index = -1) : Control(form, "Label", std::move(name), index) {}
+    Label(Form& form, std::string name, int16_t index = -1)
+        : Control(form, "Label", std::move(name), index) {}
     bool HasCaption() const override { return true; }
 };
 
 class Frame : public Control {
  public:
-    Frame(Form& form, std::string name, int16_t index = -1) : Control(form, "Frame", std::move(name), index) {}
+    Frame(Form& form, std::string name, int16_t index = -1)
+        : Control(form, "Frame", std::move(name), index) {}
     bool HasCaption() const override { return true; }
     // BorderStyle: false draws neither border nor caption (a plain container).
     bool border = true;
@@ -177,7 +190,8 @@ class ProgressBar : public Control {
 // A picture from the product's resources, by name.
 class Image : public Control {
  public:
-    Image(Form& form, std::string name, int16_t index = -1) : Control(form, "Image", std::move(name), index) {}
+    Image(Form& form, std::string name, int16_t index = -1)
+        : Control(form, "Image", std::move(name), index) {}
     std::string picture;
 };
 

@@ -51,8 +51,8 @@ platform::fs::FileSystem& DriveListBox::Fs() const {
 std::vector<std::string> DriveListBox::Entries() const {
     std::vector<std::string> out;
     for (const auto& [letter, host] : Fs().drives()) {
-        out.push_back(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))) + ": [" +
-                      host + "]");
+        out.push_back(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))) +
+                      ": [" + host + "]");
     }
     return out;
 }
@@ -178,7 +178,8 @@ void DirListBox::PressKey(int16_t key, int16_t shift) {
         // The list's own handling: arrows move the selection, Enter opens the selected directory.
         int16_t row = RowOfIndex(list_index_);
         if ((code == kKeyUp || code == kKeyLeft) && row > 0) SetListIndex(IndexOfRow(row - 1));
-        if ((code == kKeyDown || code == kKeyRight) && row + 1 < RowCount()) SetListIndex(IndexOfRow(row + 1));
+        if ((code == kKeyDown || code == kKeyRight) && row + 1 < RowCount())
+            SetListIndex(IndexOfRow(row + 1));
         if (code == kKeyReturn) Dispatch([&] { SetPath(List(list_index_)); });
     }
     int16_t up = key;

@@ -21,12 +21,18 @@ ConsoleUi& BuiltIn() {
 
 std::vector<MsgBoxResult> ButtonsOf(int32_t style) {
     switch (style & kButtonsMask) {
-        case kOkCancel: return {kOk, kCancel};
-        case kAbortRetryIgnore: return {kAbort, kRetry, kIgnore};
-        case kYesNoCancel: return {kYes, kNo, kCancel};
-        case kYesNo: return {kYes, kNo};
-        case kRetryCancel: return {kRetry, kCancel};
-        default: return {kOk};
+        case kOkCancel:
+            return {kOk, kCancel};
+        case kAbortRetryIgnore:
+            return {kAbort, kRetry, kIgnore};
+        case kYesNoCancel:
+            return {kYes, kNo, kCancel};
+        case kYesNo:
+            return {kYes, kNo};
+        case kRetryCancel:
+            return {kRetry, kCancel};
+        default:
+            return {kOk};
     }
 }
 
@@ -34,10 +40,14 @@ MsgBoxResult CancelAnswerOf(int32_t style) {
     switch (style & kButtonsMask) {
         case kOkCancel:
         case kYesNoCancel:
-        case kRetryCancel: return kCancel;
-        case kAbortRetryIgnore: return kAbort;
-        case kYesNo: return kNo;
-        default: return kOk;
+        case kRetryCancel:
+            return kCancel;
+        case kAbortRetryIgnore:
+            return kAbort;
+        case kYesNo:
+            return kNo;
+        default:
+            return kOk;
     }
 }
 
@@ -49,13 +59,20 @@ MsgBoxResult DefaultAnswerOf(int32_t style) {
 
 std::string ButtonLabel(MsgBoxResult button) {
     switch (button) {
-        case kOk: return "OK";
-        case kCancel: return "Abbrechen";
-        case kAbort: return "Abbrechen";
-        case kRetry: return "Wiederholen";
-        case kIgnore: return "Ignorieren";
-        case kYes: return "Ja";
-        case kNo: return "Nein";
+        case kOk:
+            return "OK";
+        case kCancel:
+            return "Abbrechen";
+        case kAbort:
+            return "Abbrechen";
+        case kRetry:
+            return "Wiederholen";
+        case kIgnore:
+            return "Ignorieren";
+        case kYes:
+            return "Ja";
+        case kNo:
+            return "Nein";
     }
     return "OK";
 }

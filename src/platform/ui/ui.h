@@ -52,7 +52,8 @@ class Ui {
     virtual ~Ui() = default;
 
     // Shows a modal box and returns the button pressed. An empty title shows the application title.
-    virtual MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly, const std::string& title = "") = 0;
+    virtual MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
+                                const std::string& title = "") = 0;
     // Lets the window system process the pending messages once.
     virtual void DoEvents() = 0;
     // Shows `form` modally (loading it first) and returns when it is hidden or unloaded.

@@ -84,17 +84,19 @@ TEST_F(FileListsTest, KeysMoveTheSelectionUnlessConsumedAndTheMouseSelectsFirst)
         log.push_back("down " + std::to_string(key));
         if (key == kKeyRight) key = 0;  // consumed
     };
-    d.on_key_up = [&](int16_t& key, int16_t) { log.push_back("up " + std::to_string(key) + " " + d.List(d.ListIndex())); };
+    d.on_key_up = [&](int16_t& key, int16_t) {
+        log.push_back("up " + std::to_string(key) + " " + d.List(d.ListIndex()));
+    };
     d.on_mouse_down = [&](int16_t button, int16_t, float, float) {
         log.push_back("mouse " + std::to_string(button) + " " + d.List(d.ListIndex()));
     };
     d.PressKey(kKeyDown);   // the list's own handling: to the first subdirectory
     d.PressKey(kKeyRight);  // consumed: no movement
     d.PressKey(kKeyUp);
-    d.PressMouse(4);        // row 4: the third subdirectory
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "down 40", "up 40 C:\\Projekte\\anlage0", "down 39", "up 39 C:\\Projekte\\anlage0", "down 38",
-                       "up 38 C:\\Projekte", "mouse 1 C:\\Projekte\\Anlage2"}));
+    d.PressMouse(4);  // row 4: the third subdirectory
+    EXPECT_EQ(log, (std::vector<std::string>{"down 40", "up 40 C:\\Projekte\\anlage0", "down 39",
+                                             "up 39 C:\\Projekte\\anlage0", "down 38", "up 38 C:\\Projekte",
+                                             "mouse 1 C:\\Projekte\\Anlage2"}));
     d.SetEnabled(false);
     d.PressKey(kKeyDown);
     EXPECT_EQ(log.size(), 7u);

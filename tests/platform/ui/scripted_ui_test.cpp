@@ -75,11 +75,11 @@ TEST(ConsoleUiTest, QuestionsAreConfirmedByYesCancelledWithoutTerminalAndAskedOn
     };
     const Case kCases[] = {
         // yes    terminal  typed         answer
-        {true, 0, "", kOk},                 // --yes confirms with the default button
-        {false, 0, "", kCancel},            // no terminal: Cancel
-        {false, 1, "x\nok\n", kOk},         // asked until a button is named
-        {false, 1, "abbr\n", kCancel},      // a prefix names the button
-        {false, 1, "", kCancel},            // end of input: Cancel
+        {true, 0, "", kOk},             // --yes confirms with the default button
+        {false, 0, "", kCancel},        // no terminal: Cancel
+        {false, 1, "x\nok\n", kOk},     // asked until a button is named
+        {false, 1, "abbr\n", kCancel},  // a prefix names the button
+        {false, 1, "", kCancel},        // end of input: Cancel
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.input);

@@ -69,7 +69,8 @@ MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std
                 char line[256];
                 if (std::fgets(line, sizeof line, options_.in) == nullptr) break;
                 std::string reply = Lower(line);
-                while (!reply.empty() && std::isspace(static_cast<unsigned char>(reply.back()))) reply.pop_back();
+                while (!reply.empty() && std::isspace(static_cast<unsigned char>(reply.back())))
+                    reply.pop_back();
                 bool matched = false;
                 for (MsgBoxResult b : buttons) {
                     std::string label = Lower(ButtonLabel(b));

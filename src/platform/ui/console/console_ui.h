@@ -24,7 +24,8 @@ class ConsoleUi : public Ui {
     };
     explicit ConsoleUi(Options options);
 
-    MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly, const std::string& title = "") override;
+    MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
+                        const std::string& title = "") override;
     void DoEvents() override {}
     // Loads and activates the form, prints its progress while `on_show` acts on it (the batch fills
     // the fields and presses the start button), then closes it by its close box if still shown.

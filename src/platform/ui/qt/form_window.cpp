@@ -46,7 +46,7 @@ class LineWidget : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QColor c = line_.colour == Line::Colour::kButtonShadow ? palette().color(QPalette::Dark)
-                                                                 : palette().color(QPalette::Light);
+                                                               : palette().color(QPalette::Light);
         if (line_.colour == Line::Colour::kButtonHighlight) c = Qt::white;
         p.setPen(c);
         p.drawLine(0, 0, width() - 1, height() - 1);
@@ -67,20 +67,27 @@ QPixmap PictureOf(const std::string& name, QSize size) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(255, 255, 255, 180), 3));
     int w = pixmap.width();
-    for (int i = 0; i < 3; ++i) p.drawEllipse(QPoint(w / 2, pixmap.height() / 3), w / 6 + i * w / 8, w / 6 + i * w / 8);
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QPoint(w / 2, pixmap.height() / 3), w / 6 + i * w / 8, w / 6 + i * w / 8);
     (void)name;
     return pixmap;
 }
 
 int16_t KeyCodeOf(int qt_key) {
     switch (qt_key) {
-        case Qt::Key_Left: return kKeyLeft;
-        case Qt::Key_Right: return kKeyRight;
-        case Qt::Key_Up: return kKeyUp;
-        case Qt::Key_Down: return kKeyDown;
+        case Qt::Key_Left:
+            return kKeyLeft;
+        case Qt::Key_Right:
+            return kKeyRight;
+        case Qt::Key_Up:
+            return kKeyUp;
+        case Qt::Key_Down:
+            return kKeyDown;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return kKeyReturn;
-        default: return 0;
+        case Qt::Key_Enter:
+            return kKeyReturn;
+        default:
+            return 0;
     }
 }
 
@@ -94,8 +101,8 @@ QString FormWindow::ObjectName(const Control& control) {
 
 FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(form) {
     setObjectName(Q(form.Name()));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
     for (Control* c : form_.Controls()) widgets_[c] = Build(*c);
     // Second pass: containers exist now, whatever the order in which controls were made.
@@ -208,8 +215,8 @@ void FormWindow::SyncAll() {
     setWindowTitle(Q(form_.Caption()));
     setFixedSize(Px(form_.ClientWidth()), Px(form_.ClientHeight()));
     for (Control* c : form_.Controls()) {
-        for (Property p : {Property::kGeometry, Property::kCaption, Property::kText, Property::kValue, Property::kList,
-                           Property::kEnabled, Property::kVisible})
+        for (Property p : {Property::kGeometry, Property::kCaption, Property::kText, Property::kValue,
+                           Property::kList, Property::kEnabled, Property::kVisible})
             Sync(*c, p);
     }
 }
@@ -221,7 +228,8 @@ void FormWindow::ApplyTabOrder() {
     }
     std::stable_sort(focusable.begin(), focusable.end(),
                      [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
-    for (size_t i = 1; i < focusable.size(); ++i) setTabOrder(WidgetOf(*focusable[i - 1]), WidgetOf(*focusable[i]));
+    for (size_t i = 1; i < focusable.size(); ++i)
+        setTabOrder(WidgetOf(*focusable[i - 1]), WidgetOf(*focusable[i]));
 }
 
 void FormWindow::Sync(Control& control, Property property) {
@@ -242,7 +250,8 @@ void FormWindow::Sync(Control& control, Property property) {
                 w->setGeometry(Px(g.left), Px(g.top), Px(g.width), Px(g.height));
                 if (type == "Label") Sync(control, Property::kCaption);
                 if (type == "Image") {
-                    static_cast<QLabel*>(w)->setPixmap(PictureOf(static_cast<Image&>(control).picture, w->size()));
+                    static_cast<QLabel*>(w)->setPixmap(
+                        PictureOf(static_cast<Image&>(control).picture, w->size()));
                 }
             }
             break;
@@ -259,7 +268,8 @@ void FormWindow::Sync(Control& control, Property property) {
                 int needed = label->sizeHint().width();
                 if (needed > Px(control.Geometry().width)) label->resize(needed, label->height());
             }
-            if (type == "Frame" && static_cast<Frame&>(control).border) static_cast<QGroupBox*>(w)->setTitle(caption);
+            if (type == "Frame" && static_cast<Frame&>(control).border)
+                static_cast<QGroupBox*>(w)->setTitle(caption);
             if (type == "OptionButton") static_cast<QRadioButton*>(w)->setText(caption);
             if (type == "CommandButton") static_cast<QPushButton*>(w)->setText(caption);
             break;
@@ -309,7 +319,8 @@ void FormWindow::Sync(Control& control, Property property) {
                 list->setCurrentRow(dirs.RowOfIndex(dirs.ListIndex()));
             } else if (type == "ListView") {
                 QStringList labels;
-                for (const HeaderItem& h : static_cast<ListView&>(control).column_headers) labels << Q(h.text);
+                for (const HeaderItem& h : static_cast<ListView&>(control).column_headers)
+                    labels << Q(h.text);
                 static_cast<QTreeWidget*>(w)->setHeaderLabels(labels);
             } else if (type == "TabStrip") {
                 auto* bar = static_cast<QTabBar*>(w);
@@ -331,11 +342,15 @@ void FormWindow::Sync(Control& control, Property property) {
                 }
             }
             break;
-        case Property::kVisible: w->setVisible(control.Visible()); break;
+        case Property::kVisible:
+            w->setVisible(control.Visible());
+            break;
         case Property::kFocus:
             if (control.HasFocus()) w->setFocus(Qt::OtherFocusReason);
             break;
-        case Property::kTabIndex: ApplyTabOrder(); break;
+        case Property::kTabIndex:
+            ApplyTabOrder();
+            break;
     }
     syncing_ = was_syncing;
 }
@@ -344,13 +359,20 @@ void FormWindow::ControlChanged(Control& control, Property property) { Sync(cont
 
 void FormWindow::FormChanged(Property property) {
     switch (property) {
-        case Property::kCaption: setWindowTitle(Q(form_.Caption())); break;
-        case Property::kGeometry: setFixedSize(Px(form_.ClientWidth()), Px(form_.ClientHeight())); break;
-        case Property::kEnabled: setEnabled(form_.Enabled()); break;
+        case Property::kCaption:
+            setWindowTitle(Q(form_.Caption()));
+            break;
+        case Property::kGeometry:
+            setFixedSize(Px(form_.ClientWidth()), Px(form_.ClientHeight()));
+            break;
+        case Property::kEnabled:
+            setEnabled(form_.Enabled());
+            break;
         case Property::kVisible:
             if (!form_.Shown() && isVisible()) done(0);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -383,7 +405,8 @@ void FormWindow::reject() {
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     QListWidget* list = qobject_cast<QListWidget*>(watched);
     if (list == nullptr && watched->parent() != nullptr) list = qobject_cast<QListWidget*>(watched->parent());
-    if (list == nullptr || !list->property("ovsDirList").toBool()) return QDialog::eventFilter(watched, event);
+    if (list == nullptr || !list->property("ovsDirList").toBool())
+        return QDialog::eventFilter(watched, event);
     DirListBox* dirs = nullptr;
     for (auto& [control, widget] : widgets_) {
         if (widget == list) dirs = dynamic_cast<DirListBox*>(const_cast<Control*>(control));
@@ -398,7 +421,9 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched == list->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         int row = list->indexAt(mouse->position().toPoint()).row();
-        int16_t button = mouse->button() == Qt::LeftButton ? kLeftButton : mouse->button() == Qt::RightButton ? 2 : 4;
+        int16_t button = mouse->button() == Qt::LeftButton    ? kLeftButton
+                         : mouse->button() == Qt::RightButton ? 2
+                                                              : 4;
         if (row >= 0) Dispatch([&] { dirs->PressMouse(static_cast<int16_t>(row), button); });
         list->setFocus(Qt::MouseFocusReason);
         return true;

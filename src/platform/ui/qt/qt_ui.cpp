@@ -18,20 +18,29 @@ QMessageBox::ButtonRole RoleOf(MsgBoxResult b) {
     switch (b) {
         case kOk:
         case kYes:
-        case kRetry: return QMessageBox::AcceptRole;
-        case kNo: return QMessageBox::NoRole;
-        case kIgnore: return QMessageBox::ActionRole;
-        default: return QMessageBox::RejectRole;
+        case kRetry:
+            return QMessageBox::AcceptRole;
+        case kNo:
+            return QMessageBox::NoRole;
+        case kIgnore:
+            return QMessageBox::ActionRole;
+        default:
+            return QMessageBox::RejectRole;
     }
 }
 
 QMessageBox::Icon IconOf(int32_t style) {
     switch (style & kIconMask) {
-        case kCritical: return QMessageBox::Critical;
-        case kQuestion: return QMessageBox::Question;
-        case kExclamation: return QMessageBox::Warning;
-        case kInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case kCritical:
+            return QMessageBox::Critical;
+        case kQuestion:
+            return QMessageBox::Question;
+        case kExclamation:
+            return QMessageBox::Warning;
+        case kInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 

@@ -26,7 +26,8 @@ class QtUi : public Ui {
     QtUi();
     ~QtUi() override;
 
-    MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly, const std::string& title = "") override;
+    MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
+                        const std::string& title = "") override;
     void DoEvents() override;
     void ShowModal(Form& form) override;
     void SetMousePointer(MousePointer pointer) override;

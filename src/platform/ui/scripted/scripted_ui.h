@@ -33,7 +33,8 @@ class ScriptedUi : public Ui {
     // Queues the script for the next showing of the form named `form_name`.
     void OnShow(const std::string& form_name, std::function<void(Form&)> script);
 
-    MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly, const std::string& title = "") override;
+    MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
+                        const std::string& title = "") override;
     void DoEvents() override;
     void ShowModal(Form& form) override;
     void SetMousePointer(MousePointer pointer) override;
