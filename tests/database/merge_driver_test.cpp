@@ -97,7 +97,7 @@ TEST_F(DriverTest, AClientDatabaseThatCannotBeOpenedStopsBeforeAnyStage) {
     EXPECT_FALSE(Run(true));
 
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"CopyClientDatabaseData"}) << Boxes();
-    EXPECT_EQ(ui_.boxes()[0].text.rfind("3024     ", 0), 0u) << ui_.boxes()[0].text;
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3024"), size_t{5})) << Boxes();
     EXPECT_EQ(ui_.boxes()[0].style, 0);
     EXPECT_TRUE(form_.captions.empty());
     EXPECT_EQ(testlib::FileBytes(SingleFile()), before);

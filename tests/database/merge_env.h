@@ -31,6 +31,14 @@ inline std::string Path(std::initializer_list<std::string> elements) {
 
 inline std::string TextOf(const jet::Value& value) { return value.is_null() ? "<Null>" : value.kind() == jet::Value::Kind::kText ? value.text() : std::to_string(value.integer()); }
 
+// "3021" and the number of blanks after it of an error box's text "3021     No current record."
+inline std::pair<std::string, size_t> NumberAndBlanks(const std::string& text) {
+    const size_t digits = text.find_first_not_of("0123456789");
+    if (digits == std::string::npos) return {text, 0};
+    const size_t blanks = text.find_first_not_of(' ', digits);
+    return {text.substr(0, digits), (blanks == std::string::npos ? text.size() : blanks) - digits};
+}
+
 class MergeTest : public ::testing::Test {
  protected:
     void SetUp() override {

@@ -190,7 +190,7 @@ TEST_F(FlatMergeErrorTest, AClientColumnTheSingleTableLacksEndsTheFontPass) {
     EXPECT_TRUE(MAccessDatabase::AddClientFontClassesToSingle());
     Close();
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientFontsToSingle"}) << Boxes();
-    EXPECT_EQ(ui_.boxes()[0].text.rfind("3265     ", 0), 0u) << ui_.boxes()[0].text;
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3265"), size_t{5})) << Boxes();
     // The row being written when the error struck is not saved.
     EXPECT_TRUE(testlib::ReadTable(SingleFile(), "TidxFonts").empty());
 }

@@ -123,7 +123,7 @@ TEST_F(LanguageMergeTest, AColumnThatExistsAlreadyLeavesTheLanguagePartlyAdded) 
     EXPECT_FALSE(MAccessDatabase::AddNewLanguagesToSingle());
     Close();
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddNewLanguagesToSingle"}) << Boxes();
-    EXPECT_EQ(ui_.boxes()[0].text.rfind("3191     ", 0), 0u) << ui_.boxes()[0].text;
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3191"), size_t{5})) << Boxes();
     // The steps before the failing one stay; the languages after it are not handled.
     EXPECT_EQ(NewLanguages(), std::vector<std::string>{"L1033"});
     EXPECT_TRUE(LanguageRow(SingleFile(), 1033));

@@ -247,7 +247,7 @@ TEST_F(TextMergeFaultTest, AnEmptySingleGroupTableEndsThePass) {
 
     // The move to the first group lies outside AddNewSystemText's own trap.
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientSystemTextsToSingle"}) << Boxes();
-    EXPECT_EQ(ui_.boxes()[0].text.rfind("3021     ", 0), 0u) << ui_.boxes()[0].text;
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3021"), size_t{5})) << Boxes();
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts").size(), 1u);
 }
 

@@ -69,8 +69,7 @@ TEST_F(SystemValuesTest, AFailingSettingIsReportedWithThreeBlanksAndTheOthersSti
 
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"EditiereSystemInfo"}) << Boxes();
     const std::string& text = ui_.boxes()[0].text;
-    EXPECT_EQ(text.rfind("3163   ", 0), 0u) << text;
-    EXPECT_NE(text.substr(0, 8), "3163    ") << "three blanks, not more";
+    EXPECT_EQ(NumberAndBlanks(text), std::make_pair(std::string("3163"), size_t{3})) << text;
     EXPECT_EQ(Settings(SingleFile()), (std::vector<std::string>{"Global/ProjectName=Plant", "Global/ProjectType=Single"}));
 }
 
@@ -156,7 +155,7 @@ TEST_F(SystemValuesTest, ANullReferenceEndsTheStageThere) {
     Close();
 
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"ChangeFormulaValues"}) << Boxes();
-    EXPECT_EQ(ui_.boxes()[0].text.rfind("94   ", 0), 0u) << ui_.boxes()[0].text;
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("94"), size_t{3})) << Boxes();
     auto settings = testlib::ReadTable(SingleFile(), "TcfgSystem");
     ASSERT_EQ(settings.size(), 3u);
     EXPECT_EQ(settings[0].at("Entry"), Value::Text("Line1_Formula.A"));
