@@ -64,18 +64,32 @@ bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::stri
 bool ChangeFormulaValues();
 
 // ---- Text trees (merge_texts.cpp) -----------------------------------------------------------------
-// System texts (root group Type -100; groups of every type below it).
+// Each family reads both trees into text maps keyed by the lower-cased path below the root group,
+// adds the client texts whose path the single database lacks (creating the missing groups of the path)
+// and updates those it has by the data-precedence choice. Nothing is deleted; names, groups and IDs of
+// existing texts never change.
+//
+// System texts: root group Type -100, groups of every type below it.
 bool AddClientSystemTextsToSingle();
+// Adds the entries below lParentGroupID of db to dicTexts (0 and "": the whole tree). Two entries whose
+// paths differ only in case collide: the second is reported and left out, the reading goes on.
 void ReadAllSystemTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
                         TextMap& dicTexts);
+// Creates a client text in the single database, with the missing groups of its path. A group entry does
+// nothing. When a group of the path cannot be created, the text is not added (False).
 bool AddNewSystemText(const std::shared_ptr<cTextInfo>& objInfo);
+// A new group below lParentGroupID with the type of the client group lClientParentID; its ID, or 0
+// after a reported error.
 int32_t AddSystemTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
                            const std::string& sGroupName, int32_t lClientParentID);
+// A new text in group lParentGroupID with all of the client's values; its ID, or 0 after an error.
 int32_t AddSystemText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
                       int32_t lParentGroupID, const std::string& sTextName);
+// Updates the single database's text objSingle from objClient by the data-precedence choice.
 bool EditSystemText(const std::shared_ptr<cTextInfo>& objClient, const std::shared_ptr<cTextInfo>& objSingle);
 
-// User ("index") texts (root group Type 0; only groups of Type 0 at every level).
+// User ("index") texts: root group Type 0, only groups of Type 0 at every level; new groups are of
+// Type 0. Otherwise as the system texts.
 bool AddClientUserTextsToSingle();
 void ReadAllIndexTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
                        TextMap& dicTexts);
@@ -89,8 +103,17 @@ bool EditIndexText(const std::shared_ptr<cTextInfo>& objClient, const std::share
 std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::string& sTextPath);
 
 // ---- Fonts, font classes, text flags (merge_fonts.cpp) --------------------------------------------
+// Each walks the client's rows and looks for the same item in the single database: fonts and font
+// classes by Name (case-blind), text flags by TextID. A missing row is added (every column but ID,
+// values as they are); an existing one follows the data-precedence choice. False after a reported
+// error: the rows saved before it stay, the rest of the client's rows are not merged.
+//
+// An existing font is overwritten with client data kept and left alone with server data kept.
 bool AddClientFontsToSingle();
+// An existing font class takes every client value (a Null written as 0) with client data kept, and
+// only the columns of the languages the merge added (a Null written as 0) with server data kept.
 bool AddClientFontClassesToSingle();
+// As font classes, with Null values written as Null.
 bool AddTextFlagsToSingle();
 
 }  // namespace MAccessDatabase
