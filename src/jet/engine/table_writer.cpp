@@ -5,6 +5,7 @@
 #include <random>
 #include <span>
 
+#include "jet/rows/lval_format.h"
 #include "jet/rows/lval_writer.h"
 #include "jet/rows/row_format.h"
 #include "jet/rows/row_writer.h"
@@ -90,7 +91,7 @@ Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& value
 
 Result<std::vector<std::optional<std::vector<uint8_t>>>> TableWriter::LongFields(
     const schema::TableDefinition& table, const Row& values, const Row* old_values, std::span<const uint8_t> old_raw,
-    uint32_t old_page) {
+    uint32_t old_page, bool allow_inline) {
     rows::LongValueWriter writer(allocator_, maps_);
     std::vector<std::optional<std::vector<uint8_t>>> fields(table.columns.size());
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -108,7 +109,7 @@ Result<std::vector<std::optional<std::vector<uint8_t>>>> TableWriter::LongFields
         }
         if (values[i].is_null()) continue;
         JET_ASSIGN_OR_RETURN(std::vector<uint8_t> stored, rows::LongValueWriter::StoredBytes(c, values[i]));
-        JET_ASSIGN_OR_RETURN(fields[i], writer.Write(c, stored));
+        JET_ASSIGN_OR_RETURN(fields[i], writer.Write(c, stored, allow_inline));
     }
     return fields;
 }
@@ -137,28 +138,40 @@ Result<uint32_t> TableWriter::PageWithRoom(schema::TableDefinition& table, size_
     return number;
 }
 
+Result<bool> TableWriter::InlineFits(const schema::TableDefinition& table, const Row& values) {
+    // Stand-ins of the long values' field sizes, so the row's encoding is checked before anything
+    // is written.
+    rows::RowWriter encoder(table);
+    std::vector<std::optional<std::vector<uint8_t>>> stand_ins(table.columns.size());
+    bool any_inline = false;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (!table.columns[i].is_long_value() || values[i].is_null()) continue;
+        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> stored, rows::LongValueWriter::StoredBytes(table.columns[i], values[i]));
+        bool inline_value = !stored.empty() && stored.size() <= rows::lval::kMaxInline;
+        any_inline = any_inline || inline_value;
+        stand_ins[i] = std::vector<uint8_t>(rows::lval::kDescriptorSize + (inline_value ? stored.size() : 0), 0);
+    }
+    Result<std::vector<uint8_t>> with_inline = encoder.Encode(values, stand_ins);
+    if (with_inline.ok()) return true;
+    if (!any_inline || with_inline.status().number() != ErrorNumber::kFieldTooSmall) return with_inline.status();
+    // Too long with the short values in the row: they go to long-value pages, as Jet moves them.
+    for (auto& s : stand_ins) {
+        if (s) s->resize(rows::lval::kDescriptorSize);
+    }
+    JET_RETURN_IF_ERROR(encoder.Encode(values, stand_ins).status());
+    return false;
+}
+
 Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIndexes& indexes, Row values) {
     values.resize(table.columns.size());
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
     JET_RETURN_IF_ERROR(rows::CheckRowRules(table, values));
     rows::RowWriter encoder(table);
-    // The row's own encoding is checked once before anything is written (long values as Null
-    // stand-ins of their descriptor size).
-    {
-        std::vector<std::optional<std::vector<uint8_t>>> stand_ins(table.columns.size());
-        for (size_t i = 0; i < table.columns.size(); ++i) {
-            if (table.columns[i].is_long_value() && !values[i].is_null()) {
-                JET_ASSIGN_OR_RETURN(std::vector<uint8_t> stored,
-                                     rows::LongValueWriter::StoredBytes(table.columns[i], values[i]));
-                stand_ins[i] = std::vector<uint8_t>(12 + (stored.size() <= 64 ? stored.size() : 0), 0);
-            }
-        }
-        JET_RETURN_IF_ERROR(encoder.Encode(values, stand_ins).status());
-    }
+    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values));
     indexes.UseStore(index_store_);
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareInsert(values));
 
-    JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, nullptr, {}, 0));
+    JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, nullptr, {}, 0, allow_inline));
     JET_ASSIGN_OR_RETURN(std::vector<uint8_t> row, encoder.Encode(values, fields));
     JET_ASSIGN_OR_RETURN(uint32_t page_number, PageWithRoom(table, row.size()));
     JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch_.Modify(page_number));
@@ -199,7 +212,8 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     rows::RowWriter encoder(table);
     indexes.UseStore(index_store_);
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareUpdate(id, old_values, values));
-    JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, &old_values, old_raw, at.page));
+    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values));
+    JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, &old_values, old_raw, at.page, allow_inline));
     JET_ASSIGN_OR_RETURN(std::vector<uint8_t> row, encoder.Encode(values, fields));
 
     if (row.size() <= stored.length) {

@@ -48,7 +48,10 @@ class TableWriter {
     Result<std::vector<std::optional<std::vector<uint8_t>>>> LongFields(const schema::TableDefinition& table,
                                                                        const Row& values, const Row* old_values,
                                                                        std::span<const uint8_t> old_raw,
-                                                                       uint32_t old_page);
+                                                                       uint32_t old_page, bool allow_inline);
+    // Whether the row stays within the row size limit with its short long values kept inline; when
+    // not even descriptors alone fit, the encoder's error (3163).
+    Result<bool> InlineFits(const schema::TableDefinition& table, const Row& values);
     // A data page of the table with room for `length` bytes, or a new one.
     Result<uint32_t> PageWithRoom(schema::TableDefinition& table, size_t length);
     Status AssignAutoNumbers(schema::TableDefinition& table, Row& values);

@@ -71,13 +71,14 @@ Result<uint32_t> LongValueWriter::PageWithRoom(const schema::ColumnDef& column, 
     return number;
 }
 
-Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& column, std::span<const uint8_t> stored) {
+Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& column, std::span<const uint8_t> stored,
+                                                    bool allow_inline) {
     if (stored.size() > lval::kLengthMask) {
         return Status::WithDescription(ErrorNumber::kFieldTooSmall, ErrorDescription(ErrorNumber::kFieldTooSmall),
                                        "column " + column.name);
     }
     uint32_t length = static_cast<uint32_t>(stored.size());
-    if (stored.size() <= lval::kMaxInline) {
+    if (stored.empty() || (allow_inline && stored.size() <= lval::kMaxInline)) {
         std::vector<uint8_t> field = Descriptor(length, lval::kFormInline, 0);
         field.insert(field.end(), stored.begin(), stored.end());
         return field;

@@ -30,7 +30,9 @@ class LongValueWriter {
     // value's kind does not fit the column.
     static Result<std::vector<uint8_t>> StoredBytes(const schema::ColumnDef& column, const Value& value);
     // Writes `stored` for `column` and returns the row's field bytes for it (descriptor + inline data).
-    Result<std::vector<uint8_t>> Write(const schema::ColumnDef& column, std::span<const uint8_t> stored);
+    // Without `allow_inline` only an empty value stays in the row (for rows that would not fit).
+    Result<std::vector<uint8_t>> Write(const schema::ColumnDef& column, std::span<const uint8_t> stored,
+                                       bool allow_inline = true);
     // Marks the long-value rows of an old field deleted, so their space is free for reuse on the
     // page (inline fields have none). Damaged descriptors are 3343 and change nothing.
     Status Release(const schema::ColumnDef& column, std::span<const uint8_t> field, uint32_t row_page);

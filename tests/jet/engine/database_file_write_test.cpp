@@ -235,6 +235,27 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     ExpectSound(*db);
 }
 
+TEST(DatabaseFileWrite, ShortLongValuesLeaveTheRowWhenItWouldBeTooLong) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("m.ovs");
+    TableSpec spec("Memos");
+    spec.AutoId("ID");
+    for (int c = 0; c < 60; ++c) spec.Column("M" + std::to_string(c), ColumnType::kMemo);
+    jet::Row row(61);
+    for (size_t k = 1; k < row.size(); ++k) row[k] = Text(std::string(60, char('a' + k % 26)));
+    {
+        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        ASSERT_TRUE(db->CreateTable(spec.def()).ok());
+        // 60 values of 62 stored bytes inline would make a 4,500-byte row.
+        auto id = db->InsertRow(*db->Table("Memos").value(), row);
+        ASSERT_TRUE(id.ok()) << id.status().ToString();
+    }
+    auto db = Reopen(path);
+    row[0] = Value::Long(1);
+    EXPECT_EQ(AllRows(*db, "Memos"), std::vector<jet::Row>{row});
+    ExpectSound(*db);
+}
+
 TEST(DatabaseFileWrite, AutoNumberGuidsAreDrawnForNewRows) {
     testlib::TempDir dir;
     auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("g.ovs")).value();
