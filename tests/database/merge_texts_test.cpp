@@ -325,3 +325,43 @@ TEST_F(TextRecordTest, PathsMatchWithoutRegardToCaseGermanLettersIncluded) {
 
 }  // namespace
 }  // namespace merge_test
+
+namespace merge_test {
+namespace {
+
+using jet::Value;
+using testlib::ProjectFixture;
+
+using TextRootTest = MergeTest;
+
+TEST_F(TextRootTest, SeveralRootsShareOneKeySpaceAndNewTextsGoBelowTheFirstRoot) {
+    ProjectFixture server({1031});
+    const int32_t s_root = server.SystemRoot("Systemtexte");
+    server.Text(s_root, "Da", Value(), Value(), {{1031, Value::Text("server")}});
+    ProjectFixture client({1031});
+    // Two system roots of different name lengths: each one's own name is dropped from its paths.
+    const int32_t c_first = client.SystemRoot("A");
+    const int32_t c_second = client.SystemRoot("Zweite Wurzel");
+    client.Text(c_first, "Eins", Value(), Value(), {{1031, Value::Text("1")}});
+    const int32_t c_group = client.Group(c_second, "G", 0);
+    client.Text(c_group, "Zwei", Value(), Value(), {{1031, Value::Text("2")}});
+    client.Text(c_second, "DA", Value(), Value(), {{1031, Value::Text("client")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(true);
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
+    auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
+    auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].at("L1031"), Value::Text("client"));  // "DA" below the second root is "Da"
+    EXPECT_EQ(texts[1].at("Name"), Value::Text("Eins"));
+    EXPECT_EQ(texts[1].at("ParentID"), Value::Long(s_root));
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[1].at("Name"), Value::Text("G"));
+    EXPECT_EQ(groups[1].at("ParentID"), Value::Long(s_root));
+    EXPECT_EQ(texts[2].at("ParentID"), groups[1].at("ID"));
+}
+
+}  // namespace
+}  // namespace merge_test
