@@ -237,7 +237,7 @@ TEST_P(EndToEndTest, GeneratedPairMergesByTheRule) {
                                                         testlib::WindowsPath(dir_.path()), "Client", "", "Plant",
                                                         keep_client));
 
-    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes()[0].title << ": " << ui_.boxes()[0].text;
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     EXPECT_EQ(testlib::FileBytes(ClientFile()), client_before) << "the client database must not change";
     EXPECT_EQ(testlib::CheckDatabase(SingleFile()), std::vector<std::string>{});
     Expected expected = Merge(pair, keep_client);

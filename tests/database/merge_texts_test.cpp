@@ -77,7 +77,7 @@ TEST_P(TextMergeTest, BothTreesMergeByPathBelowTheirRoots) {
     EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
     Close();
 
-    EXPECT_TRUE(ui_.boxes().empty()) << (ui_.boxes().empty() ? "" : ui_.boxes()[0].title + ": " + ui_.boxes()[0].text);
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
     auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
 
