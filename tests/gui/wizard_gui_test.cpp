@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,12 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
             seen["picker drive"] =
                 dialog.findChild<QComboBox*>("drvAuswahl")->currentText().left(2).toStdString();
             dialog.grab().save(QString::fromStdString(testlib::ArtifactDir() + "/picker.png"));
+            // A key in the list reaches the list model: Down selects the first subdirectory, and the
+            // path field follows on the key's release.
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(list, &down);
+            seen["picker after down"] = dialog.findChild<QLineEdit*>("txtPfad")->text().toStdString();
+            seen["picker row"] = std::to_string(list->currentRow());
             // One click on "Anlage_Süd" (the chain C:\, Projekte, then the subdirectories) opens it.
             QListWidgetItem* target = nullptr;
             for (int i = 0; i < list->count(); ++i) {
@@ -129,6 +136,8 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
     EXPECT_EQ(seen["txtServerPath"], "C:\\Projekte\\Server");
     EXPECT_EQ(seen["size"], "639x374");  // 9585 x 5610 twips
     EXPECT_EQ(seen["picker drive"], "c:");
+    EXPECT_EQ(seen["picker after down"], "C:\\Projekte\\Anlage_Süd");
+    EXPECT_EQ(seen["picker row"], "2");  // C:\, Projekte, then the first subdirectory
     EXPECT_EQ(seen["picker field"], "C:\\Projekte\\Anlage_Süd");
     EXPECT_EQ(seen["name proposed"], "Anlage_Süd");
     ASSERT_EQ(boxes.size(), 1u) << boxes[0];

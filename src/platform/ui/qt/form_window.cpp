@@ -413,8 +413,13 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (dirs == nullptr) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && watched == list) {
-        int16_t code = KeyCodeOf(static_cast<QKeyEvent*>(event)->key());
-        if (code == 0) return QDialog::eventFilter(watched, event);
+        int key = static_cast<QKeyEvent*>(event)->key();
+        // Focus moves and the dialog's own keys stay Qt's; every other key is the list model's, so
+        // the widget's selection never runs ahead of it.
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape)
+            return QDialog::eventFilter(watched, event);
+        int16_t code = KeyCodeOf(key);
+        if (code == 0) return true;
         Dispatch([&] { dirs->PressKey(code); });
         return true;
     }
