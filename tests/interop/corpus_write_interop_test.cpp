@@ -69,7 +69,12 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
             continue;
         }
         std::vector<jet::Row> rows;
-        EXPECT_TRUE(db.ScanRows(**t, [&](jet::RowId, const jet::Row& r) { rows.push_back(r); return true; }).ok());
+        std::vector<jet::RowId> ids;
+        EXPECT_TRUE(db.ScanRows(**t, [&](jet::RowId id, const jet::Row& r) {
+            rows.push_back(r);
+            ids.push_back(id);
+            return true;
+        }).ok());
         for (int serial = 1; serial <= 3; ++serial) {
             jet::Row row = rows.empty() ? jet::Row((*t)->columns.size()) : rows.back();
             for (size_t k = 0; k < row.size(); ++k) {
@@ -88,6 +93,16 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
         }
         ++changed.columns_added;
         t = db.Table(name);
+        // An Access-written row takes a value in the new column: it grows and moves or is repacked.
+        if (!ids.empty()) {
+            auto old_row = db.ReadRow(**t, ids.front());
+            if (old_row.ok()) {
+                jet::Row grown = *old_row;
+                grown.back() = Value::Text("nachgetragen für eine alte Zeile");
+                jet::Status u = db.UpdateRow(**t, ids.front(), grown);
+                if (!u.ok()) changed.refused.push_back(name + ": update: " + u.ToString());
+            }
+        }
         jet::Row row((*t)->columns.size());
         for (size_t k = 0; k < row.size(); ++k) {
             const auto& c = (*t)->columns[k];

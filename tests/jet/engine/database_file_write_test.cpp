@@ -220,11 +220,26 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
         ASSERT_TRUE(db->InsertRow(t, {Value(), Text("new"), Text("neu"), Text(std::string(3000, 'r')), Value::Long(7)}).ok());
         EXPECT_EQ(db->InsertRow(t, {Value(), Text("bad"), Text("x"), Text(""), Value()}).status().number(),
                   ErrorNumber::kZeroLength);
+        // Rows written before the columns existed take values in them (the merge fills new language
+        // columns this way): each grows past its old length.
+        std::vector<jet::RowId> old_ids;
+        ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId id, const jet::Row& r) {
+            if (r[1].text().rfind("row ", 0) == 0) old_ids.push_back(id);
+            return true;
+        }).ok());
+        ASSERT_EQ(old_ids.size(), 20u);
+        for (size_t i = 0; i < old_ids.size(); i += 2) {
+            jet::Row r = db->ReadRow(t, old_ids[i]).value();
+            r[2] = Text("Übersetzung " + std::to_string(i));
+            r[4] = Value::Long(static_cast<int32_t>(i));
+            ASSERT_TRUE(db->UpdateRow(t, old_ids[i], r).ok());
+        }
     }
     auto db = Reopen(path);
     std::vector<jet::Row> rows = AllRows(*db, "Lang");
     ASSERT_EQ(rows.size(), 21u);
-    EXPECT_EQ(rows[0], (jet::Row{Value::Long(1), Text("row 0"), Value(), Value(), Value()}));
+    EXPECT_EQ(rows[0], (jet::Row{Value::Long(1), Text("row 0"), Text("Übersetzung 0"), Value(), Value::Long(0)}));
+    EXPECT_EQ(rows[1], (jet::Row{Value::Long(2), Text("row 1"), Value(), Value(), Value()}));
     EXPECT_EQ(rows[20], (jet::Row{Value::Long(21), Text("new"), Text("neu"), Text(std::string(3000, 'r')), Value::Long(7)}));
     const jet::schema::TableDefinition& t = *db->Table("Lang").value();
     ASSERT_EQ(t.columns.size(), 5u);
