@@ -69,6 +69,10 @@ FVerzeichnisAuswahl::FVerzeichnisAuswahl() : Form("FVerzeichnisAuswahl") {
 // on the deepest directory along it that exists, or where they stood.
 void FVerzeichnisAuswahl::Form_Load() {
     using MGlobalVars::gsSelectedPath;
+    // Before the start directory is applied, the lists stand where the platform puts them: the
+    // process's current drive and directory.
+    drvAuswahl.StartAtCurrentDrive();
+    dirAuswahl.StartAtCurrentDirectory();
     support::ResumeNext([&] {
         if (wizard_calls::ReadUserText(wizard_calls::kBaseKey, "DefaultProjectsPath", "FEHLER") != "FEHLER")
             gsSelectedPath =

@@ -75,6 +75,18 @@ TEST_F(PickerTest, AMissingStartDirectoryLeavesTheListOnTheDeepestOneThatExists)
     EXPECT_FALSE(Picker().Loaded());
 }
 
+TEST_F(PickerTest, WithoutAStartDirectoryTheListsShowTheProcesssCurrentDirectory) {
+    WriteUser(wizard_test::kBase, "DefaultProjectsPath", "FEHLER");  // read back as missing
+    std::string here = fs().ToWindows(std::filesystem::current_path().string()).value_or("?");
+    Show([&](FVerzeichnisAuswahl& p) {
+        EXPECT_EQ(p.dirAuswahl.Path(), here);
+        EXPECT_EQ(p.txtPfad.Text(), here);
+        EXPECT_EQ(p.drvAuswahl.Drive().substr(0, 1),
+                  std::string(1, static_cast<char>(std::tolower(here[0]))));
+        p.cmdAbbrechen.Click();
+    });
+}
+
 TEST_F(PickerTest, ArrowKeysAndClicksMoveThroughTheDirectoriesLikeATree) {
     Show([&](FVerzeichnisAuswahl& p) {
         auto& d = p.dirAuswahl;

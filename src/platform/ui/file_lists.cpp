@@ -2,6 +2,7 @@
 #include "platform/ui/file_lists.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
@@ -87,6 +88,18 @@ void DriveListBox::SetDrive(const std::string& text) {
     throw platform::Error(68, "Device unavailable");
 }
 
+void DriveListBox::StartAtCurrentDrive() {
+    std::error_code ec;
+    auto here = Fs().ToWindows(std::filesystem::current_path(ec).string());
+    if (ec || !here) return;
+    for (const std::string& entry : Entries()) {
+        if (DriveLetterOf(entry) == DriveLetterOf(*here)) {
+            drive_ = entry;
+            Changed(Property::kValue);
+        }
+    }
+}
+
 bool DriveListBox::Pick(int16_t index) {
     if (!Reachable() || index < 0 || index >= ListCount()) return false;
     std::string entry = List(index);
@@ -146,6 +159,17 @@ void DirListBox::SetPath(const std::string& path) {
     current_of_drive_[letter] = path_;
     list_index_ = -1;
     Changed(Property::kList);
+}
+
+void DirListBox::StartAtCurrentDirectory() {
+    std::error_code ec;
+    auto here = Fs().ToWindows(std::filesystem::current_path(ec).string());
+    if (ec || !here) return;
+    try {
+        SetPath(*here);
+    } catch (const platform::Error&) {
+        // A current directory that cannot be listed leaves the list empty, as before.
+    }
 }
 
 std::string DirListBox::List(int16_t index) const {

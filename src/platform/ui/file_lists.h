@@ -40,6 +40,9 @@ class DriveListBox : public Control {
     int16_t ListCount() const;
     std::string List(int16_t index) const;  // error 381 outside 0 .. ListCount() - 1
     int16_t ListIndex() const;
+    // Selects the drive of the process's current directory, without a change event: where the
+    // platform's list stands when its form loads. Nothing when no mapped drive holds that directory.
+    void StartAtCurrentDrive();
 
     std::function<void()> on_change;
     // The user picks entry `index`: selects it when the list is reachable. True when done.
@@ -71,6 +74,9 @@ class DirListBox : public Control {
     int16_t ListIndex() const { return list_index_; }
     // Error 380 for an index the list does not hold.
     void SetListIndex(int16_t index);
+    // Moves to the process's current directory, where the platform's list stands when its form
+    // loads. Nothing when no mapped drive holds that directory.
+    void StartAtCurrentDirectory();
 
     // Display order: the chain from the root down to the current directory, then the subdirectories.
     int16_t RowCount() const { return static_cast<int16_t>(chain_.size() + subdirs_.size()); }
