@@ -28,10 +28,8 @@ T ValueOrThrow(Result<T> result) {
 }
 
 struct Database::Impl {
-    // Shared by every Database the process has open on the same file, so that they write through
-    // one page cache and one set of usage maps; null once this handle is closed.
-    std::shared_ptr<DatabaseFile> file;
-    // Rows of recently queried tables of that file (table_snapshot.h), shared the same way.
+    std::shared_ptr<DatabaseFile> file;  // null once closed
+    // Rows of recently queried tables (table_snapshot.h).
     std::shared_ptr<TableSnapshots> snapshots;
     std::string name;
 

@@ -1,9 +1,6 @@
 #include "jet/dao/database.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <map>
-#include <mutex>
 
 #include "jet/dao/dao_internal.h"
 #include "jet/dao/db_engine.h"
@@ -63,55 +60,15 @@ void Database::Close() {
     }
 }
 
-namespace {
-
-// Files open in this process, by file system and path. Two engines over one file would each keep
-// their own idea of free space and AutoNumber counters and overwrite each other's pages.
-struct OpenFile {
-    std::unique_ptr<DatabaseFile> file;
-    TableSnapshots snapshots;
-};
-struct OpenFiles {
-    std::mutex mutex;
-    std::map<std::pair<const FileSystem*, std::string>, std::weak_ptr<OpenFile>> files;
-};
-
-OpenFiles& TheOpenFiles() {
-    static OpenFiles open_files;
-    return open_files;
-}
-
-// The host path in one spelling, so that "a/../x.ovs" and "x.ovs" are the same file.
-std::string SameFileKey(const FileSystem* fs, const std::string& path) {
-    if (fs != &DefaultFileSystem()) return path;
-    std::error_code ec;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
-}
-
-}  // namespace
-
 DBEngine::DBEngine(FileSystem* fs) : fs_(fs != nullptr ? fs : &DefaultFileSystem()) {}
 
+// Every open reads the file afresh. A database left open by a run that stopped early must not lend
+// its cached pages to the next run, which may have replaced the file at the same path.
 Database DBEngine::OpenDatabase(const std::string& path) {
     auto impl = std::make_shared<Database::Impl>();
     impl->name = path;
-    OpenFiles& open_files = TheOpenFiles();
-    std::lock_guard<std::mutex> lock(open_files.mutex);
-    auto& slot = open_files.files[{fs_, SameFileKey(fs_, path)}];
-    std::shared_ptr<OpenFile> open = slot.lock();
-    if (!open) {
-        auto opened = DatabaseFile::Open(*fs_, path, /*writable=*/true);
-        if (!opened.ok()) {
-            std::erase_if(open_files.files, [](const auto& entry) { return entry.second.expired(); });
-            throw Error(opened.status());
-        }
-        open = std::make_shared<OpenFile>();
-        open->file = std::move(opened).value();
-        slot = open;
-    }
-    impl->file = std::shared_ptr<DatabaseFile>(open, open->file.get());
-    impl->snapshots = std::shared_ptr<TableSnapshots>(open, &open->snapshots);
+    impl->file = ValueOrThrow(DatabaseFile::Open(*fs_, path, /*writable=*/true));
+    impl->snapshots = std::make_shared<TableSnapshots>();
     return Database(std::move(impl));
 }
 

@@ -17,8 +17,8 @@ class DBEngine {
     // Opens the file shared, for reading and writing, with no further options. Errors: 3024 when the
     // file does not exist, 3343 when it is not a Jet 4.0 file we can handle (Jet 3, ACE, encrypted,
     // password-protected, damaged), 3051 when it cannot be opened for writing. Nothing is written.
-    // Databases opened on the same file in one process share the open file, so that changes made
-    // through one are seen by the other and neither overwrites the other's pages.
+    // Each call opens the file afresh: two Databases on one file are two independent views, and
+    // only one of them may be written through (each keeps its own page cache and counters).
     Database OpenDatabase(const std::string& path);
 
  private:

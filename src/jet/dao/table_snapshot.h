@@ -1,5 +1,5 @@
 // jet/dao/table_snapshot.h
-// The rows of recently queried tables, kept per open file so that a query run once per group (as
+// The rows of recently queried tables, kept per open database so that a query run once per group (as
 // the text merge does) costs a lookup rather than a scan of the table. A snapshot is the table as
 // the file holds it; every change the dao layer makes to a table (a saved row, a new column, a
 // property) drops that table's snapshot first, so a query never sees an old state. Internal to dao.

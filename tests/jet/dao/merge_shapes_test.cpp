@@ -129,10 +129,9 @@ TEST_F(MergeShapesTest, SystemValuesAreFoundBySectionAndEntry) {
 TEST_F(MergeShapesTest, QueriesSeeEveryChangeMadeSince) {
     // Queries are answered from the rows read for the previous one; every change drops them.
     Database db = engine_.OpenDatabase(path_);
-    Database same = DBEngine().OpenDatabase(path_);  // another handle on the same file
     const std::string kGroups = "SELECT * FROM TidxGroups WHERE ParentID=1 Order By TidxGroups.Name";
     EXPECT_EQ(db.OpenRecordset(kGroups).RecordCount(), 6);
-    Recordset rs = same.OpenRecordset("TidxGroups");
+    Recordset rs = db.OpenRecordset("TidxGroups");
     rs.AddNew();
     rs.Fields("ParentID") = Variant(1);
     rs.Fields("Name") = Variant("Aal");
@@ -145,7 +144,7 @@ TEST_F(MergeShapesTest, QueriesSeeEveryChangeMadeSince) {
     EXPECT_EQ(db.OpenRecordset(kGroups).RecordCount(), 6);
     EXPECT_EQ(Names(db.OpenRecordset("SELECT ID, Name FROM TidxGroups WHERE ParentID=2")),
               (std::vector<std::string>{"3:zebra"}));
-    TableDef tdf = same.TableDefs("TidxGroups");
+    TableDef tdf = db.TableDefs("TidxGroups");
     tdf.GetFields().Append(tdf.CreateField("L1033", dbText, 255));
     EXPECT_EQ(db.OpenRecordset(kGroups).GetFields().Count(), 8);
     EXPECT_EQ(db.OpenRecordset("SELECT * FROM TcfgSystem").RecordCount(), 2);  // a third table in between

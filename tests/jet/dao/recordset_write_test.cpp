@@ -3,6 +3,7 @@
 // the file with a fresh engine to see what was stored.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -198,28 +199,35 @@ TEST_F(RecordsetWriteTest, AppendedColumnsAreStoredWithTheirProperties) {
     EXPECT_EQ(rs.Fields("Size").Value().AsLong(), 11);
 }
 
-TEST_F(RecordsetWriteTest, TwoDatabasesOnOneFileWriteThroughTheSameFile) {
-    DBEngine other_engine;
+TEST_F(RecordsetWriteTest, ADatabaseLeftOpenLendsNothingToTheNextOpenOfItsPath) {
+    // A run that stopped early leaves its database open; the next run copies a new file to the
+    // same path and opens it. It must see the new file, not the old handle's pages.
+    Database left_open = engine_.OpenDatabase(path_);
+    Recordset old_set = left_open.OpenRecordset("TidxFonts");
+    const std::string fresh = testlib::JetBuilder(dir_.File("fresh.ovs"))
+                                  .Table("TidxFonts")
+                                  .AutoId("ID")
+                                  .Text("Name", 20)
+                                  .Long("Size")
+                                  .Memo("Remark")
+                                  .Index("Name")
+                                  .Rows({{"Tahoma", 9, Variant()}})
+                                  .Build();
+    std::filesystem::copy_file(fresh, path_, std::filesystem::copy_options::overwrite_existing);
     {
-        Database first = engine_.OpenDatabase(path_);
-        Database second = other_engine.OpenDatabase(dir_.path() + "/./single.ovs");  // another spelling
-        Recordset a = first.OpenRecordset("TidxFonts");
-        Recordset b = second.OpenRecordset("TidxFonts");
-        a.AddNew();
-        a.Fields("Name") = Variant("Tahoma");
-        a.Update();
-        b.AddNew();
-        EXPECT_EQ(b.Fields("ID").Value().AsLong(), 5);  // one AutoNumber counter
-        b.Fields("Name") = Variant("Verdana");
-        b.Update();
-        first.Close();
-        EXPECT_EQ(second.OpenRecordset("TidxFonts").RecordCount(), 5);  // the other handle stays open
-        second.Close();
+        Database db = engine_.OpenDatabase(path_);
+        Recordset rs = db.OpenRecordset("TidxFonts");
+        EXPECT_EQ(rs.RecordCount(), 1);
+        rs.AddNew();
+        EXPECT_EQ(rs.Fields("ID").Value().AsLong(), 2);
+        rs.Fields("Name") = Variant("Verdana");
+        rs.Update();
+        db.Close();
     }
     auto file = DatabaseFile::Open(DefaultFileSystem(), path_, false);
     ASSERT_TRUE(file.ok()) << file.status().ToString();
     EXPECT_EQ((*file)->Check(), std::vector<std::string>{});
-    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Arial", "Courier", "arial", "Tahoma", "Verdana"}));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Tahoma", "Verdana"}));
 }
 
 }  // namespace
