@@ -1,7 +1,6 @@
 #include "app/ovs_jet/tool_support.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <ostream>
