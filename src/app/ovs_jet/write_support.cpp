@@ -326,6 +326,8 @@ int ChangeOnCopy(const std::string& path, bool create, std::ostream& err,
         };
         auto db = open();
         status = db.ok() ? change(**db) : db.status();
+        // The copy must be on stable storage before it takes the original's place.
+        if (status.ok()) status = (*db)->Flush();
     }
     if (!status.ok()) {
         fs::remove(work, ec);

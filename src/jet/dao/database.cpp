@@ -55,8 +55,11 @@ const std::string& Database::Name() const {
 
 void Database::Close() {
     if (impl_) {
+        // The rows saved are in the file already; closing puts them on stable storage too.
+        Status flushed = impl_->file ? impl_->file->Flush() : Status::OK();
         impl_->file.reset();
         impl_->snapshots.reset();
+        ThrowIfError(flushed);
     }
 }
 

@@ -24,6 +24,12 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 DatabaseFile::DatabaseFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DatabaseFile::~DatabaseFile() = default;
 
+Status DatabaseFile::Flush() { return impl_->file->Sync(); }
+
+void DatabaseFile::SetSyncEveryWrite(bool every_write) {
+    impl_->file->set_sync_policy(every_write ? storage::SyncPolicy::kEveryCommit : storage::SyncPolicy::kOnClose);
+}
+
 Result<std::unique_ptr<DatabaseFile>> DatabaseFile::Open(FileSystem& fs, const std::string& path, bool writable) {
     JET_ASSIGN_OR_RETURN(std::unique_ptr<RandomAccessFile> raw,
                          fs.Open(path, writable ? OpenMode::kReadWrite : OpenMode::kReadOnly));

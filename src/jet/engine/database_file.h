@@ -88,6 +88,13 @@ class DatabaseFile {
     // Consistency check for the inspection tool: one line per problem, empty when none.
     std::vector<std::string> Check();
 
+    // Puts every write made so far on stable storage. Writes reach the file (and every other reader)
+    // when each write method returns; by default they are synced only here and when the object goes
+    // away, since a flush per row makes bulk work many times slower.
+    Status Flush();
+    // Syncs after every write method instead (for callers that want each row durable on its own).
+    void SetSyncEveryWrite(bool every_write);
+
     const std::string& path() const;
     bool writable() const;
 

@@ -56,6 +56,21 @@ Status PageFile::WritePage(uint32_t page_number, std::span<const uint8_t, kPageS
     return Status::OK();
 }
 
-Status PageFile::Sync() { return file_->Sync(); }
+PageFile::~PageFile() {
+    // Last chance for the sync a kOnClose file owes; a failure here has nobody left to tell.
+    if (sync_owed_) (void)file_->Sync();
+}
+
+Status PageFile::Sync() {
+    Status status = file_->Sync();
+    if (status.ok()) sync_owed_ = false;
+    return status;
+}
+
+Status PageFile::CommitDone() {
+    if (sync_policy_ == SyncPolicy::kEveryCommit) return Sync();
+    sync_owed_ = true;
+    return Status::OK();
+}
 
 }  // namespace jet::storage

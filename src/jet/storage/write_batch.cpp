@@ -74,7 +74,7 @@ Status WriteBatch::Commit() {
         status = file_.WritePage(number, *dirty_[number]);
         if (!status.ok()) break;
     }
-    if (status.ok() && !order.empty()) status = file_.Sync();
+    if (status.ok() && !order.empty()) status = file_.CommitDone();
     Discard();
     return status;
 }

@@ -11,7 +11,7 @@
 //   4. index pages (entries point only at rows already written);
 //   5. usage-map holder and bitmap pages (the table now owns its new pages);
 //   6. table definitions (row count, AutoNumber, unique-entry counts);
-// then syncs the file.
+// then tells the page file the operation is complete (which syncs it under kEveryCommit).
 #pragma once
 
 #include <array>
@@ -46,7 +46,7 @@ class WriteBatch {
 
     bool empty() const { return dirty_.empty(); }
     bool Changed(uint32_t page_number) const { return dirty_.count(page_number) != 0; }
-    // Writes every changed page in the order above, then syncs. The batch is empty afterwards.
+    // Writes every changed page in the order above, then completes the operation (PageFile::CommitDone). The batch is empty afterwards.
     // On an I/O error the file may hold part of the batch; each page written is whole.
     Status Commit();
     // Forgets every change.
