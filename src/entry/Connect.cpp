@@ -15,13 +15,14 @@ Connect::~Connect() = default;
 
 std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::string sServerName) {
     MGlobalVars::gsConvertResult = "";
-    support::ErrorTrap("ConvertClientServerToSingle", false, [&] {
+    bool bEnded = support::ErrorTrap("ConvertClientServerToSingle", false, [&] {
         mfrmCentral = std::make_unique<FCentral>();
         if (IsOK(sClientName, sServerName)) platform::ui::Current().ShowModal(*mfrmCentral);
         return true;
     });
     mfrmCentral.reset();
-    return MGlobalVars::gsConvertResult;
+    // After an unexpected error the call hands back nothing, whatever the run had left.
+    return bEnded ? MGlobalVars::gsConvertResult : std::string();
 }
 
 bool Connect::IsOK(std::string sClientName, std::string sServerName) {
