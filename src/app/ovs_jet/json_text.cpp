@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ovs_jet {
 namespace {
@@ -20,11 +21,16 @@ void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
     *y = yy + (*m <= 2 ? 1 : 0);
 }
 
+// The shortest text that reads back as the same value: `digits` is 9 for a Single, 17 for a Double.
 std::string Number(double v, int digits) {
     if (std::isnan(v)) return "\"NaN\"";
     if (std::isinf(v)) return v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    for (int precision = digits == 9 ? 6 : 15; precision <= digits; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        bool same = digits == 9 ? std::strtof(buf, nullptr) == static_cast<float>(v) : std::strtod(buf, nullptr) == v;
+        if (same) break;
+    }
     return buf;
 }
 
