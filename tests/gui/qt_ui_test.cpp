@@ -12,22 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "gui_app.h"
 #include "platform/error.h"
 #include "platform/ui/form.h"
 
 namespace platform::ui::qt {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    // Never destroyed: Qt's teardown at process exit must not race the tests' static objects.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using gui_test::App;
 
 class Sample : public Form {
  public:

@@ -7,11 +7,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,21 +21,14 @@
 
 #include "../wizard/wizard_fixture.h"
 #include "entry/Connect.h"
+#include "gui_app.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "testlib/test_paths.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: Qt's teardown at process exit must not race the tests' static objects.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using gui_test::App;
 
 std::string Text(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
