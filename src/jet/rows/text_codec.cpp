@@ -53,8 +53,9 @@ std::vector<uint8_t> EncodeText(const std::string& utf8, bool compress) {
     std::vector<uint8_t> plain = Utf8ToUtf16Le(utf8);
     if (!compress) return plain;
     size_t chars = plain.size() / 2;
-    // Only worth it when the two-byte header is paid back.
-    if (chars < 3) return plain;
+    // Only worth it when the two-byte header is paid back; Access itself leaves texts of more than
+    // 1024 characters uncompressed, so we do not hand other readers a form Access never writes.
+    if (chars < 3 || chars > kMaxCompressedCharacters) return plain;
     std::vector<uint8_t> packed;
     packed.reserve(chars + 2);
     packed.push_back(0xFF);

@@ -23,8 +23,12 @@ using storage::Utf16LeToUtf8;
 using storage::Utf16Length;
 using storage::Utf8ToUtf16Le;
 
+// The longest text Access stores compressed.
+inline constexpr size_t kMaxCompressedCharacters = 1024;
+
 // The stored form of a text value. With `compress`, uses the compressed form when every character
-// is U+0001..U+00FF and the result is shorter (as Access does for columns with Unicode compression).
+// is U+0001..U+00FF, the text has 3 to kMaxCompressedCharacters characters (as Access does for
+// columns with Unicode compression).
 std::vector<uint8_t> EncodeText(const std::string& utf8, bool compress);
 
 }  // namespace jet::rows

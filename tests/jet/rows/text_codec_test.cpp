@@ -53,6 +53,9 @@ TEST(TextCodecTest, EncodeRoundTripsAndCompressesOnlyWhenItCan) {
         EXPECT_EQ(stored.size() >= 2 && stored[0] == 0xFF && stored[1] == 0xFE, c.expect_compressed);
         EXPECT_EQ(DecodeText(stored), c.text);
     }
+    // Longer texts stay plain, as Access stores them.
+    EXPECT_EQ(EncodeText(std::string(kMaxCompressedCharacters, 'x'), true).size(), kMaxCompressedCharacters + 2);
+    EXPECT_EQ(EncodeText(std::string(kMaxCompressedCharacters + 1, 'x'), true).size(), 2 * (kMaxCompressedCharacters + 1));
     EXPECT_EQ(Utf16Length("\xF0\x9F\x98\x80" "a\xC3\xA4"), 4u);
     EXPECT_EQ(Utf8ToUtf16Le("\xFF"), Bytes({0xFD, 0xFF}));  // invalid UTF-8 becomes U+FFFD
 }
