@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
 #include "wizard/FCentral.h"
 #include "wizard_fixture.h"
@@ -175,6 +176,28 @@ TEST_F(RealPairRunTest, TheServerDataChoiceReachesTheMerge) {
     frm.cmdConvert.Click();
     EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
     EXPECT_EQ(StandardFontFace(), "Arial");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversionRunTest, TheDurationIsWrittenWithTheLocalesDecimalSeparator) {
+    for (char separator : {',', '.'}) {
+        SCOPED_TRACE(std::string(1, separator));
+        platform::ui::ScriptedUi ui;
+        platform::clock::SetDecimalSeparator(separator);
+        FCentral frm;
+        Fill(frm);
+        frm.txtSinglePath.SetText(std::string("C:\\Neu\\Anlage") + (separator == ',' ? "K" : "P"));
+        frm.cmdConvert.Click();
+        platform::clock::SetDecimalSeparator('\0');
+        ASSERT_FALSE(ui.boxes().empty());
+        EXPECT_TRUE(std::regex_match(
+            ui.boxes().back().text,
+            std::regex(std::string("Der Konvertierung dauerte ca\\. '\\d+\\") + separator + "\\d sek'")))
+            << ui.boxes().back().text;
+    }
 }
 
 }  // namespace
