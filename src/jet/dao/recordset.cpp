@@ -247,7 +247,9 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         // Columns this set did not change keep what the file holds now, including columns added to
         // the table after the set was opened.
         const Row stored = ValueOrThrow(file.ReadRow(current, entry.id));
-        ThrowIfError(file.UpdateRow(current, entry.id, FullRow(rs, current, &stored)));
+        const Row changed = FullRow(rs, current, &stored);
+        // A row saved unchanged (a merge that keeps the other side's values) costs no write.
+        if (changed != stored) ThrowIfError(file.UpdateRow(current, entry.id, changed));
         const auto position = static_cast<uint32_t>(rs.position);
         for (Impl::Lookup& lookup : rs.lookups) {
             std::string old_key, new_key;

@@ -125,6 +125,56 @@ TEST_F(RecordsetWriteTest, EditKeepsTheLookupInStep) {
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Helvetica", "Courier", "arial"}));
 }
 
+// Counts the writes that reach the files it opens.
+class CountingFileSystem : public FileSystem {
+ public:
+    int writes = 0;
+    Result<std::unique_ptr<RandomAccessFile>> Open(const std::string& path, OpenMode mode) override {
+        auto file = DefaultFileSystem().Open(path, mode);
+        if (!file.ok()) return file.status();
+        return std::unique_ptr<RandomAccessFile>(new CountingFile(std::move(file).value(), writes));
+    }
+    bool Exists(const std::string& path) override { return DefaultFileSystem().Exists(path); }
+    Status Remove(const std::string& path) override { return DefaultFileSystem().Remove(path); }
+    Status Rename(const std::string& from, const std::string& to) override {
+        return DefaultFileSystem().Rename(from, to);
+    }
+
+ private:
+    struct CountingFile : RandomAccessFile {
+        CountingFile(std::unique_ptr<RandomAccessFile> base, int& writes)
+            : base(std::move(base)), writes(writes) {}
+        Result<uint64_t> Size() const override { return base->Size(); }
+        Status ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
+            return base->ReadAt(offset, out);
+        }
+        Status WriteAt(uint64_t offset, std::span<const uint8_t> data) override {
+            ++writes;
+            return base->WriteAt(offset, data);
+        }
+        Status Sync() override { return base->Sync(); }
+        std::unique_ptr<RandomAccessFile> base;
+        int& writes;
+    };
+};
+
+TEST_F(RecordsetWriteTest, SavingARowUnchangedWritesNothing) {
+    CountingFileSystem fs;
+    DBEngine engine(&fs);
+    Database db = engine.OpenDatabase(path_);
+    Recordset rs = db.OpenRecordset("TidxFonts");
+    rs.Edit();
+    rs.Fields("Size") = rs.Fields("Size").Value();
+    rs.Update();
+    rs.Edit();
+    rs.Update();
+    EXPECT_EQ(fs.writes, 0);
+    rs.Edit();
+    rs.Fields("Size") = Variant(11);
+    rs.Update();
+    EXPECT_GT(fs.writes, 0);
+}
+
 TEST_F(RecordsetWriteTest, ADynasetSeesItsOwnAdditionsOnly) {
     Database db = engine_.OpenDatabase(path_);
     Recordset first = db.OpenRecordset("TidxFonts");
