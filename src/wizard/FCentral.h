@@ -2,10 +2,10 @@
 // The conversion wizard: a single-page dialog that shows the client and server projects found by the
 // entry, asks for the single project's name and directory and the data-precedence choice, validates
 // them, and runs the whole conversion inside its start button's click handler, with its status line
-// and progress bar showing each step. The run counts the errors its stages report: it ends with
-// message 2000 and hands the single project's name back only when it finished cleanly and the project
-// was registered; otherwise the status line reads message 2012 and the result stays "". While the run
-// holds the dialog, the dialog refuses to close.
+// and progress bar showing each step. The run counts the errors its stages report: its status line
+// ends with message 2000 only when there were none, otherwise with message 2012; it hands the single
+// project's name back only when the project was registered, "" otherwise. While the run holds the
+// dialog, the dialog refuses its close box.
 #pragma once
 
 #include <cstdint>

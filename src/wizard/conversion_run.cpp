@@ -25,6 +25,14 @@ void Yield(int lTimes) {
     for (int i = 0; i < lTimes; ++i) platform::ui::Current().DoEvents();
 }
 
+// The controls that could start a second action while the run holds the dialog.
+void EnableStarters(FCentral& frm, bool bEnabled) {
+    for (platform::ui::Control* c : std::initializer_list<platform::ui::Control*>{
+             &frm.cmdCancel, &frm.cmdClientDirectory, &frm.cmdConvert, &frm.txtSingleName,
+             &frm.txtSinglePath})
+        c->SetEnabled(bEnabled);
+}
+
 }  // namespace
 
 void FCentral::cmdConvert_Click() {
@@ -57,9 +65,7 @@ void FCentral::BeginConvert() {
     Frame1.SetVisible(false);
     Yield(kLockYields);
     platform::ui::Current().SetMousePointer(platform::ui::kHourglass);
-    for (platform::ui::Control* c : std::initializer_list<platform::ui::Control*>{
-             &cmdCancel, &cmdClientDirectory, &cmdConvert, &txtSingleName, &txtSinglePath})
-        c->SetEnabled(false);
+    EnableStarters(*this, false);
 }
 
 void FCentral::EndConvert() {
@@ -67,9 +73,7 @@ void FCentral::EndConvert() {
     bool bClean = support::ErrorCount() == mlErrorsAtStart;
     MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(bClean ? 2000 : 2012), "");
     Yield(kLockYields);
-    for (platform::ui::Control* c : std::initializer_list<platform::ui::Control*>{
-             &cmdCancel, &cmdClientDirectory, &cmdConvert, &txtSingleName, &txtSinglePath})
-        c->SetEnabled(true);
+    EnableStarters(*this, true);
     platform::ui::Current().SetMousePointer(platform::ui::kDefault);
     mbRunning = false;
 }

@@ -72,7 +72,8 @@ class Ui {
     std::string app_title_ = "OVSClientServerToSingle";
 };
 
-// The process's Ui. Until one is set, a console Ui that answers questions with Cancel.
+// The process's Ui. Until one is set, a console Ui: boxes on stderr, questions asked on a terminal
+// and answered Cancel without one.
 Ui& Current();
 // Makes `ui` current (not owned); nullptr goes back to the built-in console Ui.
 void SetCurrent(Ui* ui);
