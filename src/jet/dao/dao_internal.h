@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "jet/dao/table_def.h"
 #include "jet/dao/table_snapshot.h"
 #include "jet/engine/database_file.h"
+#include "jet/query/criteria.h"
 
 namespace jet::dao {
 
@@ -76,6 +78,8 @@ struct Recordset::Impl {
     std::vector<Variant> buffer;  // the row being added or edited
     std::vector<bool> dirty;      // columns set since AddNew / Edit
     std::vector<Lookup> lookups;
+    std::string last_criteria;  // the last FindFirst's text and its binding
+    std::optional<query::BoundCriteria> last_bound;
 
     // Error 3420 when closed (or the database is).
     void CheckOpen() const;

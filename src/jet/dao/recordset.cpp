@@ -149,10 +149,18 @@ void Recordset::MoveNext() {
 void Recordset::FindFirst(const std::string& criteria) {
     Impl& rs = Checked(impl_);
     rs.edit = Impl::EditMode::kNone;
-    auto parsed = query::ParseCriteria(criteria);
-    ThrowIfError(parsed.status());
-    auto bound = query::BoundCriteria::Bind(*parsed, rs.columns, rs.table, &rs.by_name);
-    ThrowIfError(bound.status());
+    // The same criteria text is often searched again (the root group for every text); its binding
+    // is kept, since the set's columns never change.
+    if (!rs.last_bound || rs.last_criteria != criteria) {
+        rs.last_bound.reset();
+        auto parsed = query::ParseCriteria(criteria);
+        ThrowIfError(parsed.status());
+        auto bound = query::BoundCriteria::Bind(*parsed, rs.columns, rs.table, &rs.by_name);
+        ThrowIfError(bound.status());
+        rs.last_bound = std::move(bound).value();
+        rs.last_criteria = criteria;
+    }
+    const std::optional<query::BoundCriteria>& bound = rs.last_bound;
     rs.no_match = true;
     if (!bound->satisfiable()) return;
     // One lookup per set of compared columns, built on first use and kept in step by Update.
