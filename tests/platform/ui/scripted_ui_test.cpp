@@ -96,6 +96,16 @@ TEST(ConsoleUiTest, QuestionsAreConfirmedByYesCancelledWithoutTerminalAndAskedOn
     }
 }
 
+TEST(ConsoleUiTest, ACarriageReturnInAMessageIsALineBreak) {
+    std::FILE* out = std::tmpfile();
+    ConsoleUi ui({false, out, stdin, 0});
+    ui.MsgBox("Das Laufwerk 'd:' ist nicht bereit.\rBitte legen Sie ein Medium ein.");
+    EXPECT_EQ(ReadAll(out),
+              "--- OVSClientServerToSingle ---\nDas Laufwerk 'd:' ist nicht bereit.\nBitte legen Sie ein "
+              "Medium ein.\n");
+    std::fclose(out);
+}
+
 TEST(ConsoleUiTest, StatusTextsOfAShownFormArePrintedAsProgressLines) {
     std::FILE* out = std::tmpfile();
     ConsoleUi ui({false, out, stdin, 0});

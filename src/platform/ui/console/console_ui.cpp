@@ -54,7 +54,17 @@ bool ConsoleUi::Interactive() const {
 
 MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std::string& title) {
     std::vector<MsgBoxResult> buttons = ButtonsOf(style);
-    std::fprintf(options_.out, "--- %s ---\n%s\n", TitleOrApp(title).c_str(), text.c_str());
+    // A carriage return in a message is a line break, as in the window system's box.
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            shown += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            shown += text[i];
+        }
+    }
+    std::fprintf(options_.out, "--- %s ---\n%s\n", TitleOrApp(title).c_str(), shown.c_str());
     MsgBoxResult answer = buttons.front();
     if (buttons.size() > 1) {
         std::string labels;
