@@ -276,3 +276,40 @@ TEST(TempNameTest, LooksLikeThePlatformsAndVaries) {
 
 }  // namespace
 }  // namespace platform::fs
+
+namespace platform::fs {
+namespace {
+
+// Whatever the text, a path that maps lands inside its drive's or share's directory.
+TEST_F(FileSystemTest, NoTextClimbsOutOfItsDrive) {
+    std::filesystem::create_directories(Host("drive/sub"));
+    std::filesystem::create_directories(Host("share"));
+    FileSystem fs;
+    fs.MapDrive('C', Host("drive"));
+    fs.MapShare("\\\\S\\F", Host("share"));
+    fs.MapDrive('Z', "");
+    const char* alphabet[] = {"\\", "/", "..", ".", "C:", "c:", "\\\\", "S", "F", "sub", "SUB", " ", ":", "...", "a"};
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    int mapped = 0;
+    for (int round = 0; round < 5000; ++round) {
+        std::string path;
+        for (size_t i = 0, n = next() % 12; i < n; ++i) path += alphabet[(next() >> 8) % std::size(alphabet)];
+        std::optional<std::string> host = fs.ToHost(path);
+        (void)FileSystem::BuildPath(path, path);
+        (void)FileSystem::AbsolutePath(path, "C:\\sub");
+        (void)FileSystem::GetParentFolderName(path);
+        if (!host) continue;
+        ++mapped;
+        std::string normal = std::filesystem::path(*host).lexically_normal().string();
+        bool inside = normal.rfind(Host("drive"), 0) == 0 || normal.rfind(Host("share"), 0) == 0;
+        EXPECT_TRUE(inside) << path << " -> " << *host;
+        std::optional<std::string> joined = fs.ToHost(FileSystem::BuildPath("C:\\sub", path));
+        ASSERT_TRUE(joined);
+        EXPECT_EQ(std::filesystem::path(*joined).lexically_normal().string().rfind(Host("drive"), 0), 0u) << path;
+    }
+    EXPECT_GT(mapped, 100);
+}
+
+}  // namespace
+}  // namespace platform::fs
