@@ -35,8 +35,6 @@ constexpr uint32_t kBuildStamp = 0x11A6;
 constexpr uint16_t kCodePage = 1252;
 constexpr uint32_t kTrailerStamp = 0x0654;
 constexpr char kVersionText[4] = {'4', '.', '0', 0};
-constexpr size_t kTrailerStampOffset = 0x98;
-constexpr size_t kVersionTextOffset = 0x9C;
 constexpr uint8_t kCommitSlotIdle[2] = {0x00, 0x01};
 
 void HeaderPage(storage::PageBytes& page, double creation_date) {
@@ -60,8 +58,8 @@ void HeaderPage(storage::PageBytes& page, double creation_date) {
     uint64_t bits;
     std::memcpy(&bits, &creation_date, 8);
     storage::StoreU64(page.data() + kCreationDate, bits);
-    StoreU32(page.data() + kTrailerStampOffset, kTrailerStamp);
-    std::memcpy(page.data() + kVersionTextOffset, kVersionText, 4);
+    StoreU32(page.data() + storage::header_page::kTrailerStamp, create::kTrailerStamp);
+    std::memcpy(page.data() + storage::header_page::kVersionText, create::kVersionText, 4);
     // An all-zero commit table would read as every user in the middle of a write.
     for (size_t slot = 0; slot < 256; ++slot) {
         std::memcpy(page.data() + kCommitTable + 2 * slot, kCommitSlotIdle, 2);

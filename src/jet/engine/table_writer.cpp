@@ -27,17 +27,22 @@ using storage::data_page::kSlotRelocated;
 Result<std::optional<std::span<const uint8_t>>> VariableField(std::span<const uint8_t> row, const schema::ColumnDef& c,
                                                               uint32_t page) {
     using Field = std::optional<std::span<const uint8_t>>;
-    if (row.size() < 2) return Status::Corrupt(page, "short row");
-    uint16_t count = storage::LoadU16(row.data());
+    namespace r = rows::row;
+    if (row.size() < r::kFixedArea) return Status::Corrupt(page, "short row");
+    uint16_t count = storage::LoadU16(row.data() + r::kColumnCount);
     if (c.column_id >= count) return Field();
     size_t mask = (count + 7u) / 8u;
-    if (row.size() < 2 + mask + 2) return Status::Corrupt(page, "short row");
+    if (row.size() < r::kFixedArea + mask + r::kVariableCountSize) return Status::Corrupt(page, "short row");
     size_t end = row.size() - mask;
     if ((row[end + c.column_id / 8] & (1u << (c.column_id % 8))) == 0) return Field();
-    uint16_t n = storage::LoadU16(row.data() + end - 2);
+    uint16_t n = storage::LoadU16(row.data() + end - r::kVariableCountSize);
     if (c.variable_index >= n) return Field();
-    if (end < 4 + 2u * n) return Status::Corrupt(page, "variable offsets outside the row");
-    auto offset = [&](size_t i) { return storage::LoadU16(row.data() + end - 4 - 2 * i); };
+    // Offsets below the count, last column first; entry n is the end of the variable data.
+    size_t table_size = r::kVariableCountSize + r::kOffsetSize * (n + 1u);
+    if (end < table_size) return Status::Corrupt(page, "variable offsets outside the row");
+    auto offset = [&](size_t i) {
+        return storage::LoadU16(row.data() + end - r::kVariableCountSize - r::kOffsetSize * (i + 1));
+    };
     size_t start = offset(c.variable_index), stop = offset(c.variable_index + 1u);
     if (start > stop || stop > end) return Status::Corrupt(page, "variable column outside the row");
     return Field(row.subspan(start, stop - start));

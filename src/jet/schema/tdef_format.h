@@ -66,6 +66,7 @@
 namespace jet::schema::tdef {
 
 inline constexpr size_t kPageHeaderSize = 8;
+inline constexpr size_t kPageFreeSpace = 0x02;
 inline constexpr size_t kNextPage = 0x04;
 inline constexpr size_t kLength = 0x08;
 inline constexpr size_t kMagic = 0x0C;

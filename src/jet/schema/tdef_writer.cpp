@@ -222,8 +222,10 @@ Status WriteTableDefinitionPages(storage::PageAllocator& allocator, std::vector<
         }
         (*page)[0] = storage::kPageTypeTableDefinition;
         (*page)[1] = 0x01;
-        size_t free_space = kPage - used >= tdef::kPageHeaderSize && pages.size() == 1 ? kPage - used - 8 : kPage - used;
-        StoreU16(page->data() + 2, static_cast<uint16_t>(free_space));
+        // A definition on one page counts its header as used, as Access writes it.
+        size_t free_space = kPage - used;
+        if (pages.size() == 1 && free_space >= tdef::kPageHeaderSize) free_space -= tdef::kPageHeaderSize;
+        StoreU16(page->data() + tdef::kPageFreeSpace, static_cast<uint16_t>(free_space));
         StoreU32(page->data() + tdef::kNextPage, i + 1 < pages.size() ? pages[i + 1] : 0);
     }
     return Status::OK();

@@ -15,6 +15,7 @@
 //   0x6A    4   build stamp of the engine that wrote the file
 //   0x6E    2   default sort order LCID; 0x71 sort version
 //   0x72    8   creation date, OLE days
+//   0x98    4   0x654, not masked
 //   0x9C    4   "4.0\0"
 //   0xE00 512   commit-byte table, 256 slots of 2 bytes
 #pragma once
@@ -45,6 +46,8 @@ inline constexpr size_t kBuildStamp = 0x6A;
 inline constexpr size_t kSortOrder = 0x6E;
 inline constexpr size_t kSortVersion = 0x71;
 inline constexpr size_t kCreationDate = 0x72;
+inline constexpr size_t kTrailerStamp = 0x98;  // clear text 54 06 00 00 in Access-made files
+inline constexpr size_t kVersionText = 0x9C;   // "4.0\0"
 inline constexpr size_t kCommitTable = 0xE00;
 
 }  // namespace jet::storage::header_page
