@@ -39,6 +39,17 @@ std::string Text(QWidget* w) {
     return "";
 }
 
+// Object names of the widgets Tab reaches, along Qt's focus chain from `first`.
+std::string TabOrder(QWidget* first) {
+    std::string order;
+    QWidget* w = first;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus) order += w->objectName().toStdString() + " ";
+        w = w->nextInFocusChain();
+    } while (w != nullptr && w != first);
+    return order;
+}
+
 class WizardGuiTest : public wizard_test::WizardTest {};
 
 TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
@@ -65,6 +76,7 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
             auto* list = dialog.findChild<QListWidget*>("dirAuswahl");
             ASSERT_NE(list, nullptr);
             seen["picker rows"] = std::to_string(list->count());
+            seen["picker tab order"] = TabOrder(dialog.findChild<QWidget*>("drvAuswahl"));
             seen["picker drive"] =
                 dialog.findChild<QComboBox*>("drvAuswahl")->currentText().left(2).toStdString();
             dialog.grab().save(QString::fromStdString(testlib::ArtifactDir() + "/picker.png"));
@@ -96,6 +108,7 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
                               "optClient", "txtClientName", "txtServerPath"})
             seen[n] = Text(dialog.findChild<QWidget*>(n));
         seen["size"] = std::to_string(dialog.width()) + "x" + std::to_string(dialog.height());
+        seen["tab order"] = TabOrder(dialog.findChild<QWidget*>("txtClientName"));
         dialog.grab().save(QString::fromStdString(testlib::ArtifactDir() + "/wizard.png"));
         dialog.findChild<QPushButton*>("cmdClientDirectory")->click();
         seen["name proposed"] = dialog.findChild<QLineEdit*>("txtSingleName")->text().toStdString();
@@ -128,7 +141,11 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
     EXPECT_EQ(seen["txtClientName"], "Client");
     EXPECT_EQ(seen["txtServerPath"], "C:\\Projekte\\Server");
     EXPECT_EQ(seen["size"], "639x374");  // 9585 x 5610 twips
+    EXPECT_EQ(seen["tab order"],
+              "txtClientName txtClientPath txtServerName txtServerPath txtSingleName txtSinglePath "
+              "cmdClientDirectory cmdConvert cmdCancel optClient optServer ");
     EXPECT_EQ(seen["picker drive"], "c:");
+    EXPECT_EQ(seen["picker tab order"], "drvAuswahl dirAuswahl txtPfad cmdOK cmdAbbrechen ");
     EXPECT_EQ(seen["picker after down"], "C:\\Projekte\\Anlage_Süd");
     EXPECT_EQ(seen["picker row"], "2");  // C:\, Projekte, then the first subdirectory
     EXPECT_EQ(seen["picker field"], "C:\\Projekte\\Anlage_Süd");
