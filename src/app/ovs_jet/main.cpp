@@ -10,7 +10,7 @@ namespace {
 
 void PrintHelp(std::ostream& out) {
     out << "usage: ovs-jet COMMAND ARGS...\n"
-           "Inspects Jet 4.0 (Access 2000-2003) database files.\n\n"
+           "Inspects, creates and changes Jet 4.0 (Access 2000-2003) database files.\n\n"
            "commands:\n";
     for (const ovs_jet::Command* c : ovs_jet::Commands()) {
         out << "  " << c->name << " " << c->usage << "\n      " << c->summary << "\n";
