@@ -49,7 +49,7 @@ Result<Criteria> ParseCriteria(std::string_view text, const std::vector<Token>& 
 
 // Appends the lookup key of one value in a column of `type` to `key`: two values are equal in a
 // criteria exactly when their keys are equal. Each part delimits itself, so the parts of several
-// columns cannot run into each other. False (and `key` unspecified) for Null, and for types no
+// columns cannot run into each other. False (with `key` partly written) for Null, and for types no
 // literal compares with (Binary, OLE, GUID).
 bool AppendValueKey(const Value& value, ColumnType type, std::string& key);
 
