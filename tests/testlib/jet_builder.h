@@ -11,7 +11,8 @@
 //
 // Column methods add a column to the table named last; property methods (Required, AllowZeroLength,
 // Default) apply to the column added last. Rows() takes values in column order with AutoNumber
-// columns left out (the engine numbers them 1, 2, ...); Row() takes values by column name.
+// columns left out (the engine numbers them 1, 2, ...); Row() takes values by column name, and a
+// column given no value takes its Default (literals only) or Null.
 // Build() writes the file and returns its path; a failure throws jet::dao::Error.
 #pragma once
 
@@ -56,7 +57,7 @@ class JetBuilder {
 
     // Rows in column order, AutoNumber columns left out.
     JetBuilder& Rows(const std::vector<std::vector<jet::dao::Variant>>& rows);
-    // One row by column names; columns not named are Null (or their AutoNumber).
+    // One row by column names; a column not named takes its AutoNumber, its Default or Null.
     JetBuilder& Row(const std::vector<std::pair<std::string, jet::dao::Variant>>& values);
 
     // Creates the file with every table and row; returns the path.
