@@ -115,7 +115,7 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
         else changed.refused.push_back(name + ": after adding a column: " + id.status().ToString());
     }
     // A new table beside Access's own, with a key, an index and a memo.
-    jet::Status created = db.CreateTable(jet::write_test::TableSpec("Neue Tabelle")
+    jet::Status created = db.CreateTable(jet::write_test::NewTable("Neue Tabelle")
                                              .AutoId("ID")
                                              .Column("Name", ColumnType::kText, 100)
                                              .Column("Notiz", ColumnType::kMemo)

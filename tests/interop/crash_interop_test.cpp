@@ -23,7 +23,7 @@ TEST(CrashInterop, CutOffInsertsLeaveFilesEveryReaderReads) {
     const std::string base = dir.File("base.ovs");
     {
         auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), base).value();
-        ASSERT_TRUE(db->CreateTable(jet::write_test::TableSpec("Texts")
+        ASSERT_TRUE(db->CreateTable(jet::write_test::NewTable("Texts")
                                         .AutoId("ID")
                                         .Column("Name", ColumnType::kText, 510)
                                         .Column("Note", ColumnType::kMemo)

@@ -19,7 +19,7 @@ TEST(UsageMapGrowthInterop, MapsPastTheirWindowStillListEveryPage) {
     const std::string path = dir.File("big.ovs");
     {
         auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(jet::write_test::TableSpec("Big")
+        ASSERT_TRUE(db->CreateTable(jet::write_test::NewTable("Big")
                                         .AutoId("ID")
                                         .Column("Name", ColumnType::kText, 510)
                                         .Column("Body", ColumnType::kMemo)

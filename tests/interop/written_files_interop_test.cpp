@@ -13,7 +13,7 @@ namespace {
 
 using jet::ColumnType;
 using jet::Value;
-using jet::write_test::TableSpec;
+using jet::write_test::NewTable;
 
 Value Text(const std::string& s) { return Value::Text(s); }
 
@@ -21,7 +21,7 @@ Value Text(const std::string& s) { return Value::Text(s); }
 std::string WriteFixture(const testlib::TempDir& dir) {
     const std::string path = dir.File("written.ovs");
     auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-    EXPECT_TRUE(db->CreateTable(TableSpec("AllTypes")
+    EXPECT_TRUE(db->CreateTable(NewTable("AllTypes")
                                     .AutoId("ID")
                                     .Column("Flag", ColumnType::kBoolean)
                                     .Column("Small", ColumnType::kByte)
@@ -72,7 +72,7 @@ std::string WriteFixture(const testlib::TempDir& dir) {
         EXPECT_TRUE(db->UpdateRow(t, ids[i], row).ok());
     }
 
-    EXPECT_TRUE(db->CreateTable(TableSpec("Sprachen").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+    EXPECT_TRUE(db->CreateTable(NewTable("Sprachen").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
     const jet::schema::TableDefinition& s = *db->Table("Sprachen").value();
     for (const char* name : {"Deutsch", "English", "Français", "Español"}) {
         EXPECT_TRUE(db->InsertRow(s, {Value(), Text(name)}).ok());

@@ -33,7 +33,7 @@ Outcome RunTool(const std::string& args, const testlib::TempDir& dir) {
 }
 
 void MakeFonts(const std::string& path) {
-    jet::schema::TableDefinition def = jet::write_test::TableSpec("TidxFonts")
+    jet::schema::TableDefinition def = jet::write_test::NewTable("TidxFonts")
                                            .AutoId("ID")
                                            .Column("Name", jet::ColumnType::kText, 200)
                                            .Properties({false, true, std::nullopt})

@@ -12,7 +12,7 @@ using jet::ColumnType;
 using jet::Value;
 
 jet::schema::TableDefinition FontsTable() {
-    return jet::write_test::TableSpec("TidxFonts")
+    return jet::write_test::NewTable("TidxFonts")
         .AutoId("ID")
         .Column("Name", ColumnType::kText, 200)
         .Column("Size", ColumnType::kInteger)

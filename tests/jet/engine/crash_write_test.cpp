@@ -21,10 +21,10 @@ namespace {
 using jet::ColumnType;
 using jet::Value;
 using jet::write_test::CutOffFileSystem;
-using jet::write_test::TableSpec;
+using jet::write_test::NewTable;
 
 jet::schema::TableDefinition Texts() {
-    return TableSpec("Texts")
+    return NewTable("Texts")
         .AutoId("ID")
         .Column("Name", ColumnType::kText, 510)
         .Column("Note", ColumnType::kMemo)

@@ -130,7 +130,7 @@ TEST(DatabaseFileTest, IndexEntriesNameEveryRow) {
 TEST(DatabaseFileTest, ReadsEveryColumnTypeOfAnEngineMadeFile) {
     testlib::TempDir dir;
     std::string path = dir.File("types.mdb");
-    schema::TableDefinition def = write_test::TableSpec("Types")
+    schema::TableDefinition def = write_test::NewTable("Types")
                                       .AutoId("ID")
                                       .Column("B", ColumnType::kByte, 1)
                                       .Column("S", ColumnType::kSingle, 4)

@@ -16,7 +16,7 @@ namespace {
 using jet::ColumnType;
 using jet::ErrorNumber;
 using jet::Value;
-using jet::write_test::TableSpec;
+using jet::write_test::NewTable;
 
 std::unique_ptr<jet::DatabaseFile> Reopen(const std::string& path, bool writable = false) {
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, writable);
@@ -46,7 +46,7 @@ TEST(DatabaseFileWrite, UpdatedRowsKeepTheirIdsWhereverTheBytesGo) {
     testlib::TempDir dir;
     const std::string path = dir.File("u.ovs");
     auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-    ASSERT_TRUE(db->CreateTable(TableSpec("T")
+    ASSERT_TRUE(db->CreateTable(NewTable("T")
                                     .AutoId("ID")
                                     .Column("Name", ColumnType::kText, 510)
                                     .Column("Note", ColumnType::kMemo)
@@ -116,7 +116,7 @@ TEST(DatabaseFileWrite, ReplacedLongValuesGiveTheirSpaceBack) {
     testlib::TempDir dir;
     const std::string path = dir.File("lv.ovs");
     auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-    ASSERT_TRUE(db->CreateTable(TableSpec("T").AutoId("ID").Column("Note", ColumnType::kMemo).def()).ok());
+    ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("Note", ColumnType::kMemo).def()).ok());
     const jet::schema::TableDefinition& t = *db->Table("T").value();
     jet::RowId id = db->InsertRow(t, {Value(), Text(std::string(1500, 'a'))}).value();
     auto size_before = std::filesystem::file_size(path);
@@ -139,7 +139,7 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
     required.required = true;
     jet::schema::ColumnProperties no_empty;
     no_empty.allow_zero_length = false;
-    ASSERT_TRUE(db->CreateTable(TableSpec("T")
+    ASSERT_TRUE(db->CreateTable(NewTable("T")
                                     .AutoId("ID")
                                     .Column("Code", ColumnType::kText, 20)
                                     .Properties(required)
@@ -194,7 +194,7 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     const std::string path = dir.File("c.ovs");
     {
         auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(TableSpec("Lang").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+        ASSERT_TRUE(db->CreateTable(NewTable("Lang").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Lang").value();
         for (int i = 0; i < 20; ++i) ASSERT_TRUE(db->InsertRow(t, {Value(), Text("row " + std::to_string(i))}).ok());
     }
@@ -253,14 +253,14 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
 TEST(DatabaseFileWrite, ShortLongValuesLeaveTheRowWhenItWouldBeTooLong) {
     testlib::TempDir dir;
     const std::string path = dir.File("m.ovs");
-    TableSpec spec("Memos");
-    spec.AutoId("ID");
-    for (int c = 0; c < 60; ++c) spec.Column("M" + std::to_string(c), ColumnType::kMemo);
+    NewTable memos("Memos");
+    memos.AutoId("ID");
+    for (int c = 0; c < 60; ++c) memos.Column("M" + std::to_string(c), ColumnType::kMemo);
     jet::Row row(61);
     for (size_t k = 1; k < row.size(); ++k) row[k] = Text(std::string(60, char('a' + k % 26)));
     {
         auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(spec.def()).ok());
+        ASSERT_TRUE(db->CreateTable(memos.def()).ok());
         // 60 values of 62 stored bytes inline would make a 4,500-byte row.
         auto id = db->InsertRow(*db->Table("Memos").value(), row);
         ASSERT_TRUE(id.ok()) << id.status().ToString();
@@ -274,7 +274,7 @@ TEST(DatabaseFileWrite, ShortLongValuesLeaveTheRowWhenItWouldBeTooLong) {
 TEST(DatabaseFileWrite, AutoNumberGuidsAreDrawnForNewRows) {
     testlib::TempDir dir;
     auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("g.ovs")).value();
-    ASSERT_TRUE(db->CreateTable(TableSpec("G").Column("Key", ColumnType::kGuid, 16, 0x40).Column("N", ColumnType::kLong).def()).ok());
+    ASSERT_TRUE(db->CreateTable(NewTable("G").Column("Key", ColumnType::kGuid, 16, 0x40).Column("N", ColumnType::kLong).def()).ok());
     const jet::schema::TableDefinition& t = *db->Table("G").value();
     jet::RowId a = db->InsertRow(t, {Value(), Value::Long(1)}).value();
     jet::RowId b = db->InsertRow(t, {Value(), Value::Long(2)}).value();
@@ -291,7 +291,7 @@ TEST(DatabaseFileWrite, ADefinitionThatOutgrowsItsPageContinuesOnANewOne) {
     const std::string path = dir.File("wide.ovs");
     {
         auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(TableSpec("Wide").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+        ASSERT_TRUE(db->CreateTable(NewTable("Wide").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Wide").value();
         for (int i = 0; i < 10; ++i) ASSERT_TRUE(db->InsertRow(t, {Value(), Text("r" + std::to_string(i))}).ok());
         // 40 columns with 60-character names need about 6 KB of definition.

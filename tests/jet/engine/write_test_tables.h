@@ -21,10 +21,10 @@ inline schema::ColumnDef TextColumn(const std::string& name, uint16_t bytes, std
     return c;
 }
 
-class TableSpec {
+class NewTable {
  public:
-    explicit TableSpec(std::string name) { def_.name = std::move(name); }
-    TableSpec& Column(const std::string& name, ColumnType type, uint16_t length = 0, uint8_t flags = 0) {
+    explicit NewTable(std::string name) { def_.name = std::move(name); }
+    NewTable& Column(const std::string& name, ColumnType type, uint16_t length = 0, uint8_t flags = 0) {
         schema::ColumnDef c;
         c.name = name;
         c.type = type;
@@ -34,12 +34,12 @@ class TableSpec {
         def_.columns.push_back(c);
         return *this;
     }
-    TableSpec& AutoId(const std::string& name) {
+    NewTable& AutoId(const std::string& name) {
         Column(name, ColumnType::kLong, 4, 0x04);
         return Index("PrimaryKey", {static_cast<uint16_t>(def_.columns.size() - 1)}, 0x89, 1);
     }
     // flags: 0x01 unique, 0x08 required; type 1 primary key.
-    TableSpec& Index(const std::string& name, std::vector<uint16_t> columns, uint8_t flags = 0x80, uint8_t type = 0) {
+    NewTable& Index(const std::string& name, std::vector<uint16_t> columns, uint8_t flags = 0x80, uint8_t type = 0) {
         schema::RealIndexDef r;
         for (uint16_t id : columns) r.columns.push_back({id, true});
         r.flags = flags;
@@ -51,7 +51,7 @@ class TableSpec {
         def_.logical_indexes.push_back(l);
         return *this;
     }
-    TableSpec& Properties(schema::ColumnProperties p) {
+    NewTable& Properties(schema::ColumnProperties p) {
         def_.columns.back().properties = std::move(p);
         return *this;
     }
