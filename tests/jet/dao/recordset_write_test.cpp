@@ -235,6 +235,10 @@ TEST_F(RecordsetWriteTest, AppendedColumnsAreStoredWithTheirProperties) {
         before.Edit();
         before.Fields("Size") = Variant(11);
         before.Update();
+        // A row added through the older set takes the new column's default, so Required holds.
+        before.AddNew();
+        before.Fields("Name") = Variant("Neu");
+        before.Update();
         db.Close();
     }
     Database db = engine_.OpenDatabase(path_);
@@ -247,6 +251,9 @@ TEST_F(RecordsetWriteTest, AppendedColumnsAreStoredWithTheirProperties) {
     Recordset rs = db.OpenRecordset("TidxFonts");
     EXPECT_EQ(rs.Fields("L1033").Value().AsText(), "Schrift");
     EXPECT_EQ(rs.Fields("Size").Value().AsLong(), 11);
+    rs.FindFirst("Name = 'Neu'");
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Fields("L1033").Value(), Variant("0"));
 }
 
 TEST_F(RecordsetWriteTest, ADatabaseLeftOpenLendsNothingToTheNextOpenOfItsPath) {
