@@ -52,6 +52,11 @@ void ReplaceAtomically(const std::string& host, mode_t mode, const std::string& 
     if (dir.empty()) dir = ".";
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error::PathNotFound(windows_path);
+    // Only a file that already holds something needs the sync before the rename: without it a power
+    // failure could leave the old name pointing at no data. A new file has nothing to lose, and a
+    // flush per file makes copying a project of hundreds of forms many times slower than cp.
+    struct stat existing;
+    bool replacing = lstat(target.c_str(), &existing) == 0;
     std::string temp = dir + "/." + target.filename().string() + ".ovs-XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) throw Error::FromErrno(errno, windows_path);
@@ -62,7 +67,7 @@ void ReplaceAtomically(const std::string& host, mode_t mode, const std::string& 
     };
     if (int err = fill(fd)) fail(err);
     if (fchmod(fd, mode) != 0) fail(errno);
-    if (fsync(fd) != 0) fail(errno);
+    if (replacing && fsync(fd) != 0) fail(errno);
     if (close(fd) != 0) {
         int err = errno;
         unlink(temp.c_str());

@@ -87,6 +87,20 @@ int CompareCaseBlind(const std::string& a, const std::string& b) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-bool EqualsCaseBlind(const std::string& a, const std::string& b) { return CompareCaseBlind(a, b) == 0; }
+bool EqualsCaseBlind(const std::string& a, const std::string& b) {
+    // Directory lookups compare every entry of a folder with one name: keep the ASCII case free of
+    // allocations. ASCII text folds to the same length, so differing lengths differ.
+    if (IsAscii(a) && IsAscii(b)) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            char x = a[i], y = b[i];
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+            if (x != y) return false;
+        }
+        return true;
+    }
+    return CompareCaseBlind(a, b) == 0;
+}
 
 }  // namespace platform::text
