@@ -22,7 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 std::string NameOf(int i) { return "Systemtext " + std::to_string(i) + " Größe"; }
 
@@ -39,8 +41,9 @@ jet::schema::ColumnDef Column(const char* name, jet::ColumnType type, uint16_t l
 jet::schema::TableDefinition TextsTable() {
     jet::schema::TableDefinition def;
     def.name = "TidxTexts";
-    def.columns = {Column("ID", jet::ColumnType::kLong, 4, 0x04), Column("Name", jet::ColumnType::kText, 510, 0),
-                   Column("ParentID", jet::ColumnType::kLong, 4, 0), Column("Remark", jet::ColumnType::kMemo, 0, 0)};
+    def.columns = {
+        Column("ID", jet::ColumnType::kLong, 4, 0x04), Column("Name", jet::ColumnType::kText, 510, 0),
+        Column("ParentID", jet::ColumnType::kLong, 4, 0), Column("Remark", jet::ColumnType::kMemo, 0, 0)};
     def.real_indexes.resize(3);
     def.real_indexes[0].columns = {{0, true}};
     def.real_indexes[0].flags = 0x89;
@@ -98,10 +101,11 @@ int RunSize(int rows, const std::string& dir) {
     rs.Close();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%8d rows  insert %8.3f s (%6.1f us/row)  FindFirst+Edit+Update %8.3f s (%6.1f us/row)  "
-                "peak RSS %7.1f MiB  file %6.1f MiB\n",
-                rows, insert_s, insert_s * 1e6 / rows, edit_s, edit_s * 1e6 / rows, usage.ru_maxrss / 1024.0,
-                std::filesystem::file_size(path) / 1048576.0);
+    std::printf(
+        "%8d rows  insert %8.3f s (%6.1f us/row)  FindFirst+Edit+Update %8.3f s (%6.1f us/row)  "
+        "peak RSS %7.1f MiB  file %6.1f MiB\n",
+        rows, insert_s, insert_s * 1e6 / rows, edit_s, edit_s * 1e6 / rows, usage.ru_maxrss / 1024.0,
+        std::filesystem::file_size(path) / 1048576.0);
     std::fflush(stdout);
     std::filesystem::remove(path);
     return 0;
@@ -114,8 +118,10 @@ int main(int argc, char** argv) {
     std::string dir = std::filesystem::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--dir" && i + 1 < argc) dir = argv[++i];
-        else sizes.push_back(std::atoi(a.c_str()));
+        if (a == "--dir" && i + 1 < argc)
+            dir = argv[++i];
+        else
+            sizes.push_back(std::atoi(a.c_str()));
     }
     if (sizes.empty()) sizes = {10000, 100000};
     int failed = 0;

@@ -35,18 +35,24 @@ Value Fresh(const jet::schema::ColumnDef& c, const std::vector<jet::Row>& rows, 
         if (!r[k].is_null() && (r[k].kind() == Value::Kind::kDouble || r[k].kind() == Value::Kind::kSingle ||
                                 r[k].kind() == Value::Kind::kDateTime)) {
             highest = std::max(highest, r[k].real());
-        } else if (!r[k].is_null() && r[k].kind() != Value::Kind::kBinary && r[k].kind() != Value::Kind::kGuid &&
-                   r[k].kind() != Value::Kind::kNumeric) {
+        } else if (!r[k].is_null() && r[k].kind() != Value::Kind::kBinary &&
+                   r[k].kind() != Value::Kind::kGuid && r[k].kind() != Value::Kind::kNumeric) {
             highest = std::max(highest, static_cast<double>(r[k].integer()));
         }
     }
     switch (c.type) {
-        case ColumnType::kInteger: return Value::Integer(static_cast<int16_t>(std::min(32000.0, highest + serial)));
-        case ColumnType::kLong: return Value::Long(static_cast<int32_t>(highest + serial));
-        case ColumnType::kDouble: return Value::Double(highest + serial);
-        case ColumnType::kDateTime: return Value::DateTime(std::max(36526.0, highest + serial));
-        case ColumnType::kText: return Value::Text(("w" + std::to_string(serial) + "ü").substr(0, c.length / 2));
-        default: return Value();
+        case ColumnType::kInteger:
+            return Value::Integer(static_cast<int16_t>(std::min(32000.0, highest + serial)));
+        case ColumnType::kLong:
+            return Value::Long(static_cast<int32_t>(highest + serial));
+        case ColumnType::kDouble:
+            return Value::Double(highest + serial);
+        case ColumnType::kDateTime:
+            return Value::DateTime(std::max(36526.0, highest + serial));
+        case ColumnType::kText:
+            return Value::Text(("w" + std::to_string(serial) + "ü").substr(0, c.length / 2));
+        default:
+            return Value();
     }
 }
 
@@ -71,20 +77,24 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
         std::vector<jet::Row> rows;
         std::vector<jet::RowId> ids;
         EXPECT_TRUE(db.ScanRows(**t, [&](jet::RowId id, const jet::Row& r) {
-            rows.push_back(r);
-            ids.push_back(id);
-            return true;
-        }).ok());
+                          rows.push_back(r);
+                          ids.push_back(id);
+                          return true;
+                      }).ok());
         for (int serial = 1; serial <= 3; ++serial) {
             jet::Row row = rows.empty() ? jet::Row((*t)->columns.size()) : rows.back();
             for (size_t k = 0; k < row.size(); ++k) {
                 const auto& c = (*t)->columns[k];
-                if (c.is_auto_number()) row[k] = Value();
-                else if (InUniqueIndex(**t, c)) row[k] = Fresh(c, rows, k, serial);
+                if (c.is_auto_number())
+                    row[k] = Value();
+                else if (InUniqueIndex(**t, c))
+                    row[k] = Fresh(c, rows, k, serial);
             }
             auto id = db.InsertRow(**t, row);
-            if (id.ok()) ++changed.rows_added;
-            else changed.refused.push_back(name + ": " + id.status().ToString());
+            if (id.ok())
+                ++changed.rows_added;
+            else
+                changed.refused.push_back(name + ": " + id.status().ToString());
         }
         jet::Status s = db.AddColumn(name, jet::write_test::TextColumn("Zusatz", 100, true));
         if (!s.ok()) {
@@ -107,12 +117,15 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
         for (size_t k = 0; k < row.size(); ++k) {
             const auto& c = (*t)->columns[k];
             if (!c.is_auto_number() && InUniqueIndex(**t, c)) row[k] = Fresh(c, rows, k, 10);
-            if (c.properties.required.value_or(false) && row[k].is_null() && !rows.empty()) row[k] = rows.back()[k];
+            if (c.properties.required.value_or(false) && row[k].is_null() && !rows.empty())
+                row[k] = rows.back()[k];
         }
         row.back() = Value::Text("hinzugefügt");
         auto id = db.InsertRow(**t, row);
-        if (id.ok()) ++changed.rows_added;
-        else changed.refused.push_back(name + ": after adding a column: " + id.status().ToString());
+        if (id.ok())
+            ++changed.rows_added;
+        else
+            changed.refused.push_back(name + ": after adding a column: " + id.status().ToString());
     }
     // A new table beside Access's own, with a key, an index and a memo.
     jet::Status created = db.CreateTable(jet::write_test::NewTable("Neue Tabelle")
@@ -127,10 +140,13 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
     }
     const jet::schema::TableDefinition& fresh = *db.Table("Neue Tabelle").value();
     for (int i = 0; i < 30; ++i) {
-        auto id = db.InsertRow(fresh, {Value(), Value::Text("Eintrag " + std::to_string(i)),
-                                       i % 3 ? Value() : Value::Text(std::string(static_cast<size_t>(i * 300), 'e'))});
-        if (id.ok()) ++changed.rows_added;
-        else changed.refused.push_back("new table: " + id.status().ToString());
+        auto id = db.InsertRow(
+            fresh, {Value(), Value::Text("Eintrag " + std::to_string(i)),
+                    i % 3 ? Value() : Value::Text(std::string(static_cast<size_t>(i * 300), 'e'))});
+        if (id.ok())
+            ++changed.rows_added;
+        else
+            changed.refused.push_back("new table: " + id.status().ToString());
     }
     return changed;
 }
@@ -167,10 +183,13 @@ TEST(CorpusWriteInterop, ChangedAccessFilesStayReadableEverywhere) {
             for (const auto& e : (*db)->Catalog()) {
                 if (e.type != 1 || e.system) continue;
                 int ours = 0;
-                ASSERT_TRUE((*db)->ScanRows(*(*db)->Table(e.name).value(), [&](jet::RowId, const jet::Row&) {
-                    ++ours;
-                    return true;
-                }).ok());
+                ASSERT_TRUE((*db)
+                                ->ScanRows(*(*db)->Table(e.name).value(),
+                                           [&](jet::RowId, const jet::Row&) {
+                                               ++ours;
+                                               return true;
+                                           })
+                                .ok());
                 std::string out;
                 int rc = interop::Run("mdb-json " + interop::detail::Quote(path) + " " +
                                           interop::detail::Quote(e.name) + " | wc -l",

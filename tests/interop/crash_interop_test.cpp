@@ -32,9 +32,10 @@ TEST(CrashInterop, CutOffInsertsLeaveFilesEveryReaderReads) {
                         .ok());
         const jet::schema::TableDefinition& t = *db->Table("Texts").value();
         for (int i = 0; i < 150; ++i) {
-            ASSERT_TRUE(db->InsertRow(t, {Value(), Value::Text("Zeile " + std::to_string(i) + std::string(100, 'z')),
-                                          i % 4 ? Value() : Value::Text(std::string(2000, 'm'))})
-                            .ok());
+            ASSERT_TRUE(
+                db->InsertRow(t, {Value(), Value::Text("Zeile " + std::to_string(i) + std::string(100, 'z')),
+                                  i % 4 ? Value() : Value::Text(std::string(2000, 'm'))})
+                    .ok());
         }
     }
     const jet::Row pending = {Value(), Value::Text("Neu"), Value::Text(std::string(9000, 'c'))};

@@ -94,19 +94,21 @@ inline Outcome CompareWithMdbReader(const std::string& file, const std::string& 
     Outcome e = Export(file, ours);
     if (!e.agreed) return e;
     std::string output;
-    if (Run("node " + Quote(Tools() + "/dump.js") + " " + Quote(file) + " > " + Quote(theirs), &output) != 0) {
+    if (Run("node " + Quote(Tools() + "/dump.js") + " " + Quote(file) + " > " + Quote(theirs), &output) !=
+        0) {
         return Outcome{false, "mdb-reader could not read the file: " + output};
     }
     return Compare(ours, theirs, "");
 }
 
-inline Outcome CompareWithMdbtools(const std::string& file, const std::string& work_dir, const std::string& ignore) {
+inline Outcome CompareWithMdbtools(const std::string& file, const std::string& work_dir,
+                                   const std::string& ignore) {
     const std::string ours = work_dir + "/ours.json", theirs = work_dir + "/mdbtools.json";
     Outcome e = Export(file, ours);
     if (!e.agreed) return e;
     std::string output;
-    if (Run("python3 " + Quote(Tools() + "/mdbtools_dump.py") + " " + Quote(file) + " " + Quote(ours) + " > " +
-                Quote(theirs),
+    if (Run("python3 " + Quote(Tools() + "/mdbtools_dump.py") + " " + Quote(file) + " " + Quote(ours) +
+                " > " + Quote(theirs),
             &output) != 0) {
         return Outcome{false, "mdbtools could not read the file: " + output};
     }

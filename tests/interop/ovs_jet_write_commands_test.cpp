@@ -24,7 +24,9 @@ void WriteText(const std::string& path, const std::string& text) {
     out << text;
 }
 
-int RunTool(const std::string& args, std::string* output) { return interop::Run(Tool() + " " + args, output); }
+int RunTool(const std::string& args, std::string* output) {
+    return interop::Run(Tool() + " " + args, output);
+}
 
 // A small dump with the column types, properties and indexes the product's tables use.
 const char* kDump = R"({"file": "x.ovs", "format": "V2000", "tables": [
@@ -58,10 +60,12 @@ TEST(OvsJetWriteCommands, CreateGivesTheDumpBackAndImportAddsRows) {
     testlib::TempDir dir;
     WriteText(dir.File("dump.json"), kDump);
     std::string out;
-    ASSERT_EQ(RunTool("create " + Quote(dir.File("x.ovs")) + " " + Quote(dir.File("dump.json")), &out), 0) << out;
-    ASSERT_EQ(RunTool("export " + Quote(dir.File("x.ovs")) + " > " + Quote(dir.File("back.json")), &out), 0) << out;
-    EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " + Quote(dir.File("dump.json")) + " " +
-                               Quote(dir.File("back.json")),
+    ASSERT_EQ(RunTool("create " + Quote(dir.File("x.ovs")) + " " + Quote(dir.File("dump.json")), &out), 0)
+        << out;
+    ASSERT_EQ(RunTool("export " + Quote(dir.File("x.ovs")) + " > " + Quote(dir.File("back.json")), &out), 0)
+        << out;
+    EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " +
+                               Quote(dir.File("dump.json")) + " " + Quote(dir.File("back.json")),
                            &out),
               0)
         << out;
@@ -69,13 +73,18 @@ TEST(OvsJetWriteCommands, CreateGivesTheDumpBackAndImportAddsRows) {
         << "create must not overwrite a file";
 
     // Rows by column name; the AutoNumber continues after the highest ID (7).
-    WriteText(dir.File("rows.json"), R"([{"Name": "Verdana", "Size": 8, "Note": "neu"}, {"Name": "Segoe UI"}])");
-    ASSERT_EQ(RunTool("import " + Quote(dir.File("x.ovs")) + " TidxFonts " + Quote(dir.File("rows.json")), &out), 0)
+    WriteText(dir.File("rows.json"),
+              R"([{"Name": "Verdana", "Size": 8, "Note": "neu"}, {"Name": "Segoe UI"}])");
+    ASSERT_EQ(
+        RunTool("import " + Quote(dir.File("x.ovs")) + " TidxFonts " + Quote(dir.File("rows.json")), &out), 0)
         << out;
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), dir.File("x.ovs"), false).value();
     const jet::schema::TableDefinition& t = *db->Table("TidxFonts").value();
     std::vector<jet::Row> rows;
-    ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId, const jet::Row& r) { rows.push_back(r); return true; }).ok());
+    ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId, const jet::Row& r) {
+                      rows.push_back(r);
+                      return true;
+                  }).ok());
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[3][0], jet::Value::Long(8));
     EXPECT_EQ(rows[4][0], jet::Value::Long(9));
@@ -95,7 +104,8 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
         const char* why;
     };
     const Case cases[] = {
-        {R"([{"Name": "Neu 1"}, {"Name": "ARIAL"}])", "the second row repeats a unique name (keys ignore case)"},
+        {R"([{"Name": "Neu 1"}, {"Name": "ARIAL"}])",
+         "the second row repeats a unique name (keys ignore case)"},
         {R"([{"Name": "Neu 2"}, {"Size": 3}])", "Null in the required Name"},
         {R"([{"Name": ""}])", "zero-length Name"},
         {R"([{"Name": "x", "Nope": 1}])", "unknown column"},
@@ -105,7 +115,8 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         WriteText(dir.File("rows.json"), c.rows);
-        EXPECT_EQ(RunTool("import " + Quote(file) + " TidxFonts " + Quote(dir.File("rows.json")), &out), 1) << out;
+        EXPECT_EQ(RunTool("import " + Quote(file) + " TidxFonts " + Quote(dir.File("rows.json")), &out), 1)
+            << out;
         EXPECT_EQ(jet::test_files::ReadAll(file), before);
     }
     EXPECT_EQ(RunTool("add-column " + Quote(file) + " TidxFonts Name --type text --size 20", &out), 1) << out;
@@ -121,11 +132,12 @@ TEST(OvsJetWriteCommands, AddColumnKeepsRowsAndStoresProperties) {
     const std::string file = dir.File("x.ovs");
     std::string out;
     ASSERT_EQ(RunTool("create " + Quote(file) + " " + Quote(dir.File("dump.json")), &out), 0) << out;
-    ASSERT_EQ(RunTool("add-column " + Quote(file) +
-                          " TidxFonts Deutsch --type text --size 255 --allow-zero-length true --required false"
-                          " --default '\"\"'",
-                      &out),
-              0)
+    ASSERT_EQ(
+        RunTool("add-column " + Quote(file) +
+                    " TidxFonts Deutsch --type text --size 255 --allow-zero-length true --required false"
+                    " --default '\"\"'",
+                &out),
+        0)
         << out;
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), file, false).value();
     const jet::schema::TableDefinition& t = *db->Table("TidxFonts").value();
@@ -137,10 +149,10 @@ TEST(OvsJetWriteCommands, AddColumnKeepsRowsAndStoresProperties) {
     EXPECT_EQ(t.columns[7].properties.default_value, "\"\"");
     int rows = 0;
     ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId, const jet::Row& r) {
-        EXPECT_TRUE(r[7].is_null());
-        ++rows;
-        return true;
-    }).ok());
+                      EXPECT_TRUE(r[7].is_null());
+                      ++rows;
+                      return true;
+                  }).ok());
     EXPECT_EQ(rows, 3);
 }
 
@@ -182,10 +194,13 @@ TEST(OvsJetWriteCommands, CorpusDumpsMakeEqualDatabases) {
         SCOPED_TRACE(name);
         testlib::TempDir dir;
         std::string out;
-        ASSERT_EQ(RunTool("create " + Quote(dir.File("made.ovs")) + " " + Quote(entry.path().string()), &out), 0) << out;
-        ASSERT_EQ(RunTool("export " + Quote(dir.File("made.ovs")) + " > " + Quote(dir.File("back.json")), &out), 0);
-        EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " + Quote(entry.path().string()) +
-                                   " " + Quote(dir.File("back.json")),
+        ASSERT_EQ(RunTool("create " + Quote(dir.File("made.ovs")) + " " + Quote(entry.path().string()), &out),
+                  0)
+            << out;
+        ASSERT_EQ(
+            RunTool("export " + Quote(dir.File("made.ovs")) + " > " + Quote(dir.File("back.json")), &out), 0);
+        EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " +
+                                   Quote(entry.path().string()) + " " + Quote(dir.File("back.json")),
                                &out),
                   0)
             << out.substr(0, 2000);

@@ -30,9 +30,10 @@ TEST(UsageMapGrowthInterop, MapsPastTheirWindowStillListEveryPage) {
         for (int i = 0; i < 700; ++i) {
             std::string body(4500, char('a' + i % 26));
             body += std::to_string(i);
-            ASSERT_TRUE(db->InsertRow(t, {Value(), Value::Text("Zeile " + std::to_string(i) + std::string(200, '.')),
-                                          Value::Text(body)})
-                            .ok());
+            ASSERT_TRUE(
+                db->InsertRow(t, {Value(), Value::Text("Zeile " + std::to_string(i) + std::string(200, '.')),
+                                  Value::Text(body)})
+                    .ok());
         }
         for (const std::string& line : db->Check()) ADD_FAILURE() << line;
     }
@@ -45,10 +46,10 @@ TEST(UsageMapGrowthInterop, MapsPastTheirWindowStillListEveryPage) {
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false).value();
     int n = 0;
     ASSERT_TRUE(db->ScanRows(*db->Table("Big").value(), [&](jet::RowId, const jet::Row& r) {
-        EXPECT_EQ(r[2], Value::Text(std::string(4500, char('a' + n % 26)) + std::to_string(n)));
-        ++n;
-        return true;
-    }).ok());
+                      EXPECT_EQ(r[2], Value::Text(std::string(4500, char('a' + n % 26)) + std::to_string(n)));
+                      ++n;
+                      return true;
+                  }).ok());
     EXPECT_EQ(n, 700);
     std::string missing = interop::MissingMdbReader();
     if (missing.empty()) {

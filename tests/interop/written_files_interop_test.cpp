@@ -72,7 +72,8 @@ std::string WriteFixture(const testlib::TempDir& dir) {
         EXPECT_TRUE(db->UpdateRow(t, ids[i], row).ok());
     }
 
-    EXPECT_TRUE(db->CreateTable(NewTable("Sprachen").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+    EXPECT_TRUE(
+        db->CreateTable(NewTable("Sprachen").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
     const jet::schema::TableDefinition& s = *db->Table("Sprachen").value();
     for (const char* name : {"Deutsch", "English", "Français", "Español"}) {
         EXPECT_TRUE(db->InsertRow(s, {Value(), Text(name)}).ok());
@@ -108,7 +109,8 @@ TEST(WrittenFilesInterop, MdbtoolsReadsWhatWeWrote) {
     std::string path = WriteFixture(dir);
     // mdbtools prints Binary values only up to their first zero byte and GUIDs in an encoding of its
     // own; mdb-reader compares those columns.
-    interop::Outcome o = interop::CompareWithMdbtools(path, dir.path(), "AllTypes.Bin AllTypes.Pic AllTypes.Guid");
+    interop::Outcome o =
+        interop::CompareWithMdbtools(path, dir.path(), "AllTypes.Bin AllTypes.Pic AllTypes.Guid");
     EXPECT_TRUE(o.agreed) << o.report;
 }
 

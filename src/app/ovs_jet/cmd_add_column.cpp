@@ -11,9 +11,12 @@ namespace ovs_jet {
 namespace {
 
 bool ParseBool(const std::string& s, std::optional<bool>* out) {
-    if (s == "true") *out = true;
-    else if (s == "false") *out = false;
-    else return false;
+    if (s == "true")
+        *out = true;
+    else if (s == "false")
+        *out = false;
+    else
+        return false;
     return true;
 }
 
@@ -38,7 +41,8 @@ int RunAddColumn(const std::vector<std::string>& args, std::ostream& out, std::o
             size = std::strtol(v.c_str(), &end, 10);
             if (*end != 0 || size < 1) return UsageError(self, "--size takes a positive number", err);
         } else if (a == "--allow-zero-length") {
-            if (!ParseBool(v, &props.allow_zero_length)) return UsageError(self, a + " takes true or false", err);
+            if (!ParseBool(v, &props.allow_zero_length))
+                return UsageError(self, a + " takes true or false", err);
         } else if (a == "--required") {
             if (!ParseBool(v, &props.required)) return UsageError(self, a + " takes true or false", err);
         } else if (a == "--default") {
@@ -70,7 +74,8 @@ int RunAddColumn(const std::vector<std::string>& args, std::ostream& out, std::o
 
 const CommandRegistration kRegistration(Command{
     "add-column",
-    "FILE TABLE NAME --type text --size 255 [--allow-zero-length true|false] [--required true|false] [--default TEXT]",
+    "FILE TABLE NAME --type text --size 255 [--allow-zero-length true|false] [--required true|false] "
+    "[--default TEXT]",
     "append a column to a table (rows are kept as they are and read Null in it)", RunAddColumn});
 
 }  // namespace

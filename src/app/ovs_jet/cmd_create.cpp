@@ -12,10 +12,12 @@ namespace {
 jet::Status CreateFromDump(jet::DatabaseFile& db, const JsonNode& dump) {
     const JsonNode* tables = dump.Find("tables");
     if (tables == nullptr || tables->kind != JsonNode::Kind::kArray) {
-        return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation, "The dump has no tables array.");
+        return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation,
+                                            "The dump has no tables array.");
     }
     for (const JsonNode& t : tables->items) {
-        if (const JsonNode* system = t.Find("system"); system && system->kind == JsonNode::Kind::kBool && system->boolean) {
+        if (const JsonNode* system = t.Find("system");
+            system && system->kind == JsonNode::Kind::kBool && system->boolean) {
             continue;  // a new database has its own system tables
         }
         JET_ASSIGN_OR_RETURN(jet::schema::TableDefinition def, TableFromDump(t));
@@ -26,7 +28,8 @@ jet::Status CreateFromDump(jet::DatabaseFile& db, const JsonNode& dump) {
         for (const JsonNode& r : rows->items) {
             if (r.kind != JsonNode::Kind::kArray || r.items.size() != table->columns.size()) {
                 return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation,
-                                                    "A row must list one value per column.", "table " + def.name);
+                                                    "A row must list one value per column.",
+                                                    "table " + def.name);
             }
             jet::Row row(table->columns.size());
             for (size_t k = 0; k < row.size(); ++k) {
@@ -52,7 +55,8 @@ int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream&
 
 const CommandRegistration kRegistration(Command{
     "create", "FILE DUMP.json",
-    "make a new database with the tables, columns, properties, indexes and rows of a canonical dump", RunCreate});
+    "make a new database with the tables, columns, properties, indexes and rows of a canonical dump",
+    RunCreate});
 
 }  // namespace
 }  // namespace ovs_jet

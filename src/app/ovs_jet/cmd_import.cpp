@@ -30,9 +30,10 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
             JET_ASSIGN_OR_RETURN(jet::Row row, RowFromObject(*table, object));
             jet::Result<jet::RowId> id = db.InsertRow(*table, row);
             if (!id.ok()) {
-                return jet::Status::WithDescription(id.status().number(), id.status().description(),
-                                                    "row " + std::to_string(added + 1) +
-                                                        (id.status().detail().empty() ? "" : ", " + id.status().detail()));
+                return jet::Status::WithDescription(
+                    id.status().number(), id.status().description(),
+                    "row " + std::to_string(added + 1) +
+                        (id.status().detail().empty() ? "" : ", " + id.status().detail()));
             }
             ++added;
         }
@@ -44,7 +45,8 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 const CommandRegistration kRegistration(Command{
     "import", "FILE TABLE ROWS.json",
-    "add the rows of a JSON array of objects (column name to value) to TABLE; AutoNumbers assigned", RunImport});
+    "add the rows of a JSON array of objects (column name to value) to TABLE; AutoNumbers assigned",
+    RunImport});
 
 }  // namespace
 }  // namespace ovs_jet

@@ -23,7 +23,9 @@ class Parser {
     static constexpr int kMaxDepth = 200;
 
     void Space() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+            ++pos_;
     }
     bool Fail(const char* why) {
         if (error_.empty()) error_ = why;
@@ -41,10 +43,14 @@ class Parser {
         for (int i = 0; i < 4; ++i) {
             char c = s_[pos_++];
             *v <<= 4;
-            if (c >= '0' && c <= '9') *v |= static_cast<uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') *v |= static_cast<uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') *v |= static_cast<uint32_t>(c - 'A' + 10);
-            else return Fail("bad \\u escape");
+            if (c >= '0' && c <= '9')
+                *v |= static_cast<uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                *v |= static_cast<uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                *v |= static_cast<uint32_t>(c - 'A' + 10);
+            else
+                return Fail("bad \\u escape");
         }
         return true;
     }
@@ -61,14 +67,30 @@ class Parser {
             if (pos_ >= s_.size()) break;
             char e = s_[pos_++];
             switch (e) {
-                case '"': out->push_back('"'); break;
-                case '\\': out->push_back('\\'); break;
-                case '/': out->push_back('/'); break;
-                case 'b': out->push_back('\b'); break;
-                case 'f': out->push_back('\f'); break;
-                case 'n': out->push_back('\n'); break;
-                case 'r': out->push_back('\r'); break;
-                case 't': out->push_back('\t'); break;
+                case '"':
+                    out->push_back('"');
+                    break;
+                case '\\':
+                    out->push_back('\\');
+                    break;
+                case '/':
+                    out->push_back('/');
+                    break;
+                case 'b':
+                    out->push_back('\b');
+                    break;
+                case 'f':
+                    out->push_back('\f');
+                    break;
+                case 'n':
+                    out->push_back('\n');
+                    break;
+                case 'r':
+                    out->push_back('\r');
+                    break;
+                case 't':
+                    out->push_back('\t');
+                    break;
                 case 'u': {
                     uint32_t cp;
                     if (!Hex4(&cp)) return false;
@@ -84,7 +106,8 @@ class Parser {
                     jet::storage::AppendUtf8(cp, out);
                     break;
                 }
-                default: return Fail("unknown escape");
+                default:
+                    return Fail("unknown escape");
             }
         }
         return Fail("unterminated string");
@@ -132,7 +155,10 @@ class Parser {
                 if (!Value(&v, depth + 1)) return false;
                 out->members.emplace_back(std::move(name), std::move(v));
                 Space();
-                if (pos_ < s_.size() && s_[pos_] == ',') { ++pos_; continue; }
+                if (pos_ < s_.size() && s_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
                 if (pos_ < s_.size() && s_[pos_] == '}') return ++pos_, true;
                 return Fail("expected ',' or '}'");
             }
@@ -147,7 +173,10 @@ class Parser {
                 if (!Value(&v, depth + 1)) return false;
                 out->items.push_back(std::move(v));
                 Space();
-                if (pos_ < s_.size() && s_[pos_] == ',') { ++pos_; continue; }
+                if (pos_ < s_.size() && s_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
                 if (pos_ < s_.size() && s_[pos_] == ']') return ++pos_, true;
                 return Fail("expected ',' or ']'");
             }

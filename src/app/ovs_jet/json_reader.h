@@ -14,9 +14,9 @@ struct JsonNode {
     enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
     Kind kind = Kind::kNull;
     bool boolean = false;
-    std::string text;  // the number as written, or the string's UTF-8 value
-    std::vector<JsonNode> items;                              // arrays
-    std::vector<std::pair<std::string, JsonNode>> members;    // objects, in file order
+    std::string text;             // the number as written, or the string's UTF-8 value
+    std::vector<JsonNode> items;  // arrays
+    std::vector<std::pair<std::string, JsonNode>> members;  // objects, in file order
 
     bool is_null() const { return kind == Kind::kNull; }
     // The member of that name, or nullptr (objects only).

@@ -39,12 +39,15 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 // "yyyy-MM-ddTHH:mm:ss[.SSS]" as OLE days; before 1899-12-30 the day counts down and the time of day
 // is added away from zero, as Jet stores such dates.
 bool ParseDate(const std::string& s, double* out) {
-    if (s.size() < 19 || !Digits(s, 0, 4) || s[4] != '-' || !Digits(s, 5, 2) || s[7] != '-' || !Digits(s, 8, 2) ||
-        s[10] != 'T' || !Digits(s, 11, 2) || s[13] != ':' || !Digits(s, 14, 2) || s[16] != ':' || !Digits(s, 17, 2)) {
+    if (s.size() < 19 || !Digits(s, 0, 4) || s[4] != '-' || !Digits(s, 5, 2) || s[7] != '-' ||
+        !Digits(s, 8, 2) || s[10] != 'T' || !Digits(s, 11, 2) || s[13] != ':' || !Digits(s, 14, 2) ||
+        s[16] != ':' || !Digits(s, 17, 2)) {
         return false;
     }
-    int y = std::atoi(s.substr(0, 4).c_str()), mo = std::atoi(s.substr(5, 2).c_str()), d = std::atoi(s.substr(8, 2).c_str());
-    int h = std::atoi(s.substr(11, 2).c_str()), mi = std::atoi(s.substr(14, 2).c_str()), se = std::atoi(s.substr(17, 2).c_str());
+    int y = std::atoi(s.substr(0, 4).c_str()), mo = std::atoi(s.substr(5, 2).c_str()),
+        d = std::atoi(s.substr(8, 2).c_str());
+    int h = std::atoi(s.substr(11, 2).c_str()), mi = std::atoi(s.substr(14, 2).c_str()),
+        se = std::atoi(s.substr(17, 2).c_str());
     int ms = 0;
     if (s.size() > 19) {
         if (s[19] != '.' || s.size() != 23 || !Digits(s, 20, 3)) return false;
@@ -120,22 +123,32 @@ bool ParseHex(const std::string& s, std::vector<uint8_t>* out) {
 
 jet::Result<jet::ColumnType> ColumnTypeFromName(const std::string& name) {
     static const std::pair<const char*, jet::ColumnType> kTypes[] = {
-        {"BOOLEAN", jet::ColumnType::kBoolean}, {"BYTE", jet::ColumnType::kByte},
-        {"INT", jet::ColumnType::kInteger},     {"INTEGER", jet::ColumnType::kInteger},
-        {"LONG", jet::ColumnType::kLong},       {"MONEY", jet::ColumnType::kCurrency},
-        {"CURRENCY", jet::ColumnType::kCurrency}, {"FLOAT", jet::ColumnType::kSingle},
-        {"SINGLE", jet::ColumnType::kSingle},   {"DOUBLE", jet::ColumnType::kDouble},
-        {"SHORT_DATE_TIME", jet::ColumnType::kDateTime}, {"DATETIME", jet::ColumnType::kDateTime},
-        {"BINARY", jet::ColumnType::kBinary},   {"TEXT", jet::ColumnType::kText},
-        {"OLE", jet::ColumnType::kOle},         {"MEMO", jet::ColumnType::kMemo},
-        {"GUID", jet::ColumnType::kGuid},       {"NUMERIC", jet::ColumnType::kNumeric},
+        {"BOOLEAN", jet::ColumnType::kBoolean},
+        {"BYTE", jet::ColumnType::kByte},
+        {"INT", jet::ColumnType::kInteger},
+        {"INTEGER", jet::ColumnType::kInteger},
+        {"LONG", jet::ColumnType::kLong},
+        {"MONEY", jet::ColumnType::kCurrency},
+        {"CURRENCY", jet::ColumnType::kCurrency},
+        {"FLOAT", jet::ColumnType::kSingle},
+        {"SINGLE", jet::ColumnType::kSingle},
+        {"DOUBLE", jet::ColumnType::kDouble},
+        {"SHORT_DATE_TIME", jet::ColumnType::kDateTime},
+        {"DATETIME", jet::ColumnType::kDateTime},
+        {"BINARY", jet::ColumnType::kBinary},
+        {"TEXT", jet::ColumnType::kText},
+        {"OLE", jet::ColumnType::kOle},
+        {"MEMO", jet::ColumnType::kMemo},
+        {"GUID", jet::ColumnType::kGuid},
+        {"NUMERIC", jet::ColumnType::kNumeric},
     };
     std::string upper;
     for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     for (const auto& [n, t] : kTypes) {
         if (upper == n) return t;
     }
-    return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation, "Invalid field data type.", name);
+    return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation, "Invalid field data type.",
+                                        name);
 }
 
 jet::Result<jet::Value> ValueFromJson(const jet::schema::ColumnDef& c, const JsonNode& v) {
@@ -148,10 +161,12 @@ jet::Result<jet::Value> ValueFromJson(const jet::schema::ColumnDef& c, const Jso
         case jet::ColumnType::kByte:
         case jet::ColumnType::kInteger:
         case jet::ColumnType::kLong: {
-            if (v.kind != K::kNumber || v.text.find_first_of(".eE") != std::string::npos) return Bad(c, "expected a whole number");
+            if (v.kind != K::kNumber || v.text.find_first_of(".eE") != std::string::npos)
+                return Bad(c, "expected a whole number");
             long long n = std::strtoll(v.text.c_str(), nullptr, 10);
             if (c.type == jet::ColumnType::kByte && (n < 0 || n > 255)) return Bad(c, "out of range");
-            if (c.type == jet::ColumnType::kInteger && (n < -32768 || n > 32767)) return Bad(c, "out of range");
+            if (c.type == jet::ColumnType::kInteger && (n < -32768 || n > 32767))
+                return Bad(c, "out of range");
             if (n < INT32_MIN || n > INT32_MAX) return Bad(c, "out of range");
             if (c.type == jet::ColumnType::kByte) return jet::Value::Byte(static_cast<uint8_t>(n));
             if (c.type == jet::ColumnType::kInteger) return jet::Value::Integer(static_cast<int16_t>(n));
@@ -160,12 +175,18 @@ jet::Result<jet::Value> ValueFromJson(const jet::schema::ColumnDef& c, const Jso
         case jet::ColumnType::kSingle:
         case jet::ColumnType::kDouble: {
             double d;
-            if (v.kind == K::kNumber) d = std::strtod(v.text.c_str(), nullptr);
-            else if (v.kind == K::kString && v.text == "NaN") d = NAN;
-            else if (v.kind == K::kString && v.text == "Infinity") d = INFINITY;
-            else if (v.kind == K::kString && v.text == "-Infinity") d = -INFINITY;
-            else return Bad(c, "expected a number");
-            return c.type == jet::ColumnType::kSingle ? jet::Value::Single(static_cast<float>(d)) : jet::Value::Double(d);
+            if (v.kind == K::kNumber)
+                d = std::strtod(v.text.c_str(), nullptr);
+            else if (v.kind == K::kString && v.text == "NaN")
+                d = NAN;
+            else if (v.kind == K::kString && v.text == "Infinity")
+                d = INFINITY;
+            else if (v.kind == K::kString && v.text == "-Infinity")
+                d = -INFINITY;
+            else
+                return Bad(c, "expected a number");
+            return c.type == jet::ColumnType::kSingle ? jet::Value::Single(static_cast<float>(d))
+                                                      : jet::Value::Double(d);
         }
         case jet::ColumnType::kCurrency:
         case jet::ColumnType::kNumeric: {
@@ -173,10 +194,12 @@ jet::Result<jet::Value> ValueFromJson(const jet::schema::ColumnDef& c, const Jso
             bool negative;
             std::array<uint32_t, 3> magnitude;
             int scale = c.type == jet::ColumnType::kCurrency ? 4 : c.scale;
-            if (!ParseScaled(v.text, scale, &negative, &magnitude)) return Bad(c, "not a decimal of this column");
+            if (!ParseScaled(v.text, scale, &negative, &magnitude))
+                return Bad(c, "not a decimal of this column");
             if (c.type == jet::ColumnType::kCurrency) {
                 uint64_t low = (static_cast<uint64_t>(magnitude[1]) << 32) | magnitude[0];
-                if (magnitude[2] != 0 || low > static_cast<uint64_t>(INT64_MAX)) return Bad(c, "out of range");
+                if (magnitude[2] != 0 || low > static_cast<uint64_t>(INT64_MAX))
+                    return Bad(c, "out of range");
                 int64_t n = static_cast<int64_t>(low);
                 return jet::Value::Currency(negative ? -n : n);
             }
@@ -188,7 +211,8 @@ jet::Result<jet::Value> ValueFromJson(const jet::schema::ColumnDef& c, const Jso
         }
         case jet::ColumnType::kDateTime: {
             double days;
-            if (v.kind != K::kString || !ParseDate(v.text, &days)) return Bad(c, "expected yyyy-MM-ddTHH:mm:ss");
+            if (v.kind != K::kString || !ParseDate(v.text, &days))
+                return Bad(c, "expected yyyy-MM-ddTHH:mm:ss");
             return jet::Value::DateTime(days);
         }
         case jet::ColumnType::kText:
@@ -207,9 +231,10 @@ jet::Result<jet::Value> ValueFromJson(const jet::schema::ColumnDef& c, const Jso
                 if (ch != '{' && ch != '}' && ch != '-') hex.push_back(ch);
             }
             std::vector<uint8_t> b;
-            if (v.kind != K::kString || hex.size() != 32 || !ParseHex(hex, &b)) return Bad(c, "expected {XXXXXXXX-...}");
+            if (v.kind != K::kString || hex.size() != 32 || !ParseHex(hex, &b))
+                return Bad(c, "expected {XXXXXXXX-...}");
             // The text shows Data1..Data3 big-endian; the row keeps them little-endian.
-            std::array<uint8_t, 16> g = {b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6],
+            std::array<uint8_t, 16> g = {b[3], b[2], b[1],  b[0],  b[5],  b[4],  b[7],  b[6],
                                          b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
             return jet::Value::Guid(g);
         }
@@ -220,17 +245,20 @@ jet::Result<jet::Value> ValueFromJson(const jet::schema::ColumnDef& c, const Jso
 jet::Result<jet::schema::TableDefinition> TableFromDump(const JsonNode& table) {
     using K = JsonNode::Kind;
     auto bad = [&](const std::string& why) {
-        return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation, "Invalid table definition.", why);
+        return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation, "Invalid table definition.",
+                                            why);
     };
     const JsonNode* name = table.Find("name");
     const JsonNode* columns = table.Find("columns");
-    if (!name || name->kind != K::kString || !columns || columns->kind != K::kArray) return bad("table without name or columns");
+    if (!name || name->kind != K::kString || !columns || columns->kind != K::kArray)
+        return bad("table without name or columns");
     jet::schema::TableDefinition t;
     t.name = name->text;
     for (const JsonNode& col : columns->items) {
         const JsonNode* cname = col.Find("name");
         const JsonNode* ctype = col.Find("type");
-        if (!cname || cname->kind != K::kString || !ctype || ctype->kind != K::kString) return bad(t.name + ": column without name or type");
+        if (!cname || cname->kind != K::kString || !ctype || ctype->kind != K::kString)
+            return bad(t.name + ": column without name or type");
         jet::schema::ColumnDef c;
         c.name = cname->text;
         JET_ASSIGN_OR_RETURN(c.type, ColumnTypeFromName(ctype->text));
@@ -243,18 +271,25 @@ jet::Result<jet::schema::TableDefinition> TableFromDump(const JsonNode& table) {
             c.length = static_cast<uint16_t>(n < 1 || n > 255 ? 255 : n);
         }
         if (c.type == jet::ColumnType::kText || c.type == jet::ColumnType::kMemo) c.extended_flags = 0x01;
-        if (const JsonNode* p = col.Find("precision"); p && p->kind == K::kNumber) c.precision = static_cast<uint8_t>(std::atoi(p->text.c_str()));
-        if (const JsonNode* s = col.Find("scale"); s && s->kind == K::kNumber) c.scale = static_cast<uint8_t>(std::atoi(s->text.c_str()));
+        if (const JsonNode* p = col.Find("precision"); p && p->kind == K::kNumber)
+            c.precision = static_cast<uint8_t>(std::atoi(p->text.c_str()));
+        if (const JsonNode* s = col.Find("scale"); s && s->kind == K::kNumber)
+            c.scale = static_cast<uint8_t>(std::atoi(s->text.c_str()));
         if (c.type == jet::ColumnType::kNumeric && c.precision == 0) c.precision = 18;
         const JsonNode* autonumber = col.Find("autoNumber");
         if (autonumber && autonumber->kind == K::kBool && autonumber->boolean) {
-            if (c.type == jet::ColumnType::kLong) c.flags |= 0x04;
-            else if (c.type == jet::ColumnType::kGuid) c.flags |= 0x40;
+            if (c.type == jet::ColumnType::kLong)
+                c.flags |= 0x04;
+            else if (c.type == jet::ColumnType::kGuid)
+                c.flags |= 0x40;
         }
         if (const JsonNode* props = col.Find("properties"); props && props->kind == K::kObject) {
-            if (const JsonNode* p = props->Find("AllowZeroLength"); p && p->kind == K::kBool) c.properties.allow_zero_length = p->boolean;
-            if (const JsonNode* p = props->Find("Required"); p && p->kind == K::kBool) c.properties.required = p->boolean;
-            if (const JsonNode* p = props->Find("DefaultValue"); p && p->kind == K::kString) c.properties.default_value = p->text;
+            if (const JsonNode* p = props->Find("AllowZeroLength"); p && p->kind == K::kBool)
+                c.properties.allow_zero_length = p->boolean;
+            if (const JsonNode* p = props->Find("Required"); p && p->kind == K::kBool)
+                c.properties.required = p->boolean;
+            if (const JsonNode* p = props->Find("DefaultValue"); p && p->kind == K::kString)
+                c.properties.default_value = p->text;
         }
         t.columns.push_back(c);
     }
@@ -266,17 +301,21 @@ jet::Result<jet::schema::TableDefinition> TableFromDump(const JsonNode& table) {
             };
             const JsonNode* iname = ix.Find("name");
             const JsonNode* icols = ix.Find("columns");
-            if (!iname || iname->kind != K::kString || !icols || icols->kind != K::kArray) return bad(t.name + ": index without name or columns");
+            if (!iname || iname->kind != K::kString || !icols || icols->kind != K::kArray)
+                return bad(t.name + ": index without name or columns");
             jet::schema::RealIndexDef r;
             for (const JsonNode& ic : icols->items) {
                 const JsonNode* cn = ic.Find("name");
-                const jet::schema::ColumnDef* c = cn && cn->kind == K::kString ? t.FindColumn(cn->text) : nullptr;
+                const jet::schema::ColumnDef* c =
+                    cn && cn->kind == K::kString ? t.FindColumn(cn->text) : nullptr;
                 if (c == nullptr) return bad(t.name + "." + iname->text + ": index on an unknown column");
                 const JsonNode* asc = ic.Find("ascending");
-                r.columns.push_back({static_cast<uint16_t>(c - t.columns.data()), !(asc && asc->kind == K::kBool && !asc->boolean)});
+                r.columns.push_back({static_cast<uint16_t>(c - t.columns.data()),
+                                     !(asc && asc->kind == K::kBool && !asc->boolean)});
             }
             bool primary = flag("primaryKey");
-            r.flags = static_cast<uint8_t>(0x80 | (flag("unique") || primary ? 0x01 : 0) | (flag("ignoreNulls") ? 0x02 : 0) |
+            r.flags = static_cast<uint8_t>(0x80 | (flag("unique") || primary ? 0x01 : 0) |
+                                           (flag("ignoreNulls") ? 0x02 : 0) |
                                            (flag("required") || primary ? 0x08 : 0));
             jet::schema::LogicalIndexDef l;
             l.name = iname->text;
@@ -291,7 +330,8 @@ jet::Result<jet::schema::TableDefinition> TableFromDump(const JsonNode& table) {
 
 jet::Result<jet::Row> RowFromObject(const jet::schema::TableDefinition& table, const JsonNode& object) {
     if (object.kind != JsonNode::Kind::kObject) {
-        return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation, "A row must be a JSON object.");
+        return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation,
+                                            "A row must be a JSON object.");
     }
     jet::Row row(table.columns.size());
     for (const auto& [name, value] : object.members) {
@@ -311,7 +351,8 @@ int ChangeOnCopy(const std::string& path, bool create, std::ostream& err,
         return 1;
     }
     if (!create && !fs::exists(path, ec)) {
-        err << "ovs-jet: " << path << ": " << ErrorText(jet::Status::Error(jet::ErrorNumber::kFileNotFound, path)) << "\n";
+        err << "ovs-jet: " << path << ": "
+            << ErrorText(jet::Status::Error(jet::ErrorNumber::kFileNotFound, path)) << "\n";
         return 1;
     }
     const std::string work = path + ".ovs-jet-new";

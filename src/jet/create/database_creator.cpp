@@ -115,23 +115,27 @@ Status BuildDatabase(storage::PageFile& file, double now) {
     schema::TableDefinition& objects = tables[0];
     schema::TableDefinition& aces = tables[1];
     schema::PropertyOwner db_props{schema::property_blob::kBlockObject, "", {}};
-    db_props.properties.push_back(schema::Property{"AccessVersion", 0, static_cast<uint8_t>(ColumnType::kText),
-                                                   storage::Utf8ToUtf16Le("08.50")});
+    db_props.properties.push_back(schema::Property{
+        "AccessVersion", 0, static_cast<uint8_t>(ColumnType::kText), storage::Utf8ToUtf16Le("08.50")});
     std::vector<uint8_t> db_blob = schema::EncodePropertyBlob({db_props});
     std::vector<Row> rows = {
-        CatalogRow(objects, kTablesContainerId, kRootContainerId, "Tables", kTypeContainer, kFlagsSystemObject, now, {}),
-        CatalogRow(objects, kDatabasesContainerId, kRootContainerId, "Databases", kTypeContainer, kFlagsSystemObject, now, {}),
+        CatalogRow(objects, kTablesContainerId, kRootContainerId, "Tables", kTypeContainer,
+                   kFlagsSystemObject, now, {}),
+        CatalogRow(objects, kDatabasesContainerId, kRootContainerId, "Databases", kTypeContainer,
+                   kFlagsSystemObject, now, {}),
         CatalogRow(objects, kRelationshipsContainerId, kRootContainerId, "Relationships", kTypeContainer,
                    kFlagsSystemObject, now, {}),
-        CatalogRow(objects, kMSysDbId, kDatabasesContainerId, "MSysDb", kTypeDatabase, kFlagsSystemObject, now, db_blob),
+        CatalogRow(objects, kMSysDbId, kDatabasesContainerId, "MSysDb", kTypeDatabase, kFlagsSystemObject,
+                   now, db_blob),
     };
     for (const schema::TableDefinition& t : tables) {
-        rows.push_back(CatalogRow(objects, static_cast<int32_t>(t.tdef_page), kTablesContainerId, t.name, kTypeTable,
-                                  kFlagsSystemObject, now, {}));
+        rows.push_back(CatalogRow(objects, static_cast<int32_t>(t.tdef_page), kTablesContainerId, t.name,
+                                  kTypeTable, kFlagsSystemObject, now, {}));
     }
     engine::WriterState state;
     for (const Row& r : rows) {
-        JET_RETURN_IF_ERROR(writer.Insert(objects, state.IndexesOf(objects, writer.index_store()), r).status());
+        JET_RETURN_IF_ERROR(
+            writer.Insert(objects, state.IndexesOf(objects, writer.index_store()), r).status());
         // The administrator holds every right on every object of a new file.
         Row ace(aces.columns.size());
         ace[0] = r[0];
@@ -153,12 +157,14 @@ double NowOleDays() {
 }
 
 Status CreateEmptyDatabase(FileSystem& fs, const std::string& path, double creation_date) {
-    if (fs.Exists(path)) return Status::WithDescription(ErrorNumber::kInvalidOperation, "Database already exists.", path);
+    if (fs.Exists(path))
+        return Status::WithDescription(ErrorNumber::kInvalidOperation, "Database already exists.", path);
     Status status;
     {
         Result<std::unique_ptr<RandomAccessFile>> raw = fs.Open(path, OpenMode::kCreateNew);
         if (!raw.ok()) return raw.status();
-        Result<std::unique_ptr<storage::PageFile>> file = storage::PageFile::Wrap(std::move(raw).value(), true);
+        Result<std::unique_ptr<storage::PageFile>> file =
+            storage::PageFile::Wrap(std::move(raw).value(), true);
         status = file.ok() ? BuildDatabase(**file, creation_date) : file.status();
     }
     if (!status.ok()) (void)fs.Remove(path);

@@ -42,14 +42,22 @@ std::vector<schema::TableDefinition> SystemTableDefinitions() {
     objects.name = "MSysObjects";
     objects.system = true;
     objects.columns = {
-        Column("Id", ColumnType::kLong),           Column("ParentId", ColumnType::kLong),
-        Column("Name", ColumnType::kText, 510),    Column("Type", ColumnType::kInteger),
-        Column("DateCreate", ColumnType::kDateTime), Column("DateUpdate", ColumnType::kDateTime),
-        Column("Owner", ColumnType::kBinary, 510), Column("Flags", ColumnType::kLong),
-        Column("Database", ColumnType::kMemo),     Column("Connect", ColumnType::kMemo),
-        Column("ForeignName", ColumnType::kText, 510), Column("RmtInfoShort", ColumnType::kBinary, 510),
-        Column("RmtInfoLong", ColumnType::kOle),   Column("Lv", ColumnType::kOle),
-        Column("LvProp", ColumnType::kOle),        Column("LvModule", ColumnType::kOle),
+        Column("Id", ColumnType::kLong),
+        Column("ParentId", ColumnType::kLong),
+        Column("Name", ColumnType::kText, 510),
+        Column("Type", ColumnType::kInteger),
+        Column("DateCreate", ColumnType::kDateTime),
+        Column("DateUpdate", ColumnType::kDateTime),
+        Column("Owner", ColumnType::kBinary, 510),
+        Column("Flags", ColumnType::kLong),
+        Column("Database", ColumnType::kMemo),
+        Column("Connect", ColumnType::kMemo),
+        Column("ForeignName", ColumnType::kText, 510),
+        Column("RmtInfoShort", ColumnType::kBinary, 510),
+        Column("RmtInfoLong", ColumnType::kOle),
+        Column("Lv", ColumnType::kOle),
+        Column("LvProp", ColumnType::kOle),
+        Column("LvModule", ColumnType::kOle),
         Column("LvExtra", ColumnType::kOle),
     };
     objects.real_indexes = {Index({1, 2}, 0x01), Index({0}, 0x01)};
@@ -68,10 +76,10 @@ std::vector<schema::TableDefinition> SystemTableDefinitions() {
     schema::TableDefinition queries;
     queries.name = "MSysQueries";
     queries.system = true;
-    queries.columns = {Column("ObjectId", ColumnType::kLong),    Column("Attribute", ColumnType::kByte),
+    queries.columns = {Column("ObjectId", ColumnType::kLong),     Column("Attribute", ColumnType::kByte),
                        Column("Order", ColumnType::kBinary, 510), Column("Name1", ColumnType::kText, 510),
-                       Column("Name2", ColumnType::kText, 510),  Column("Expression", ColumnType::kMemo),
-                       Column("Flag", ColumnType::kInteger),     Column("LvExtra", ColumnType::kLong)};
+                       Column("Name2", ColumnType::kText, 510),   Column("Expression", ColumnType::kMemo),
+                       Column("Flag", ColumnType::kInteger),      Column("LvExtra", ColumnType::kLong)};
     queries.real_indexes = {Index({0, 1, 2}, 0x01)};
     queries.logical_indexes = {Logical("ObjectIdAttribute", 0, 1)};
     tables.push_back(std::move(queries));
@@ -80,10 +88,14 @@ std::vector<schema::TableDefinition> SystemTableDefinitions() {
     relationships.name = "MSysRelationships";
     relationships.system = true;
     relationships.columns = {
-        Column("szRelationship", ColumnType::kText, 510), Column("grbit", ColumnType::kLong),
-        Column("ccolumn", ColumnType::kLong),             Column("icolumn", ColumnType::kLong),
-        Column("szObject", ColumnType::kText, 510),       Column("szColumn", ColumnType::kText, 510),
-        Column("szReferencedObject", ColumnType::kText, 510), Column("szReferencedColumn", ColumnType::kText, 510),
+        Column("szRelationship", ColumnType::kText, 510),
+        Column("grbit", ColumnType::kLong),
+        Column("ccolumn", ColumnType::kLong),
+        Column("icolumn", ColumnType::kLong),
+        Column("szObject", ColumnType::kText, 510),
+        Column("szColumn", ColumnType::kText, 510),
+        Column("szReferencedObject", ColumnType::kText, 510),
+        Column("szReferencedColumn", ColumnType::kText, 510),
     };
     relationships.real_indexes = {Index({0}, 0x02), Index({4}, 0x02), Index({6}, 0x02)};
     relationships.logical_indexes = {Logical("szRelationship", 0, 0), Logical("szObject", 1, 0),

@@ -16,17 +16,28 @@ namespace {
 // Bytes of a fixed column in the row; 0 for variable columns.
 uint16_t FixedLength(ColumnType type) {
     switch (type) {
-        case ColumnType::kBoolean: return 1;  // as Access declares it; the value is the null-mask bit
-        case ColumnType::kByte: return 1;
-        case ColumnType::kInteger: return 2;
-        case ColumnType::kLong: return 4;
-        case ColumnType::kCurrency: return 8;
-        case ColumnType::kSingle: return 4;
-        case ColumnType::kDouble: return 8;
-        case ColumnType::kDateTime: return 8;
-        case ColumnType::kGuid: return 16;
-        case ColumnType::kNumeric: return 17;
-        default: return 0;
+        case ColumnType::kBoolean:
+            return 1;  // as Access declares it; the value is the null-mask bit
+        case ColumnType::kByte:
+            return 1;
+        case ColumnType::kInteger:
+            return 2;
+        case ColumnType::kLong:
+            return 4;
+        case ColumnType::kCurrency:
+            return 8;
+        case ColumnType::kSingle:
+            return 4;
+        case ColumnType::kDouble:
+            return 8;
+        case ColumnType::kDateTime:
+            return 8;
+        case ColumnType::kGuid:
+            return 16;
+        case ColumnType::kNumeric:
+            return 17;
+        default:
+            return 0;
     }
 }
 bool IsVariable(ColumnType type) {
@@ -68,7 +79,8 @@ Status PrepareNewTable(schema::TableDefinition& t) {
             } else {
                 c.length = 0;
             }
-            if (c.type == ColumnType::kText || c.type == ColumnType::kMemo) c.sort_order = c.sort_order ? c.sort_order : 0x0409;
+            if (c.type == ColumnType::kText || c.type == ColumnType::kMemo)
+                c.sort_order = c.sort_order ? c.sort_order : 0x0409;
         } else {
             c.flags |= 0x01;
             c.variable_index = 0;
@@ -76,7 +88,8 @@ Status PrepareNewTable(schema::TableDefinition& t) {
             c.fixed_offset = c.type == ColumnType::kBoolean ? 0 : fixed_offset;
             if (c.type != ColumnType::kBoolean) fixed_offset = static_cast<uint16_t>(fixed_offset + c.length);
         }
-        if (c.is_auto_number() && c.type != ColumnType::kLong) return Refuse("AutoNumber column " + c.name + " must be Long");
+        if (c.is_auto_number() && c.type != ColumnType::kLong)
+            return Refuse("AutoNumber column " + c.name + " must be Long");
     }
     t.max_column_count = static_cast<uint16_t>(t.columns.size());
     t.variable_column_count = variable;
@@ -93,9 +106,11 @@ Status PrepareNewTable(schema::TableDefinition& t) {
     for (size_t l = 0; l < t.logical_indexes.size(); ++l) {
         schema::LogicalIndexDef& li = t.logical_indexes[l];
         li.number = static_cast<uint32_t>(l);
-        if (li.real_index >= t.real_indexes.size()) return Refuse("logical index " + li.name + " without its index");
+        if (li.real_index >= t.real_indexes.size())
+            return Refuse("logical index " + li.name + " without its index");
         for (size_t k = 0; k < l; ++k) {
-            if (schema::NamesEqual(t.logical_indexes[k].name, li.name)) return Refuse("index name " + li.name + " used twice");
+            if (schema::NamesEqual(t.logical_indexes[k].name, li.name))
+                return Refuse("index name " + li.name + " used twice");
         }
     }
     return Status::OK();
@@ -103,7 +118,8 @@ Status PrepareNewTable(schema::TableDefinition& t) {
 
 Status PrepareNewColumn(const schema::TableDefinition& table, schema::ColumnDef& c) {
     if (c.name.empty()) return Refuse("a column without a name");
-    if (table.FindColumn(c.name) != nullptr) return Status::Error(ErrorNumber::kFieldExists, "column " + c.name);
+    if (table.FindColumn(c.name) != nullptr)
+        return Status::Error(ErrorNumber::kFieldExists, "column " + c.name);
     if (table.max_column_count >= 255 || table.columns.size() >= 255) return Refuse("more than 255 columns");
     if (c.is_auto_number()) return Refuse("an AutoNumber column cannot be added to a table");
     // Lay the column out as the last of a one-column table, then move it behind the existing ones.
@@ -138,8 +154,8 @@ Status WriteNewTable(storage::PageAllocator& allocator, schema::TableDefinition&
     // Every map of the table is one 69-byte inline record; the table's own pages come after its
     // definition, so its maps start at the definition's page (rounded down to a multiple of 8).
     auto add_map = [&](uint32_t start, std::vector<uint32_t> pages, schema::RowPointer* out) -> Status {
-        std::vector<uint8_t> record = storage::EncodeInlineMap(start - start % 8, pages,
-                                                               storage::usage_map::kTableMapBitmapBytes);
+        std::vector<uint8_t> record =
+            storage::EncodeInlineMap(start - start % 8, pages, storage::usage_map::kTableMapBitmapBytes);
         storage::PageBytes* holder = nullptr;
         if (*holder_page != 0) {
             JET_ASSIGN_OR_RETURN(holder, batch.Modify(*holder_page));

@@ -30,6 +30,7 @@ Status PrepareNewColumn(const schema::TableDefinition& table, schema::ColumnDef&
 // *holder_page when it has room (0: a new holder page, whose number is stored back), index roots on
 // new pages. Fills in every page number and map pointer of `table`.
 // REQUIRES: PrepareNewTable succeeded.
-Status WriteNewTable(storage::PageAllocator& allocator, schema::TableDefinition& table, uint32_t* holder_page);
+Status WriteNewTable(storage::PageAllocator& allocator, schema::TableDefinition& table,
+                     uint32_t* holder_page);
 
 }  // namespace jet::create

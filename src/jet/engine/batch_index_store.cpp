@@ -9,7 +9,7 @@ Status BatchIndexStore::ReadPage(uint32_t page_number, index::PageBytes& out) {
 }
 
 Status BatchIndexStore::WritePage(uint32_t page_number, const index::PageBytes& bytes) {
-    JET_ASSIGN_OR_RETURN(storage::PageBytes* page, allocator_.batch().Modify(page_number));
+    JET_ASSIGN_OR_RETURN(storage::PageBytes * page, allocator_.batch().Modify(page_number));
     *page = bytes;
     return Status::OK();
 }

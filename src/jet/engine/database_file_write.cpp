@@ -30,7 +30,8 @@ struct Counters {
     int32_t last_auto_number;
     std::vector<uint32_t> unique_counts;
 
-    explicit Counters(const schema::TableDefinition& t) : row_count(t.row_count), last_auto_number(t.last_auto_number) {
+    explicit Counters(const schema::TableDefinition& t)
+        : row_count(t.row_count), last_auto_number(t.last_auto_number) {
         for (const auto& r : t.real_indexes) unique_counts.push_back(r.unique_entry_count);
     }
     void Restore(schema::TableDefinition& t) const {
@@ -68,7 +69,9 @@ engine::WriterState& State(DatabaseFile::Impl& impl) {
     return *impl.writer;
 }
 
-Status ReadOnly() { return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only."); }
+Status ReadOnly() {
+    return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only.");
+}
 
 size_t ColumnPosition(const schema::TableDefinition& t, const char* name) {
     const schema::ColumnDef* c = t.FindColumn(name);
@@ -99,7 +102,8 @@ Result<int32_t> DatabaseFile::NextAutoNumber(const schema::TableDefinition& tabl
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
     int64_t next = static_cast<int64_t>(t->last_auto_number) + t->auto_number_increment;
     if (next > INT32_MAX || next < INT32_MIN) {
-        return Status::WithDescription(ErrorNumber::kInvalidOperation, "The AutoNumber range is used up.", table.name);
+        return Status::WithDescription(ErrorNumber::kInvalidOperation, "The AutoNumber range is used up.",
+                                       table.name);
     }
     // Handed out now; the next write of the table stores it.
     t->last_auto_number = static_cast<int32_t>(next);
@@ -114,7 +118,8 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
-    JET_ASSIGN_OR_RETURN(RowId id, writer.Insert(*t, State(*impl_).IndexesOf(*t, writer.index_store()), values));
+    JET_ASSIGN_OR_RETURN(RowId id,
+                         writer.Insert(*t, State(*impl_).IndexesOf(*t, writer.index_store()), values));
     JET_RETURN_IF_ERROR(batch.Commit());
     guard.Keep();
     return id;
@@ -129,7 +134,8 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
-    JET_RETURN_IF_ERROR(writer.Update(*t, State(*impl_).IndexesOf(*t, writer.index_store()), id, old_values, values));
+    JET_RETURN_IF_ERROR(
+        writer.Update(*t, State(*impl_).IndexesOf(*t, writer.index_store()), id, old_values, values));
     JET_RETURN_IF_ERROR(batch.Commit());
     guard.Keep();
     return Status::OK();
@@ -143,7 +149,8 @@ static Status WritePropertyBlob(DatabaseFile& db, DatabaseFile::Impl& impl, engi
     Row values = old_values;
     SetByName(objects, values, "LvProp", Value::Binary(std::move(blob)));
     SetByName(objects, values, "DateUpdate", Value::DateTime(create::NowOleDays()));
-    return writer.Update(objects, State(impl).IndexesOf(objects, writer.index_store()), catalog_row, old_values, values);
+    return writer.Update(objects, State(impl).IndexesOf(objects, writer.index_store()), catalog_row,
+                         old_values, values);
 }
 
 Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef& column) {
@@ -165,7 +172,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
         for (schema::RowPointer* map : {&c.lval_owned_map, &c.lval_free_map}) {
             std::vector<uint8_t> record = storage::EncodeInlineMap(t->tdef_page - t->tdef_page % 8, {},
                                                                    storage::usage_map::kTableMapBitmapBytes);
-            JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch.Modify(holder));
+            JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch.Modify(holder));
             if ((*page)[0] != storage::kPageTypeData || !storage::RowFits(*page, record.size())) {
                 JET_ASSIGN_OR_RETURN(holder, writer.allocator().Allocate(&page));
                 storage::InitDataPage(*page, 0);
@@ -188,7 +195,8 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     guard.Keep();
     t->columns.push_back(c);
     t->max_column_count = static_cast<uint16_t>(c.column_id + 1);
-    if (!c.is_fixed()) t->variable_column_count = std::max<uint16_t>(t->variable_column_count, c.variable_index + 1);
+    if (!c.is_fixed())
+        t->variable_column_count = std::max<uint16_t>(t->variable_column_count, c.variable_index + 1);
     t->tdef_pages = pages;
     t->raw = std::move(raw);
     State(*impl_).Forget(t->tdef_page);  // its trees were made for the old column list
@@ -227,7 +235,8 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     for (const CatalogEntry& e : impl_->catalog) {
         if (e.parent_id == create::kTablesContainerId && schema::NamesEqual(e.name, definition.name)) {
             return Status::WithDescription(ErrorNumber::kInvalidOperation,
-                                           "Table '" + definition.name + "' already exists.", definition.name);
+                                           "Table '" + definition.name + "' already exists.",
+                                           definition.name);
         }
     }
     auto t = std::make_unique<schema::TableDefinition>(definition);
@@ -254,7 +263,8 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
         JET_ASSIGN_OR_RETURN(aces, impl_->LoadTable(*aces_entry));
         size_t object = ColumnPosition(*aces, "ObjectId");
         JET_RETURN_IF_ERROR(ScanRows(*aces, [&](RowId, const Row& r) {
-            if (object < r.size() && r[object] == Value::Long(create::kTablesContainerId)) grants.push_back(r);
+            if (object < r.size() && r[object] == Value::Long(create::kTablesContainerId))
+                grants.push_back(r);
             return true;
         }));
     }
@@ -293,7 +303,8 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
             if (object < grant.size()) grant[object] = Value::Long(static_cast<int32_t>(t->tdef_page));
             if (acm < grant.size()) grant[acm] = Value::Long(create::kFullAccess);
             if (inheritable < grant.size()) grant[inheritable] = Value::Boolean(false);
-            JET_RETURN_IF_ERROR(writer.Insert(*aces, State(*impl_).IndexesOf(*aces, writer.index_store()), grant).status());
+            JET_RETURN_IF_ERROR(
+                writer.Insert(*aces, State(*impl_).IndexesOf(*aces, writer.index_store()), grant).status());
         }
     }
     JET_RETURN_IF_ERROR(batch.Commit());

@@ -24,8 +24,8 @@ using storage::data_page::kSlotRelocated;
 
 // The bytes of a variable column in a stored row; nullopt when the row holds Null for it (or was
 // written before the column existed). 3343 when the row's offsets do not fit it.
-Result<std::optional<std::span<const uint8_t>>> VariableField(std::span<const uint8_t> row, const schema::ColumnDef& c,
-                                                              uint32_t page) {
+Result<std::optional<std::span<const uint8_t>>> VariableField(std::span<const uint8_t> row,
+                                                              const schema::ColumnDef& c, uint32_t page) {
     using Field = std::optional<std::span<const uint8_t>>;
     namespace r = rows::row;
     if (row.size() < r::kFixedArea) return Status::Corrupt(page, "short row");
@@ -81,8 +81,8 @@ Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& value
         if (values[i].is_null()) {
             int64_t next = static_cast<int64_t>(table.last_auto_number) + table.auto_number_increment;
             if (next > INT32_MAX || next < INT32_MIN) {
-                return Status::WithDescription(ErrorNumber::kInvalidOperation, "The AutoNumber range is used up.",
-                                               "column " + c.name);
+                return Status::WithDescription(ErrorNumber::kInvalidOperation,
+                                               "The AutoNumber range is used up.", "column " + c.name);
             }
             table.last_auto_number = static_cast<int32_t>(next);
             values[i] = Value::Long(table.last_auto_number);
@@ -95,8 +95,8 @@ Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& value
 }
 
 Result<std::vector<std::optional<std::vector<uint8_t>>>> TableWriter::LongFields(
-    const schema::TableDefinition& table, const Row& values, const Row* old_values, std::span<const uint8_t> old_raw,
-    uint32_t old_page, bool allow_inline) {
+    const schema::TableDefinition& table, const Row& values, const Row* old_values,
+    std::span<const uint8_t> old_raw, uint32_t old_page, bool allow_inline) {
     rows::LongValueWriter writer(allocator_, maps_);
     std::vector<std::optional<std::vector<uint8_t>>> fields(table.columns.size());
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -127,7 +127,7 @@ Result<uint32_t> TableWriter::PageWithRoom(schema::TableDefinition& table, size_
             storage::LoadU32(page->data() + storage::data_page::kOwner) == table.tdef_page) {
             if (storage::RowFits(*page, length)) return *last;
             if (storage::FreeSpace(*page) + storage::ReclaimableSpace(*page, false) >= length + 2) {
-                JET_ASSIGN_OR_RETURN(storage::PageBytes* changed, batch_.Modify(*last));
+                JET_ASSIGN_OR_RETURN(storage::PageBytes * changed, batch_.Modify(*last));
                 storage::CompactPage(*changed, false);
                 if (storage::RowFits(*changed, length)) return *last;
             }
@@ -151,14 +151,17 @@ Result<bool> TableWriter::InlineFits(const schema::TableDefinition& table, const
     bool any_inline = false;
     for (size_t i = 0; i < table.columns.size(); ++i) {
         if (!table.columns[i].is_long_value() || values[i].is_null()) continue;
-        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> stored, rows::LongValueWriter::StoredBytes(table.columns[i], values[i]));
+        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> stored,
+                             rows::LongValueWriter::StoredBytes(table.columns[i], values[i]));
         bool inline_value = !stored.empty() && stored.size() <= rows::lval::kMaxInline;
         any_inline = any_inline || inline_value;
-        stand_ins[i] = std::vector<uint8_t>(rows::lval::kDescriptorSize + (inline_value ? stored.size() : 0), 0);
+        stand_ins[i] =
+            std::vector<uint8_t>(rows::lval::kDescriptorSize + (inline_value ? stored.size() : 0), 0);
     }
     Result<std::vector<uint8_t>> with_inline = encoder.Encode(values, stand_ins);
     if (with_inline.ok()) return true;
-    if (!any_inline || with_inline.status().number() != ErrorNumber::kFieldTooSmall) return with_inline.status();
+    if (!any_inline || with_inline.status().number() != ErrorNumber::kFieldTooSmall)
+        return with_inline.status();
     // Too long with the short values in the row: they go to long-value pages, as Jet moves them.
     for (auto& s : stand_ins) {
         if (s) s->resize(rows::lval::kDescriptorSize);
@@ -179,7 +182,7 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIn
     JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, nullptr, {}, 0, allow_inline));
     JET_ASSIGN_OR_RETURN(std::vector<uint8_t> row, encoder.Encode(values, fields));
     JET_ASSIGN_OR_RETURN(uint32_t page_number, PageWithRoom(table, row.size()));
-    JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch_.Modify(page_number));
+    JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch_.Modify(page_number));
     uint16_t slot = storage::AddRow(*page, row);
     RowId id{page_number, static_cast<uint8_t>(slot)};
 
@@ -194,7 +197,8 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     values.resize(table.columns.size());
     // An AutoNumber keeps its value when the caller leaves it Null.
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        bool automatic = table.columns[i].is_auto_number() || (table.columns[i].flags & kAutoNumberGuidFlag) != 0;
+        bool automatic =
+            table.columns[i].is_auto_number() || (table.columns[i].flags & kAutoNumberGuidFlag) != 0;
         if (automatic && values[i].is_null() && i < old_values.size()) values[i] = old_values[i];
     }
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
@@ -212,7 +216,8 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     }
     JET_ASSIGN_OR_RETURN(const storage::PageBytes* stored_page, batch_.Read(at.page));
     JET_ASSIGN_OR_RETURN(storage::RowExtent stored, storage::FindRow(*stored_page, at.page, at.row));
-    std::vector<uint8_t> old_raw(stored_page->begin() + stored.offset, stored_page->begin() + stored.offset + stored.length);
+    std::vector<uint8_t> old_raw(stored_page->begin() + stored.offset,
+                                 stored_page->begin() + stored.offset + stored.length);
 
     rows::RowWriter encoder(table);
     indexes.UseStore(index_store_);
@@ -223,23 +228,24 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
 
     if (row.size() <= stored.length) {
         encoder.PadTo(row, stored.length);
-        JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch_.Modify(at.page));
+        JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch_.Modify(at.page));
         std::copy(row.begin(), row.end(), page->begin() + stored.offset);
     } else {
-        JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch_.Modify(at.page));
+        JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch_.Modify(at.page));
         if (storage::ResizeRow(*page, at.row, row)) {
             // The page had room once repacked: the row stays where it is, and so does any pointer to it.
         } else {
             JET_ASSIGN_OR_RETURN(uint32_t target_page, PageWithRoom(table, row.size()));
-            JET_ASSIGN_OR_RETURN(storage::PageBytes* target, batch_.Modify(target_page));
+            JET_ASSIGN_OR_RETURN(storage::PageBytes * target, batch_.Modify(target_page));
             uint16_t slot = storage::AddRow(*target, row, kSlotDeleted);
             // The row's own slot now points at the new place; an earlier new place is left behind.
-            JET_ASSIGN_OR_RETURN(storage::PageBytes* origin, batch_.Modify(id.page));
+            JET_ASSIGN_OR_RETURN(storage::PageBytes * origin, batch_.Modify(id.page));
             if (home_row.length < rows::row::kRelocationPointerSize) {
                 return Status::WithDescription(ErrorNumber::kInvalidOperation, "The row cannot grow.",
                                                "row too short for a relocation pointer");
             }
-            std::fill(origin->begin() + home_row.offset, origin->begin() + home_row.offset + home_row.length, 0);
+            std::fill(origin->begin() + home_row.offset, origin->begin() + home_row.offset + home_row.length,
+                      0);
             storage::StoreU32(origin->data() + home_row.offset, StoredPointer(target_page, slot));
             storage::SetSlotFlags(*origin, id.row, kSlotRelocated);
         }

@@ -35,8 +35,8 @@ class TableWriter {
     // REQUIRES: `indexes` was made for `table`.
     Result<RowId> Insert(schema::TableDefinition& table, index::TableIndexes& indexes, Row values);
     // Replaces row `id`'s values; `old_values` are its current values. Failures as for Insert.
-    Status Update(schema::TableDefinition& table, index::TableIndexes& indexes, RowId id, const Row& old_values,
-                  Row values);
+    Status Update(schema::TableDefinition& table, index::TableIndexes& indexes, RowId id,
+                  const Row& old_values, Row values);
     // The index pages as this operation sees them (for TableIndexes made by the caller).
     index::IndexPageStore& index_store() { return index_store_; }
 
@@ -46,9 +46,10 @@ class TableWriter {
  private:
     // The field bytes of every non-Null long-value column, written now (or kept from `old_raw`).
     Result<std::vector<std::optional<std::vector<uint8_t>>>> LongFields(const schema::TableDefinition& table,
-                                                                       const Row& values, const Row* old_values,
-                                                                       std::span<const uint8_t> old_raw,
-                                                                       uint32_t old_page, bool allow_inline);
+                                                                        const Row& values,
+                                                                        const Row* old_values,
+                                                                        std::span<const uint8_t> old_raw,
+                                                                        uint32_t old_page, bool allow_inline);
     // Whether the row stays within the row size limit with its short long values kept inline; when
     // not even descriptors alone fit, the encoder's error (3163).
     Result<bool> InlineFits(const schema::TableDefinition& table, const Row& values);

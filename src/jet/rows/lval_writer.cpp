@@ -26,7 +26,8 @@ std::vector<uint8_t> Descriptor(uint32_t length, uint32_t form, uint32_t first_r
 
 }  // namespace
 
-Result<std::vector<uint8_t>> LongValueWriter::StoredBytes(const schema::ColumnDef& column, const Value& value) {
+Result<std::vector<uint8_t>> LongValueWriter::StoredBytes(const schema::ColumnDef& column,
+                                                          const Value& value) {
     if (column.type == ColumnType::kMemo) {
         if (value.kind() != Value::Kind::kText) {
             return Status::WithDescription(ErrorNumber::kInvalidOperation, "Data type conversion error.",
@@ -49,11 +50,12 @@ Result<uint32_t> LongValueWriter::PageWithRoom(const schema::ColumnDef& column, 
     if (last && *last < batch.page_count()) {
         JET_ASSIGN_OR_RETURN(const storage::PageBytes* page, batch.Read(*last));
         if ((*page)[0] == storage::kPageTypeData &&
-            storage::LoadU32(page->data() + storage::data_page::kOwner) == storage::data_page::kLongValueOwner) {
+            storage::LoadU32(page->data() + storage::data_page::kOwner) ==
+                storage::data_page::kLongValueOwner) {
             if (storage::RowFits(*page, length)) return *last;
             // Rows of values replaced since are given back before the page is given up.
             if (storage::FreeSpace(*page) + storage::ReclaimableSpace(*page, true) >= length + 2) {
-                JET_ASSIGN_OR_RETURN(storage::PageBytes* changed, batch.Modify(*last));
+                JET_ASSIGN_OR_RETURN(storage::PageBytes * changed, batch.Modify(*last));
                 storage::CompactPage(*changed, true);
                 if (storage::RowFits(*changed, length)) return *last;
             }
@@ -71,10 +73,11 @@ Result<uint32_t> LongValueWriter::PageWithRoom(const schema::ColumnDef& column, 
     return number;
 }
 
-Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& column, std::span<const uint8_t> stored,
-                                                    bool allow_inline) {
+Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& column,
+                                                    std::span<const uint8_t> stored, bool allow_inline) {
     if (stored.size() > lval::kLengthMask) {
-        return Status::WithDescription(ErrorNumber::kFieldTooSmall, ErrorDescription(ErrorNumber::kFieldTooSmall),
+        return Status::WithDescription(ErrorNumber::kFieldTooSmall,
+                                       ErrorDescription(ErrorNumber::kFieldTooSmall),
                                        "column " + column.name);
     }
     uint32_t length = static_cast<uint32_t>(stored.size());
@@ -86,7 +89,7 @@ Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& col
     storage::WriteBatch& batch = allocator_.batch();
     if (stored.size() <= kMaxSingleRow) {
         JET_ASSIGN_OR_RETURN(uint32_t page_number, PageWithRoom(column, stored.size()));
-        JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch.Modify(page_number));
+        JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch.Modify(page_number));
         uint16_t slot = storage::AddRow(*page, stored);
         return Descriptor(length, lval::kFormSingle, StoredPointer(page_number, slot));
     }
@@ -107,16 +110,18 @@ Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& col
         if (i + 1 < pieces) storage::StoreU32(piece.data(), StoredPointer(pages[i + 1], 0));
         piece.insert(piece.end(), stored.begin() + static_cast<std::ptrdiff_t>(begin),
                      stored.begin() + static_cast<std::ptrdiff_t>(begin + n));
-        JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch.Modify(pages[i]));
+        JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch.Modify(pages[i]));
         storage::AddRow(*page, piece);
     }
     // The last page keeps room for small values of the column.
     JET_ASSIGN_OR_RETURN(const storage::PageBytes* tail, batch.Read(pages.back()));
-    if (storage::RowFits(*tail, lval::kMaxInline + 1)) JET_RETURN_IF_ERROR(maps_.Add(column.lval_free_map, pages.back()));
+    if (storage::RowFits(*tail, lval::kMaxInline + 1))
+        JET_RETURN_IF_ERROR(maps_.Add(column.lval_free_map, pages.back()));
     return Descriptor(length, lval::kFormChain, StoredPointer(pages[0], 0));
 }
 
-Status LongValueWriter::Release(const schema::ColumnDef& column, std::span<const uint8_t> field, uint32_t row_page) {
+Status LongValueWriter::Release(const schema::ColumnDef& column, std::span<const uint8_t> field,
+                                uint32_t row_page) {
     if (field.size() < lval::kDescriptorSize) return Status::Corrupt(row_page, "short long-value descriptor");
     uint32_t word = storage::LoadU32(field.data() + lval::kLengthAndForm);
     uint32_t form = word & lval::kFormMask;
@@ -129,17 +134,20 @@ Status LongValueWriter::Release(const schema::ColumnDef& column, std::span<const
         uint32_t page_number = pointer >> 8;
         uint16_t slot = static_cast<uint16_t>(pointer & 0xFF);
         JET_ASSIGN_OR_RETURN(const storage::PageBytes* page, batch.Read(page_number));
-        if (storage::LoadU32(page->data() + storage::data_page::kOwner) != storage::data_page::kLongValueOwner) {
+        if (storage::LoadU32(page->data() + storage::data_page::kOwner) !=
+            storage::data_page::kLongValueOwner) {
             return Status::Corrupt(page_number, "long value outside a long-value page");
         }
         JET_ASSIGN_OR_RETURN(storage::RowExtent row, storage::FindRow(*page, page_number, slot));
         uint32_t next = 0;
         if (form == lval::kFormChain) {
-            if (row.length < lval::kChainPointerSize) return Status::Corrupt(page_number, "short long-value row");
+            if (row.length < lval::kChainPointerSize)
+                return Status::Corrupt(page_number, "short long-value row");
             next = storage::LoadU32(page->data() + row.offset);
         }
-        JET_ASSIGN_OR_RETURN(storage::PageBytes* changed, batch.Modify(page_number));
-        storage::SetSlotFlags(*changed, slot, storage::data_page::kSlotDeleted | storage::data_page::kSlotRelocated);
+        JET_ASSIGN_OR_RETURN(storage::PageBytes * changed, batch.Modify(page_number));
+        storage::SetSlotFlags(*changed, slot,
+                              storage::data_page::kSlotDeleted | storage::data_page::kSlotRelocated);
         JET_RETURN_IF_ERROR(maps_.Add(column.lval_free_map, page_number));  // its space can be had again
         pointer = next;
     }

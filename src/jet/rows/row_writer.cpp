@@ -13,8 +13,8 @@ namespace jet::rows {
 namespace {
 
 Status WrongType(const schema::ColumnDef& column) {
-    return Status::WithDescription(ErrorNumber::kInvalidOperation,
-                                   "Data type conversion error.", "column " + column.name);
+    return Status::WithDescription(ErrorNumber::kInvalidOperation, "Data type conversion error.",
+                                   "column " + column.name);
 }
 
 bool IsIntegerKind(Value::Kind k) {
@@ -78,9 +78,11 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
             if (value.kind() == Value::Kind::kCurrency) {
                 scaled = value.integer();
             } else if (IsIntegerKind(value.kind())) {
-                if (std::llabs(value.integer()) > std::numeric_limits<int64_t>::max() / 10000) return WrongType(column);
+                if (std::llabs(value.integer()) > std::numeric_limits<int64_t>::max() / 10000)
+                    return WrongType(column);
                 scaled = value.integer() * 10000;
-            } else if (IsRealKind(value.kind()) && std::isfinite(value.real()) && std::fabs(value.real()) < 9.2e14) {
+            } else if (IsRealKind(value.kind()) && std::isfinite(value.real()) &&
+                       std::fabs(value.real()) < 9.2e14) {
                 scaled = static_cast<int64_t>(std::nearbyint(value.real() * 10000.0));
             } else {
                 return WrongType(column);
@@ -93,10 +95,14 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
         case ColumnType::kDouble:
         case ColumnType::kDateTime: {
             double d;
-            if (IsRealKind(value.kind())) d = value.real();
-            else if (value.kind() == Value::Kind::kCurrency) d = static_cast<double>(value.integer()) / 10000.0;
-            else if (IsIntegerKind(value.kind())) d = static_cast<double>(value.integer());
-            else return WrongType(column);
+            if (IsRealKind(value.kind()))
+                d = value.real();
+            else if (value.kind() == Value::Kind::kCurrency)
+                d = static_cast<double>(value.integer()) / 10000.0;
+            else if (IsIntegerKind(value.kind()))
+                d = static_cast<double>(value.integer());
+            else
+                return WrongType(column);
             if (column.type == ColumnType::kSingle) {
                 float f = static_cast<float>(d);
                 uint32_t bits;
@@ -112,7 +118,8 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
             return out;
         }
         case ColumnType::kGuid:
-            if (value.kind() != Value::Kind::kGuid && value.kind() != Value::Kind::kBinary) return WrongType(column);
+            if (value.kind() != Value::Kind::kGuid && value.kind() != Value::Kind::kBinary)
+                return WrongType(column);
             if (value.bytes().size() != row::kGuidSize) return WrongType(column);
             return value.bytes();
         case ColumnType::kNumeric: {
@@ -132,7 +139,8 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
             return EncodeText(value.text(), column.compressible());
         case ColumnType::kBinary:
         case ColumnType::kOle:
-            if (value.kind() != Value::Kind::kBinary && value.kind() != Value::Kind::kGuid) return WrongType(column);
+            if (value.kind() != Value::Kind::kBinary && value.kind() != Value::Kind::kGuid)
+                return WrongType(column);
             return value.bytes();
     }
     return WrongType(column);
@@ -153,8 +161,9 @@ RowWriter::RowWriter(const schema::TableDefinition& table) : table_(table) {
     }
 }
 
-Result<std::vector<uint8_t>> RowWriter::Encode(const std::vector<Value>& values,
-                                               const std::vector<std::optional<std::vector<uint8_t>>>& long_fields) const {
+Result<std::vector<uint8_t>> RowWriter::Encode(
+    const std::vector<Value>& values,
+    const std::vector<std::optional<std::vector<uint8_t>>>& long_fields) const {
     const auto& columns = table_.columns;
     std::vector<uint8_t> mask(mask_size_, 0);
     std::vector<uint8_t> row(row::kFixedArea + fixed_size_, 0);

@@ -25,8 +25,9 @@ class RowWriter {
     // The row's bytes. `values` in table column order; `long_fields[i]` holds column i's field bytes
     // when it is a non-Null Memo/OLE column. A value that does not fit its column type is
     // kInvalidOperation naming the column; a row over 4060 bytes is kFieldTooSmall (3163).
-    Result<std::vector<uint8_t>> Encode(const std::vector<Value>& values,
-                                        const std::vector<std::optional<std::vector<uint8_t>>>& long_fields) const;
+    Result<std::vector<uint8_t>> Encode(
+        const std::vector<Value>& values,
+        const std::vector<std::optional<std::vector<uint8_t>>>& long_fields) const;
 
     // Pads an encoded row to `length` bytes (zeros between the variable data and its end marker, as
     // an in-place update keeps the row's slot). REQUIRES: row.size() <= length.

@@ -8,11 +8,14 @@ Status CheckColumnRules(const schema::ColumnDef& column, const Value& value) {
     const auto& props = column.properties;
     if (value.is_null()) {
         // A Boolean is never Null in the row (its bit is the value); AutoNumbers are assigned.
-        if (props.required.value_or(false) && column.type != ColumnType::kBoolean && !column.is_auto_number()) {
-            return Status::WithDescription(ErrorNumber::kNullInRequired,
-                                           "The field '" + column.name + "' cannot contain a Null value because the "
-                                           "Required property for this field is set to True.  Enter a value in this field.",
-                                           "column " + column.name);
+        if (props.required.value_or(false) && column.type != ColumnType::kBoolean &&
+            !column.is_auto_number()) {
+            return Status::WithDescription(
+                ErrorNumber::kNullInRequired,
+                "The field '" + column.name +
+                    "' cannot contain a Null value because the "
+                    "Required property for this field is set to True.  Enter a value in this field.",
+                "column " + column.name);
         }
         return Status::OK();
     }
@@ -23,7 +26,8 @@ Status CheckColumnRules(const schema::ColumnDef& column, const Value& value) {
                                            "Field '" + column.name + "' cannot be a zero-length string.",
                                            "column " + column.name);
         }
-        if (column.type == ColumnType::kText && Utf16Length(value.text()) > static_cast<size_t>(column.length / 2)) {
+        if (column.type == ColumnType::kText &&
+            Utf16Length(value.text()) > static_cast<size_t>(column.length / 2)) {
             return Status::Error(ErrorNumber::kFieldTooSmall, "column " + column.name);
         }
     }

@@ -79,7 +79,8 @@ std::vector<uint8_t> EncodePropertyBlob(const std::vector<PropertyOwner>& owners
     return blob;
 }
 
-Result<std::vector<uint8_t>> SetColumnPropertiesInBlob(std::span<const uint8_t> blob, const std::string& column,
+Result<std::vector<uint8_t>> SetColumnPropertiesInBlob(std::span<const uint8_t> blob,
+                                                       const std::string& column,
                                                        const ColumnProperties& properties) {
     using namespace property_blob;
     JET_ASSIGN_OR_RETURN(std::vector<PropertyOwner> owners, ReadPropertyBlob(blob));

@@ -20,7 +20,8 @@ std::vector<uint8_t> EncodePropertyBlob(const std::vector<PropertyOwner>& owners
 
 // `blob` (possibly empty) with the given properties of `column` set; properties not given keep their
 // entries. A damaged blob is 3343.
-Result<std::vector<uint8_t>> SetColumnPropertiesInBlob(std::span<const uint8_t> blob, const std::string& column,
+Result<std::vector<uint8_t>> SetColumnPropertiesInBlob(std::span<const uint8_t> blob,
+                                                       const std::string& column,
                                                        const ColumnProperties& properties);
 
 }  // namespace jet::schema

@@ -184,7 +184,8 @@ Result<std::vector<uint8_t>> AppendColumnDefinition(const std::vector<uint8_t>& 
     StoreU16(h + tdef::kMaxColumnCount, static_cast<uint16_t>(column.column_id + 1));
     if (!column.is_fixed()) {
         uint16_t var = storage::LoadU16(h + tdef::kVariableColumnCount);
-        StoreU16(h + tdef::kVariableColumnCount, std::max<uint16_t>(var, static_cast<uint16_t>(column.variable_index + 1)));
+        StoreU16(h + tdef::kVariableColumnCount,
+                 std::max<uint16_t>(var, static_cast<uint16_t>(column.variable_index + 1)));
     }
     StoreU16(h + tdef::kColumnCount, static_cast<uint16_t>(columns + 1));
     StoreU32(h + tdef::kLength, static_cast<uint32_t>(out.size()));
@@ -195,7 +196,8 @@ Status WriteTableDefinitionPages(storage::PageAllocator& allocator, std::vector<
                                  const std::vector<uint8_t>& buffer) {
     constexpr size_t kPage = storage::kPageSize;
     constexpr size_t kContinuation = kPage - tdef::kPageHeaderSize;
-    size_t needed = buffer.size() <= kPage ? 1 : 1 + (buffer.size() - kPage + kContinuation - 1) / kContinuation;
+    size_t needed =
+        buffer.size() <= kPage ? 1 : 1 + (buffer.size() - kPage + kContinuation - 1) / kContinuation;
     if (needed > tdef::kMaxPages) {
         return Status::WithDescription(ErrorNumber::kInvalidOperation, "The table definition is too large.");
     }
@@ -207,7 +209,7 @@ Status WriteTableDefinitionPages(storage::PageAllocator& allocator, std::vector<
     storage::WriteBatch& batch = allocator.batch();
     size_t at = 0;
     for (size_t i = 0; i < pages.size(); ++i) {
-        JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch.Modify(pages[i]));
+        JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch.Modify(pages[i]));
         page->fill(0);
         size_t used;
         if (i == 0) {
@@ -232,14 +234,17 @@ Status WriteTableDefinitionPages(storage::PageAllocator& allocator, std::vector<
 }
 
 Status WriteTableCounters(storage::WriteBatch& batch, const TableDefinition& table) {
-    JET_ASSIGN_OR_RETURN(storage::PageBytes* page, batch.Modify(table.tdef_page));
-    if ((*page)[0] != storage::kPageTypeTableDefinition) return Status::Corrupt(table.tdef_page, "not a table definition");
+    JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch.Modify(table.tdef_page));
+    if ((*page)[0] != storage::kPageTypeTableDefinition)
+        return Status::Corrupt(table.tdef_page, "not a table definition");
     uint8_t* p = page->data();
     StoreU32(p + tdef::kRowCount, table.row_count);
     StoreU32(p + tdef::kLastAutoNumber, static_cast<uint32_t>(table.last_auto_number));
     for (const RealIndexDef& r : table.real_indexes) {
-        size_t at = tdef::kRealIndexCounts + tdef::kRealIndexCountSize * r.number + tdef::kUniqueEntryCountInCounts;
-        if (at + 4 > storage::kPageSize) return Status::Corrupt(table.tdef_page, "index counts outside the first page");
+        size_t at =
+            tdef::kRealIndexCounts + tdef::kRealIndexCountSize * r.number + tdef::kUniqueEntryCountInCounts;
+        if (at + 4 > storage::kPageSize)
+            return Status::Corrupt(table.tdef_page, "index counts outside the first page");
         StoreU32(p + at, r.unique_entry_count);
     }
     return Status::OK();

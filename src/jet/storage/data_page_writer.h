@@ -15,9 +15,9 @@
 namespace jet::storage {
 
 struct RowExtent {
-    uint16_t offset = 0;   // start of the row in the page
+    uint16_t offset = 0;  // start of the row in the page
     uint16_t length = 0;
-    uint16_t flags = 0;    // kSlotDeleted / kSlotRelocated bits of the slot
+    uint16_t flags = 0;  // kSlotDeleted / kSlotRelocated bits of the slot
 };
 
 // An empty data page owned by `owner` (a TDEF page, kLongValueOwner, 0 for usage-map holders).

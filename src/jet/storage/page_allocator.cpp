@@ -27,7 +27,7 @@ Status PageAllocator::MarkUsed(uint32_t page_number) {
         size_t byte = row.offset + kInlineBitmap + bit / 8;
         uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
         if (((*current)[byte] & mask) == 0) return Status::OK();
-        JET_ASSIGN_OR_RETURN(PageBytes* page, batch_.Modify(kGlobalMapPage));
+        JET_ASSIGN_OR_RETURN(PageBytes * page, batch_.Modify(kGlobalMapPage));
         (*page)[byte] = static_cast<uint8_t>((*page)[byte] & ~mask);
         return Status::OK();
     }
@@ -37,12 +37,13 @@ Status PageAllocator::MarkUsed(uint32_t page_number) {
         uint32_t bitmap_page = LoadU32(record + kReferencePages + 4 * k);
         if (bitmap_page == 0) return Status::OK();
         JET_ASSIGN_OR_RETURN(const PageBytes* bitmap, batch_.Read(bitmap_page));
-        if ((*bitmap)[0] != kPageTypeUsageBitmap) return Status::Corrupt(bitmap_page, "not a usage bitmap page");
+        if ((*bitmap)[0] != kPageTypeUsageBitmap)
+            return Status::Corrupt(bitmap_page, "not a usage bitmap page");
         uint32_t bit = page_number % kPagesPerBitmapPage;
         size_t byte = kBitmapPageData + bit / 8;
         uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
         if (((*bitmap)[byte] & mask) == 0) return Status::OK();
-        JET_ASSIGN_OR_RETURN(PageBytes* page, batch_.Modify(bitmap_page));
+        JET_ASSIGN_OR_RETURN(PageBytes * page, batch_.Modify(bitmap_page));
         (*page)[byte] = static_cast<uint8_t>((*page)[byte] & ~mask);
         return Status::OK();
     }

@@ -27,7 +27,8 @@ Result<Record> Locate(WriteBatch& batch, schema::RowPointer map) {
     JET_ASSIGN_OR_RETURN(RowExtent row, FindRow(*page, map.page, map.row));
     if (row.length < 1) return Status::Corrupt(map.page, "empty usage map record");
     uint8_t type = page->data()[row.offset];
-    if (type == kInline && row.length < kInlineBitmap) return Status::Corrupt(map.page, "short usage map record");
+    if (type == kInline && row.length < kInlineBitmap)
+        return Status::Corrupt(map.page, "short usage map record");
     if (type != kInline && type != kReference) return Status::Corrupt(map.page, "unknown usage map type");
     return Record{page, row};
 }
@@ -43,7 +44,8 @@ void CollectBits(const uint8_t* bitmap, size_t bytes, uint32_t base, std::vector
 
 }  // namespace
 
-std::vector<uint8_t> EncodeInlineMap(uint32_t start, const std::vector<uint32_t>& pages, size_t bitmap_bytes) {
+std::vector<uint8_t> EncodeInlineMap(uint32_t start, const std::vector<uint32_t>& pages,
+                                     size_t bitmap_bytes) {
     std::vector<uint8_t> record(kInlineBitmap + bitmap_bytes, 0);
     record[0] = kInline;
     StoreU32(record.data() + kInlineStart, start);
@@ -68,7 +70,8 @@ Result<std::vector<uint32_t>> UsageMapWriter::Pages(schema::RowPointer map) {
         uint32_t bitmap_page = LoadU32(r + kReferencePages + 4 * k);
         if (bitmap_page == 0) continue;
         JET_ASSIGN_OR_RETURN(const PageBytes* bitmap, batch.Read(bitmap_page));
-        if ((*bitmap)[0] != kPageTypeUsageBitmap) return Status::Corrupt(bitmap_page, "not a usage bitmap page");
+        if ((*bitmap)[0] != kPageTypeUsageBitmap)
+            return Status::Corrupt(bitmap_page, "not a usage bitmap page");
         CollectBits(bitmap->data() + kBitmapPageData, kPageSize - kBitmapPageData,
                     static_cast<uint32_t>(k * kPagesPerBitmapPage), pages);
         // The record may be re-read from a changed page; refresh the pointer.
@@ -101,7 +104,8 @@ Result<std::optional<uint32_t>> UsageMapWriter::LastPage(schema::RowPointer map)
     for (size_t k = pointers.size(); k-- > 0;) {
         if (pointers[k] == 0) continue;
         JET_ASSIGN_OR_RETURN(const PageBytes* bitmap, batch.Read(pointers[k]));
-        if ((*bitmap)[0] != kPageTypeUsageBitmap) return Status::Corrupt(pointers[k], "not a usage bitmap page");
+        if ((*bitmap)[0] != kPageTypeUsageBitmap)
+            return Status::Corrupt(pointers[k], "not a usage bitmap page");
         auto bit = highest(bitmap->data() + kBitmapPageData, kPageSize - kBitmapPageData);
         if (bit) return std::optional<uint32_t>(static_cast<uint32_t>(k * kPagesPerBitmapPage + *bit));
     }
@@ -122,7 +126,7 @@ Status UsageMapWriter::SetBit(schema::RowPointer map, uint32_t page, bool value)
             size_t byte = rec.row.offset + kInlineBitmap + (page - start) / 8;
             uint8_t mask = static_cast<uint8_t>(1u << ((page - start) % 8));
             if ((((*rec.page)[byte] & mask) != 0) == value) return Status::OK();
-            JET_ASSIGN_OR_RETURN(PageBytes* p, batch.Modify(map.page));
+            JET_ASSIGN_OR_RETURN(PageBytes * p, batch.Modify(map.page));
             (*p)[byte] = static_cast<uint8_t>(value ? ((*p)[byte] | mask) : ((*p)[byte] & ~mask));
             return Status::OK();
         }
@@ -135,7 +139,7 @@ Status UsageMapWriter::SetBit(schema::RowPointer map, uint32_t page, bool value)
         uint32_t new_start = lo - lo % 8;
         if (hi - new_start < bits) {
             std::vector<uint8_t> record = EncodeInlineMap(new_start, pages, bits / 8);
-            JET_ASSIGN_OR_RETURN(PageBytes* p, batch.Modify(map.page));
+            JET_ASSIGN_OR_RETURN(PageBytes * p, batch.Modify(map.page));
             std::memcpy(p->data() + rec.row.offset, record.data(), record.size());
             return Status::OK();
         }
@@ -145,7 +149,8 @@ Status UsageMapWriter::SetBit(schema::RowPointer map, uint32_t page, bool value)
     size_t count = (rec.row.length - 1) / 4;
     if (k >= count) {
         if (!value) return Status::OK();
-        return Status::WithDescription(ErrorNumber::kNotSupported, "the database has grown past what its usage map can hold",
+        return Status::WithDescription(ErrorNumber::kNotSupported,
+                                       "the database has grown past what its usage map can hold",
                                        "page " + std::to_string(page));
     }
     uint32_t bitmap_page = LoadU32(r + kReferencePages + 4 * k);
@@ -155,7 +160,7 @@ Status UsageMapWriter::SetBit(schema::RowPointer map, uint32_t page, bool value)
         JET_ASSIGN_OR_RETURN(bitmap_page, allocator_.Allocate(&bytes));
         (*bytes)[0] = kPageTypeUsageBitmap;
         (*bytes)[1] = 0x01;
-        JET_ASSIGN_OR_RETURN(PageBytes* holder, batch.Modify(map.page));
+        JET_ASSIGN_OR_RETURN(PageBytes * holder, batch.Modify(map.page));
         StoreU32(holder->data() + rec.row.offset + kReferencePages + 4 * k, bitmap_page);
     }
     JET_ASSIGN_OR_RETURN(const PageBytes* bitmap, batch.Read(bitmap_page));
@@ -164,7 +169,7 @@ Status UsageMapWriter::SetBit(schema::RowPointer map, uint32_t page, bool value)
     size_t byte = kBitmapPageData + bit / 8;
     uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
     if ((((*bitmap)[byte] & mask) != 0) == value) return Status::OK();
-    JET_ASSIGN_OR_RETURN(PageBytes* p, batch.Modify(bitmap_page));
+    JET_ASSIGN_OR_RETURN(PageBytes * p, batch.Modify(bitmap_page));
     (*p)[byte] = static_cast<uint8_t>(value ? ((*p)[byte] | mask) : ((*p)[byte] & ~mask));
     return Status::OK();
 }
@@ -179,7 +184,7 @@ Status UsageMapWriter::ToReference(schema::RowPointer map, uint32_t extra_page) 
     }
     uint16_t offset = rec.row.offset, length = rec.row.length;
     {
-        JET_ASSIGN_OR_RETURN(PageBytes* holder, batch.Modify(map.page));
+        JET_ASSIGN_OR_RETURN(PageBytes * holder, batch.Modify(map.page));
         std::memset(holder->data() + offset, 0, length);
         (*holder)[offset] = kReference;
     }

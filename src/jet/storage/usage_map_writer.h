@@ -18,8 +18,7 @@ namespace jet::storage {
 
 // An inline map record of 5 + bitmap_bytes bytes listing `pages`.
 // REQUIRES: every page in [start, start + 8 * bitmap_bytes).
-std::vector<uint8_t> EncodeInlineMap(uint32_t start, const std::vector<uint32_t>& pages,
-                                     size_t bitmap_bytes);
+std::vector<uint8_t> EncodeInlineMap(uint32_t start, const std::vector<uint32_t>& pages, size_t bitmap_bytes);
 
 class UsageMapWriter {
  public:

@@ -67,7 +67,8 @@ uint32_t WriteBatch::Append(PageBytes** bytes) {
 Status WriteBatch::Commit() {
     std::vector<std::pair<int, uint32_t>> order;
     order.reserve(dirty_.size());
-    for (const auto& [number, bytes] : dirty_) order.emplace_back(WriteOrder(number, *bytes, file_page_count_), number);
+    for (const auto& [number, bytes] : dirty_)
+        order.emplace_back(WriteOrder(number, *bytes, file_page_count_), number);
     std::sort(order.begin(), order.end());
     Status status;
     for (const auto& [cls, number] : order) {

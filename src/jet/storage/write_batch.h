@@ -46,8 +46,9 @@ class WriteBatch {
 
     bool empty() const { return dirty_.empty(); }
     bool Changed(uint32_t page_number) const { return dirty_.count(page_number) != 0; }
-    // Writes every changed page in the order above, then completes the operation (PageFile::CommitDone). The batch is empty afterwards.
-    // On an I/O error the file may hold part of the batch; each page written is whole.
+    // Writes every changed page in the order above, then completes the operation (PageFile::CommitDone). The
+    // batch is empty afterwards. On an I/O error the file may hold part of the batch; each page written is
+    // whole.
     Status Commit();
     // Forgets every change.
     void Discard();

@@ -30,8 +30,9 @@ TEST(DatabaseCreate, EmptyDatabaseHasTheSystemCatalog) {
     ASSERT_TRUE(db.ok()) << db.status().ToString();
     std::vector<std::string> names;
     for (const auto& e : (*db)->Catalog()) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Tables", "Databases", "Relationships", "MSysDb", "MSysObjects",
-                                               "MSysACEs", "MSysQueries", "MSysRelationships"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Tables", "Databases", "Relationships", "MSysDb", "MSysObjects",
+                                        "MSysACEs", "MSysQueries", "MSysRelationships"}));
     EXPECT_TRUE((*db)->Check().empty());
     for (const auto& line : (*db)->Check()) ADD_FAILURE() << line;
 }
@@ -46,8 +47,9 @@ TEST(DatabaseCreate, UserTableRowsReadBackAfterReopening) {
         auto table = (*db)->Table("TidxFonts");
         ASSERT_TRUE(table.ok());
         for (int i = 0; i < 300; ++i) {
-            jet::Row row = {Value(), Value::Text("Font " + std::to_string(i) + " Müller"), Value::Integer(int16_t(i)),
-                            i % 3 == 0 ? Value() : Value::Text(std::string(static_cast<size_t>(i * 20), 'x'))};
+            jet::Row row = {
+                Value(), Value::Text("Font " + std::to_string(i) + " Müller"), Value::Integer(int16_t(i)),
+                i % 3 == 0 ? Value() : Value::Text(std::string(static_cast<size_t>(i * 20), 'x'))};
             auto id = (*db)->InsertRow(**table, row);
             ASSERT_TRUE(id.ok()) << id.status().ToString();
         }
@@ -59,14 +61,20 @@ TEST(DatabaseCreate, UserTableRowsReadBackAfterReopening) {
     EXPECT_EQ((*table)->row_count, 300u);
     EXPECT_EQ((*table)->last_auto_number, 300);
     int n = 0;
-    ASSERT_TRUE((*db)->ScanRows(**table, [&](jet::RowId, const jet::Row& r) {
-        EXPECT_EQ(r[0], Value::Long(n + 1));
-        EXPECT_EQ(r[1], Value::Text("Font " + std::to_string(n) + " Müller"));
-        if (n % 3 == 0) EXPECT_TRUE(r[3].is_null());
-        else EXPECT_EQ(r[3], Value::Text(std::string(static_cast<size_t>(n * 20), 'x')));
-        ++n;
-        return true;
-    }).ok());
+    ASSERT_TRUE((*db)
+                    ->ScanRows(**table,
+                               [&](jet::RowId, const jet::Row& r) {
+                                   EXPECT_EQ(r[0], Value::Long(n + 1));
+                                   EXPECT_EQ(r[1], Value::Text("Font " + std::to_string(n) + " Müller"));
+                                   if (n % 3 == 0)
+                                       EXPECT_TRUE(r[3].is_null());
+                                   else
+                                       EXPECT_EQ(r[3],
+                                                 Value::Text(std::string(static_cast<size_t>(n * 20), 'x')));
+                                   ++n;
+                                   return true;
+                               })
+                    .ok());
     EXPECT_EQ(n, 300);
     for (const auto& line : (*db)->Check()) ADD_FAILURE() << line;
 }

@@ -4,7 +4,6 @@
 // may or may not be there. Both by injected failures after each page write (every cut point of
 // one insert that allocates data, long-value and index pages) and by killing a real writer process.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,10 +44,13 @@ std::vector<jet::Row> ReadAllRows(const std::string& path) {
     auto t = (*db)->Table("Texts");
     EXPECT_TRUE(t.ok());
     if (!t.ok()) return rows;
-    EXPECT_TRUE((*db)->ScanRows(**t, [&](jet::RowId, const jet::Row& r) {
-        rows.push_back(r);
-        return true;
-    }).ok());
+    EXPECT_TRUE((*db)
+                    ->ScanRows(**t,
+                               [&](jet::RowId, const jet::Row& r) {
+                                   rows.push_back(r);
+                                   return true;
+                               })
+                    .ok());
     return rows;
 }
 

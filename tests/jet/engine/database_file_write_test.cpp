@@ -30,9 +30,9 @@ std::vector<jet::Row> AllRows(jet::DatabaseFile& db, const std::string& table) {
     EXPECT_TRUE(t.ok());
     if (!t.ok()) return rows;
     EXPECT_TRUE(db.ScanRows(**t, [&](jet::RowId, const jet::Row& r) {
-        rows.push_back(r);
-        return true;
-    }).ok());
+                      rows.push_back(r);
+                      return true;
+                  }).ok());
     return rows;
 }
 
@@ -94,7 +94,8 @@ TEST(DatabaseFileWrite, UpdatedRowsKeepTheirIdsWhereverTheBytesGo) {
         expected.push_back(row);
     }
     for (int r : {0, 1, 2, 4}) {
-        jet::Row row = {Value::Long(r + 1), Text(std::string(250, char('k' + r))), Text(std::string(60, 'p'))};
+        jet::Row row = {Value::Long(r + 1), Text(std::string(250, char('k' + r))),
+                        Text(std::string(60, 'p'))};
         ASSERT_TRUE(db->UpdateRow(t, ids[r], row).ok());
         expected[r] = row;
     }
@@ -127,7 +128,8 @@ TEST(DatabaseFileWrite, ReplacedLongValuesGiveTheirSpaceBack) {
     EXPECT_LE(std::filesystem::file_size(path), size_before + 2 * 4096);
     db.reset();
     auto reopened = Reopen(path);
-    EXPECT_EQ(AllRows(*reopened, "T"), (std::vector<jet::Row>{{Value::Long(1), Text(std::string(1500, char('b' + 49 % 20)))}}));
+    EXPECT_EQ(AllRows(*reopened, "T"),
+              (std::vector<jet::Row>{{Value::Long(1), Text(std::string(1500, char('b' + 49 % 20)))}}));
     ExpectSound(*reopened);
 }
 
@@ -159,10 +161,13 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
         const char* why;
     };
     const Case cases[] = {
-        {{Value(), Text("01234567890"), Text("x"), Value()}, ErrorNumber::kFieldTooSmall, "11 characters in Text(10)"},
+        {{Value(), Text("01234567890"), Text("x"), Value()},
+         ErrorNumber::kFieldTooSmall,
+         "11 characters in Text(10)"},
         {{Value(), Value(), Text("x"), Value()}, ErrorNumber::kNullInRequired, "Null in a required column"},
         {{Value(), Text("b"), Text(""), Value()}, ErrorNumber::kZeroLength, "zero-length text not allowed"},
-        {{Value(), Text("A1"), Text("x"), Text(std::string(9000, 'w'))}, ErrorNumber::kDuplicateKey,
+        {{Value(), Text("A1"), Text("x"), Text(std::string(9000, 'w'))},
+         ErrorNumber::kDuplicateKey,
          "duplicate in a unique index (keys ignore case), with a long value that would be written first"},
     };
     for (const Case& c : cases) {
@@ -174,7 +179,10 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
     }
     // The same rules hold for a row being replaced.
     jet::RowId first{};
-    ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId id, const jet::Row&) { first = id; return false; }).ok());
+    ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId id, const jet::Row&) {
+                      first = id;
+                      return false;
+                  }).ok());
     auto status = db->UpdateRow(t, first, {Value::Long(1), Value(), Text("x"), Value()});
     EXPECT_EQ(status.number(), ErrorNumber::kNullInRequired);
     EXPECT_EQ(jet::test_files::ReadAll(path), before);
@@ -194,9 +202,11 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     const std::string path = dir.File("c.ovs");
     {
         auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(NewTable("Lang").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+        ASSERT_TRUE(
+            db->CreateTable(NewTable("Lang").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Lang").value();
-        for (int i = 0; i < 20; ++i) ASSERT_TRUE(db->InsertRow(t, {Value(), Text("row " + std::to_string(i))}).ok());
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(db->InsertRow(t, {Value(), Text("row " + std::to_string(i))}).ok());
     }
     {
         auto db = Reopen(path, true);
@@ -217,16 +227,18 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
         later.allow_zero_length = false;
         ASSERT_TRUE(db->SetColumnProperties("Lang", "Remark", later).ok());
         const jet::schema::TableDefinition& t = *db->Table("Lang").value();
-        ASSERT_TRUE(db->InsertRow(t, {Value(), Text("new"), Text("neu"), Text(std::string(3000, 'r')), Value::Long(7)}).ok());
+        ASSERT_TRUE(db->InsertRow(t, {Value(), Text("new"), Text("neu"), Text(std::string(3000, 'r')),
+                                      Value::Long(7)})
+                        .ok());
         EXPECT_EQ(db->InsertRow(t, {Value(), Text("bad"), Text("x"), Text(""), Value()}).status().number(),
                   ErrorNumber::kZeroLength);
         // Rows written before the columns existed take values in them (the merge fills new language
         // columns this way): each grows past its old length.
         std::vector<jet::RowId> old_ids;
         ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId id, const jet::Row& r) {
-            if (r[1].text().rfind("row ", 0) == 0) old_ids.push_back(id);
-            return true;
-        }).ok());
+                          if (r[1].text().rfind("row ", 0) == 0) old_ids.push_back(id);
+                          return true;
+                      }).ok());
         ASSERT_EQ(old_ids.size(), 20u);
         for (size_t i = 0; i < old_ids.size(); i += 2) {
             jet::Row r = db->ReadRow(t, old_ids[i]).value();
@@ -238,9 +250,11 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     auto db = Reopen(path);
     std::vector<jet::Row> rows = AllRows(*db, "Lang");
     ASSERT_EQ(rows.size(), 21u);
-    EXPECT_EQ(rows[0], (jet::Row{Value::Long(1), Text("row 0"), Text("Übersetzung 0"), Value(), Value::Long(0)}));
+    EXPECT_EQ(rows[0],
+              (jet::Row{Value::Long(1), Text("row 0"), Text("Übersetzung 0"), Value(), Value::Long(0)}));
     EXPECT_EQ(rows[1], (jet::Row{Value::Long(2), Text("row 1"), Value(), Value(), Value()}));
-    EXPECT_EQ(rows[20], (jet::Row{Value::Long(21), Text("new"), Text("neu"), Text(std::string(3000, 'r')), Value::Long(7)}));
+    EXPECT_EQ(rows[20], (jet::Row{Value::Long(21), Text("new"), Text("neu"), Text(std::string(3000, 'r')),
+                                  Value::Long(7)}));
     const jet::schema::TableDefinition& t = *db->Table("Lang").value();
     ASSERT_EQ(t.columns.size(), 5u);
     EXPECT_EQ(t.columns[2].properties.allow_zero_length, true);
@@ -274,7 +288,10 @@ TEST(DatabaseFileWrite, ShortLongValuesLeaveTheRowWhenItWouldBeTooLong) {
 TEST(DatabaseFileWrite, AutoNumberGuidsAreDrawnForNewRows) {
     testlib::TempDir dir;
     auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("g.ovs")).value();
-    ASSERT_TRUE(db->CreateTable(NewTable("G").Column("Key", ColumnType::kGuid, 16, 0x40).Column("N", ColumnType::kLong).def()).ok());
+    ASSERT_TRUE(
+        db->CreateTable(
+              NewTable("G").Column("Key", ColumnType::kGuid, 16, 0x40).Column("N", ColumnType::kLong).def())
+            .ok());
     const jet::schema::TableDefinition& t = *db->Table("G").value();
     jet::RowId a = db->InsertRow(t, {Value(), Value::Long(1)}).value();
     jet::RowId b = db->InsertRow(t, {Value(), Value::Long(2)}).value();
@@ -291,9 +308,11 @@ TEST(DatabaseFileWrite, ADefinitionThatOutgrowsItsPageContinuesOnANewOne) {
     const std::string path = dir.File("wide.ovs");
     {
         auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(NewTable("Wide").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+        ASSERT_TRUE(
+            db->CreateTable(NewTable("Wide").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Wide").value();
-        for (int i = 0; i < 10; ++i) ASSERT_TRUE(db->InsertRow(t, {Value(), Text("r" + std::to_string(i))}).ok());
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(db->InsertRow(t, {Value(), Text("r" + std::to_string(i))}).ok());
         // 40 columns with 60-character names need about 6 KB of definition.
         for (int c = 0; c < 40; ++c) {
             std::string name = "Sprache_" + std::to_string(c) + "_" + std::string(50, 'x');

@@ -11,7 +11,8 @@ namespace jet::write_test {
 
 // A column to append with AddColumn: Text of `bytes` (two per character), compressible, as Access
 // makes them.
-inline schema::ColumnDef TextColumn(const std::string& name, uint16_t bytes, std::optional<bool> allow_zero_length) {
+inline schema::ColumnDef TextColumn(const std::string& name, uint16_t bytes,
+                                    std::optional<bool> allow_zero_length) {
     schema::ColumnDef c;
     c.name = name;
     c.type = ColumnType::kText;
@@ -39,7 +40,8 @@ class NewTable {
         return Index("PrimaryKey", {static_cast<uint16_t>(def_.columns.size() - 1)}, 0x89, 1);
     }
     // flags: 0x01 unique, 0x08 required; type 1 primary key.
-    NewTable& Index(const std::string& name, std::vector<uint16_t> columns, uint8_t flags = 0x80, uint8_t type = 0) {
+    NewTable& Index(const std::string& name, std::vector<uint16_t> columns, uint8_t flags = 0x80,
+                    uint8_t type = 0) {
         schema::RealIndexDef r;
         for (uint16_t id : columns) r.columns.push_back({id, true});
         r.flags = flags;
