@@ -112,6 +112,12 @@ TEST(WrittenFilesInterop, MdbtoolsReadsWhatWeWrote) {
     interop::Outcome o =
         interop::CompareWithMdbtools(path, dir.path(), "AllTypes.Bin AllTypes.Pic AllTypes.Guid");
     EXPECT_TRUE(o.agreed) << o.report;
+    // mdb-schema reads the definitions: every table and the columns added later.
+    std::string schema;
+    ASSERT_EQ(interop::Run("mdb-schema " + interop::detail::Quote(path), &schema), 0) << schema;
+    for (const char* name : {"[AllTypes]", "[Sprachen]", "[Kürzel]", "[Guid]", "[Note]", "[Text_39_"}) {
+        EXPECT_NE(schema.find(name), std::string::npos) << name << "\n" << schema.substr(0, 3000);
+    }
 }
 
 }  // namespace
