@@ -46,9 +46,10 @@ jet::Status Generate(const std::string& path, size_t rows) {
     if (!db.ok()) return db.status();
     jet::schema::TableDefinition def;
     def.name = "TidxTexts";
-    def.columns = {Column("ID", jet::ColumnType::kLong, 4, 0x07), Column("ParentID", jet::ColumnType::kLong, 4, 0x03),
-                   Column("Type", jet::ColumnType::kInteger, 2, 0x03), Column("Name", jet::ColumnType::kText, 200, 0x02),
-                   Column("Text", jet::ColumnType::kText, 510, 0x02)};
+    def.columns = {
+        Column("ID", jet::ColumnType::kLong, 4, 0x07), Column("ParentID", jet::ColumnType::kLong, 4, 0x03),
+        Column("Type", jet::ColumnType::kInteger, 2, 0x03), Column("Name", jet::ColumnType::kText, 200, 0x02),
+        Column("Text", jet::ColumnType::kText, 510, 0x02)};
     jet::schema::RealIndexDef pk;
     pk.columns.push_back({0, true});
     pk.flags = 0x89;
@@ -65,7 +66,9 @@ jet::Status Generate(const std::string& path, size_t rows) {
         jet::Row row = {jet::Value::Long(id), jet::Value::Long(static_cast<int32_t>(i / 50)),
                         jet::Value::Integer(static_cast<int16_t>(i % 3 - 1)),
                         jet::Value::Text("Text_" + std::to_string(i)),
-                        jet::Value::Text("Meldung " + std::to_string(i) + ": Pumpe \xC3\xBC" "berlastet, Anlage " +
+                        jet::Value::Text("Meldung " + std::to_string(i) +
+                                         ": Pumpe \xC3\xBC"
+                                         "berlastet, Anlage " +
                                          std::to_string(i % 97))};
         auto inserted = (*db)->InsertRow(**table, row);
         if (!inserted.ok()) return inserted.status();
@@ -194,21 +197,26 @@ int main(int argc, char** argv) {
     std::vector<double> engine, mdb, exported;
     for (size_t r = 0; r < repeat; ++r) {
         engine.push_back(EngineScan(target, &rows));
-        mdb.push_back(CommandRun("mdb-export " + Quote(target.file) + " " + Quote(target.table) + " > /dev/null"));
+        mdb.push_back(
+            CommandRun("mdb-export " + Quote(target.file) + " " + Quote(target.table) + " > /dev/null"));
         if (have_tool) {
             exported.push_back(CommandRun(Quote(tool) + " export " + Quote(target.file) + " --table " +
                                           Quote(target.table) + " > /dev/null"));
         }
     }
     Stats e = Summarize(engine), m = Summarize(mdb);
-    std::printf("full scan of %s in %s: %zu rows, %zu runs each\n", target.table.c_str(), target.file.c_str(), rows, repeat);
+    std::printf("full scan of %s in %s: %zu rows, %zu runs each\n", target.table.c_str(), target.file.c_str(),
+                rows, repeat);
     std::printf("(%zu bytes of values decoded per scan)\n", text_bytes_seen);
     std::printf("%-28s %12s %12s %14s\n", "reader", "best [ms]", "median [ms]", "rows/s (best)");
-    std::printf("%-28s %12.2f %12.2f %14.0f\n", "engine ScanRows", e.best * 1e3, e.median * 1e3, rows / e.best);
-    std::printf("%-28s %12.2f %12.2f %14.0f\n", "mdb-export (mdbtools)", m.best * 1e3, m.median * 1e3, rows / m.best);
+    std::printf("%-28s %12.2f %12.2f %14.0f\n", "engine ScanRows", e.best * 1e3, e.median * 1e3,
+                rows / e.best);
+    std::printf("%-28s %12.2f %12.2f %14.0f\n", "mdb-export (mdbtools)", m.best * 1e3, m.median * 1e3,
+                rows / m.best);
     if (have_tool) {
         Stats x = Summarize(exported);
-        std::printf("%-28s %12.2f %12.2f %14.0f\n", "ovs-jet export (JSON)", x.best * 1e3, x.median * 1e3, rows / x.best);
+        std::printf("%-28s %12.2f %12.2f %14.0f\n", "ovs-jet export (JSON)", x.best * 1e3, x.median * 1e3,
+                    rows / x.best);
         std::printf("ratio mdb-export / ovs-jet export (median): %.2f\n", m.median / x.median);
     }
     std::printf("ratio mdb-export / engine scan (median): %.2f\n", m.median / e.median);

@@ -18,7 +18,8 @@ class MemoryFile final : public jet::RandomAccessFile {
     explicit MemoryFile(std::vector<uint8_t>* bytes) : bytes_(bytes) {}
     jet::Result<uint64_t> Size() const override { return static_cast<uint64_t>(bytes_->size()); }
     jet::Status ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
-        if (offset > bytes_->size() || bytes_->size() - offset < out.size()) return jet::Status::IoError("short read");
+        if (offset > bytes_->size() || bytes_->size() - offset < out.size())
+            return jet::Status::IoError("short read");
         std::memcpy(out.data(), bytes_->data() + offset, out.size());
         return jet::Status::OK();
     }
@@ -64,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)(*db)->CountRows(**table).ok();
         for (const auto& index : (*table)->real_indexes) {
             size_t entries = 0;
-            (void)(*db)->ForEachIndexEntry(**table, index, [&entries](jet::RowId) { return ++entries < 100000; }).ok();
+            (void)(*db)
+                ->ForEachIndexEntry(**table, index, [&entries](jet::RowId) { return ++entries < 100000; })
+                .ok();
         }
     }
     (void)(*db)->Check();

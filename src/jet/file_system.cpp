@@ -2,12 +2,13 @@
 // (the page file caches pages).
 #include "jet/file_system.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace jet {
 namespace {
@@ -36,7 +37,8 @@ class PosixFile final : public RandomAccessFile {
                 return Status::IoError(ErrnoText("cannot read", path_, errno));
             }
             if (n == 0) {
-                return Status::IoError("short read in " + path_ + " at offset " + std::to_string(offset + done));
+                return Status::IoError("short read in " + path_ + " at offset " +
+                                       std::to_string(offset + done));
             }
             done += static_cast<size_t>(n);
         }
@@ -46,7 +48,8 @@ class PosixFile final : public RandomAccessFile {
     Status WriteAt(uint64_t offset, std::span<const uint8_t> data) override {
         size_t done = 0;
         while (done < data.size()) {
-            ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+            ssize_t n =
+                ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return Status::IoError(ErrnoText("cannot write", path_, errno));
@@ -71,9 +74,15 @@ class PosixFileSystem final : public FileSystem {
     Result<std::unique_ptr<RandomAccessFile>> Open(const std::string& path, OpenMode mode) override {
         int flags = O_CLOEXEC;
         switch (mode) {
-            case OpenMode::kReadOnly: flags |= O_RDONLY; break;
-            case OpenMode::kReadWrite: flags |= O_RDWR; break;
-            case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+            case OpenMode::kReadOnly:
+                flags |= O_RDONLY;
+                break;
+            case OpenMode::kReadWrite:
+                flags |= O_RDWR;
+                break;
+            case OpenMode::kCreateNew:
+                flags |= O_RDWR | O_CREAT | O_EXCL;
+                break;
         }
         int fd = ::open(path.c_str(), flags, 0666);
         if (fd < 0) {

@@ -43,20 +43,30 @@ TEST(CorpusTest, ExportAgreesWithTheIndependentDumps) {
         ASSERT_TRUE(fs::exists(expected));
         std::string actual = dir.File(name + ".json");
         std::string out;
-        ASSERT_EQ(RunCommand(Quote(tool) + " export " + Quote(e.path().string()) + " > " + Quote(actual) + " 2>&1", &out), 0)
+        ASSERT_EQ(
+            RunCommand(Quote(tool) + " export " + Quote(e.path().string()) + " > " + Quote(actual) + " 2>&1",
+                       &out),
+            0)
             << out;
         out.clear();
-        EXPECT_EQ(RunCommand(Quote(compare) + " " + Quote(expected) + " " + Quote(actual) + " 2>&1", &out), 0) << out;
+        EXPECT_EQ(RunCommand(Quote(compare) + " " + Quote(expected) + " " + Quote(actual) + " 2>&1", &out), 0)
+            << out;
         out.clear();
         EXPECT_EQ(RunCommand(Quote(tool) + " check " + Quote(e.path().string()) + " 2>&1", &out), 0) << out;
         // With the system tables (odd column types, long binary values) the dump is still valid
         // JSON: the comparison script reads it (a dump it cannot read is exit status 2).
         std::string with_system = dir.File(name + ".system.json");
         out.clear();
-        ASSERT_EQ(RunCommand(Quote(tool) + " export --system " + Quote(e.path().string()) + " > " + Quote(with_system) +
-                                 " 2>&1", &out), 0) << out;
+        ASSERT_EQ(RunCommand(Quote(tool) + " export --system " + Quote(e.path().string()) + " > " +
+                                 Quote(with_system) + " 2>&1",
+                             &out),
+                  0)
+            << out;
         out.clear();
-        EXPECT_EQ(RunCommand(Quote(compare) + " " + Quote(with_system) + " " + Quote(with_system) + " 2>&1", &out), 0) << out;
+        EXPECT_EQ(
+            RunCommand(Quote(compare) + " " + Quote(with_system) + " " + Quote(with_system) + " 2>&1", &out),
+            0)
+            << out;
         ++files;
     }
     EXPECT_GT(files, 0);

@@ -1,7 +1,6 @@
 // The inspection tool as users run it: exit statuses, where messages go, and what each command
 // prints, on a file our writer makes (so the test needs no corpus).
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>

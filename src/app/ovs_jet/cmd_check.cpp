@@ -9,7 +9,8 @@ namespace {
 
 int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const Command& self = *FindCommand("check");
-    if (args.size() != 1) return UsageError(self, args.empty() ? "no FILE given" : "more than one FILE given", err);
+    if (args.size() != 1)
+        return UsageError(self, args.empty() ? "no FILE given" : "more than one FILE given", err);
     if (args[0].rfind("--", 0) == 0) return UsageError(self, "unknown option " + args[0], err);
     auto db = OpenDatabase(args[0], err);
     if (!db) return 1;

@@ -20,9 +20,11 @@ void WriteColumns(const jet::schema::TableDefinition& t, std::ostream& out) {
     for (size_t k = 0; k < t.columns.size(); ++k) {
         const jet::schema::ColumnDef& c = t.columns[k];
         out << (k == 0 ? "\n" : ",\n") << "        {\"name\": " << JsonString(c.name) << ", \"type\": \""
-            << TypeName(c.type) << "\", \"typeCode\": " << static_cast<int>(c.type) << ", \"length\": " << c.size();
+            << TypeName(c.type) << "\", \"typeCode\": " << static_cast<int>(c.type)
+            << ", \"length\": " << c.size();
         if (c.type == jet::ColumnType::kNumeric) {
-            out << ", \"precision\": " << static_cast<int>(c.precision) << ", \"scale\": " << static_cast<int>(c.scale);
+            out << ", \"precision\": " << static_cast<int>(c.precision)
+                << ", \"scale\": " << static_cast<int>(c.scale);
         }
         out << ", \"autoNumber\": " << ((c.flags & 0x44) != 0 ? "true" : "false") << ", \"properties\": {"
             << "\"AllowZeroLength\": " << OptionalBool(c.properties.allow_zero_length)
@@ -48,7 +50,8 @@ void WriteIndexes(const jet::schema::TableDefinition& t, std::ostream& out) {
         first = false;
         for (size_t k = 0; k < r.columns.size(); ++k) {
             const jet::schema::ColumnDef* c = t.FindColumnById(r.columns[k].column_id);
-            out << (k ? ", " : "") << "{\"name\": " << JsonString(c ? c->name : "#" + std::to_string(r.columns[k].column_id))
+            out << (k ? ", " : "")
+                << "{\"name\": " << JsonString(c ? c->name : "#" + std::to_string(r.columns[k].column_id))
                 << ", \"ascending\": " << (r.columns[k].ascending ? "true" : "false") << "}";
         }
         out << "], \"primaryKey\": " << (l->primary_key() ? "true" : "false")
@@ -60,7 +63,8 @@ void WriteIndexes(const jet::schema::TableDefinition& t, std::ostream& out) {
     out << "\n      ],\n";
 }
 
-int RunExport(const Command& self, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunExport(const Command& self, const std::vector<std::string>& args, std::ostream& out,
+              std::ostream& err) {
     std::string path;
     std::vector<std::string> only;
     bool with_system = false;
@@ -99,22 +103,27 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
         tables = chosen;
     }
 
-    std::string file_name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    out << "{\n  \"file\": " << JsonString(file_name) << ",\n  \"format\": \"" << FormatName(*db) << "\",\n  \"tables\": [";
+    std::string file_name =
+        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    out << "{\n  \"file\": " << JsonString(file_name) << ",\n  \"format\": \"" << FormatName(*db)
+        << "\",\n  \"tables\": [";
     for (size_t n = 0; n < tables.size(); ++n) {
         auto table = db->Table(tables[n]->name);
         if (!table.ok()) {
-            err << "ovs-jet export: " << path << ": table " << tables[n]->name << ": " << ErrorText(table.status()) << "\n";
+            err << "ovs-jet export: " << path << ": table " << tables[n]->name << ": "
+                << ErrorText(table.status()) << "\n";
             return 1;
         }
         const jet::schema::TableDefinition& t = **table;
         auto count = db->CountRows(t);
         if (!count.ok()) {
-            err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(count.status()) << "\n";
+            err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(count.status())
+                << "\n";
             return 1;
         }
-        out << (n == 0 ? "\n" : ",\n") << "    {\n      \"name\": " << JsonString(t.name) << ",\n      \"system\": "
-            << (tables[n]->system ? "true" : "false") << ",\n      \"rowCount\": " << *count << ",\n";
+        out << (n == 0 ? "\n" : ",\n") << "    {\n      \"name\": " << JsonString(t.name)
+            << ",\n      \"system\": " << (tables[n]->system ? "true" : "false")
+            << ",\n      \"rowCount\": " << *count << ",\n";
         WriteColumns(t, out);
         WriteIndexes(t, out);
         out << "      \"rows\": [";

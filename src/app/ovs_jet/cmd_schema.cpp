@@ -11,7 +11,8 @@ namespace {
 
 std::string ColumnLine(const jet::schema::ColumnDef& c) {
     std::string s = "  " + c.name + "  " + TypeName(c.type);
-    if (c.type == jet::ColumnType::kText || c.type == jet::ColumnType::kBinary) s += "(" + std::to_string(c.size()) + ")";
+    if (c.type == jet::ColumnType::kText || c.type == jet::ColumnType::kBinary)
+        s += "(" + std::to_string(c.size()) + ")";
     if (c.type == jet::ColumnType::kNumeric) {
         s += "(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
     }
@@ -70,7 +71,8 @@ int RunSchema(const std::vector<std::string>& args, std::ostream& out, std::ostr
             if (t.status().number() == jet::ErrorNumber::kTableNotFound) {
                 err << "ovs-jet schema: " << args[0] << ": no table named '" << names[i] << "'\n";
             } else {
-                err << "ovs-jet schema: " << args[0] << ": table " << names[i] << ": " << ErrorText(t.status()) << "\n";
+                err << "ovs-jet schema: " << args[0] << ": table " << names[i] << ": "
+                    << ErrorText(t.status()) << "\n";
             }
             return 1;
         }
@@ -81,8 +83,8 @@ int RunSchema(const std::vector<std::string>& args, std::ostream& out, std::ostr
 }
 
 const CommandRegistration kRegistration(Command{
-    "schema", "FILE [TABLE]", "show the columns (type, size, properties) and indexes of the user tables or of TABLE",
-    RunSchema});
+    "schema", "FILE [TABLE]",
+    "show the columns (type, size, properties) and indexes of the user tables or of TABLE", RunSchema});
 
 }  // namespace
 }  // namespace ovs_jet

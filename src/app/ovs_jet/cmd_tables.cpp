@@ -29,8 +29,8 @@ int RunTables(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
-const CommandRegistration kRegistration(
-    Command{"tables", "FILE [--system]", "list the user tables (with --system also the system tables)", RunTables});
+const CommandRegistration kRegistration(Command{
+    "tables", "FILE [--system]", "list the user tables (with --system also the system tables)", RunTables});
 
 }  // namespace
 }  // namespace ovs_jet

@@ -28,7 +28,8 @@ std::string Number(double v, int digits) {
     char buf[40];
     for (int precision = digits == 9 ? 6 : 15; precision <= digits; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-        bool same = digits == 9 ? std::strtof(buf, nullptr) == static_cast<float>(v) : std::strtod(buf, nullptr) == v;
+        bool same =
+            digits == 9 ? std::strtof(buf, nullptr) == static_cast<float>(v) : std::strtod(buf, nullptr) == v;
         if (same) break;
     }
     return buf;
@@ -60,13 +61,27 @@ void AppendJsonString(const std::string& text, std::string* out) {
         if (p == end) break;
         unsigned char c = static_cast<unsigned char>(*p++);
         switch (c) {
-            case '"': *out += "\\\""; break;
-            case '\\': *out += "\\\\"; break;
-            case '\n': *out += "\\n"; break;
-            case '\r': *out += "\\r"; break;
-            case '\t': *out += "\\t"; break;
-            case '\b': *out += "\\b"; break;
-            case '\f': *out += "\\f"; break;
+            case '"':
+                *out += "\\\"";
+                break;
+            case '\\':
+                *out += "\\\\";
+                break;
+            case '\n':
+                *out += "\\n";
+                break;
+            case '\r':
+                *out += "\\r";
+                break;
+            case '\t':
+                *out += "\\t";
+                break;
+            case '\b':
+                *out += "\\b";
+                break;
+            case '\f':
+                *out += "\\f";
+                break;
             default: {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
@@ -89,7 +104,8 @@ std::string CurrencyText(int64_t v) {
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%s%llu.%04llu", negative ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / 10000), static_cast<unsigned long long>(magnitude % 10000));
+                  static_cast<unsigned long long>(magnitude / 10000),
+                  static_cast<unsigned long long>(magnitude % 10000));
     return buf;
 }
 
@@ -129,25 +145,30 @@ std::string DateTimeText(double v) {
     CivilFromDays(days - 25569, &y, &m, &d);  // 1899-12-30 is 25569 days before 1970-01-01
     int64_t seconds = ms / 1000;
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
-                          static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                          static_cast<long long>(seconds % 60));
-    if (ms % 1000 != 0) std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ".%03lld", static_cast<long long>(ms % 1000));
+    int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(y),
+                          m, d, static_cast<long long>(seconds / 3600),
+                          static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    if (ms % 1000 != 0)
+        std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ".%03lld",
+                      static_cast<long long>(ms % 1000));
     return buf;
 }
 
 std::string GuidText(const std::vector<uint8_t>& g) {
     if (g.size() != 16) return "";
     char buf[48];
-    std::snprintf(buf, sizeof buf, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g[3], g[2],
-                  g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+    std::snprintf(buf, sizeof buf, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13],
+                  g[14], g[15]);
     return buf;
 }
 
 void AppendJsonValue(const jet::Value& v, std::string* out) {
     using Kind = jet::Value::Kind;
     switch (v.kind()) {
-        case Kind::kText: AppendJsonString(v.text(), out); return;
+        case Kind::kText:
+            AppendJsonString(v.text(), out);
+            return;
         case Kind::kByte:
         case Kind::kInteger:
         case Kind::kLong: {
@@ -156,29 +177,40 @@ void AppendJsonValue(const jet::Value& v, std::string* out) {
             out->append(buf, static_cast<size_t>(n));
             return;
         }
-        default: *out += JsonValue(v);
+        default:
+            *out += JsonValue(v);
     }
 }
 
 std::string JsonValue(const jet::Value& v) {
     using Kind = jet::Value::Kind;
     switch (v.kind()) {
-        case Kind::kNull: return "null";
-        case Kind::kBoolean: return v.integer() != 0 ? "true" : "false";
+        case Kind::kNull:
+            return "null";
+        case Kind::kBoolean:
+            return v.integer() != 0 ? "true" : "false";
         case Kind::kByte:
         case Kind::kInteger:
-        case Kind::kLong: return std::to_string(v.integer());
-        case Kind::kCurrency: return "\"" + CurrencyText(v.integer()) + "\"";
-        case Kind::kSingle: return Number(v.real(), 9);
-        case Kind::kDouble: return Number(v.real(), 17);
+        case Kind::kLong:
+            return std::to_string(v.integer());
+        case Kind::kCurrency:
+            return "\"" + CurrencyText(v.integer()) + "\"";
+        case Kind::kSingle:
+            return Number(v.real(), 9);
+        case Kind::kDouble:
+            return Number(v.real(), 17);
         case Kind::kDateTime: {
             std::string t = DateTimeText(v.real());
             return t.empty() ? Number(v.real(), 17) : "\"" + t + "\"";
         }
-        case Kind::kText: return JsonString(v.text());
-        case Kind::kBinary: return Hex(v.bytes());
-        case Kind::kGuid: return "\"" + GuidText(v.bytes()) + "\"";
-        case Kind::kNumeric: return "\"" + DecimalText(v.numeric()) + "\"";
+        case Kind::kText:
+            return JsonString(v.text());
+        case Kind::kBinary:
+            return Hex(v.bytes());
+        case Kind::kGuid:
+            return "\"" + GuidText(v.bytes()) + "\"";
+        case Kind::kNumeric:
+            return "\"" + DecimalText(v.numeric()) + "\"";
     }
     return "null";
 }
@@ -186,23 +218,36 @@ std::string JsonValue(const jet::Value& v) {
 std::string TypeName(jet::ColumnType type) {
     using T = jet::ColumnType;
     switch (type) {
-        case T::kBoolean: return "BOOLEAN";
-        case T::kByte: return "BYTE";
-        case T::kInteger: return "INT";
-        case T::kLong: return "LONG";
-        case T::kCurrency: return "MONEY";
-        case T::kSingle: return "FLOAT";
-        case T::kDouble: return "DOUBLE";
-        case T::kDateTime: return "SHORT_DATE_TIME";
-        case T::kBinary: return "BINARY";
-        case T::kText: return "TEXT";
-        case T::kOle: return "OLE";
-        case T::kMemo: return "MEMO";
-        case T::kGuid: return "GUID";
-        case T::kNumeric: return "NUMERIC";
+        case T::kBoolean:
+            return "BOOLEAN";
+        case T::kByte:
+            return "BYTE";
+        case T::kInteger:
+            return "INT";
+        case T::kLong:
+            return "LONG";
+        case T::kCurrency:
+            return "MONEY";
+        case T::kSingle:
+            return "FLOAT";
+        case T::kDouble:
+            return "DOUBLE";
+        case T::kDateTime:
+            return "SHORT_DATE_TIME";
+        case T::kBinary:
+            return "BINARY";
+        case T::kText:
+            return "TEXT";
+        case T::kOle:
+            return "OLE";
+        case T::kMemo:
+            return "MEMO";
+        case T::kGuid:
+            return "GUID";
+        case T::kNumeric:
+            return "NUMERIC";
     }
     return "UNKNOWN_" + std::to_string(static_cast<int>(type));
 }
 
 }  // namespace ovs_jet
-

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
-            std::cout << "usage: ovs-jet " << command->name << " " << command->usage << "\n" << command->summary << "\n";
+            std::cout << "usage: ovs-jet " << command->name << " " << command->usage << "\n"
+                      << command->summary << "\n";
             return 0;
         }
     }

@@ -27,10 +27,12 @@ DatabaseFile::~DatabaseFile() = default;
 Status DatabaseFile::Flush() { return impl_->file->Sync(); }
 
 void DatabaseFile::SetSyncEveryWrite(bool every_write) {
-    impl_->file->set_sync_policy(every_write ? storage::SyncPolicy::kEveryCommit : storage::SyncPolicy::kOnClose);
+    impl_->file->set_sync_policy(every_write ? storage::SyncPolicy::kEveryCommit
+                                             : storage::SyncPolicy::kOnClose);
 }
 
-Result<std::unique_ptr<DatabaseFile>> DatabaseFile::Open(FileSystem& fs, const std::string& path, bool writable) {
+Result<std::unique_ptr<DatabaseFile>> DatabaseFile::Open(FileSystem& fs, const std::string& path,
+                                                         bool writable) {
     JET_ASSIGN_OR_RETURN(std::unique_ptr<RandomAccessFile> raw,
                          fs.Open(path, writable ? OpenMode::kReadWrite : OpenMode::kReadOnly));
     // Look at page 0 before anything else, so that a file of another kind is named as such.
@@ -53,7 +55,8 @@ Status DatabaseFile::Impl::Load() {
     JET_ASSIGN_OR_RETURN(storage::PageRef page0, file->ReadPage(0));
     JET_ASSIGN_OR_RETURN(header, storage::DecodeHeaderPage(page0->bytes));
 
-    JET_ASSIGN_OR_RETURN(schema::TableDefinition objects, schema::ReadTableDefinition(*file, header.msys_objects_page));
+    JET_ASSIGN_OR_RETURN(schema::TableDefinition objects,
+                         schema::ReadTableDefinition(*file, header.msys_objects_page));
     objects.name = "MSysObjects";
     msys_objects = std::make_unique<schema::TableDefinition>(std::move(objects));
 
@@ -62,7 +65,8 @@ Status DatabaseFile::Impl::Load() {
     for (size_t k = 0; k < positions.size(); ++k) {
         const schema::ColumnDef* c = msys_objects->FindColumn(kNeeded[k]);
         if (c == nullptr) {
-            return Status::Corrupt(header.msys_objects_page, std::string("the catalog has no column ") + kNeeded[k]);
+            return Status::Corrupt(header.msys_objects_page,
+                                   std::string("the catalog has no column ") + kNeeded[k]);
         }
         positions[k] = static_cast<size_t>(c - msys_objects->columns.data());
     }
@@ -85,7 +89,8 @@ Status DatabaseFile::Impl::Load() {
         e.flags = static_cast<int32_t>(integer(4));
         e.catalog_row = raw.id;
         if (e.type == kObjectTypeTable) e.tdef_page = static_cast<uint32_t>(e.id) & 0x00FFFFFF;
-        e.system = (e.flags & kObjectFlagsSystem) != 0 || StartsWith(e.name, "MSys") || StartsWith(e.name, "~");
+        e.system =
+            (e.flags & kObjectFlagsSystem) != 0 || StartsWith(e.name, "MSys") || StartsWith(e.name, "~");
         catalog.push_back(std::move(e));
         return true;
     }));
@@ -165,7 +170,8 @@ Result<size_t> DatabaseFile::CountRows(const schema::TableDefinition& table) {
     return count;
 }
 
-Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table, const schema::RealIndexDef& index,
+Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table,
+                                       const schema::RealIndexDef& index,
                                        const std::function<bool(RowId)>& visit) {
     index::PageFileIndexStore store(*impl_->file);
     index::IndexTree tree(store, index, table.tdef_page);

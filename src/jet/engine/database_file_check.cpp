@@ -54,8 +54,10 @@ class Checker {
     // Records that `who` uses `page`; a page used twice, or in use and free, is a problem.
     void Claim(uint32_t page, const std::string& who) {
         auto [it, fresh] = claimed_.emplace(page, who);
-        if (!fresh && it->second != who) Problem("page " + std::to_string(page) + " is used by both " + it->second + " and " + who);
-        if (free_.count(page) != 0) Problem(who + ": page " + std::to_string(page) + " is marked free in the global map");
+        if (!fresh && it->second != who)
+            Problem("page " + std::to_string(page) + " is used by both " + it->second + " and " + who);
+        if (free_.count(page) != 0)
+            Problem(who + ": page " + std::to_string(page) + " is marked free in the global map");
     }
 
     Result<storage::UsageMap> Map(const std::string& who, schema::RowPointer where, const char* what) {
@@ -85,7 +87,8 @@ class Checker {
                 auto page = file_.ReadPage(p);
                 if (page.ok() && ((*page)->type() != storage::kPageTypeData ||
                                   storage::DataPageOwner(**page) != storage::data_page::kLongValueOwner)) {
-                    Problem(column + ": page " + std::to_string(p) + " in its long-value map is not an LVAL page");
+                    Problem(column + ": page " + std::to_string(p) +
+                            " in its long-value map is not an LVAL page");
                 }
             }
         }
@@ -110,9 +113,12 @@ class Checker {
             }
             if ((*page)->type() != storage::kPageTypeData || storage::DataPageOwner(**page) != t.tdef_page) {
                 // Pages released by Access keep their old type; only a live page of another owner is wrong.
-                if ((*page)->type() == storage::kPageTypeData || (*page)->type() == storage::kPageTypeTableDefinition ||
-                    (*page)->type() == storage::kPageTypeIndexLeaf || (*page)->type() == storage::kPageTypeIndexNode) {
-                    Problem(who + ": page " + std::to_string(p) + " in its usage map is not one of its data pages");
+                if ((*page)->type() == storage::kPageTypeData ||
+                    (*page)->type() == storage::kPageTypeTableDefinition ||
+                    (*page)->type() == storage::kPageTypeIndexLeaf ||
+                    (*page)->type() == storage::kPageTypeIndexNode) {
+                    Problem(who + ": page " + std::to_string(p) +
+                            " in its usage map is not one of its data pages");
                 }
                 continue;
             }

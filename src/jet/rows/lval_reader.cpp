@@ -14,7 +14,8 @@ Status ReadLongValue(const storage::PageFile& file, std::span<const uint8_t> fie
                      std::vector<uint8_t>* out) {
     out->clear();
     if (field.size() < lval::kDescriptorSize) {
-        return Status::Corrupt(row_page, "long value descriptor of " + std::to_string(field.size()) + " bytes");
+        return Status::Corrupt(row_page,
+                               "long value descriptor of " + std::to_string(field.size()) + " bytes");
     }
     const uint8_t* d = field.data();
     uint32_t word = storage::LoadU32(d + lval::kLengthAndForm);
@@ -29,19 +30,22 @@ Status ReadLongValue(const storage::PageFile& file, std::span<const uint8_t> fie
     }
     if (length == 0) return Status::OK();
     if (length > static_cast<uint64_t>(file.page_count()) * storage::kPageSize) {
-        return Status::Corrupt(row_page, "long value of " + std::to_string(length) + " bytes is larger than the file");
+        return Status::Corrupt(row_page,
+                               "long value of " + std::to_string(length) + " bytes is larger than the file");
     }
     schema::RowPointer next = schema::DecodeRowPointer(storage::LoadU32(d + lval::kFirstRow));
     if (form == lval::kFormSingle) {
         JET_ASSIGN_OR_RETURN(storage::PageRef page, file.ReadPage(next.page));
         JET_ASSIGN_OR_RETURN(storage::SlotView slot, storage::ReadSlot(*page, next.row));
         if (slot.bytes.size() < length) {
-            return Status::Corrupt(next.page, "long value row " + std::to_string(next.row) + " shorter than its value");
+            return Status::Corrupt(next.page,
+                                   "long value row " + std::to_string(next.row) + " shorter than its value");
         }
         out->assign(slot.bytes.begin(), slot.bytes.begin() + static_cast<std::ptrdiff_t>(length));
         return Status::OK();
     }
-    if (form != lval::kFormChain) return Status::Corrupt(row_page, "long value descriptor has an unknown form");
+    if (form != lval::kFormChain)
+        return Status::Corrupt(row_page, "long value descriptor has an unknown form");
     out->reserve(length);
     std::unordered_set<uint32_t> seen;
     while (out->size() < length) {
@@ -51,7 +55,8 @@ Status ReadLongValue(const storage::PageFile& file, std::span<const uint8_t> fie
         JET_ASSIGN_OR_RETURN(storage::PageRef page, file.ReadPage(next.page));
         JET_ASSIGN_OR_RETURN(storage::SlotView slot, storage::ReadSlot(*page, next.row));
         if (slot.bytes.size() <= lval::kChainPointerSize) {
-            return Status::Corrupt(next.page, "long value chain row " + std::to_string(next.row) + " holds no data");
+            return Status::Corrupt(next.page,
+                                   "long value chain row " + std::to_string(next.row) + " holds no data");
         }
         uint32_t pointer = storage::LoadU32(slot.bytes.data());
         size_t chunk = std::min(slot.bytes.size() - lval::kChainPointerSize, length - out->size());

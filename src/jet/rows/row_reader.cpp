@@ -126,7 +126,8 @@ Status RowReader::DecodeValue(const Plan& plan, std::span<const uint8_t> field, 
                 *out = Value::Binary(std::vector<uint8_t>(field.begin(), field.end()));
                 return Status::OK();
             }
-            return Status::Corrupt(page, "value of " + std::to_string(field.size()) + " bytes too short for its type");
+            return Status::Corrupt(
+                page, "value of " + std::to_string(field.size()) + " bytes too short for its type");
     }
 }
 
@@ -147,7 +148,8 @@ Status RowReader::Decode(std::span<const uint8_t> row, uint32_t page, std::vecto
     size_t offsets_end = 0;  // position of the n field
     auto variable_field = [&](uint16_t index, std::span<const uint8_t>* field, bool* absent) -> Status {
         if (!variable_read) {
-            if (body_end < 2 + row::kVariableCountSize) return Status::Corrupt(page, "row too short for its variable columns");
+            if (body_end < 2 + row::kVariableCountSize)
+                return Status::Corrupt(page, "row too short for its variable columns");
             offsets_end = body_end - row::kVariableCountSize;
             variable_count = LoadU16(r + offsets_end);
             if (offsets_end < 2 + row::kOffsetSize * (variable_count + 1)) {
@@ -187,7 +189,8 @@ Status RowReader::Decode(std::span<const uint8_t> row, uint32_t page, std::vecto
         if (plan.fixed) {
             size_t start = row::kFixedArea + plan.fixed_offset;
             if (start + plan.length > body_end) {
-                return Status::Corrupt(page, "fixed column at " + std::to_string(plan.fixed_offset) + " outside the row");
+                return Status::Corrupt(
+                    page, "fixed column at " + std::to_string(plan.fixed_offset) + " outside the row");
             }
             field = std::span<const uint8_t>(r + start, plan.length);
         } else {

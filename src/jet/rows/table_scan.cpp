@@ -67,7 +67,8 @@ Status ScanTableRows(const storage::PageFile& file, const schema::TableDefinitio
     return Status::OK();
 }
 
-Result<RawRow> FetchRow(const storage::PageFile& file, const schema::TableDefinition& table, schema::RowPointer id) {
+Result<RawRow> FetchRow(const storage::PageFile& file, const schema::TableDefinition& table,
+                        schema::RowPointer id) {
     auto none = [&id] {
         return Status::Error(ErrorNumber::kNoCurrentRecord,
                              "row " + std::to_string(id.page) + ":" + std::to_string(id.row));

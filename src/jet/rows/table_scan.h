@@ -18,8 +18,8 @@ namespace jet::rows {
 
 // A row's stored bytes at its current place. `page` keeps the bytes alive.
 struct RawRow {
-    schema::RowPointer id;        // the row's identity (its original slot)
-    uint32_t stored_page = 0;     // where the bytes are (differs from id.page when relocated)
+    schema::RowPointer id;     // the row's identity (its original slot)
+    uint32_t stored_page = 0;  // where the bytes are (differs from id.page when relocated)
     uint8_t stored_row = 0;
     std::span<const uint8_t> bytes;
     storage::PageRef page;
@@ -31,6 +31,7 @@ Status ScanTableRows(const storage::PageFile& file, const schema::TableDefinitio
                      const std::function<bool(const RawRow&)>& visit);
 // The live row `id` of the table, following a relocation. kNoCurrentRecord when the slot is deleted
 // or does not exist; kUnrecognizedFormat when the page is not the table's.
-Result<RawRow> FetchRow(const storage::PageFile& file, const schema::TableDefinition& table, schema::RowPointer id);
+Result<RawRow> FetchRow(const storage::PageFile& file, const schema::TableDefinition& table,
+                        schema::RowPointer id);
 
 }  // namespace jet::rows

@@ -19,8 +19,8 @@ std::string DecodeText(std::span<const uint8_t> stored);
 // Appends the decoding to `out` (no allocation when `out` has room).
 void DecodeTextTo(std::span<const uint8_t> stored, std::string* out);
 // Plain UTF-16LE conversions (storage/utf16.h), here for the row writer's convenience.
-using storage::Utf16LeToUtf8;
 using storage::Utf16Length;
+using storage::Utf16LeToUtf8;
 using storage::Utf8ToUtf16Le;
 
 // The longest text Access stores compressed.

@@ -33,7 +33,8 @@ Result<std::vector<PropertyOwner>> ReadPropertyBlob(std::span<const uint8_t> blo
         const uint8_t* b = blob.data() + pos;
         uint32_t length = LoadU32(b);
         uint16_t type = LoadU16(b + 4);
-        if (length < kBlockHeaderSize || length > blob.size() - pos) return Damaged("block length out of range");
+        if (length < kBlockHeaderSize || length > blob.size() - pos)
+            return Damaged("block length out of range");
         const uint8_t* body = b + kBlockHeaderSize;
         size_t body_size = length - kBlockHeaderSize;
         if (type == kBlockNames) {
@@ -55,7 +56,8 @@ Result<std::vector<PropertyOwner>> ReadPropertyBlob(std::span<const uint8_t> blo
             if (record < kOwnerHeaderSize || record > body_size || name_length > record - kOwnerHeaderSize) {
                 return Damaged("owner record out of range");
             }
-            owner.owner = storage::Utf16LeToUtf8(std::span<const uint8_t>(body + kOwnerHeaderSize, name_length));
+            owner.owner =
+                storage::Utf16LeToUtf8(std::span<const uint8_t>(body + kOwnerHeaderSize, name_length));
             size_t k = record;
             while (k < body_size) {
                 if (body_size - k < kEntryHeaderSize) return Damaged("property entry cut off");
@@ -95,7 +97,8 @@ Status ApplyColumnProperties(std::span<const uint8_t> blob, TableDefinition* tab
         if (column == nullptr) continue;  // a property block left behind by a deleted column
         for (const Property& p : owner.properties) {
             auto flag = [&p] {
-                for (uint8_t b : p.value) if (b != 0) return true;
+                for (uint8_t b : p.value)
+                    if (b != 0) return true;
                 return false;
             };
             if (NamesEqual(p.name, kAllowZeroLength)) {

@@ -22,8 +22,8 @@ struct Property {
 };
 
 struct PropertyOwner {
-    uint16_t block_type = 0;        // property_blob::kBlockObject / kBlockColumn / kBlockIndex
-    std::string owner;              // column or index name; empty for the object itself
+    uint16_t block_type = 0;  // property_blob::kBlockObject / kBlockColumn / kBlockIndex
+    std::string owner;        // column or index name; empty for the object itself
     std::vector<Property> properties;
 };
 

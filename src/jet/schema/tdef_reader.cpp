@@ -17,7 +17,8 @@ using storage::LoadU32;
 // A bounds-checked reading position in the logical buffer.
 class Cursor {
  public:
-    Cursor(std::span<const uint8_t> buffer, size_t pos, uint32_t page) : buf_(buffer), pos_(pos), page_(page) {}
+    Cursor(std::span<const uint8_t> buffer, size_t pos, uint32_t page)
+        : buf_(buffer), pos_(pos), page_(page) {}
     Status Need(size_t n, const char* what) const {
         if (pos_ > buf_.size() || buf_.size() - pos_ < n) {
             return Status::Corrupt(page_, std::string("table definition ends inside the ") + what);
@@ -54,7 +55,8 @@ Result<TableDefinition> DecodeTableDefinition(std::span<const uint8_t> buffer, u
     using namespace tdef;
     if (buffer.size() < kRealIndexCounts) return Status::Corrupt(first_page, "table definition too short");
     const uint8_t* b = buffer.data();
-    if (b[0] != storage::kPageTypeTableDefinition) return Status::Corrupt(first_page, "not a table definition page");
+    if (b[0] != storage::kPageTypeTableDefinition)
+        return Status::Corrupt(first_page, "not a table definition page");
 
     TableDefinition t;
     t.tdef_page = first_page;
@@ -137,7 +139,8 @@ Result<TableDefinition> DecodeTableDefinition(std::span<const uint8_t> buffer, u
         l.cascade_deletes = d[logical_index::kCascadeDeletes];
         l.index_type = d[logical_index::kIndexType];
         if (l.real_index >= real_count) {
-            return Status::Corrupt(first_page, "index " + std::to_string(l.number) + " uses a missing index block");
+            return Status::Corrupt(first_page,
+                                   "index " + std::to_string(l.number) + " uses a missing index block");
         }
         c.Skip(kLogicalIndexSize);
     }
@@ -168,13 +171,15 @@ Result<TableDefinition> ReadTableDefinition(const storage::PageFile& file, uint3
     std::vector<uint32_t> pages;
     uint32_t page_number = first_page;
     while (page_number != 0) {
-        if (pages.size() >= tdef::kMaxPages || std::find(pages.begin(), pages.end(), page_number) != pages.end()) {
+        if (pages.size() >= tdef::kMaxPages ||
+            std::find(pages.begin(), pages.end(), page_number) != pages.end()) {
             return Status::Corrupt(first_page, "table definition page chain loops or is too long");
         }
         JET_ASSIGN_OR_RETURN(storage::PageRef page, file.ReadPage(page_number));
         if (page->type() != storage::kPageTypeTableDefinition) {
-            return Status::Corrupt(page_number, pages.empty() ? "not a table definition page"
-                                                              : "table definition continues on a page of another type");
+            return Status::Corrupt(page_number, pages.empty()
+                                                    ? "not a table definition page"
+                                                    : "table definition continues on a page of another type");
         }
         pages.push_back(page_number);
         const uint8_t* p = page->data();

@@ -10,7 +10,8 @@ Result<uint16_t> SlotCount(const Page& page) {
     if (page.type() != kPageTypeData) return Status::Corrupt(page.number, "not a data page");
     uint16_t count = LoadU16(page.data() + data_page::kRowCount);
     if (data_page::kSlots + 2u * count > kPageSize) {
-        return Status::Corrupt(page.number, "slot directory of " + std::to_string(count) + " rows overruns the page");
+        return Status::Corrupt(page.number,
+                               "slot directory of " + std::to_string(count) + " rows overruns the page");
     }
     return count;
 }
@@ -25,7 +26,8 @@ Result<SlotView> ReadSlot(const Page& page, uint16_t row) {
     SlotView slot;
     slot.raw = LoadU16(p + data_page::kSlots + 2u * row);
     size_t start = slot.raw & data_page::kSlotOffsetMask;
-    size_t end = row == 0 ? kPageSize : (LoadU16(p + data_page::kSlots + 2u * (row - 1)) & data_page::kSlotOffsetMask);
+    size_t end =
+        row == 0 ? kPageSize : (LoadU16(p + data_page::kSlots + 2u * (row - 1)) & data_page::kSlotOffsetMask);
     size_t directory_end = data_page::kSlots + 2u * count;
     if (start == 0 && end == 0) return slot;  // an empty tombstone
     if (start < directory_end || start > end || end > kPageSize) {

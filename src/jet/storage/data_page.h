@@ -12,8 +12,8 @@
 namespace jet::storage {
 
 struct SlotView {
-    uint16_t raw = 0;                  // the slot word as stored
-    std::span<const uint8_t> bytes;    // the row's bytes on the page (empty for zero-length slots)
+    uint16_t raw = 0;                // the slot word as stored
+    std::span<const uint8_t> bytes;  // the row's bytes on the page (empty for zero-length slots)
     bool deleted() const { return (raw & data_page::kSlotDeleted) != 0; }
     bool relocated() const { return (raw & data_page::kSlotRelocated) != 0; }
 };

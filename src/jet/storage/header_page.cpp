@@ -44,7 +44,8 @@ Result<HeaderInfo> DecodeHeaderPage(std::span<const uint8_t, kPageSize> stored) 
     using namespace header_page;
     auto refuse = [](const std::string& why) { return Status::Error(ErrorNumber::kUnrecognizedFormat, why); };
     const uint8_t* p = stored.data();
-    if (p[0] != kPageTypeHeader) return refuse("not a Jet database (page 0 is not a database definition page)");
+    if (p[0] != kPageTypeHeader)
+        return refuse("not a Jet database (page 0 is not a database definition page)");
     if (std::memcmp(p + kMagic, kAceMagic, kMagicLength) == 0) {
         return refuse("ACE (Access 2007 and later) databases are not supported");
     }

@@ -29,8 +29,8 @@ Result<std::unique_ptr<PageFile>> PageFile::Wrap(std::unique_ptr<RandomAccessFil
 Result<PageRef> PageFile::ReadPage(uint32_t page_number) const {
     if (auto it = cache_.find(page_number); it != cache_.end()) return it->second;
     if (page_number >= page_count_) {
-        return Status::Corrupt(page_number, "page number past the end of the file (" +
-                                                std::to_string(page_count_) + " pages)");
+        return Status::Corrupt(
+            page_number, "page number past the end of the file (" + std::to_string(page_count_) + " pages)");
     }
     auto page = std::make_shared<Page>();
     page->number = page_number;

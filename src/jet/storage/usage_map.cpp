@@ -30,7 +30,8 @@ void AddBits(const uint8_t* bitmap, size_t bytes, uint64_t first_page, uint32_t 
 Result<UsageMap> ReadUsageMap(const PageFile& file, uint32_t page, uint16_t row) {
     JET_ASSIGN_OR_RETURN(PageRef holder, file.ReadPage(page));
     JET_ASSIGN_OR_RETURN(SlotView slot, ReadSlot(*holder, row));
-    if (slot.bytes.empty()) return Status::Corrupt(page, "usage map row " + std::to_string(row) + " is empty");
+    if (slot.bytes.empty())
+        return Status::Corrupt(page, "usage map row " + std::to_string(row) + " is empty");
     UsageMap map;
     map.type = slot.bytes[0];
     const uint8_t* p = slot.bytes.data();
@@ -40,12 +41,13 @@ Result<UsageMap> ReadUsageMap(const PageFile& file, uint32_t page, uint16_t row)
             return Status::Corrupt(page, "inline usage map row " + std::to_string(row) + " too short");
         }
         uint32_t start = LoadU32(p + usage_map::kInlineStart);
-        AddBits(p + usage_map::kInlineBitmap, length - usage_map::kInlineBitmap, start, file.page_count(), &map);
+        AddBits(p + usage_map::kInlineBitmap, length - usage_map::kInlineBitmap, start, file.page_count(),
+                &map);
         return map;
     }
     if (map.type != usage_map::kReference) {
-        return Status::Corrupt(page, "usage map row " + std::to_string(row) + " has unknown type " +
-                                               std::to_string(map.type));
+        return Status::Corrupt(
+            page, "usage map row " + std::to_string(row) + " has unknown type " + std::to_string(map.type));
     }
     size_t references = (length - usage_map::kReferencePages) / 4;
     for (size_t j = 0; j < references; ++j) {
@@ -53,7 +55,8 @@ Result<UsageMap> ReadUsageMap(const PageFile& file, uint32_t page, uint16_t row)
         if (bitmap_page == 0) continue;
         JET_ASSIGN_OR_RETURN(PageRef bitmap, file.ReadPage(bitmap_page));
         if (bitmap->type() != kPageTypeUsageBitmap) {
-            return Status::Corrupt(bitmap_page, "usage map bitmap page has type " + std::to_string(bitmap->type()));
+            return Status::Corrupt(bitmap_page,
+                                   "usage map bitmap page has type " + std::to_string(bitmap->type()));
         }
         AddBits(bitmap->data() + usage_map::kBitmapPageData, kPageSize - usage_map::kBitmapPageData,
                 static_cast<uint64_t>(j) * usage_map::kPagesPerBitmapPage, file.page_count(), &map);

@@ -13,9 +13,9 @@
 namespace jet::storage {
 
 struct UsageMap {
-    uint8_t type = 0;                 // usage_map::kInline or kReference
-    std::vector<uint32_t> pages;      // ascending, each < page_count()
-    uint32_t pages_past_end = 0;      // marked pages outside the file
+    uint8_t type = 0;             // usage_map::kInline or kReference
+    std::vector<uint32_t> pages;  // ascending, each < page_count()
+    uint32_t pages_past_end = 0;  // marked pages outside the file
 };
 
 // Reads the map record in row `row` of page `page`; kUnrecognizedFormat when it is damaged.

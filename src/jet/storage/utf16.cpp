@@ -24,7 +24,8 @@ void AppendUtf8(uint32_t cp, std::string* out) {
 void Utf16Sink::Unit(uint16_t u) {
     if (pending_high_ != 0) {
         if (u >= 0xDC00 && u <= 0xDFFF) {
-            AppendUtf8(0x10000 + ((static_cast<uint32_t>(pending_high_) - 0xD800) << 10) + (u - 0xDC00u), out_);
+            AppendUtf8(0x10000 + ((static_cast<uint32_t>(pending_high_) - 0xD800) << 10) + (u - 0xDC00u),
+                       out_);
             pending_high_ = 0;
             return;
         }
@@ -46,7 +47,6 @@ void Utf16Sink::Flush() {
     if (pending_high_ != 0) AppendUtf8(0xFFFD, out_);
     pending_high_ = 0;
 }
-
 
 void AppendUtf16Le(const uint8_t* p, size_t n, std::string* out) {
     Utf16Sink sink(out);
@@ -86,7 +86,6 @@ uint32_t NextCodePoint(const std::string& s, size_t* i) {
     *i += static_cast<size_t>(extra) + 1;
     return cp;
 }
-
 
 std::string Utf16LeToUtf8(std::span<const uint8_t> utf16) {
     std::string out;

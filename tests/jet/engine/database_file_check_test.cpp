@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "jet/engine/database_file.h"
-#include "jet/storage/byte_order.h"
 #include "jet/engine/file_bytes.h"
+#include "jet/storage/byte_order.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -71,7 +71,9 @@ TEST(DatabaseFileCheckTest, FindsDamageTheScansWouldHideOrTheAllocatorWouldRepea
          },
          "is marked free in the global map"},
         {"row whose column count overruns it",
-         [&](std::vector<uint8_t>& b) { storage::StoreU16(b.data() + RowStart(b, l.first_data_page, 0), 0xFFFF); },
+         [&](std::vector<uint8_t>& b) {
+             storage::StoreU16(b.data() + RowStart(b, l.first_data_page, 0), 0xFFFF);
+         },
          "row shorter than its null mask"},
     };
     testlib::TempDir dir;

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <set>
 
+#include "jet/engine/file_bytes.h"
 #include "jet/engine/write_test_tables.h"
 #include "jet/storage/header_page.h"
-#include "jet/engine/file_bytes.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -59,7 +59,8 @@ TEST(DatabaseFileTest, ReadsEveryTableOfTheCorpusWithoutChangingIt) {
                 Status s = (*db)->ScanRows(**t, [&](RowId id, const Row& row) {
                     EXPECT_EQ(row.size(), (*t)->columns.size());
                     auto again = (*db)->ReadRow(**t, id);
-                    EXPECT_TRUE(again.ok() && *again == row) << e.name << " row " << id.page << ":" << int(id.row);
+                    EXPECT_TRUE(again.ok() && *again == row)
+                        << e.name << " row " << id.page << ":" << int(id.row);
                     ++rows;
                     return true;
                 });
@@ -106,7 +107,8 @@ TEST(DatabaseFileTest, IndexEntriesNameEveryRow) {
             auto t = (*db)->Table(e.name);
             ASSERT_TRUE(t.ok());
             std::set<RowId> rows;
-            ASSERT_TRUE((*db)->ScanRows(**t, [&](RowId id, const Row&) { return rows.insert(id).second; }).ok());
+            ASSERT_TRUE(
+                (*db)->ScanRows(**t, [&](RowId id, const Row&) { return rows.insert(id).second; }).ok());
             for (const schema::RealIndexDef& index : (*t)->real_indexes) {
                 std::set<RowId> seen;
                 Status s = (*db)->ForEachIndexEntry(**t, index, [&](RowId id) {
@@ -150,15 +152,18 @@ TEST(DatabaseFileTest, ReadsEveryColumnTypeOfAnEngineMadeFile) {
     std::array<uint8_t, 16> guid{};
     for (size_t i = 0; i < guid.size(); ++i) guid[i] = static_cast<uint8_t>(0xA0 + i);
     std::string long_memo;
-    for (int i = 0; i < 3000; ++i) long_memo += "Zeile " + std::to_string(i) + " \xE2\x82\xAC\n";  // > 4076 bytes, not compressible
+    for (int i = 0; i < 3000; ++i)
+        long_memo += "Zeile " + std::to_string(i) + " \xE2\x82\xAC\n";  // > 4076 bytes, not compressible
     std::vector<uint8_t> ole(9000);
     for (size_t i = 0; i < ole.size(); ++i) ole[i] = static_cast<uint8_t>(i * 7);
     const std::vector<Row> rows = {
-        {Value::Long(1), Value::Byte(250), Value::Single(1.5f), Value::Guid(guid), Value::Binary({0, 1, 2, 0, 255}),
-         Value::Numeric(n), Value::Text(long_memo), Value::Binary(ole), Value::Boolean(true)},
-        {Value::Long(2), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value::Boolean(false)},
-        {Value::Long(3), Value::Byte(0), Value::Single(-0.25f), Value(), Value::Binary({}), Value(), Value::Text("kurz"),
-         Value::Binary({1, 2, 3}), Value::Boolean(true)},
+        {Value::Long(1), Value::Byte(250), Value::Single(1.5f), Value::Guid(guid),
+         Value::Binary({0, 1, 2, 0, 255}), Value::Numeric(n), Value::Text(long_memo), Value::Binary(ole),
+         Value::Boolean(true)},
+        {Value::Long(2), Value(), Value(), Value(), Value(), Value(), Value(), Value(),
+         Value::Boolean(false)},
+        {Value::Long(3), Value::Byte(0), Value::Single(-0.25f), Value(), Value::Binary({}), Value(),
+         Value::Text("kurz"), Value::Binary({1, 2, 3}), Value::Boolean(true)},
     };
     {
         auto created = DatabaseFile::Create(DefaultFileSystem(), path);
@@ -209,17 +214,47 @@ TEST(DatabaseFileTest, RefusesDamagedAndForeignFilesWithoutWriting) {
     };
     const Case kCases[] = {
         {"empty file", [](std::vector<uint8_t>) { return std::vector<uint8_t>(); }, false},
-        {"text file", [](std::vector<uint8_t>) { std::string s = "hello, world\n"; return std::vector<uint8_t>(s.begin(), s.end()); }, false},
-        {"truncated to a partial page", [](std::vector<uint8_t> b) { b.resize(3 * 4096 + 100); return b; }, true},
-        {"catalog TDEF page has the wrong type", [](std::vector<uint8_t> b) { b[2 * 4096] = 0x01; return b; }, true},
-        {"catalog column count beyond the page", [](std::vector<uint8_t> b) { b[2 * 4096 + 0x2D] = 0xFF; b[2 * 4096 + 0x2E] = 0x7F; return b; }, true},
-        {"catalog usage map points past the end", [](std::vector<uint8_t> b) { b[2 * 4096 + 0x38] = 0xFF; b[2 * 4096 + 0x39] = 0xFF; return b; }, true},
-        {"encrypted", [](std::vector<uint8_t> b) {
+        {"text file",
+         [](std::vector<uint8_t>) {
+             std::string s = "hello, world\n";
+             return std::vector<uint8_t>(s.begin(), s.end());
+         },
+         false},
+        {"truncated to a partial page",
+         [](std::vector<uint8_t> b) {
+             b.resize(3 * 4096 + 100);
+             return b;
+         },
+         true},
+        {"catalog TDEF page has the wrong type",
+         [](std::vector<uint8_t> b) {
+             b[2 * 4096] = 0x01;
+             return b;
+         },
+         true},
+        {"catalog column count beyond the page",
+         [](std::vector<uint8_t> b) {
+             b[2 * 4096 + 0x2D] = 0xFF;
+             b[2 * 4096 + 0x2E] = 0x7F;
+             return b;
+         },
+         true},
+        {"catalog usage map points past the end",
+         [](std::vector<uint8_t> b) {
+             b[2 * 4096 + 0x38] = 0xFF;
+             b[2 * 4096 + 0x39] = 0xFF;
+             return b;
+         },
+         true},
+        {"encrypted",
+         [](std::vector<uint8_t> b) {
              std::span<uint8_t, 4096> p0(b.data(), 4096);
              storage::ApplyHeaderMask(p0);
              b[0x3E] = 1;
              storage::ApplyHeaderMask(p0);
-             return b; }, true},
+             return b;
+         },
+         true},
     };
     std::vector<uint8_t> base;
     if (!testlib::CorpusDir().empty()) base = ReadAll(Corpus("mdbreader_empty_V2000.mdb"));

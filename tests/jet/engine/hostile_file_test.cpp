@@ -23,7 +23,9 @@ class OneFile final : public FileSystem {
     }
     bool Exists(const std::string&) override { return true; }
     Status Remove(const std::string&) override { return Status::Error(ErrorNumber::kPermissionDenied); }
-    Status Rename(const std::string&, const std::string&) override { return Status::Error(ErrorNumber::kPermissionDenied); }
+    Status Rename(const std::string&, const std::string&) override {
+        return Status::Error(ErrorNumber::kPermissionDenied);
+    }
 
  private:
     std::vector<uint8_t> bytes_;
@@ -59,7 +61,8 @@ TEST(HostileFileTest, DamagedCopiesGiveErrorValues) {
     if (testlib::CorpusDir().empty()) GTEST_SKIP() << "jet-corpus not present";
     std::mt19937 random(20261222);
     size_t opened = 0, refused = 0;
-    for (const char* name : {"mdbreader_empty_V2000.mdb", "jackcess_overflowTestV2000.mdb", "jackcess_test2V2000.mdb"}) {
+    for (const char* name :
+         {"mdbreader_empty_V2000.mdb", "jackcess_overflowTestV2000.mdb", "jackcess_test2V2000.mdb"}) {
         const std::vector<uint8_t> original = test_files::ReadAll(testlib::CorpusDir() + "/" + name);
         const uint32_t pages = static_cast<uint32_t>(original.size() / 4096);
         for (int round = 0; round < 150; ++round) {
@@ -69,9 +72,15 @@ TEST(HostileFileTest, DamagedCopiesGiveErrorValues) {
                 uint32_t page = random() % pages;
                 size_t offset;
                 switch (random() % 3) {
-                    case 0: offset = random() % 16; break;          // page header
-                    case 1: offset = 14 + random() % 64; break;     // slot directory, TDEF counts
-                    default: offset = random() % 4096; break;
+                    case 0:
+                        offset = random() % 16;
+                        break;  // page header
+                    case 1:
+                        offset = 14 + random() % 64;
+                        break;  // slot directory, TDEF counts
+                    default:
+                        offset = random() % 4096;
+                        break;
                 }
                 bytes[page * 4096 + offset] = static_cast<uint8_t>(random());
             }

@@ -45,7 +45,7 @@ ColumnDef Variable(const char* name, ColumnType type, uint16_t id, uint16_t inde
 schema::TableDefinition Table() {
     schema::TableDefinition t;
     t.name = "T";
-    t.columns = {Fixed("ID", ColumnType::kLong, 0, 0, 4), Fixed("Flag", ColumnType::kBoolean, 1, 0, 0),
+    t.columns = {Fixed("ID", ColumnType::kLong, 0, 0, 4),   Fixed("Flag", ColumnType::kBoolean, 1, 0, 0),
                  Variable("Name", ColumnType::kText, 2, 0), Fixed("Price", ColumnType::kCurrency, 3, 4, 8),
                  Variable("Note", ColumnType::kMemo, 4, 1), Fixed("Amount", ColumnType::kNumeric, 5, 12, 17)};
     t.columns[5].scale = 2;
@@ -55,8 +55,8 @@ schema::TableDefinition Table() {
 }
 
 // Lays out a row as the format says: count, fixed area, variable data, offsets (last first), n, mask.
-std::vector<uint8_t> Row(uint16_t column_count, std::vector<uint8_t> fixed, std::vector<std::vector<uint8_t>> vars,
-                         uint32_t present_bits) {
+std::vector<uint8_t> Row(uint16_t column_count, std::vector<uint8_t> fixed,
+                         std::vector<std::vector<uint8_t>> vars, uint32_t present_bits) {
     std::vector<uint8_t> r;
     r.reserve(4096);
     r.push_back(static_cast<uint8_t>(column_count));
@@ -74,7 +74,8 @@ std::vector<uint8_t> Row(uint16_t column_count, std::vector<uint8_t> fixed, std:
     }
     r.push_back(static_cast<uint8_t>(vars.size()));
     r.push_back(0);
-    for (size_t k = 0; k < (column_count + 7u) / 8; ++k) r.push_back(static_cast<uint8_t>(present_bits >> (8 * k)));
+    for (size_t k = 0; k < (column_count + 7u) / 8; ++k)
+        r.push_back(static_cast<uint8_t>(present_bits >> (8 * k)));
     return r;
 }
 
@@ -82,7 +83,7 @@ std::vector<uint8_t> FixedArea(int32_t id, int64_t price) {
     std::vector<uint8_t> f(29);
     storage::StoreU32(f.data(), static_cast<uint32_t>(id));
     storage::StoreU64(f.data() + 4, static_cast<uint64_t>(price));
-    f[12] = 0x80;                     // negative
+    f[12] = 0x80;                             // negative
     storage::StoreU32(f.data() + 25, 12345);  // least significant word last
     return f;
 }
@@ -109,16 +110,18 @@ TEST(RowReaderTest, DecodesValuesNullsAndRowsOlderThanColumns) {
     amount.negative = true;
     amount.magnitude = {12345, 0, 0};
     amount.scale = 2;
-    EXPECT_EQ(v, (std::vector<Value>{Value::Long(7), Value::Boolean(true), Value::Text("Arial"), Value::Currency(-12345),
-                                     Value::Text("hi"), Value::Numeric(amount)}));
+    EXPECT_EQ(v, (std::vector<Value>{Value::Long(7), Value::Boolean(true), Value::Text("Arial"),
+                                     Value::Currency(-12345), Value::Text("hi"), Value::Numeric(amount)}));
 
     // Null bits clear: Nulls, and the Boolean reads false.
     ASSERT_TRUE(reader.Decode(Row(6, FixedArea(8, 0), {{}, {}}, 0b000001), 5, &v).ok());
-    EXPECT_EQ(v, (std::vector<Value>{Value::Long(8), Value::Boolean(false), Value(), Value(), Value(), Value()}));
+    EXPECT_EQ(
+        v, (std::vector<Value>{Value::Long(8), Value::Boolean(false), Value(), Value(), Value(), Value()}));
 
     // A row written when the table had only ID, Flag and Name: the later columns read as Null.
     ASSERT_TRUE(reader.Decode(Row(3, FixedArea(9, 0), {name}, 0b101), 5, &v).ok());
-    EXPECT_EQ(v, (std::vector<Value>{Value::Long(9), Value::Boolean(false), Value::Text("Arial"), Value(), Value(), Value()}));
+    EXPECT_EQ(v, (std::vector<Value>{Value::Long(9), Value::Boolean(false), Value::Text("Arial"), Value(),
+                                     Value(), Value()}));
 }
 
 TEST(RowReaderTest, DamagedRowsAreErrorsNotReadsOutsideTheRow) {
@@ -150,7 +153,8 @@ TEST(RowReaderTest, DamagedRowsAreErrorsNotReadsOutsideTheRow) {
     {
         auto memo = InlineMemo("x");
         storage::StoreU32(memo.data(), 0x80000000u | 500);
-        cases.push_back({"inline long value longer than its column", Row(6, FixedArea(1, 0), {{'a', 0}, memo}, 0b111111)});
+        cases.push_back({"inline long value longer than its column",
+                         Row(6, FixedArea(1, 0), {{'a', 0}, memo}, 0b111111)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -171,7 +175,7 @@ std::vector<uint8_t> LongValuePages(bool chain_loops) {
         {0, 0, 0, 0, 'w', 'o', 'r', 'l', 'd'},
     };
     if (chain_loops) rows[2] = {1, 2, 0, 0, 'w', 'o', 'r', 'l', 'd'};  // back to row 1
-    test_files::PutDataPage(file, 2, 0x4C41564C, rows);  // owner "LVAL"
+    test_files::PutDataPage(file, 2, 0x4C41564C, rows);                // owner "LVAL"
     return file;
 }
 

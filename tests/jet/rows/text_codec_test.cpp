@@ -19,8 +19,12 @@ TEST(TextCodecTest, DecodesStoredForms) {
     };
     const Case kCases[] = {
         {"plain UTF-16LE", Bytes({'M', 0, 0xFC, 0, 'l', 0}), "M\xC3\xBCl"},
-        {"compressed, one byte per character", Bytes({0xFF, 0xFE, 'a', 0xE4, 'b'}), "a\xC3\xA4" "b"},
-        {"00 switches to UTF-16 and back", Bytes({0xFF, 0xFE, 'a', 0, 0xAC, 0x20, 0, 'b'}), "a\xE2\x82\xAC" "b"},
+        {"compressed, one byte per character", Bytes({0xFF, 0xFE, 'a', 0xE4, 'b'}),
+         "a\xC3\xA4"
+         "b"},
+        {"00 switches to UTF-16 and back", Bytes({0xFF, 0xFE, 'a', 0, 0xAC, 0x20, 0, 'b'}),
+         "a\xE2\x82\xAC"
+         "b"},
         {"string may end in UTF-16 mode", Bytes({0xFF, 0xFE, 0, 0x3A, 0x04}), "\xD0\xBA"},
         {"surrogate pair", Bytes({0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80"},
         {"lone surrogate becomes U+FFFD", Bytes({0x3D, 0xD8, 'x', 0}), "\xEF\xBF\xBDx"},
@@ -41,9 +45,11 @@ TEST(TextCodecTest, EncodeRoundTripsAndCompressesOnlyWhenItCan) {
     };
     const Case kCases[] = {
         {"Arial 10", true, true},
-        {"Gr\xC3\xBC\xC3\x9F" "e", true, true},    // Latin-1 letters fit one byte
-        {"ab", true, false},                          // too short to pay for the FF FE header
-        {"Preis \xE2\x82\xAC", true, false},          // the euro sign is beyond U+00FF
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         true, true},                         // Latin-1 letters fit one byte
+        {"ab", true, false},                  // too short to pay for the FF FE header
+        {"Preis \xE2\x82\xAC", true, false},  // the euro sign is beyond U+00FF
         {"Arial 10", false, false},
         {"\xF0\x9F\x98\x80 smile", true, false},
     };
@@ -54,9 +60,13 @@ TEST(TextCodecTest, EncodeRoundTripsAndCompressesOnlyWhenItCan) {
         EXPECT_EQ(DecodeText(stored), c.text);
     }
     // Longer texts stay plain, as Access stores them.
-    EXPECT_EQ(EncodeText(std::string(kMaxCompressedCharacters, 'x'), true).size(), kMaxCompressedCharacters + 2);
-    EXPECT_EQ(EncodeText(std::string(kMaxCompressedCharacters + 1, 'x'), true).size(), 2 * (kMaxCompressedCharacters + 1));
-    EXPECT_EQ(Utf16Length("\xF0\x9F\x98\x80" "a\xC3\xA4"), 4u);
+    EXPECT_EQ(EncodeText(std::string(kMaxCompressedCharacters, 'x'), true).size(),
+              kMaxCompressedCharacters + 2);
+    EXPECT_EQ(EncodeText(std::string(kMaxCompressedCharacters + 1, 'x'), true).size(),
+              2 * (kMaxCompressedCharacters + 1));
+    EXPECT_EQ(Utf16Length("\xF0\x9F\x98\x80"
+                          "a\xC3\xA4"),
+              4u);
     EXPECT_EQ(Utf8ToUtf16Le("\xFF"), Bytes({0xFD, 0xFF}));  // invalid UTF-8 becomes U+FFFD
 }
 

@@ -13,9 +13,13 @@ TEST(NamesTest, CompareWithoutRegardToCase) {
     };
     const Case kCases[] = {
         {"TidxFonts", "tidxfonts", true},
-        {"\xC3\x84nderung", "\xC3\xA4nderung", true},    // Ä / ä
-        {"Gr\xC3\x96\xC3\x9F" "e", "gr\xC3\xB6\xC3\x9F" "e", true},  // Ö / ö, ß stays
-        {"\xC3\x97", "\xC3\xB7", false},                  // × and ÷ are no letter pair
+        {"\xC3\x84nderung", "\xC3\xA4nderung", true},  // Ä / ä
+        {"Gr\xC3\x96\xC3\x9F"
+         "e",
+         "gr\xC3\xB6\xC3\x9F"
+         "e",
+         true},                           // Ö / ö, ß stays
+        {"\xC3\x97", "\xC3\xB7", false},  // × and ÷ are no letter pair
         {"Name", "Names", false},
         {"Ü", "U", false},
     };

@@ -63,8 +63,8 @@ std::vector<uint8_t> Blob() {
         U32(body, static_cast<uint32_t>(6 + name.size()));
         U16(body, static_cast<uint16_t>(name.size()));
         body.insert(body.end(), name.begin(), name.end());
-        for (auto e : {Entry(1, 0x0C, 0, Utf16("\"x\"")), Entry(1, 0x01, 1, {required ? uint8_t{0xFF} : uint8_t{0}}),
-                       Entry(1, 0x01, 2, {0})}) {
+        for (auto e : {Entry(1, 0x0C, 0, Utf16("\"x\"")),
+                       Entry(1, 0x01, 1, {required ? uint8_t{0xFF} : uint8_t{0}}), Entry(1, 0x01, 2, {0})}) {
             body.insert(body.end(), e.begin(), e.end());
         }
         Block(blob, 0x0001, body);
@@ -104,10 +104,12 @@ TEST(PropertyReaderTest, DamagedBlobsAreErrors) {
         {"block longer than the blob", [](auto& b) { storage::StoreU32(b.data() + 4, 0x10000); }},
         {"block shorter than its header", [](auto& b) { storage::StoreU32(b.data() + 4, 2); }},
         {"cut inside an entry", [](auto& b) { b.resize(b.size() - 3); }},
-        {"entry names a missing pool name", [](auto& b) {
+        {"entry names a missing pool name",
+         [](auto& b) {
              // The table block's only entry: its name index is 6 bytes + 4 into the entry.
              size_t pool = 4 + storage::LoadU32(b.data() + 4);
-             b[pool + 6 + 6 + 4] = 40; }},
+             b[pool + 6 + 6 + 4] = 40;
+         }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);

@@ -41,7 +41,8 @@ std::vector<uint8_t> Buffer(uint16_t extra = 0) {
     StoreU32(b.data() + tdef::kOwnedPagesMap, (6u << 8) | 0);
     StoreU32(b.data() + tdef::kFreeSpaceMap, (6u << 8) | 1);
     StoreU32(b.data() + tdef::kRealIndexCounts + 4, 5);  // unique entries
-    auto column = [&b](uint8_t type, uint16_t id, uint16_t var, uint8_t flags, uint16_t offset, uint16_t length) {
+    auto column = [&b](uint8_t type, uint16_t id, uint16_t var, uint8_t flags, uint16_t offset,
+                       uint16_t length) {
         std::vector<uint8_t> d(tdef::kColumnSize);
         d[0] = type;
         StoreU16(d.data() + tdef::column::kId, id);
@@ -55,7 +56,8 @@ std::vector<uint8_t> Buffer(uint16_t extra = 0) {
     };
     column(0x04, 0, 0, 0x17, 0, 4);
     column(0x0C, 2, 0, 0x02, 0, 0);
-    for (uint16_t k = 0; k < extra; ++k) column(0x04, static_cast<uint16_t>(3 + k), 0, 0x03, static_cast<uint16_t>(4 + 4 * k), 4);
+    for (uint16_t k = 0; k < extra; ++k)
+        column(0x04, static_cast<uint16_t>(3 + k), 0, 0x03, static_cast<uint16_t>(4 + 4 * k), 4);
     Name(b, "ID");
     Name(b, "Note");
     for (uint16_t k = 0; k < extra; ++k) Name(b, "Column" + std::to_string(k));
@@ -119,9 +121,15 @@ TEST(TdefReaderTest, DamagedDefinitionsAreErrors) {
     };
     const Case kCases[] = {
         {"column count beyond the buffer", [](auto& b) { StoreU16(b.data() + tdef::kColumnCount, 0x7FFF); }},
-        {"real index count beyond the buffer", [](auto& b) { StoreU32(b.data() + tdef::kRealIndexCount, 0xFFFFFFFF); }},
-        {"name longer than the buffer", [](auto& b) { b[0x3F + 12 + 2 * tdef::kColumnSize] = 0xFF; b[0x3F + 12 + 2 * tdef::kColumnSize + 1] = 0x7F; }},
-        {"logical index over a missing real index", [](auto& b) { StoreU32(b.data() + tdef::kRealIndexCount, 0); }},
+        {"real index count beyond the buffer",
+         [](auto& b) { StoreU32(b.data() + tdef::kRealIndexCount, 0xFFFFFFFF); }},
+        {"name longer than the buffer",
+         [](auto& b) {
+             b[0x3F + 12 + 2 * tdef::kColumnSize] = 0xFF;
+             b[0x3F + 12 + 2 * tdef::kColumnSize + 1] = 0x7F;
+         }},
+        {"logical index over a missing real index",
+         [](auto& b) { StoreU32(b.data() + tdef::kRealIndexCount, 0); }},
         {"no end marker", [](auto& b) { b.resize(b.size() - 2); }},
         {"not a TDEF page", [](auto& b) { b[0] = 0x01; }},
         {"shorter than its header", [](auto& b) { b.resize(0x20); }},

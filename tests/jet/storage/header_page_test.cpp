@@ -66,9 +66,15 @@ TEST(HeaderPageTest, RefusesWhatTheEngineCannotRead) {
     };
     const Case kCases[] = {
         {"Jet 3", [](auto& p) { p[hp::kVersion] = 0; }, true, "Jet 3"},
-        {"ACE", [](auto& p) { std::memcpy(p.data() + hp::kMagic, hp::kAceMagic, hp::kMagicLength); p[hp::kVersion] = 2; }, true, "ACE"},
+        {"ACE",
+         [](auto& p) {
+             std::memcpy(p.data() + hp::kMagic, hp::kAceMagic, hp::kMagicLength);
+             p[hp::kVersion] = 2;
+         },
+         true, "ACE"},
         {"ACE version byte with Jet magic", [](auto& p) { p[hp::kVersion] = 3; }, true, "not Jet 4"},
-        {"other engine", [](auto& p) { std::memcpy(p.data() + hp::kMagic, "MSISAM Database", 15); }, true, "not a Jet"},
+        {"other engine", [](auto& p) { std::memcpy(p.data() + hp::kMagic, "MSISAM Database", 15); }, true,
+         "not a Jet"},
         {"not a header page", [](auto& p) { p[0] = 1; }, true, "not a Jet"},
         {"encrypted", [](auto& p) { StoreU32(p.data() + hp::kDatabaseKey, 0x12345678); }, true, "encrypted"},
         {"password", [](auto& p) { p[hp::kPassword] ^= 'a'; }, true, "password"},
@@ -80,7 +86,8 @@ TEST(HeaderPageTest, RefusesWhatTheEngineCannotRead) {
         auto result = DecodeHeaderPage(Masked(plain));
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.status().number(), ErrorNumber::kUnrecognizedFormat);
-        EXPECT_NE(result.status().detail().find(c.detail_part), std::string::npos) << result.status().detail();
+        EXPECT_NE(result.status().detail().find(c.detail_part), std::string::npos)
+            << result.status().detail();
     }
 }
 

@@ -10,8 +10,9 @@ namespace {
 
 TEST(UsageMapTest, ReadsInlineAndReferenceMaps) {
     std::vector<uint8_t> file(6 * 4096);
-    std::vector<uint8_t> inline_map = {0x00, 2, 0, 0, 0, 0b00000101, 0b10000000};  // pages 2, 4, and 17 past the end
-    std::vector<uint8_t> reference_map = {0x01, 5, 0, 0, 0, 0, 0, 0, 0};         // bitmap page 5 covers 0..32735
+    std::vector<uint8_t> inline_map = {0x00, 2,          0,         0,
+                                       0,    0b00000101, 0b10000000};     // pages 2, 4, and 17 past the end
+    std::vector<uint8_t> reference_map = {0x01, 5, 0, 0, 0, 0, 0, 0, 0};  // bitmap page 5 covers 0..32735
     test_files::PutDataPage(file, 1, 0, {inline_map, reference_map, {0x07, 1, 2, 3, 4}});
     file[5 * 4096] = 0x05;
     file[5 * 4096 + 1] = 0x01;
