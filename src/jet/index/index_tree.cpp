@@ -162,17 +162,47 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
     }
     JET_ASSIGN_OR_RETURN(IndexPage* leaf, edit(leaf_number));
     leaf->entries.insert(position, entry);
-    // Bounds below the new entry exist only on nodes without a tail: raise them.
-    for (size_t k = path.size(); k-- > 0;) {
-        JET_ASSIGN_OR_RETURN(IndexPage* node, edit(path[k].page));
-        size_t slot = path[k].child_slot;
-        if (slot >= node->entries.size() || !EntryLess(NodeBound(node->entries[slot]), entry)) break;
-        node->entries.replace(slot, NodeEntry(entry, NodeEntryChild(node->entries[slot])));
-    }
+    // A new last entry of the leaf is the bound above it: raised past an old bound, or lowered to it
+    // where the leaf had been emptied and its bound left standing.
+    if (position + 1 == leaf->entries.size()) JET_RETURN_IF_ERROR(SetGreatestAbove(pending, path, entry));
 
+    JET_RETURN_IF_ERROR(SplitOverfull(pending, leaf_number, path));
+    JET_RETURN_IF_ERROR(WritePending(pending));
+    return !present;
+}
+
+// Makes `greatest`, the new greatest entry of the leaf at the end of `path`, the bound of every node
+// entry whose subtree it now ends: the entry pointing at the leaf, and further up as long as the
+// subtree changed is its node's last (a last bound entry of a node without tail, or the tail itself,
+// which has no bound of its own while the bound above it covers the whole node).
+Status IndexTree::SetGreatestAbove(std::map<uint32_t, IndexPage>& pending, const std::vector<PathStep>& path,
+                                   const std::vector<uint8_t>& greatest) {
+    for (size_t k = path.size(); k-- > 0;) {
+        JET_ASSIGN_OR_RETURN(IndexPage* node, Edit(pending, path[k].page));
+        size_t slot = path[k].child_slot;
+        if (slot >= node->entries.size()) continue;
+        node->entries.replace(slot, NodeEntry(greatest, NodeEntryChild(node->entries[slot])));
+        if (slot + 1 != node->entries.size() || node->tail != 0) break;
+    }
+    return Status::OK();
+}
+
+// Splits every changed page on the path from the leaf up that no longer fits one page, bottom up;
+// the root keeps its number by moving its entries down first.
+Status IndexTree::SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t leaf_number,
+                                std::vector<PathStep>& path) {
     uint32_t current = leaf_number;
     size_t depth = path.size();
-    while (!FitsOnePage(pending.at(current))) {
+    for (;;) {
+        if (FitsOnePage(pending.at(current))) {
+            // A page that fits may still have a parent that grew: a raised or lowered bound can be
+            // longer than the one it replaced. Walk up as long as the parents were changed.
+            if (depth == 0) break;
+            current = path[depth - 1].page;
+            --depth;
+            if (pending.find(current) == pending.end()) break;
+            continue;
+        }
         if (current == index_.root_page) {
             // The root keeps its number: its entries move down to a new child first.
             JET_ASSIGN_OR_RETURN(uint32_t child_number, store_->AllocateIndexPage(index_));
@@ -218,17 +248,16 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
         const uint32_t before = left.prev;
         pending.emplace(left_number, std::move(left));
         if (before != 0) {
-            JET_ASSIGN_OR_RETURN(IndexPage* prev_page, edit(before));
+            JET_ASSIGN_OR_RETURN(IndexPage* prev_page, Edit(pending, before));
             prev_page->next = left_number;
         }
-        JET_ASSIGN_OR_RETURN(IndexPage* parent, edit(path[depth - 1].page));
+        JET_ASSIGN_OR_RETURN(IndexPage* parent, Edit(pending, path[depth - 1].page));
         size_t slot = path[depth - 1].child_slot;
         parent->entries.insert(slot, NodeEntry(left_bound, left_number));
         current = path[depth - 1].page;
         --depth;
     }
-    JET_RETURN_IF_ERROR(WritePending(pending));
-    return !present;
+    return Status::OK();
 }
 
 Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
@@ -246,16 +275,10 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
     JET_ASSIGN_OR_RETURN(IndexPage* leaf, Edit(pending, leaf_number));
     leaf->entries.erase(position);
     if (was_last && !leaf->entries.empty()) {
-        // Keep each bound equal to the greatest entry below it, as far up as it is the node's last.
         Bytes bound(leaf->entries.back().begin(), leaf->entries.back().end());
-        for (size_t k = path.size(); k-- > 0;) {
-            JET_ASSIGN_OR_RETURN(IndexPage* node, Edit(pending, path[k].page));
-            size_t slot = path[k].child_slot;
-            if (slot >= node->entries.size()) break;  // reached through the tail: no bound
-            node->entries.replace(slot, NodeEntry(bound, NodeEntryChild(node->entries[slot])));
-            if (slot + 1 != node->entries.size() || node->tail != 0) break;
-        }
+        JET_RETURN_IF_ERROR(SetGreatestAbove(pending, path, bound));
     }
+    JET_RETURN_IF_ERROR(SplitOverfull(pending, leaf_number, path));
     return WritePending(pending);
 }
 
@@ -269,6 +292,14 @@ Result<IndexPage*> IndexTree::Edit(std::map<uint32_t, IndexPage>& pending, uint3
 }
 
 Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {
+    for (auto& [number, page] : pending) {
+        // Every change splits what it overfills before it gets here; an entry area past the page would
+        // be written over the neighbouring memory and then into the file.
+        if (!FitsOnePage(page)) {
+            pages_.clear();
+            return Status::Corrupt(number, "index page would overflow");
+        }
+    }
     for (auto& [number, page] : pending) {
         page.owner = owner_;
         Status s = store_->WritePage(number, EncodeIndexPage(page));

@@ -81,6 +81,10 @@ class IndexTree {
     // The page, moved from the cache into `pending` for changing.
     Result<IndexPage*> Edit(std::map<uint32_t, IndexPage>& pending, uint32_t number);
     Status WritePending(std::map<uint32_t, IndexPage>& pending);
+    Status SetGreatestAbove(std::map<uint32_t, IndexPage>& pending, const std::vector<PathStep>& path,
+                            const std::vector<uint8_t>& greatest);
+    Status SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t leaf_number,
+                         std::vector<PathStep>& path);
 
     IndexPageStore* store_;
     schema::RealIndexDef index_;

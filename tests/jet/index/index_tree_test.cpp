@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -188,6 +189,54 @@ TEST(IndexTreeTest, RemoveKeepsOrderAndBounds) {
     EXPECT_EQ(tree.Remove(LongKey(0), RowOf(0)).number(), ErrorNumber::kItemNotFound);
     EXPECT_TRUE(tree.Insert(LongKey(1999), RowOf(1999)).ok());  // and it still takes new rows
     EXPECT_TRUE(tree.CheckStructure().empty());
+}
+
+}  // namespace
+}  // namespace jet::index
+
+namespace jet::index {
+namespace {
+
+// Keys of very different lengths: when the last entry of a leaf goes, the bound above it becomes the
+// new last entry, which may be much longer than the old bound, so a full node grows on a removal
+// (and likewise when an insert raises a bound). Those nodes must be split, never overfilled, and
+// every bound must stay the greatest entry below it, also after a leaf was emptied and filled again
+// and when the leaf hangs from its node's tail.
+TEST(IndexTreeTest, BoundsThatGrowOnRemoveAndInsertSplitTheirNodes) {
+    testing::MemoryPageStore store(kRoot, kOwner);
+    schema::RealIndexDef idx = LongIndex(false);
+    IndexTree tree(store, idx, kOwner);
+    std::mt19937 rng(11);
+    std::map<std::string, int> live;  // text -> row number
+    auto random_text = [&](int i) {
+        size_t length = (rng() % 4 == 0) ? 2 + rng() % 4 : 120 + rng() % 130;
+        std::string s(length, 'a');
+        for (char& c : s) c = static_cast<char>('a' + rng() % 26);
+        return s + std::to_string(i);
+    };
+    int next = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 1500; ++i, ++next) {
+            std::string s = random_text(next);
+            ASSERT_TRUE(tree.Insert(TextKey(s), RowOf(next)).ok()) << "insert " << next;
+            live[s] = next;
+        }
+        // Remove whole runs of neighbouring keys, so leaves lose their last entries and empty out.
+        std::vector<std::string> keys;
+        for (const auto& [text, row] : live) keys.push_back(text);
+        for (size_t k = rng() % 7; k < keys.size(); k += 1 + rng() % 3) {
+            size_t run = 1 + rng() % 40;
+            for (size_t r = 0; r < run && k < keys.size(); ++r, ++k) {
+                ASSERT_TRUE(tree.Remove(TextKey(keys[k]), RowOf(live[keys[k]])).ok()) << "remove " << keys[k];
+                live.erase(keys[k]);
+            }
+        }
+        auto problems = tree.CheckStructure();
+        ASSERT_TRUE(problems.empty()) << "round " << round << ": " << problems.front();
+    }
+    auto all = Entries(tree);
+    EXPECT_EQ(all.size(), live.size());
+    EXPECT_TRUE(Sorted(all));
 }
 
 }  // namespace
