@@ -274,12 +274,76 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
     std::map<uint32_t, IndexPage> pending;
     JET_ASSIGN_OR_RETURN(IndexPage* leaf, Edit(pending, leaf_number));
     leaf->entries.erase(position);
+    if (leaf->entries.empty() && leaf_number != index_.root_page) {
+        // An empty page has no greatest entry to stand in its parent: it leaves the tree.
+        JET_RETURN_IF_ERROR(Detach(pending, path));
+        return WritePending(pending);
+    }
     if (was_last && !leaf->entries.empty()) {
         Bytes bound(leaf->entries.back().begin(), leaf->entries.back().end());
         JET_RETURN_IF_ERROR(SetGreatestAbove(pending, path, bound));
     }
     JET_RETURN_IF_ERROR(SplitOverfull(pending, leaf_number, path));
     return WritePending(pending);
+}
+
+// Takes the empty page that `path` leads to out of the tree: out of its level's prev/next chain and
+// out of its parent, whose greatest entry may change with it; a parent left without children goes the
+// same way, up to the root, which stays and becomes an empty leaf. The page itself stays owned by the
+// index and unreferenced (pages are not given back to the file).
+Status IndexTree::Detach(std::map<uint32_t, IndexPage>& pending, std::vector<PathStep> path) {
+    for (;;) {
+        if (path.empty()) return Status::Corrupt(index_.root_page, "index page without a parent");
+        const PathStep step = path.back();
+        path.pop_back();
+        JET_ASSIGN_OR_RETURN(IndexPage* parent, Edit(pending, step.page));
+        const size_t count = parent->entries.size();
+        const uint32_t gone = step.child_slot < count ? NodeEntryChild(parent->entries[step.child_slot]) : parent->tail;
+        {
+            JET_ASSIGN_OR_RETURN(IndexPage* page, Edit(pending, gone));
+            const uint32_t prev = page->prev, next = page->next;
+            page->prev = page->next = 0;
+            page->entries.clear();
+            if (prev != 0) {
+                JET_ASSIGN_OR_RETURN(IndexPage* p, Edit(pending, prev));
+                p->next = next;
+            }
+            if (next != 0) {
+                JET_ASSIGN_OR_RETURN(IndexPage* n, Edit(pending, next));
+                n->prev = prev;
+            }
+        }
+        std::optional<Bytes> new_greatest;  // set when the parent's greatest entry changed
+        if (step.child_slot < count) {
+            const bool last = step.child_slot + 1 == count && parent->tail == 0;
+            parent->entries.erase(step.child_slot);
+            if (last && !parent->entries.empty()) {
+                EntryBytes b = NodeBound(parent->entries.back());
+                new_greatest = Bytes(b.begin(), b.end());
+            }
+        } else if (count > 0) {
+            // The tail went: the last child named by an entry becomes the tail, and its bound is
+            // the node's greatest entry now.
+            EntryBytes b = NodeBound(parent->entries.back());
+            new_greatest = Bytes(b.begin(), b.end());
+            parent->tail = NodeEntryChild(parent->entries.back());
+            parent->entries.pop_back();
+        } else {
+            parent->tail = 0;
+        }
+        if (!parent->entries.empty() || parent->tail != 0) {
+            if (new_greatest) JET_RETURN_IF_ERROR(SetGreatestAbove(pending, path, *new_greatest));
+            return Status::OK();
+        }
+        if (step.page == index_.root_page) {
+            parent->leaf = true;
+            parent->level = 0;
+            parent->tail = 0;
+            return Status::OK();
+        }
+        // The parent is empty as well: the next round takes it out of the grandparent, whose step
+        // leading to it is now path.back().
+    }
 }
 
 Result<IndexPage*> IndexTree::Edit(std::map<uint32_t, IndexPage>& pending, uint32_t number) {
@@ -347,6 +411,9 @@ std::vector<std::string> IndexTree::CheckStructure(const std::set<uint32_t>* own
             if (leaf_depth == SIZE_MAX) leaf_depth = depth;
             if (depth != leaf_depth) problems.push_back(PageName(number) + ": leaves at different depths");
             leaves.push_back(number);
+            if (page.entries.empty() && number != index_.root_page) {
+                problems.push_back(PageName(number) + ": empty leaf in the tree");
+            }
             if (page.entries.empty()) return std::nullopt;
             return Bytes(page.entries.back().begin(), page.entries.back().end());
         }

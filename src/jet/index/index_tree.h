@@ -83,6 +83,7 @@ class IndexTree {
     Status WritePending(std::map<uint32_t, IndexPage>& pending);
     Status SetGreatestAbove(std::map<uint32_t, IndexPage>& pending, const std::vector<PathStep>& path,
                             const std::vector<uint8_t>& greatest);
+    Status Detach(std::map<uint32_t, IndexPage>& pending, std::vector<PathStep> path);
     Status SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t leaf_number,
                          std::vector<PathStep>& path);
 

@@ -237,6 +237,16 @@ TEST(IndexTreeTest, BoundsThatGrowOnRemoveAndInsertSplitTheirNodes) {
     auto all = Entries(tree);
     EXPECT_EQ(all.size(), live.size());
     EXPECT_TRUE(Sorted(all));
+
+    // Emptied completely, the tree is its root again, an empty leaf, and grows anew from it.
+    for (const auto& [text, row] : live) ASSERT_TRUE(tree.Remove(TextKey(text), RowOf(row)).ok()) << text;
+    EXPECT_TRUE(tree.CheckStructure().empty());
+    EXPECT_EQ(Depth(store), 0);
+    EXPECT_TRUE(Entries(tree).empty());
+    for (int i = 0; i < 800; ++i, ++next) ASSERT_TRUE(tree.Insert(TextKey(random_text(next)), RowOf(next)).ok());
+    auto problems = tree.CheckStructure();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(Entries(tree).size(), 800u);
 }
 
 }  // namespace
