@@ -11,10 +11,7 @@
 
 namespace jet::create {
 
-namespace {
-
-// Bytes of a fixed column in the row; 0 for variable columns.
-uint16_t FixedLength(ColumnType type) {
+uint16_t FixedColumnLength(ColumnType type) {
     switch (type) {
         case ColumnType::kBoolean:
             return 1;  // as Access declares it; the value is the null-mask bit
@@ -40,6 +37,9 @@ uint16_t FixedLength(ColumnType type) {
             return 0;
     }
 }
+
+namespace {
+
 bool IsVariable(ColumnType type) {
     return type == ColumnType::kText || type == ColumnType::kBinary || type == ColumnType::kMemo ||
            type == ColumnType::kOle;
@@ -84,7 +84,7 @@ Status PrepareNewTable(schema::TableDefinition& t) {
         } else {
             c.flags |= 0x01;
             c.variable_index = 0;
-            c.length = FixedLength(c.type);
+            c.length = FixedColumnLength(c.type);
             c.fixed_offset = c.type == ColumnType::kBoolean ? 0 : fixed_offset;
             if (c.type != ColumnType::kBoolean) fixed_offset = static_cast<uint16_t>(fixed_offset + c.length);
         }

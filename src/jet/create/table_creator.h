@@ -14,6 +14,9 @@
 
 namespace jet::create {
 
+// Bytes a column of a fixed-size type takes in the row's fixed area; 0 for variable types.
+uint16_t FixedColumnLength(ColumnType type);
+
 // Checks a definition for a new table and fills in what the layout decides (column ids in column
 // order, variable indexes, fixed offsets, fixed-length sizes, the fixed flag, logical and real index
 // numbers, max and variable column counts). kInvalidOperation / kFieldExists for a definition the

@@ -1,34 +1,10 @@
 #include "jet/dao/table_def.h"
 
+#include "jet/create/table_creator.h"
 #include "jet/dao/dao_internal.h"
 
 namespace jet::dao {
 namespace {
-
-// Bytes a fixed-size column takes in a row.
-uint16_t FixedLength(ColumnType type) {
-    switch (type) {
-        case ColumnType::kBoolean:
-            return 1;
-        case ColumnType::kByte:
-            return 1;
-        case ColumnType::kInteger:
-            return 2;
-        case ColumnType::kLong:
-        case ColumnType::kSingle:
-            return 4;
-        case ColumnType::kCurrency:
-        case ColumnType::kDouble:
-        case ColumnType::kDateTime:
-            return 8;
-        case ColumnType::kGuid:
-            return 16;
-        case ColumnType::kNumeric:
-            return 17;
-        default:
-            return 0;
-    }
-}
 
 bool KnownType(FieldType type) {
     switch (type) {
@@ -81,7 +57,7 @@ Field TableDef::CreateField(const std::string& name, FieldType type, int32_t siz
     } else if (type == dbMemo || type == dbLongBinary) {
         def.flags = 0x02;
     } else {
-        def.length = FixedLength(def.type);
+        def.length = create::FixedColumnLength(def.type);
         def.flags = 0x03;  // fixed, updatable
     }
     field->db = impl_->db;
