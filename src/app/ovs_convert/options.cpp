@@ -49,15 +49,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (a == "--registry") {
             if (!value(options.registry)) return false;
         } else if (a == "--drive") {
-            std::string spec;
-            if (!value(spec)) return false;
-            if (spec.size() < 4 || !std::isalpha(static_cast<unsigned char>(spec[0])) || spec[1] != ':' ||
-                spec[2] != '=') {
-                error = "--drive wants L:=HOSTDIR, not '" + spec + "'";
+            std::string mapping;
+            if (!value(mapping)) return false;
+            if (mapping.size() < 4 || !std::isalpha(static_cast<unsigned char>(mapping[0])) || mapping[1] != ':' ||
+                mapping[2] != '=') {
+                error = "--drive wants L:=HOSTDIR, not '" + mapping + "'";
                 return false;
             }
-            options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0]))),
-                                        spec.substr(3));
+            options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0]))),
+                                        mapping.substr(3));
         } else if (a == "--single-name") {
             if (!value(options.single_name)) return false;
             saw_name = true;
