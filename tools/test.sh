@@ -20,5 +20,11 @@ if [ "${CI:-}" = "true" ] || [ "${OVS_SANITIZE_JOB:-0}" = "1" ]; then
 fi
 
 OVS_BUILD_DIR="$build" "$top/tools/build.sh" "${extra[@]}"
-cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+# The Windows builds under Wine: always in CI; elsewhere when the cross compilers and Wine are there
+# (tools/install-deps.sh installs them), unless OVS_WINDOWS=0.
+if [ "${CI:-}" = "true" ] || { [ "${OVS_WINDOWS:-1}" != "0" ] && command -v i686-w64-mingw32-g++-posix >/dev/null &&
+                               command -v wine >/dev/null; }; then
+    "$top/tools/test-windows.sh" "${extra[@]}"
+fi

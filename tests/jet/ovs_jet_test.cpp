@@ -1,7 +1,6 @@
 // The inspection tool as users run it: exit statuses, where messages go, and what each command
 // prints, on a file our writer makes (so the test needs no corpus).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "jet/engine/database_file.h"
 #include "jet/engine/file_bytes.h"
 #include "jet/engine/write_test_tables.h"
+#include "testlib/run_process.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -19,16 +19,9 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome RunTool(const std::string& args, const testlib::TempDir& dir) {
-    std::string tool = testlib::BinaryDir() + "/src/ovs-jet";
-    std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
-    int status = std::system((tool + " " + args + " > '" + out_file + "' 2> '" + err_file + "'").c_str());
-    Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto out = jet::test_files::ReadAll(out_file), err = jet::test_files::ReadAll(err_file);
-    o.out.assign(out.begin(), out.end());
-    o.err.assign(err.begin(), err.end());
-    return o;
+Outcome RunTool(const std::vector<std::string>& args) {
+    testlib::ProcessResult r = testlib::RunProcess(testlib::BuiltProgram("ovs-jet"), args);
+    return Outcome{r.exit_code, r.out, r.err};
 }
 
 void MakeFonts(const std::string& path) {
@@ -55,35 +48,39 @@ TEST(OvsJetTest, CommandsStatusesAndMessages) {
     testlib::TempDir dir;
     std::string file = dir.File("fonts.mdb");
     MakeFonts(file);
-    std::string q = "'" + file + "'";
+    const std::string& q = file;
+    std::string text = dir.File("text.txt");
+    jet::test_files::WriteAll(text, std::vector<uint8_t>(5000, 'x'));
     struct Case {
-        std::string args;
+        std::vector<std::string> args;
         int status;
         const char* in_out;  // expected in stdout ("" = no expectation)
         const char* in_err;  // expected in stderr
     };
     const Case kCases[] = {
-        {"--help", 0, "export FILE [--table NAME]... [--system]", ""},
-        {"", 2, "", "no command given"},
-        {"frobnicate " + q, 2, "", "unknown command 'frobnicate'"},
-        {"tables", 2, "", "usage: ovs-jet tables"},
-        {"export " + q + " --table", 2, "", "--table needs a table name"},
-        {"export " + q + " --bogus", 2, "", "unknown option --bogus"},
-        {"check " + q + " " + q, 2, "", "more than one FILE"},
-        {"tables " + q, 0, "TidxFonts\n", ""},
-        {"tables " + q + " --system", 0, "MSysObjects", ""},
-        {"schema " + q + " tidxfonts", 0, "INDEX PrimaryKey (ID) PRIMARY KEY UNIQUE", ""},
-        {"schema " + q, 0, "Name  TEXT(100) UnicodeCompression Required=Yes AllowZeroLength=No", ""},
-        {"schema " + q + " Missing", 1, "", "no table named 'Missing'"},
-        {"export " + q, 0, "[2,\"Arial \\\"10\\\"\"]", ""},  // rows in primary-key order, quotes escaped
-        {"export " + q + " --table Missing", 1, "", "no table named 'Missing'"},
-        {"check " + q, 0, "", ""},
-        {"export '" + dir.File("none.mdb") + "'", 1, "", "3024"},
-        {"tables '" + dir.File("stdout.txt") + "'", 1, "", "3343 Unrecognized database format."},
+        {{"--help"}, 0, "export FILE [--table NAME]... [--system]", ""},
+        {{}, 2, "", "no command given"},
+        {{"frobnicate", q}, 2, "", "unknown command 'frobnicate'"},
+        {{"tables"}, 2, "", "usage: ovs-jet tables"},
+        {{"export", q, "--table"}, 2, "", "--table needs a table name"},
+        {{"export", q, "--bogus"}, 2, "", "unknown option --bogus"},
+        {{"check", q, q}, 2, "", "more than one FILE"},
+        {{"tables", q}, 0, "TidxFonts\n", ""},
+        {{"tables", q, "--system"}, 0, "MSysObjects", ""},
+        {{"schema", q, "tidxfonts"}, 0, "INDEX PrimaryKey (ID) PRIMARY KEY UNIQUE", ""},
+        {{"schema", q}, 0, "Name  TEXT(100) UnicodeCompression Required=Yes AllowZeroLength=No", ""},
+        {{"schema", q, "Missing"}, 1, "", "no table named 'Missing'"},
+        {{"export", q}, 0, "[2,\"Arial \\\"10\\\"\"]", ""},  // rows in primary-key order, quotes escaped
+        {{"export", q, "--table", "Missing"}, 1, "", "no table named 'Missing'"},
+        {{"check", q}, 0, "", ""},
+        {{"export", dir.File("none.mdb")}, 1, "", "3024"},
+        {{"tables", text}, 1, "", "3343 Unrecognized database format."},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.args);
-        Outcome o = RunTool(c.args, dir);
+        std::string trace;
+        for (const std::string& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
+        Outcome o = RunTool(c.args);
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_NE(o.out.find(c.in_out), std::string::npos) << o.out;
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
@@ -102,7 +99,7 @@ TEST(OvsJetTest, CheckPrintsOneLinePerProblemAndFails) {
         for (size_t k = row + 5; k < end; ++k) bytes[k] = 0xFF;
         jet::test_files::WriteAll(file, bytes);
     }
-    Outcome o = RunTool("check '" + file + "'", dir);
+    Outcome o = RunTool({"check", file});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.out.find("is marked free in the global map\n"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("problem(s)"), std::string::npos) << o.err;
