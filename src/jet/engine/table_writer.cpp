@@ -50,8 +50,6 @@ Result<std::optional<std::span<const uint8_t>>> VariableField(std::span<const ui
 
 uint32_t StoredPointer(uint32_t page, uint16_t row) { return (page << 8) | (row & 0xFF); }
 
-constexpr uint8_t kAutoNumberGuidFlag = 0x40;
-
 // A version 4 (random) GUID in the row's byte order, for AutoNumber GUID columns.
 std::array<uint8_t, 16> RandomGuid() {
     static std::mt19937_64 generator{std::random_device{}()};
@@ -73,7 +71,7 @@ TableWriter::TableWriter(storage::PageFile& file, storage::WriteBatch& batch)
 Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& values) {
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const schema::ColumnDef& c = table.columns[i];
-        if ((c.flags & kAutoNumberGuidFlag) != 0 && c.type == ColumnType::kGuid && values[i].is_null()) {
+        if (c.is_auto_guid() && values[i].is_null()) {
             values[i] = Value::Guid(RandomGuid());
             continue;
         }
@@ -197,8 +195,7 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     values.resize(table.columns.size());
     // An AutoNumber keeps its value when the caller leaves it Null.
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        bool automatic =
-            table.columns[i].is_auto_number() || (table.columns[i].flags & kAutoNumberGuidFlag) != 0;
+        bool automatic = table.columns[i].is_auto_number() || table.columns[i].is_auto_guid();
         if (automatic && values[i].is_null() && i < old_values.size()) values[i] = old_values[i];
     }
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
