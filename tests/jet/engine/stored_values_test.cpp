@@ -5,9 +5,11 @@
 
 #include <limits>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/database_rows.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -16,27 +18,14 @@ using jet::ErrorNumber;
 using jet::Value;
 using jet::write_test::NewTable;
 
-std::unique_ptr<jet::DatabaseFile> Reopen(const std::string& path, bool writable = false) {
-    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, writable);
-    EXPECT_TRUE(db.ok()) << db.status().ToString();
-    return db.ok() ? std::move(db).value() : nullptr;
-}
-
-std::vector<jet::Row> AllRows(jet::DatabaseFile& db, const std::string& table) {
-    std::vector<jet::Row> rows;
-    const jet::schema::TableDefinition& t = *db.Table(table).value();
-    EXPECT_TRUE(db.ScanRows(t, [&](jet::RowId, const jet::Row& r) {
-                      rows.push_back(r);
-                      return true;
-                  }).ok());
-    return rows;
-}
+using testlib::AllRows;
+using testlib::Reopen;
 
 TEST(StoredValues, FixedLengthTextIsPaddedWithBlanks) {
     testlib::TempDir dir;
     const std::string path = dir.File("fixed.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         // Text(8), fixed (flag 0x01), beside a variable Text column and indexed.
         ASSERT_TRUE(db->CreateTable(NewTable("T")
                                         .AutoId("ID")
@@ -71,7 +60,7 @@ TEST(StoredValues, FixedLengthTextIsPaddedWithBlanks) {
 
 TEST(StoredValues, DatesOutsideJetsCalendarAreRefused) {
     testlib::TempDir dir;
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("d.ovs")).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), dir.File("d.ovs")).value();
     ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("At", ColumnType::kDateTime).def()).ok());
     const auto& t = *db->Table("T").value();
     struct Case {
@@ -105,7 +94,7 @@ TEST(StoredValues, NamesIgnoreCaseInEveryScript) {
     testlib::TempDir dir;
     const std::string path = dir.File("n.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(db->CreateTable(NewTable("Łódź").AutoId("ID").Column("Код", ColumnType::kLong).def())
                         .ok());
         EXPECT_FALSE(db->CreateTable(NewTable("ŁÓDŹ").AutoId("ID").def()).ok());
