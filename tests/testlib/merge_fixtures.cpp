@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "jet/file_system.h"
 #include "testlib/temp_dir.h"
@@ -158,7 +159,7 @@ FixtureTable& FixtureTable::AddColumn(const FixtureColumn& column) {
 bool EngineCanWrite() {
     static const bool can_write = [] {
         testlib::TempDir dir;
-        auto created = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("probe.ovs"));
+        auto created = jet::create::CreateDatabase(jet::DefaultFileSystem(), dir.File("probe.ovs"));
         return created.ok() || created.status().number() != jet::ErrorNumber::kNotSupported;
     }();
     return can_write;
@@ -166,7 +167,7 @@ bool EngineCanWrite() {
 
 bool WriteFixtureDatabase(const std::string& host_path, const std::vector<FixtureTable>& tables) {
     jet::FileSystem& fs = jet::DefaultFileSystem();
-    auto created = jet::DatabaseFile::Create(fs, host_path);
+    auto created = jet::create::CreateDatabase(fs, host_path);
     if (!created.ok()) {
         ADD_FAILURE() << "create " << host_path << ": " << created.status().ToString();
         return false;

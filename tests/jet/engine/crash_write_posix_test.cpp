@@ -4,19 +4,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "jet/engine/crash_rows.h"
+#include "jet/create/database_creator.h"
+#include "testlib/crash_rows.h"
 #include "testlib/temp_dir.h"
 
 namespace {
 
 using jet::Value;
-using namespace jet::crash_test;
+using namespace testlib::crash;
 
 TEST(CrashWrite, AKilledWriterLeavesEveryRowItSaved) {
     testlib::TempDir dir;
     const std::string path = dir.File("killed.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(db->CreateTable(Texts()).ok());
     }
     int pipe_fds[2];

@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "jet/engine/crash_rows.h"
-#include "jet/engine/cut_off_file_system.h"
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/crash_rows.h"
+#include "testlib/cut_off_file_system.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ using jet::ColumnType;
 using jet::Value;
 using jet::write_test::CutOffFileSystem;
 using jet::write_test::NewTable;
-using namespace jet::crash_test;
+using namespace testlib::crash;
 
 TEST(CrashWrite, EveryCutPointOfAnInsertLeavesTheSavedRowsReadable) {
     testlib::TempDir dir;
     const std::string base = dir.File("base.ovs");
     std::vector<jet::Row> saved;
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), base).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), base).value();
         ASSERT_TRUE(db->CreateTable(Texts()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Texts").value();
         // Enough rows that the next one needs a new data page and splits the index root.

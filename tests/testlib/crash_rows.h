@@ -1,4 +1,4 @@
-// tests/jet/engine/crash_rows.h
+// tests/testlib/crash_rows.h
 // The table and rows the crash tests write, and a reader of what a crashed writer left.
 #pragma once
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 
-namespace jet::crash_test {
+namespace testlib::crash {
 
 inline jet::schema::TableDefinition Texts() {
     return jet::write_test::NewTable("Texts")
@@ -44,4 +44,4 @@ inline std::vector<jet::Row> ReadAllRows(const std::string& path) {
     return rows;
 }
 
-}  // namespace jet::crash_test
+}  // namespace testlib::crash
