@@ -2,28 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-
+#include "testlib/file_contents.h"
 #include "testlib/run_process.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
 namespace testlib {
-
-namespace {
-
-std::string Slurp(const std::string& path) {
-    std::string bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-}  // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args) {
     // Files rather than pipes: a child that fills one pipe while we wait on the other cannot stall.
@@ -47,8 +31,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     while (waitpid(child, &status, 0) < 0) {
     }
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = Slurp(out_path);
-    result.err = Slurp(err_path);
+    result.out = ReadText(out_path);
+    result.err = ReadText(err_path);
     return result;
 }
 

@@ -1,7 +1,6 @@
 #include <windows.h>
 
-#include <cstdio>
-
+#include "testlib/file_contents.h"
 #include "testlib/run_process.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
@@ -43,17 +42,6 @@ HANDLE InheritableFile(const std::wstring& path) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::string Slurp(const std::string& path) {
-    std::string bytes;
-    if (FILE* f = _wfopen(Widen(path).c_str(), L"rb")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args) {
@@ -82,8 +70,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     result.exit_code = static_cast<int>(code);
-    result.out = Slurp(out_path);
-    result.err = Slurp(err_path);
+    result.out = ReadText(out_path);
+    result.err = ReadText(err_path);
     return result;
 }
 
