@@ -56,7 +56,7 @@ int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream&
 const CommandRegistration kRegistration(Command{
     "create", "FILE DUMP.json",
     "make a new database with the tables, columns, properties, indexes and rows of a canonical dump",
-    RunCreate});
+    RunCreate, "create Copy.ovs dump.json"});
 
 }  // namespace
 }  // namespace ovs_jet

@@ -46,7 +46,7 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 const CommandRegistration kRegistration(Command{
     "import", "FILE TABLE ROWS.json",
     "add the rows of a JSON array of objects (column name to value) to TABLE; AutoNumbers assigned",
-    RunImport});
+    RunImport, "import Anlage_Single.ovs TidxFonts fonts.json"});
 
 }  // namespace
 }  // namespace ovs_jet

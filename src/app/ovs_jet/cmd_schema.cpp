@@ -22,7 +22,8 @@ std::string ColumnLine(const jet::schema::ColumnDef& c) {
     const auto& p = c.properties;
     if (p.required) s += std::string(" Required=") + (*p.required ? "Yes" : "No");
     if (p.allow_zero_length) s += std::string(" AllowZeroLength=") + (*p.allow_zero_length ? "Yes" : "No");
-    if (p.default_value) s += " DefaultValue=" + *p.default_value;
+    // An empty expression printed bare ("DefaultValue=") reads like a cut-off line.
+    if (p.default_value) s += " DefaultValue=" + (p.default_value->empty() ? "\"\"" : *p.default_value);
     return s;
 }
 
@@ -84,7 +85,8 @@ int RunSchema(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 const CommandRegistration kRegistration(Command{
     "schema", "FILE [TABLE]",
-    "show the columns (type, size, properties) and indexes of the user tables or of TABLE", RunSchema});
+    "show the columns (type, size, properties) and indexes of the user tables or of TABLE", RunSchema,
+    "schema Anlage_Single.ovs TidxTexts"});
 
 }  // namespace
 }  // namespace ovs_jet

@@ -44,6 +44,12 @@ int CompareValues(const jet::Value& a, const jet::Value& b) {
 
 std::string ErrorText(const jet::Status& status) { return status.ToString(); }
 
+size_t DisplayWidth(const std::string& utf8) {
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
+    }));
+}
+
 std::unique_ptr<jet::DatabaseFile> OpenDatabase(const std::string& path, std::ostream& err) {
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
     if (!db.ok()) {

@@ -30,6 +30,9 @@ const jet::schema::LogicalIndexDef* PrimaryKey(const jet::schema::TableDefinitio
 jet::Status ExportRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table,
                        const std::function<void(const jet::Row&)>& emit);
 
+// Characters of a UTF-8 text as a terminal lines them up (one per code point), for aligned columns.
+size_t DisplayWidth(const std::string& utf8);
+
 // The error line for a failed engine call.
 std::string ErrorText(const jet::Status& status);
 
