@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "jet/engine/file_bytes.h"
 #include "testlib/temp_dir.h"
@@ -44,7 +45,7 @@ struct TableSpec {
 
 // A new database at `path` with these tables and rows (values as given, AutoNumbers included).
 inline void MakeDatabase(const std::string& path, const std::vector<TableSpec>& tables) {
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
     ASSERT_TRUE(db.ok()) << db.status().ToString();
     for (const TableSpec& spec : tables) {
         ASSERT_TRUE((*db)->CreateTable(spec.def).ok());
