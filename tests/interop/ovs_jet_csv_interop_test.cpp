@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "interop/interop_support.h"
-#include "jet/engine/write_test_tables.h"
-#include "jet/ovs_jet_tool.h"
+#include "testlib/interop_support.h"
+#include "testlib/ovs_jet_tool.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(OvsJetCsvInterop, SameTextAsMdbExport) {
         0)
         << output;
     EXPECT_EQ(interop::Run("cmp " + Quote(ours) + " " + Quote(theirs), &output), 0) << output;
-    auto bytes = jet::test_files::ReadAll(ours);
+    auto bytes = testlib::ReadAll(ours);
     EXPECT_GT(bytes.size(), 300u * 40);
 }
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "jet/engine/write_test_tables.h"
-#include "jet/ovs_jet_tool.h"
+#include "testlib/ovs_jet_tool.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 

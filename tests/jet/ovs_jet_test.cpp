@@ -7,9 +7,9 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
-#include "jet/engine/write_test_tables.h"
-#include "jet/ovs_jet_tool.h"
+#include "testlib/file_contents.h"
+#include "testlib/ovs_jet_tool.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -81,13 +81,13 @@ TEST(OvsJetTest, CheckPrintsOneLinePerProblemAndFails) {
     testlib::TempDir dir;
     std::string file = dir.File("fonts.mdb");
     MakeFonts(file);
-    std::vector<uint8_t> bytes = jet::test_files::ReadAll(file);
+    std::vector<uint8_t> bytes = testlib::ReadAll(file);
     {
         // Mark every page free in the global map (page 1 row 0): every page in use is then reported.
         size_t row = 4096 + (bytes[4096 + 14] | (bytes[4096 + 15] << 8));
         size_t end = 8192;
         for (size_t k = row + 5; k < end; ++k) bytes[k] = 0xFF;
-        jet::test_files::WriteAll(file, bytes);
+        testlib::WriteAll(file, bytes);
     }
     Outcome o = RunTool("check '" + file + "'", dir);
     EXPECT_EQ(o.status, 1);

@@ -1,4 +1,4 @@
-// tests/jet/ovs_jet_tool.h
+// tests/testlib/ovs_jet_tool.h
 // Runs the inspection tool as a user does (a process, stdout and stderr apart) and makes the small
 // databases its tests look at.
 #pragma once
@@ -12,7 +12,7 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -30,7 +30,7 @@ inline Outcome RunTool(const std::string& args, const testlib::TempDir& dir) {
     int status = std::system((tool + " " + args + " > '" + out_file + "' 2> '" + err_file + "'").c_str());
     Outcome o;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto out = jet::test_files::ReadAll(out_file), err = jet::test_files::ReadAll(err_file);
+    auto out = testlib::ReadAll(out_file), err = testlib::ReadAll(err_file);
     o.out.assign(out.begin(), out.end());
     o.err.assign(err.begin(), err.end());
     return o;
