@@ -1,6 +1,7 @@
 // ovs-jet export FILE [--table NAME]... [--system]: the canonical JSON dump on stdout;
 // ovs-jet export FILE --csv --table NAME: one table as CSV (csv_text.h) on stdout.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -65,6 +66,27 @@ void WriteIndexes(const jet::schema::TableDefinition& t, std::ostream& out) {
     out << "\n      ],\n";
 }
 
+// Every row of the table through `append` into `buffer`, which goes to `out` whenever it has
+// grown large; reports a failed read on `err` and returns false.
+bool StreamRows(jet::DatabaseFile& db, const std::string& path, const jet::schema::TableDefinition& t,
+                const std::function<void(const jet::Row&, std::string*)>& append, std::string& buffer,
+                std::ostream& out, std::ostream& err) {
+    jet::Status s = ExportRows(db, t, [&](const jet::Row& row) {
+        append(row, &buffer);
+        if (buffer.size() > (1 << 16)) {
+            out << buffer;
+            buffer.clear();
+        }
+    });
+    out << buffer;
+    buffer.clear();
+    if (!s.ok()) {
+        err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(s) << "\n";
+        return false;
+    }
+    return true;
+}
+
 // The header and the rows in the order the JSON dump has them (primary key, else scan order).
 int WriteCsv(jet::DatabaseFile& db, const std::string& path, const jet::schema::TableDefinition& t,
              std::ostream& out, std::ostream& err) {
@@ -72,18 +94,7 @@ int WriteCsv(jet::DatabaseFile& db, const std::string& path, const jet::schema::
     for (const auto& c : t.columns) names.push_back(c.name);
     std::string buffer;
     AppendCsvHeader(names, &buffer);
-    jet::Status s = ExportRows(db, t, [&](const jet::Row& row) {
-        AppendCsvRow(row, &buffer);
-        if (buffer.size() > (1 << 16)) {
-            out << buffer;
-            buffer.clear();
-        }
-    });
-    out << buffer;
-    if (!s.ok()) {
-        err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(s) << "\n";
-        return 1;
-    }
+    if (!StreamRows(db, path, t, AppendCsvRow, buffer, out, err)) return 1;
     return out.good() ? 0 : 1;
 }
 
@@ -166,23 +177,15 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
         out << "      \"rows\": [";
         std::string buffer;
         size_t written = 0;
-        jet::Status s = ExportRows(*db, t, [&](const jet::Row& row) {
-            buffer += written++ == 0 ? "\n        [" : ",\n        [";
+        auto append = [&written](const jet::Row& row, std::string* text) {
+            *text += written++ == 0 ? "\n        [" : ",\n        [";
             for (size_t k = 0; k < row.size(); ++k) {
-                if (k) buffer += ',';
-                AppendJsonValue(row[k], &buffer);
+                if (k) *text += ',';
+                AppendJsonValue(row[k], text);
             }
-            buffer += ']';
-            if (buffer.size() > (1 << 16)) {
-                out << buffer;
-                buffer.clear();
-            }
-        });
-        out << buffer;
-        if (!s.ok()) {
-            err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(s) << "\n";
-            return 1;
-        }
+            *text += ']';
+        };
+        if (!StreamRows(*db, path, t, append, buffer, out, err)) return 1;
         out << "\n      ]\n    }";
     }
     out << "\n  ]\n}\n";

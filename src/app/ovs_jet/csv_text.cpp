@@ -1,7 +1,5 @@
 #include "app/ovs_jet/csv_text.h"
 
-#include <cstdio>
-
 #include "app/ovs_jet/json_text.h"
 
 namespace ovs_jet {
@@ -41,12 +39,9 @@ void AppendCsvValue(const jet::Value& v, std::string* out) {
             return;
         case Kind::kByte:
         case Kind::kInteger:
-        case Kind::kLong: {
-            char buf[24];
-            int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v.integer()));
-            out->append(buf, static_cast<size_t>(n));
+        case Kind::kLong:
+            AppendInteger(v.integer(), out);
             return;
-        }
         case Kind::kCurrency:
             *out += CurrencyText(v.integer());
             return;

@@ -168,6 +168,12 @@ std::string GuidText(const std::vector<uint8_t>& g) {
     return buf;
 }
 
+void AppendInteger(int64_t value, std::string* out) {
+    char buf[24];
+    int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
+    out->append(buf, static_cast<size_t>(n));
+}
+
 void AppendJsonValue(const jet::Value& v, std::string* out) {
     using Kind = jet::Value::Kind;
     switch (v.kind()) {
@@ -176,12 +182,9 @@ void AppendJsonValue(const jet::Value& v, std::string* out) {
             return;
         case Kind::kByte:
         case Kind::kInteger:
-        case Kind::kLong: {
-            char buf[24];
-            int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v.integer()));
-            out->append(buf, static_cast<size_t>(n));
+        case Kind::kLong:
+            AppendInteger(v.integer(), out);
             return;
-        }
         default:
             *out += JsonValue(v);
     }

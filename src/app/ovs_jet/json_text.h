@@ -20,6 +20,8 @@ std::string JsonValue(const jet::Value& value);
 // The same, appended to `out` (the export's hot path: no temporaries for text and integers).
 void AppendJsonValue(const jet::Value& value, std::string* out);
 void AppendJsonString(const std::string& text, std::string* out);
+// An integer in decimal, appended (shared by the JSON and CSV forms).
+void AppendInteger(int64_t value, std::string* out);
 // The dump's type name for a column type ("LONG", "TEXT", ...).
 std::string TypeName(jet::ColumnType type);
 
