@@ -53,11 +53,14 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 0;
 }
 
-const CommandRegistration kRegistration(Command{
-    "check", "FILE [--quiet]",
-    "check the file's consistency (pages, usage maps, rows, indexes); one line per problem, exit 1 if any; "
-    "a sound file ends with one line saying what was checked (none with --quiet)",
-    RunCheck, "check Anlage_Single.ovs"});
-
 }  // namespace
+
+Command CheckCommand() {
+    return Command{
+        "check", "FILE [--quiet]",
+        "check the file's consistency (pages, usage maps, rows, indexes); one line per problem, exit 1 "
+        "if any; a sound file ends with one line saying what was checked (none with --quiet)",
+        RunCheck, "check Anlage_Single.ovs"};
+}
+
 }  // namespace ovs_jet

@@ -206,7 +206,10 @@ Command MakeExport() {
     return c;
 }
 
-const CommandRegistration kRegistration(MakeExport());
-
 }  // namespace
+
+Command ExportCommand() {
+    return MakeExport();
+}
+
 }  // namespace ovs_jet

@@ -57,11 +57,13 @@ int RunTables(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return status;
 }
 
-const CommandRegistration kRegistration(Command{
-    "tables", "FILE [--system] [--names-only]",
-    "list the user tables with their row counts (with --system also the system tables; --names-only: "
-    "names alone)",
-    RunTables, "tables Anlage_Single.ovs"});
-
 }  // namespace
+
+Command TablesCommand() {
+    return Command{"tables", "FILE [--system] [--names-only]",
+                   "list the user tables with their row counts (with --system also the system tables; "
+                   "--names-only: names alone)",
+                   RunTables, "tables Anlage_Single.ovs"};
+}
+
 }  // namespace ovs_jet

@@ -59,7 +59,7 @@ std::string ColumnText(const jet::schema::ColumnDef& c) {
         s += "(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
     }
     if ((c.flags & 0x04) != 0) s += " AutoNumber";
-    if ((c.flags & 0x40) != 0) s += " AutoNumber(GUID)";
+    if (c.is_auto_guid()) s += " AutoNumber(GUID)";
     if (c.compressible()) s += " UnicodeCompression";
     const auto& p = c.properties;
     if (p.required) s += std::string(" Required=") + (*p.required ? "Yes" : "No");
