@@ -15,7 +15,10 @@
 // the time includes waiting for the device; BENCH_MERGE_DIR=/dev/shm measures the work itself.
 // BENCH_MERGE_KEEP=DIR keeps the pair and the single database of each choice's last run there
 // (Single-client.ovs, Single-server.ovs), to compare what two builds of the engine wrote.
+// --merge DIR runs the conversion once on DIR/Server.ovs and DIR/Client.ovs (kept before), without
+// the floor, for a profiler.
 // Usage: [BENCH_MERGE_DIR=dir] [BENCH_MERGE_KEEP=dir] bench_merge [--runs N] [texts ...]
+//        bench_merge --merge DIR [client|server]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -201,6 +204,12 @@ bool RunSize(int32_t texts, int runs, SizeResult* result) {
 int main(int argc, char** argv) {
     std::vector<int32_t> sizes;
     int runs = 3;
+    if (argc >= 3 && std::string(argv[1]) == "--merge") {
+        const bool keep_client = argc < 4 || std::string(argv[3]) != "server";
+        auto [seconds, kb] = MergeOnce(argv[2], 0, keep_client);
+        std::printf("%.3f s, peak %.1f MB\n", seconds, kb / 1024.0);
+        return seconds < 0 ? 1 : 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)

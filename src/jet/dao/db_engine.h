@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jet/dao/database.h"
+#include "jet/dao/workspace.h"
 #include "jet/file_system.h"
 
 namespace jet::dao {
@@ -19,10 +20,14 @@ class DBEngine {
     // password-protected, damaged), 3051 when it cannot be opened for writing. Nothing is written.
     // Each call opens the file afresh: two Databases on one file are two independent views, and
     // only one of them may be written through (each keeps its own page cache and counters).
+    // The database belongs to the default workspace, Workspaces(0).
     Database OpenDatabase(const std::string& path);
+    // The engine's workspaces; there is one, the default. Error 3265 for any other index.
+    Workspace Workspaces(int index);
 
  private:
     FileSystem* fs_;
+    Workspace default_workspace_;
 };
 
 }  // namespace jet::dao
