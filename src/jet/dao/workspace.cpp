@@ -5,6 +5,7 @@
 
 #include "jet/dao/dao_internal.h"
 #include "jet/dao/db_engine.h"
+#include "jet/dao/mapped_file_system.h"
 
 namespace jet::dao {
 
@@ -120,6 +121,13 @@ bool Workspace::InTransaction() const { return Checked(impl_).transaction != 0; 
 
 DBEngine::DBEngine(FileSystem* fs)
     : fs_(fs != nullptr ? fs : &DefaultFileSystem()), default_workspace_(Workspace::Create(*fs_)) {}
+
+DBEngine::DBEngine(PathMapper map)
+    : owned_(MakeMappedFileSystem(std::move(map), DefaultFileSystem())),
+      fs_(owned_.get()),
+      default_workspace_(Workspace::Create(*fs_)) {}
+
+DBEngine::~DBEngine() = default;
 
 Database DBEngine::OpenDatabase(const std::string& path) { return default_workspace_.OpenDatabase(path); }
 

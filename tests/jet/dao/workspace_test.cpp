@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "dao_test_util.h"
 #include "jet/dao/db_engine.h"
+#include "testlib/dao_test_util.h"
 #include "testlib/jet_builder.h"
 #include "testlib/temp_dir.h"
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "jet/engine/cut_off_file_system.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/cut_off_file_system.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
