@@ -3,6 +3,7 @@
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
 #include "jet/engine/writer_state.h"
+#include "jet/schema/catalog_format.h"
 #include "jet/schema/property_reader.h"
 #include "jet/schema/tdef_reader.h"
 
@@ -38,7 +39,7 @@ Status DatabaseFile::Impl::Reload() {
     for (auto it = tables.begin(); it != tables.end();) {
         const CatalogEntry* entry = nullptr;
         for (const CatalogEntry& e : catalog) {
-            if (e.type == kObjectTypeTable && e.tdef_page == it->first) entry = &e;
+            if (e.type == schema::catalog::kTypeTable && e.tdef_page == it->first) entry = &e;
         }
         if (entry == nullptr) {
             it = tables.erase(it);  // made by the dropped changes

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/cut_off_file_system.h"
 #include "testlib/temp_dir.h"
@@ -62,7 +63,7 @@ class TransactionTest : public ::testing::Test {
  protected:
     void SetUp() override {
         path_ = dir_.File("t.ovs");
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path_).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path_).value();
         ASSERT_TRUE(db->CreateTable(Texts()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Texts").value();
         for (int i = 0; i < 50; ++i) ASSERT_TRUE(db->InsertRow(t, TextRow(i)).ok());
