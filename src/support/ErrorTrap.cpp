@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/ui/ui.h"
+#include "support/run_log.h"
 
 namespace support {
 
@@ -12,6 +13,8 @@ std::atomic<int32_t> glErrorCount{0};
 
 void ReportError(const std::string& sProcedure, int32_t lNumber, const std::string& sDescription,
                  const TrapOptions& options) {
+    // The silent exit shows nothing, but the run still owes the user the entry it left out.
+    NoteError(sProcedure, lNumber, sDescription);
     if (options.bSilentOn70 && lNumber == 70) return;
     ++glErrorCount;
     std::string sText =
