@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "jet/create/database_creator.h"
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
 #include "jet/schema/table_definition.h"
@@ -35,7 +36,7 @@ std::string NameOf(int i) { return "Text " + std::to_string(i) + " Müller"; }
 
 // A TidxTexts-shaped table: AutoNumber ID (primary key), ParentID, Name (indexed), Description.
 jet::Status Generate(const std::string& path, int rows) {
-    JET_ASSIGN_OR_RETURN(auto file, jet::DatabaseFile::Create(jet::DefaultFileSystem(), path));
+    JET_ASSIGN_OR_RETURN(auto file, jet::create::CreateDatabase(jet::DefaultFileSystem(), path));
     jet::schema::TableDefinition def;
     def.name = "TidxTexts";
     auto add = [&](const char* name, jet::ColumnType type, uint16_t length, uint8_t flags) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 
 namespace {
@@ -42,7 +43,7 @@ jet::schema::ColumnDef Column(const char* name, jet::ColumnType type, uint16_t l
 
 // A generated TidxTexts-like table: ID (AutoNumber, primary key), ParentID, Type, Name, Text.
 jet::Status Generate(const std::string& path, size_t rows) {
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
     if (!db.ok()) return db.status();
     jet::schema::TableDefinition def;
     def.name = "TidxTexts";

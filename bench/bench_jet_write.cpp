@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/create/database_creator.h"
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
 #include "jet/schema/table_definition.h"
@@ -66,7 +67,7 @@ int RunSize(int rows, const std::string& dir) {
     const std::string path = dir + "/bench_jet_write_" + std::to_string(rows) + ".ovs";
     std::filesystem::remove(path);
     {
-        auto file = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+        auto file = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
         if (!file.ok() || !(*file)->CreateTable(TextsTable()).ok()) {
             std::fprintf(stderr, "cannot create %s\n", path.c_str());
             return 1;

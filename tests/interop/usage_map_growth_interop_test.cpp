@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "interop/interop_support.h"
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "jet/engine/file_bytes.h"
 #include "jet/engine/write_test_tables.h"
@@ -18,7 +19,7 @@ TEST(UsageMapGrowthInterop, MapsPastTheirWindowStillListEveryPage) {
     testlib::TempDir dir;
     const std::string path = dir.File("big.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(db->CreateTable(jet::write_test::NewTable("Big")
                                         .AutoId("ID")
                                         .Column("Name", ColumnType::kText, 510)

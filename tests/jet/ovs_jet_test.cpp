@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "jet/engine/file_bytes.h"
 #include "jet/engine/write_test_tables.h"
@@ -38,7 +39,7 @@ void MakeFonts(const std::string& path) {
                                            .Properties({false, true, std::nullopt})
                                            .Index("Name", {1}, 0x81)
                                            .def();
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
     EXPECT_TRUE(db.ok());
     EXPECT_TRUE((*db)->CreateTable(def).ok());
     auto t = (*db)->Table("TidxFonts");

@@ -1,3 +1,4 @@
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ TEST(DatabaseFileTest, ReadsEveryColumnTypeOfAnEngineMadeFile) {
          Value::Text("kurz"), Value::Binary({1, 2, 3}), Value::Boolean(true)},
     };
     {
-        auto created = DatabaseFile::Create(DefaultFileSystem(), path);
+        auto created = create::CreateDatabase(DefaultFileSystem(), path);
         ASSERT_TRUE(created.ok()) << created.status().ToString();
         ASSERT_TRUE((*created)->CreateTable(def).ok());
         auto t = (*created)->Table("Types");

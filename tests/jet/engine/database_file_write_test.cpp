@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "jet/engine/file_bytes.h"
 #include "jet/engine/write_test_tables.h"
@@ -45,7 +46,7 @@ Value Text(const std::string& s) { return Value::Text(s); }
 TEST(DatabaseFileWrite, UpdatedRowsKeepTheirIdsWhereverTheBytesGo) {
     testlib::TempDir dir;
     const std::string path = dir.File("u.ovs");
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
     ASSERT_TRUE(db->CreateTable(NewTable("T")
                                     .AutoId("ID")
                                     .Column("Name", ColumnType::kText, 510)
@@ -116,7 +117,7 @@ TEST(DatabaseFileWrite, UpdatedRowsKeepTheirIdsWhereverTheBytesGo) {
 TEST(DatabaseFileWrite, ReplacedLongValuesGiveTheirSpaceBack) {
     testlib::TempDir dir;
     const std::string path = dir.File("lv.ovs");
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
     ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("Note", ColumnType::kMemo).def()).ok());
     const jet::schema::TableDefinition& t = *db->Table("T").value();
     jet::RowId id = db->InsertRow(t, {Value(), Text(std::string(1500, 'a'))}).value();
@@ -136,7 +137,7 @@ TEST(DatabaseFileWrite, ReplacedLongValuesGiveTheirSpaceBack) {
 TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
     testlib::TempDir dir;
     const std::string path = dir.File("r.ovs");
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
     jet::schema::ColumnProperties required;
     required.required = true;
     jet::schema::ColumnProperties no_empty;
@@ -201,7 +202,7 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     testlib::TempDir dir;
     const std::string path = dir.File("c.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(
             db->CreateTable(NewTable("Lang").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Lang").value();
@@ -273,7 +274,7 @@ TEST(DatabaseFileWrite, ShortLongValuesLeaveTheRowWhenItWouldBeTooLong) {
     jet::Row row(61);
     for (size_t k = 1; k < row.size(); ++k) row[k] = Text(std::string(60, char('a' + k % 26)));
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(db->CreateTable(memos.def()).ok());
         // 60 values of 62 stored bytes inline would make a 4,500-byte row.
         auto id = db->InsertRow(*db->Table("Memos").value(), row);
@@ -287,7 +288,7 @@ TEST(DatabaseFileWrite, ShortLongValuesLeaveTheRowWhenItWouldBeTooLong) {
 
 TEST(DatabaseFileWrite, AutoNumberGuidsAreDrawnForNewRows) {
     testlib::TempDir dir;
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("g.ovs")).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), dir.File("g.ovs")).value();
     ASSERT_TRUE(
         db->CreateTable(
               NewTable("G").Column("Key", ColumnType::kGuid, 16, 0x40).Column("N", ColumnType::kLong).def())
@@ -307,7 +308,7 @@ TEST(DatabaseFileWrite, ADefinitionThatOutgrowsItsPageContinuesOnANewOne) {
     testlib::TempDir dir;
     const std::string path = dir.File("wide.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(
             db->CreateTable(NewTable("Wide").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Wide").value();
