@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "interop/interop_support.h"
+#include "testlib/interop_support.h"
 #include "jet/create/database_creator.h"
-#include "jet/engine/cut_off_file_system.h"
+#include "testlib/cut_off_file_system.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {

@@ -4,10 +4,10 @@
 // export, itself checked against the written values in the engine tests, is the reference).
 #include <gtest/gtest.h>
 
-#include "interop/interop_support.h"
+#include "testlib/interop_support.h"
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {

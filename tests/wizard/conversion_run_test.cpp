@@ -11,7 +11,7 @@
 #include "platform/ui/ui.h"
 #include "support/run_log.h"
 #include "wizard/FCentral.h"
-#include "wizard_fixture.h"
+#include "testlib/wizard_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <set>
 
-#include "jet/engine/file_bytes.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/file_contents.h"
+#include "testlib/write_test_tables.h"
 #include "jet/storage/header_page.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test_files::ReadAll;
-using test_files::WriteAll;
+using testlib::ReadAll;
+using testlib::WriteAll;
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> files;

@@ -8,8 +8,8 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/file_contents.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -154,7 +154,7 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
                     .ok());
     const jet::schema::TableDefinition& t = *db->Table("T").value();
     ASSERT_TRUE(db->InsertRow(t, {Value(), Text("a1"), Text("x"), Text(std::string(5000, 'n'))}).ok());
-    const std::vector<uint8_t> before = jet::test_files::ReadAll(path);
+    const std::vector<uint8_t> before = testlib::ReadAll(path);
 
     struct Case {
         jet::Row row;
@@ -176,7 +176,7 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
         auto id = db->InsertRow(t, c.row);
         ASSERT_FALSE(id.ok());
         EXPECT_EQ(id.status().number(), c.number) << id.status().ToString();
-        EXPECT_EQ(jet::test_files::ReadAll(path), before);
+        EXPECT_EQ(testlib::ReadAll(path), before);
     }
     // The same rules hold for a row being replaced.
     jet::RowId first{};
@@ -186,7 +186,7 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
                   }).ok());
     auto status = db->UpdateRow(t, first, {Value::Long(1), Value(), Text("x"), Value()});
     EXPECT_EQ(status.number(), ErrorNumber::kNullInRequired);
-    EXPECT_EQ(jet::test_files::ReadAll(path), before);
+    EXPECT_EQ(testlib::ReadAll(path), before);
 
     // A refused row burns nothing the next good row needs: it gets the next free number.
     auto id = db->InsertRow(t, {Value(), Text("b2"), Text("y"), Value()});
