@@ -111,7 +111,7 @@ TEST_F(CliTest, ADamagedDatabaseEndsWithStatusOneAndRegistersNothing) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "\n");
     EXPECT_NE(r.err.find("Die Konvertierung wurde nicht abgeschlossen."), std::string::npos) << r.err;
-    EXPECT_EQ(Slurp(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
+    EXPECT_EQ(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
 }
 
 TEST_F(CliTest, AQuestionIsCancelledWithoutTerminalAndConfirmedByYes) {
