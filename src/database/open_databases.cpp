@@ -9,7 +9,7 @@
 #include "database/module_state.h"
 #include "jet/dao/db_engine.h"
 #include "jet/dao/error.h"
-#include "platform/error.h"
+#include "platform/current_error.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
 
@@ -41,10 +41,8 @@ void Skip(int32_t& lLastError, Statement fnStatement) {
     support::ResumeNext([&] {
         try {
             fnStatement();
-        } catch (const jet::dao::Error& e) {
-            lLastError = e.number();
-        } catch (const platform::Error& e) {
-            lLastError = e.number();
+        } catch (...) {
+            lLastError = platform::CurrentError().number;
         }
     });
 }

@@ -11,9 +11,6 @@
 namespace jet::dao {
 namespace {
 
-[[noreturn]] void Fail(ErrorNumber number, const std::string& detail = {}) {
-    throw Error(Status::Error(number, detail));
-}
 
 // The row's values for the table's current definition: the set's columns by column id, the rest from
 // `base` (the row as stored, for an edit) or the column's default (for a new row).
@@ -86,7 +83,7 @@ void Recordset::Impl::SetValue(size_t column, const Variant& value) {
     CheckOpen();
     if (edit == EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew, "column " + columns[column].name);
     if (columns[column].is_auto_number() || (columns[column].flags & 0x40) != 0)
-        throw Error(3164, "Field cannot be updated.", "column " + columns[column].name);
+        Fail(ErrorNumber::kFieldNotUpdatable, "column " + columns[column].name);
     buffer[column] = Variant(ToColumnValue(value, columns[column]));
     dirty[column] = true;
 }
