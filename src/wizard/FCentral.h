@@ -7,6 +7,11 @@
 // run, 2013 for one completed with warnings and 2012 for one that did not complete. Only a run without
 // failures registers the project and hands its name back; otherwise the result is "". While the run
 // holds the dialog, the dialog refuses its close box.
+//
+// Bodies: FCentral.cpp (the form: InitMe, CloseMe, Form_Load, Form_QueryUnload, cmdCancel_Click),
+// validation.cpp (IsOK), conversion_run.cpp (cmdConvert_Click, Convert, MakeDesigner, MakeDataBase,
+// WriteServerRegistry, BeginConvert, EndConvert), folder_choice.cpp (cmdClientDirectory_Click,
+// GetFolderName).
 #pragma once
 
 #include <cstdint>
