@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "jet/storage/row_pointer.h"
 #include "jet/value.h"
 
 namespace jet::schema {
 
-// A row pointer as stored in headers: page number and row (slot) number on that page.
-struct RowPointer {
-    uint32_t page = 0;
-    uint8_t row = 0;
-    bool operator==(const RowPointer&) const = default;
-    auto operator<=>(const RowPointer&) const = default;
-};
+// Definitions name their usage maps by row pointer; the type and its stored form belong to storage.
+using storage::RowPointer;
 
 // The column properties the product reads and writes; each absent when the blob has no such entry.
 struct ColumnProperties {
@@ -46,6 +42,9 @@ struct ColumnDef {
 
     bool is_fixed() const { return (flags & 0x01) != 0; }
     bool is_auto_number() const { return (flags & 0x04) != 0; }
+    // A GUID the engine fills in. Access files carry flag 0x40 on Text, Date, Currency and Integer
+    // columns too, where it means nothing: there the column is an ordinary one.
+    bool is_auto_guid() const { return (flags & 0x40) != 0 && type == ColumnType::kGuid; }
     bool is_long_value() const { return type == ColumnType::kMemo || type == ColumnType::kOle; }
     bool compressible() const { return (extended_flags & 0x01) != 0; }
     // Characters for Text, bytes otherwise (as DAO reports Size).
