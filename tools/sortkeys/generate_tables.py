@@ -231,21 +231,14 @@ def emit(table, measured_count):
     previous = None
     while cu <= 0xFFFF:
         c = table.get(cu)
-        if c is None:  # surrogates: no key
+        if c is None or c.kind == "ignored":  # surrogates (no code), or characters weighing nothing
+            def same(other):
+                return other is None if c is None else other is not None and other.kind == "ignored"
             n = 1
-            while n < 64 and cu + n <= 0xFFFF and (cu + n) not in table:
+            while n < 64 and cu + n <= 0xFFFF and same(table.get(cu + n)):
                 n += 1
-            stream.append(0x80 | (n - 1))
-            runs["unknown"] += 1
-            cu += n
-            previous = None
-            continue
-        if c.kind == "ignored":
-            n = 1
-            while n < 64 and cu + n in table and table[cu + n].kind == "ignored":
-                n += 1
-            stream.append(0x00 | (n - 1))
-            runs["ignored"] += 1
+            stream.append((0x80 if c is None else 0x00) | (n - 1))
+            runs["unknown" if c is None else "ignored"] += 1
             cu += n
             previous = None
             continue
