@@ -49,8 +49,8 @@ TEST(RunLogTest, TheOutcomeFollowsTheWorstNoteAndTheRunsEnd) {
     // The silent exit on 70 shows no box, and is still a warning naming the file being copied.
     {
         support::ScopedSubject subject("C:\\Projekte\\Client\\FStart.frm");
-        support::ErrorTrap("GetSourceFileDescription", false,
-                           [&]() -> bool { throw platform::Error::PermissionDenied(); }, {3, true});
+        support::ErrorTrap("GetSourceFileDescription", false, {3, true},
+                           [&]() -> bool { throw platform::Error::PermissionDenied(); });
     }
     EXPECT_TRUE(ui.boxes().empty());
     ASSERT_EQ(support::RunNotes().size(), 1u);
