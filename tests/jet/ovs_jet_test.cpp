@@ -8,22 +8,15 @@
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/file_contents.h"
-#include "testlib/run_process.h"
+#include "testlib/ovs_jet_tool.h"
 #include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-Outcome RunTool(const std::vector<std::string>& args) {
-    testlib::ProcessResult r = testlib::RunProcess(testlib::BuiltProgram("ovs-jet"), args);
-    return Outcome{r.exit_code, r.out, r.err};
-}
+using ovs_jet_test::Outcome;
+using ovs_jet_test::RunTool;
 
 void MakeFonts(const std::string& path) {
     jet::schema::TableDefinition def = jet::write_test::NewTable("TidxFonts")
@@ -49,39 +42,35 @@ TEST(OvsJetTest, CommandsStatusesAndMessages) {
     testlib::TempDir dir;
     std::string file = dir.File("fonts.mdb");
     MakeFonts(file);
-    const std::string& q = file;
-    std::string text = dir.File("text.txt");
-    testlib::WriteAll(text, std::vector<uint8_t>(5000, 'x'));
+    std::string q = "'" + file + "'";
     struct Case {
-        std::vector<std::string> args;
+        std::string args;
         int status;
         const char* in_out;  // expected in stdout ("" = no expectation)
         const char* in_err;  // expected in stderr
     };
     const Case kCases[] = {
-        {{"--help"}, 0, "export FILE [--table NAME]... [--system]", ""},
-        {{}, 2, "", "no command given"},
-        {{"frobnicate", q}, 2, "", "unknown command 'frobnicate'"},
-        {{"tables"}, 2, "", "usage: ovs-jet tables"},
-        {{"export", q, "--table"}, 2, "", "--table needs a table name"},
-        {{"export", q, "--bogus"}, 2, "", "unknown option --bogus"},
-        {{"check", q, q}, 2, "", "more than one FILE"},
-        {{"tables", q}, 0, "TidxFonts\n", ""},
-        {{"tables", q, "--system"}, 0, "MSysObjects", ""},
-        {{"schema", q, "tidxfonts"}, 0, "INDEX PrimaryKey (ID) PRIMARY KEY UNIQUE", ""},
-        {{"schema", q}, 0, "Name  TEXT(100) UnicodeCompression Required=Yes AllowZeroLength=No", ""},
-        {{"schema", q, "Missing"}, 1, "", "no table named 'Missing'"},
-        {{"export", q}, 0, "[2,\"Arial \\\"10\\\"\"]", ""},  // rows in primary-key order, quotes escaped
-        {{"export", q, "--table", "Missing"}, 1, "", "no table named 'Missing'"},
-        {{"check", q}, 0, "", ""},
-        {{"export", dir.File("none.mdb")}, 1, "", "3024"},
-        {{"tables", text}, 1, "", "3343 Unrecognized database format."},
+        {"--help", 0, "export FILE [--table NAME]... [--system]", ""},
+        {"", 2, "", "no command given"},
+        {"frobnicate " + q, 2, "", "unknown command 'frobnicate'"},
+        {"tables", 2, "", "usage: ovs-jet tables"},
+        {"export " + q + " --table", 2, "", "--table needs a table name"},
+        {"export " + q + " --bogus", 2, "", "unknown option --bogus"},
+        {"check " + q + " " + q, 2, "", "more than one FILE"},
+        {"tables " + q, 0, "TidxFonts  2\n", ""},
+        {"tables " + q + " --system", 0, "MSysObjects", ""},
+        {"schema " + q + " tidxfonts", 0, "INDEX PrimaryKey (ID) PRIMARY KEY UNIQUE", ""},
+        {"schema " + q, 0, "Name  TEXT(100) UnicodeCompression Required=Yes AllowZeroLength=No", ""},
+        {"schema " + q + " Missing", 1, "", "no table named 'Missing'"},
+        {"export " + q, 0, "[2,\"Arial \\\"10\\\"\"]", ""},  // rows in primary-key order, quotes escaped
+        {"export " + q + " --table Missing", 1, "", "no table named 'Missing'"},
+        {"check " + q, 0, ": no problems (", ""},
+        {"export '" + dir.File("none.mdb") + "'", 1, "", "3024"},
+        {"tables '" + dir.File("stdout.txt") + "'", 1, "", "3343 Unrecognized database format."},
     };
     for (const Case& c : kCases) {
-        std::string trace;
-        for (const std::string& a : c.args) trace += a + " ";
-        SCOPED_TRACE(trace);
-        Outcome o = RunTool(c.args);
+        SCOPED_TRACE(c.args);
+        Outcome o = RunTool(c.args, dir);
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_NE(o.out.find(c.in_out), std::string::npos) << o.out;
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
@@ -100,7 +89,7 @@ TEST(OvsJetTest, CheckPrintsOneLinePerProblemAndFails) {
         for (size_t k = row + 5; k < end; ++k) bytes[k] = 0xFF;
         testlib::WriteAll(file, bytes);
     }
-    Outcome o = RunTool({"check", file});
+    Outcome o = RunTool("check '" + file + "'", dir);
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.out.find("is marked free in the global map\n"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("problem(s)"), std::string::npos) << o.err;
