@@ -16,19 +16,20 @@ int WriteOrder(uint32_t page_number, const PageBytes& bytes, uint32_t file_page_
     switch (bytes[0]) {
         case kPageTypeData: {
             uint32_t owner = LoadU32(bytes.data() + data_page::kOwner);
-            return owner == 0 ? 4 : 2;  // owner 0: usage-map holder page
+            return owner == 0 ? 5 : 3;  // owner 0: usage-map holder page
         }
         case kPageTypeIndexNode:
         case kPageTypeIndexLeaf:
-            return 3;
-        case kPageTypeUsageBitmap:
             return 4;
-        case kPageTypeTableDefinition:
+        case kPageTypeUsageBitmap:
             return 5;
+        case kPageTypeTableDefinition:
+            return 6;
         default:
-            return 2;
+            return 3;
     }
 }
+constexpr int kEarlyOrder = 2;  // after page 1, before the data pages
 
 }  // namespace
 
@@ -64,11 +65,21 @@ uint32_t WriteBatch::Append(PageBytes** bytes) {
     return number;
 }
 
+void WriteBatch::AllowEarly(uint32_t page_number, EarlyTest early) {
+    early_[page_number] = std::move(early);
+}
+
 Status WriteBatch::Commit() {
     std::vector<std::pair<int, uint32_t>> order;
     order.reserve(dirty_.size());
-    for (const auto& [number, bytes] : dirty_)
-        order.emplace_back(WriteOrder(number, *bytes, file_page_count_), number);
+    for (const auto& [number, bytes] : dirty_) {
+        int cls = WriteOrder(number, *bytes, file_page_count_);
+        if (auto e = early_.find(number); e != early_.end() && cls != 0) {
+            auto stored = file_.ReadPage(number);
+            if (stored.ok() && e->second((*stored)->bytes, *bytes)) cls = kEarlyOrder;
+        }
+        order.emplace_back(cls, number);
+    }
     std::sort(order.begin(), order.end());
     Status status;
     for (const auto& [cls, number] : order) {
@@ -82,6 +93,7 @@ Status WriteBatch::Commit() {
 
 void WriteBatch::Discard() {
     dirty_.clear();
+    early_.clear();
     held_.clear();
     file_page_count_ = file_.page_count();
     appended_ = 0;

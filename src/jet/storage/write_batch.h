@@ -7,6 +7,9 @@
 // (a process killed between two writes leaves at worst unreferenced pages and an older row count):
 //   1. pages appended at the end of the file, in page order (nothing refers to them yet);
 //   2. page 1, the global usage maps (the new pages are no longer free before anything uses them);
+//   2a. pages whose change AllowEarly lets go first: table definitions whose counters alone
+//      changed, so that a raised AutoNumber counter is in the file before the row that took the
+//      number, and a row cut off after its data pages never has its number handed out again;
 //   3. data and long-value pages (rows, relocation pointers);
 //   4. index pages (entries point only at rows already written);
 //   5. usage-map holder and bitmap pages (the table now owns its new pages);
@@ -16,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -44,6 +48,11 @@ class WriteBatch {
     // The caller marks it used in the global map (PageAllocator does both).
     uint32_t Append(PageBytes** bytes);
 
+    // Lets the change of a page already in the file go out early (step 2a) when, at Commit,
+    // `early(stored, changed)` holds for the file's bytes and the batch's.
+    using EarlyTest = std::function<bool(const PageBytes& stored, const PageBytes& changed)>;
+    void AllowEarly(uint32_t page_number, EarlyTest early);
+
     bool empty() const { return dirty_.empty(); }
     bool Changed(uint32_t page_number) const { return dirty_.count(page_number) != 0; }
     // Writes every changed page in the order above, then completes the operation (PageFile::CommitDone). The
@@ -59,6 +68,7 @@ class WriteBatch {
     size_t appended_ = 0;
     std::map<uint32_t, std::unique_ptr<PageBytes>> dirty_;
     std::map<uint32_t, PageRef> held_;  // pages read, kept alive for the pointers handed out
+    std::map<uint32_t, EarlyTest> early_;
 };
 
 }  // namespace jet::storage
