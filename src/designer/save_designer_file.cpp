@@ -42,7 +42,7 @@ void FillExtensionTable(int32_t lProjectKind) {
 bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::string sTargetPath,
                       std::string sTargetName, int32_t lProjectKind, std::string sRemotePath,
                       std::string sStandAlone, std::string sParentProject) {
-    return support::ErrorTrap("SaveDesignerFile", false, [&] {
+    return support::ErrorTrap("SaveDesignerFile", false, {.lBlanks = 3}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         gsSourceName = sSourceName;
         gsTargetName = sTargetName;
@@ -106,7 +106,7 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
         }
         fso.WriteLines(sTargetFile, vTarget);
         return true;
-    }, {.lBlanks = 3});
+    });
 }
 
 void ResetModuleState() {

@@ -144,7 +144,7 @@ void CopyEdited(const std::string& sSource, const std::string& sTarget, const st
 
 bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
                               std::string& sEntry) {
-    return support::ErrorTrap("GetSourceFileDescription", false, [&] {
+    return support::ErrorTrap("GetSourceFileDescription", false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         size_t lEquals = sLine.find('=');
         if (lEquals == std::string::npos) throw platform::Error::InvalidArgument();
@@ -196,7 +196,7 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
             }
         }
         return true;
-    }, {.lBlanks = 3, .bSilentOn70 = true});
+    });
 }
 
 }  // namespace MCopyDesignerFiles

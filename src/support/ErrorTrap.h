@@ -39,10 +39,11 @@ void ReportCurrentException(const std::string& sProcedure, const TrapOptions& op
 }  // namespace detail
 
 // Runs `body` (returning the procedure's result) and returns its result, or `vDefault` after
-// reporting the error that ended it.
+// reporting the error that ended it. The options, where a procedure has any, come before the body,
+// so that the body reads as the procedure's own block.
 template <class Body>
 std::invoke_result_t<Body&> ErrorTrap(const std::string& sProcedure, std::invoke_result_t<Body&> vDefault,
-                                      Body&& body, const TrapOptions& options = {}) {
+                                      const TrapOptions& options, Body&& body) {
     try {
         return body();
     } catch (...) {
@@ -50,16 +51,26 @@ std::invoke_result_t<Body&> ErrorTrap(const std::string& sProcedure, std::invoke
     }
     return vDefault;
 }
+template <class Body>
+std::invoke_result_t<Body&> ErrorTrap(const std::string& sProcedure, std::invoke_result_t<Body&> vDefault,
+                                      Body&& body) {
+    return ErrorTrap(sProcedure, std::move(vDefault), TrapOptions{}, std::forward<Body>(body));
+}
 
 // The same for a procedure without a result.
 template <class Body>
 requires std::is_void_v<std::invoke_result_t<Body&>>
-void ErrorTrap(const std::string& sProcedure, Body&& body, const TrapOptions& options = {}) {
+void ErrorTrap(const std::string& sProcedure, const TrapOptions& options, Body&& body) {
     try {
         body();
     } catch (...) {
         detail::ReportCurrentException(sProcedure, options);
     }
+}
+template <class Body>
+requires std::is_void_v<std::invoke_result_t<Body&>>
+void ErrorTrap(const std::string& sProcedure, Body&& body) {
+    ErrorTrap(sProcedure, TrapOptions{}, std::forward<Body>(body));
 }
 
 // Runs one statement of a fail-silent procedure; whatever it raises is dropped.

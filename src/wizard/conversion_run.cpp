@@ -125,16 +125,13 @@ bool FCentral::MakeDataBase() {
 }
 
 bool FCentral::WriteServerRegistry() {
-    return support::ErrorTrap(
-        "WriteServerRegistry", false,
-        [&] {
-            std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
-            wizard_calls::WriteMachineValue(sKey, "LastTimeChange", platform::clock::Now());
-            wizard_calls::WriteMachineValue(sKey, "Path", txtSinglePath.Text());
-            wizard_calls::WriteMachineValue(sKey, "ProjectType", "Single");
-            wizard_calls::WriteMachineValue(sKey, "OrvellaVersion", "4.0");
-            mbRegistered = true;
-            return true;
-        },
-        support::TrapOptions{3, false});
+    return support::ErrorTrap("WriteServerRegistry", false, {.lBlanks = 3}, [&] {
+        std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
+        wizard_calls::WriteMachineValue(sKey, "LastTimeChange", platform::clock::Now());
+        wizard_calls::WriteMachineValue(sKey, "Path", txtSinglePath.Text());
+        wizard_calls::WriteMachineValue(sKey, "ProjectType", "Single");
+        wizard_calls::WriteMachineValue(sKey, "OrvellaVersion", "4.0");
+        mbRegistered = true;
+        return true;
+    });
 }

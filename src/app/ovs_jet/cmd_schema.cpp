@@ -82,9 +82,12 @@ int RunSchema(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
-const CommandRegistration kRegistration(Command{
-    "schema", "FILE [TABLE]",
-    "show the columns (type, size, properties) and indexes of the user tables or of TABLE", RunSchema});
-
 }  // namespace
+
+Command SchemaCommand() {
+    return Command{
+        "schema", "FILE [TABLE]",
+        "show the columns (type, size, properties) and indexes of the user tables or of TABLE", RunSchema};
+}
+
 }  // namespace ovs_jet
