@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
+#include "support/run_log.h"
 
 namespace MCopyDesignerFiles {
 
@@ -175,7 +176,11 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
         for (size_t i = 0; i < vExtensions.size(); ++i) {
             std::string sSource = parts.sDirectory + "\\" + parts.sBaseName + vExtensions[i];
             std::string sTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions[i];
-            if (!fso.FileExists(sSource)) continue;
+            if (!fso.FileExists(sSource)) {
+                // Data files are optional (a form without pictures has no .frx); the entry's own file is not.
+                if (i == 0) support::NoteWarning("GetSourceFileDescription", "Quelldatei fehlt", sSource);
+                continue;
+            }
             MGlobalFuntions::SchreibschutzAufheben(sTarget);
             // The first file is copied and edited in one write: half the writes of a copy followed by
             // a rewrite, with the same result.

@@ -2,8 +2,8 @@
 // The procedures' error trap. A procedure with a trap of its own runs its body through ErrorTrap:
 // the first platform or engine error ends the body, the common error box reports it (the number in
 // decimal, a run of blanks, the description; OK only, no icon; the procedure's name as the title) and
-// the procedure returns its default result. The errors reported are counted, so that a conversion
-// run can tell the user whether it went through cleanly. Fail-silent procedures run each statement
+// the procedure returns its default result. The errors reported are counted and go into the run log
+// (support/run_log.h), so that a conversion run can tell the user whether it went through cleanly. Fail-silent procedures run each statement
 // through ResumeNext instead.
 #pragma once
 
@@ -21,7 +21,8 @@ namespace support {
 struct TrapOptions {
     // Blanks between number and description: five in most procedures, three in a few.
     int16_t lBlanks = 5;
-    // End without a box on error 70 (permission denied); such an exit is not counted.
+    // End without a box on error 70 (permission denied); such an exit is not counted as a shown
+    // error, but the run log keeps it as a warning.
     bool bSilentOn70 = false;
 };
 
