@@ -3,35 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "jet/storage/byte_order.h"
+#include "jet/storage/commit_order.h"
 
 namespace jet::storage {
-
-namespace {
-
-// Commit order classes (see the header): lower goes first.
-int WriteOrder(uint32_t page_number, const PageBytes& bytes, uint32_t file_page_count) {
-    if (page_number >= file_page_count) return 0;
-    if (page_number == 1) return 1;
-    switch (bytes[0]) {
-        case kPageTypeData: {
-            uint32_t owner = LoadU32(bytes.data() + data_page::kOwner);
-            return owner == 0 ? 5 : 3;  // owner 0: usage-map holder page
-        }
-        case kPageTypeIndexNode:
-        case kPageTypeIndexLeaf:
-            return 4;
-        case kPageTypeUsageBitmap:
-            return 5;
-        case kPageTypeTableDefinition:
-            return 6;
-        default:
-            return 3;
-    }
-}
-constexpr int kEarlyOrder = 2;  // after page 1, before the data pages
-
-}  // namespace
 
 WriteBatch::WriteBatch(PageFile& file) : file_(file), file_page_count_(file.page_count()) {}
 
@@ -70,15 +44,15 @@ void WriteBatch::AllowEarly(uint32_t page_number, EarlyTest early) {
 }
 
 Status WriteBatch::Commit() {
-    std::vector<std::pair<int, uint32_t>> order;
+    std::vector<std::pair<int64_t, uint32_t>> order;
     order.reserve(dirty_.size());
     for (const auto& [number, bytes] : dirty_) {
-        int cls = WriteOrder(number, *bytes, file_page_count_);
-        if (auto e = early_.find(number); e != early_.end() && cls != 0) {
+        int64_t key = CommitOrder(number, *bytes, file_page_count_);
+        if (auto e = early_.find(number); e != early_.end() && number < file_page_count_) {
             auto stored = file_.ReadPage(number);
-            if (stored.ok() && e->second((*stored)->bytes, *bytes)) cls = kEarlyOrder;
+            if (stored.ok() && e->second((*stored)->bytes, *bytes)) key = EarlyCommitOrder(number);
         }
-        order.emplace_back(cls, number);
+        order.emplace_back(key, number);
     }
     std::sort(order.begin(), order.end());
     Status status;

@@ -3,18 +3,13 @@
 // (a changed page is seen as changed), so the steps of an operation build on each other; nothing
 // reaches the file before Commit, so an operation that fails a check part-way changes nothing.
 //
-// Commit writes the pages in an order that keeps the file readable after each single page write
-// (a process killed between two writes leaves at worst unreferenced pages and an older row count):
-//   1. pages appended at the end of the file, in page order (nothing refers to them yet);
-//   2. page 1, the global usage maps (the new pages are no longer free before anything uses them);
-//   2a. pages whose change AllowEarly lets go first: table definitions whose counters alone
-//      changed, so that a raised AutoNumber counter is in the file before the row that took the
-//      number, and a row cut off after its data pages never has its number handed out again;
-//   3. data and long-value pages (rows, relocation pointers);
-//   4. index pages (entries point only at rows already written);
-//   5. usage-map holder and bitmap pages (the table now owns its new pages);
-//   6. table definitions (row count, AutoNumber, unique-entry counts);
-// then tells the page file the operation is complete (which syncs it under kEveryCommit).
+// Commit writes the pages in the order of commit_order.h, which keeps the file readable after each
+// single page write, then tells the page file the operation is complete (which syncs it under
+// kEveryCommit). A page AllowEarly lets go first is written right after page 1: a table definition
+// whose counters alone changed, so that a raised AutoNumber counter is in the file before the row
+// that took the number, and a row cut off after its data pages never has its number handed out
+// again. While the page file holds its writes (a transaction), Commit hands the pages to it
+// and they reach the file with the rest of the transaction.
 #pragma once
 
 #include <array>
@@ -48,8 +43,8 @@ class WriteBatch {
     // The caller marks it used in the global map (PageAllocator does both).
     uint32_t Append(PageBytes** bytes);
 
-    // Lets the change of a page already in the file go out early (step 2a) when, at Commit,
-    // `early(stored, changed)` holds for the file's bytes and the batch's.
+    // Lets the change of a page already in the file go out early (right after page 1) when, at
+    // Commit, `early(stored, changed)` holds for the file's bytes and the batch's.
     using EarlyTest = std::function<bool(const PageBytes& stored, const PageBytes& changed)>;
     void AllowEarly(uint32_t page_number, EarlyTest early);
 
