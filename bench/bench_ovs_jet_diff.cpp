@@ -6,8 +6,6 @@
 // <build>/bench-data (kept for later runs): B is A with every 100th row changed, every 200th
 // removed and N/200 rows added, as after a merge. Each command runs R times (default 5); the table
 // shows the best and the median wall time, and the ratio of the diff to the two exports together.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/write_test_tables.h"
@@ -24,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 jet::Row TextRow(size_t i, bool changed) {
     return {jet::Value::Long(static_cast<int32_t>(i + 1)), jet::Value::Long(static_cast<int32_t>(i / 50)),
@@ -75,27 +73,6 @@ std::string Prepared(const fs::path& dir, size_t rows, bool side_b) {
     return file.string();
 }
 
-// Wall seconds of one run; exit statuses other than `allowed` and 0 end the benchmark.
-double Run(const std::string& command, int allowed) {
-    auto start = Clock::now();
-    int status = std::system(command.c_str());
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (status != 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == allowed)) {
-        std::cerr << "failed: " << command << "\n";
-        std::exit(1);
-    }
-    return seconds;
-}
-
-struct Stats {
-    double best, median;
-};
-
-Stats Summarize(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,11 +103,11 @@ int main(int argc, char** argv) {
         {"diff A B --json", {tool + " diff --json " + qa + " " + qb + " > /dev/null"}},
         {"diff A A (equal)", {tool + " diff " + qa + " " + qa + " > /dev/null"}},
     };
-    for (Line& l : lines) Run(l.commands[0], 1);  // warm the page cache
+    for (Line& l : lines) bench::TimeCommand(l.commands[0], 1);  // warm the page cache
     for (size_t r = 0; r < repeat; ++r) {
         for (Line& l : lines) {
             double t = 0;
-            for (const std::string& c : l.commands) t += Run(c, 1);
+            for (const std::string& c : l.commands) t += bench::TimeCommand(c, 1);
             l.times.push_back(t);
         }
     }
@@ -138,13 +115,13 @@ int main(int argc, char** argv) {
                 rows, rows / 100, rows / 200, rows / 200, repeat);
     std::printf("%-30s %12s %12s\n", "command", "best [ms]", "median [ms]");
     for (const Line& l : lines) {
-        Stats s = Summarize(l.times);
+        bench::Stats s = bench::Summarize(l.times);
         std::printf("%-30s %12.1f %12.1f\n", l.what, s.best * 1e3, s.median * 1e3);
     }
-    double exports = Summarize(lines[0].times).median;
+    double exports = bench::Summarize(lines[0].times).median;
     std::printf("ratio diff (text) / two JSON exports (median): %.2f\n",
-                Summarize(lines[2].times).median / exports);
+                bench::Summarize(lines[2].times).median / exports);
     std::printf("ratio diff --json / two JSON exports (median): %.2f\n",
-                Summarize(lines[3].times).median / exports);
+                bench::Summarize(lines[3].times).median / exports);
     return 0;
 }
