@@ -19,6 +19,7 @@
 
 #include "designer/MCopyDesignerFiles.h"
 #include "platform/fs/file_system.h"
+#include "testlib/file_contents.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
 bool DurableCopy(const stdfs::path& from_dir, const stdfs::path& to_dir, int forms) {
     for (int i = 0; i < forms; ++i) {
         std::string name = "F" + std::to_string(i) + ".frm";
-        std::ifstream in(from_dir / name, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = testlib::ReadText((from_dir / name).string());
         int fd = open((to_dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) return false;
         bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;

@@ -13,9 +13,11 @@
 #include <random>
 #include <string>
 
+#include "jet/create/database_creator.h"
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
 #include "jet/schema/table_definition.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -35,37 +37,15 @@ std::string NameOf(int i) { return "Text " + std::to_string(i) + " Müller"; }
 
 // A TidxTexts-shaped table: AutoNumber ID (primary key), ParentID, Name (indexed), Description.
 jet::Status Generate(const std::string& path, int rows) {
-    JET_ASSIGN_OR_RETURN(auto file, jet::DatabaseFile::Create(jet::DefaultFileSystem(), path));
-    jet::schema::TableDefinition def;
-    def.name = "TidxTexts";
-    auto add = [&](const char* name, jet::ColumnType type, uint16_t length, uint8_t flags) {
-        jet::schema::ColumnDef c;
-        c.name = name;
-        c.type = type;
-        c.length = length;
-        c.flags = flags;
-        c.column_id = static_cast<uint16_t>(def.columns.size());
-        if (!c.is_fixed()) c.variable_index = def.variable_column_count++;
-        if (type == jet::ColumnType::kText || type == jet::ColumnType::kMemo) c.extended_flags = 0x01;
-        def.columns.push_back(c);
-    };
-    add("ID", jet::ColumnType::kLong, 4, 0x07);
-    add("ParentID", jet::ColumnType::kLong, 4, 0x03);
-    def.columns[1].fixed_offset = 4;
-    add("Name", jet::ColumnType::kText, 510, 0x02);
-    add("Description", jet::ColumnType::kMemo, 0, 0x02);
-    def.max_column_count = static_cast<uint16_t>(def.columns.size());
-    def.real_indexes.push_back({0, {{0, true}}, {}, 0, 0x89, 0});
-    def.real_indexes.push_back({1, {{2, true}}, {}, 0, 0x80, 0});
-    jet::schema::LogicalIndexDef pk;
-    pk.name = "PrimaryKey";
-    pk.index_type = 1;
-    jet::schema::LogicalIndexDef by_name;
-    by_name.name = "Name";
-    by_name.number = 1;
-    by_name.real_index = 1;
-    def.logical_indexes = {pk, by_name};
-    JET_RETURN_IF_ERROR(file->CreateTable(def));
+    JET_ASSIGN_OR_RETURN(auto file, jet::create::CreateDatabase(jet::DefaultFileSystem(), path));
+    using jet::ColumnType;
+    JET_RETURN_IF_ERROR(file->CreateTable(jet::write_test::NewTable("TidxTexts")
+                                              .AutoId("ID")
+                                              .Column("ParentID", ColumnType::kLong, 4)
+                                              .Column("Name", ColumnType::kText, 510)
+                                              .Column("Description", ColumnType::kMemo)
+                                              .Index("Name", {2})
+                                              .def()));
     JET_ASSIGN_OR_RETURN(const jet::schema::TableDefinition* table, file->Table("TidxTexts"));
     for (int i = 0; i < rows; ++i) {
         JET_ASSIGN_OR_RETURN(int32_t id, file->NextAutoNumber(*table));

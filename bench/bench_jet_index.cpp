@@ -14,6 +14,7 @@
 #include "jet/index/index_page.h"
 #include "jet/index/index_tree.h"
 #include "jet/index/table_indexes.h"
+#include "testlib/index_test_table.h"
 
 namespace {
 
@@ -45,22 +46,7 @@ class PagesInMemory : public index::IndexPageStore {
     uint32_t next_ = 100;
 };
 
-schema::TableDefinition Table() {
-    schema::TableDefinition t;
-    t.name = "TidxTexts";
-    t.tdef_page = 2;
-    schema::ColumnDef id, name, parent;
-    id.name = "ID", id.type = ColumnType::kLong, id.column_id = 0;
-    name.name = "Name", name.type = ColumnType::kText, name.length = 510, name.column_id = 1;
-    parent.name = "ParentID", parent.type = ColumnType::kLong, parent.column_id = 2;
-    t.columns = {id, name, parent};
-    schema::RealIndexDef pk, by_name, by_parent;
-    pk.number = 0, pk.columns = {{0, true}}, pk.root_page = 10, pk.flags = 0x89;
-    by_name.number = 1, by_name.columns = {{1, true}}, by_name.root_page = 11, by_name.flags = 0x81;
-    by_parent.number = 2, by_parent.columns = {{2, true}}, by_parent.root_page = 12, by_parent.flags = 0x80;
-    t.real_indexes = {pk, by_name, by_parent};
-    return t;
-}
+schema::TableDefinition Table() { return testlib::IndexTestTable(2); }
 
 std::string NameOf(int i) { return "Meldetext Nr. " + std::to_string(i * 7919 % 1000003) + " Ger\xC3\xA4t"; }
 

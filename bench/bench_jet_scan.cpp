@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -30,35 +32,18 @@ struct Target {
     size_t rows = 0;
 };
 
-jet::schema::ColumnDef Column(const char* name, jet::ColumnType type, uint16_t length, uint8_t flags) {
-    jet::schema::ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.length = length;
-    c.flags = flags;
-    if (type == jet::ColumnType::kText || type == jet::ColumnType::kMemo) c.extended_flags = 0x01;
-    return c;
-}
-
 // A generated TidxTexts-like table: ID (AutoNumber, primary key), ParentID, Type, Name, Text.
 jet::Status Generate(const std::string& path, size_t rows) {
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
     if (!db.ok()) return db.status();
-    jet::schema::TableDefinition def;
-    def.name = "TidxTexts";
-    def.columns = {
-        Column("ID", jet::ColumnType::kLong, 4, 0x07), Column("ParentID", jet::ColumnType::kLong, 4, 0x03),
-        Column("Type", jet::ColumnType::kInteger, 2, 0x03), Column("Name", jet::ColumnType::kText, 200, 0x02),
-        Column("Text", jet::ColumnType::kText, 510, 0x02)};
-    jet::schema::RealIndexDef pk;
-    pk.columns.push_back({0, true});
-    pk.flags = 0x89;
-    jet::schema::LogicalIndexDef logical;
-    logical.name = "PrimaryKey";
-    logical.index_type = 1;
-    def.real_indexes.push_back(pk);
-    def.logical_indexes.push_back(logical);
-    JET_RETURN_IF_ERROR((*db)->CreateTable(def));
+    using jet::ColumnType;
+    JET_RETURN_IF_ERROR((*db)->CreateTable(jet::write_test::NewTable("TidxTexts")
+                                               .AutoId("ID")
+                                               .Column("ParentID", ColumnType::kLong, 4)
+                                               .Column("Type", ColumnType::kInteger, 2)
+                                               .Column("Name", ColumnType::kText, 200)
+                                               .Column("Text", ColumnType::kText, 510)
+                                               .def()));
     auto table = (*db)->Table("TidxTexts");
     if (!table.ok()) return table.status();
     for (size_t i = 0; i < rows; ++i) {

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "jet/create/database_creator.h"
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
 #include "jet/schema/table_definition.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -28,45 +30,24 @@ double Seconds(Clock::time_point since) {
 
 std::string NameOf(int i) { return "Systemtext " + std::to_string(i) + " Größe"; }
 
-jet::schema::ColumnDef Column(const char* name, jet::ColumnType type, uint16_t length, uint8_t flags) {
-    jet::schema::ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.length = length;
-    c.flags = flags;
-    if (type == jet::ColumnType::kText || type == jet::ColumnType::kMemo) c.extended_flags = 0x01;
-    return c;
-}
-
+// AutoNumber primary key, a unique text index, a plain long index and a memo column.
 jet::schema::TableDefinition TextsTable() {
-    jet::schema::TableDefinition def;
-    def.name = "TidxTexts";
-    def.columns = {
-        Column("ID", jet::ColumnType::kLong, 4, 0x04), Column("Name", jet::ColumnType::kText, 510, 0),
-        Column("ParentID", jet::ColumnType::kLong, 4, 0), Column("Remark", jet::ColumnType::kMemo, 0, 0)};
-    def.real_indexes.resize(3);
-    def.real_indexes[0].columns = {{0, true}};
-    def.real_indexes[0].flags = 0x89;
-    def.real_indexes[1].columns = {{1, true}};
-    def.real_indexes[1].flags = 0x81;
-    def.real_indexes[2].columns = {{2, true}};
-    def.real_indexes[2].flags = 0x80;
-    const char* names[] = {"PrimaryKey", "Name", "ParentID"};
-    for (uint32_t i = 0; i < 3; ++i) {
-        jet::schema::LogicalIndexDef l;
-        l.name = names[i];
-        l.real_index = i;
-        l.index_type = i == 0 ? 1 : 0;
-        def.logical_indexes.push_back(l);
-    }
-    return def;
+    using jet::ColumnType;
+    return jet::write_test::NewTable("TidxTexts")
+        .AutoId("ID")
+        .Column("Name", ColumnType::kText, 510)
+        .Column("ParentID", ColumnType::kLong, 4)
+        .Column("Remark", ColumnType::kMemo)
+        .Index("Name", {1}, 0x81)
+        .Index("ParentID", {2})
+        .def();
 }
 
 int RunSize(int rows, const std::string& dir) {
     const std::string path = dir + "/bench_jet_write_" + std::to_string(rows) + ".ovs";
     std::filesystem::remove(path);
     {
-        auto file = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+        auto file = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
         if (!file.ok() || !(*file)->CreateTable(TextsTable()).ok()) {
             std::fprintf(stderr, "cannot create %s\n", path.c_str());
             return 1;

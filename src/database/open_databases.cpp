@@ -1,6 +1,7 @@
 // database/open_databases.cpp
 // Opening the project databases, the run's shared record sets, and closing everything again.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "database/MAccessDatabase.h"
@@ -8,8 +9,7 @@
 #include "database/module_state.h"
 #include "jet/dao/db_engine.h"
 #include "jet/dao/error.h"
-#include "jet/file_system.h"
-#include "platform/error.h"
+#include "platform/current_error.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
 
@@ -17,46 +17,15 @@ namespace MAccessDatabase {
 
 namespace {
 
-// Project directories are Windows paths ("C:\Projekte\Anlage"); the engine opens host files. This door
-// resolves one to the other through the platform's drive and share maps, and matches a name without
-// regard to case when the exact one is missing, as the project's file system did.
-class ProjectFileDoor : public jet::FileSystem {
- public:
-    jet::Result<std::unique_ptr<jet::RandomAccessFile>> Open(const std::string& sPath,
-                                                             jet::OpenMode eMode) override {
-        std::string sHost;
-        if (!ToHost(sPath, sHost)) return NotFound(sPath);
-        return jet::DefaultFileSystem().Open(sHost, eMode);
-    }
-    bool Exists(const std::string& sPath) override {
-        std::string sHost;
-        return ToHost(sPath, sHost) && jet::DefaultFileSystem().Exists(sHost);
-    }
-    jet::Status Remove(const std::string& sPath) override {
-        std::string sHost;
-        return ToHost(sPath, sHost) ? jet::DefaultFileSystem().Remove(sHost) : NotFound(sPath);
-    }
-    jet::Status Rename(const std::string& sFrom, const std::string& sTo) override {
-        std::string sHostFrom, sHostTo;
-        if (!ToHost(sFrom, sHostFrom) || !ToHost(sTo, sHostTo)) return NotFound(sFrom);
-        return jet::DefaultFileSystem().Rename(sHostFrom, sHostTo);
-    }
-
- private:
-    // False when the path names no mapped drive or share.
-    static bool ToHost(const std::string& sPath, std::string& sHost) {
-        auto sMapped = platform::fs::FileSystem::Instance().ToHost(sPath);
-        if (sMapped) sHost = *sMapped;
-        return sMapped.has_value();
-    }
-    static jet::Status NotFound(const std::string& sPath) {
-        return jet::Status::Error(jet::ErrorNumber::kFileNotFound, sPath);
-    }
-};
+// Project directories are Windows paths ("C:\Projekte\Anlage"); the engine opens host files. The
+// platform's drive and share maps resolve one to the other, and match a name without regard to
+// case when the exact one is missing, as the project's file system did.
+std::optional<std::string> ToHost(const std::string& sPath) {
+    return platform::fs::FileSystem::Instance().ToHost(sPath);
+}
 
 jet::dao::DBEngine& Engine() {
-    static ProjectFileDoor objDoor;
-    if (!mdbeEngine) mdbeEngine = std::make_unique<jet::dao::DBEngine>(&objDoor);
+    if (!mdbeEngine) mdbeEngine = std::make_unique<jet::dao::DBEngine>(jet::dao::PathMapper(ToHost));
     return *mdbeEngine;
 }
 
@@ -72,10 +41,8 @@ void Skip(int32_t& lLastError, Statement fnStatement) {
     support::ResumeNext([&] {
         try {
             fnStatement();
-        } catch (const jet::dao::Error& e) {
-            lLastError = e.number();
-        } catch (const platform::Error& e) {
-            lLastError = e.number();
+        } catch (...) {
+            lLastError = platform::CurrentError().number;
         }
     });
 }

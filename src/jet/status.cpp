@@ -20,6 +20,7 @@ std::string ErrorDescription(ErrorNumber number) {
                    "or fields that contain duplicate data, remove the index, or redefine the index to permit "
                    "duplicate entries and try again.";
         case ErrorNumber::kFileNotFound: return "Could not find file.";
+        case ErrorNumber::kFieldNotUpdatable: return "Field cannot be updated.";
         case ErrorNumber::kReadOnly: return "Cannot update. Database or object is read-only.";
         case ErrorNumber::kTooFewParameters: return "Too few parameters. Expected 1.";
         case ErrorNumber::kUnknownField:

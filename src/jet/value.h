@@ -51,6 +51,12 @@ class Value {
 
     Kind kind() const { return kind_; }
     bool is_null() const { return kind_ == Kind::kNull; }
+    // The kinds that hold integer() and the kinds that hold real().
+    static bool IsIntegerKind(Kind k) {
+        return k == Kind::kBoolean || k == Kind::kByte || k == Kind::kInteger || k == Kind::kLong ||
+               k == Kind::kCurrency;
+    }
+    static bool IsRealKind(Kind k) { return k == Kind::kSingle || k == Kind::kDouble || k == Kind::kDateTime; }
     // Integer kinds (Boolean, Byte, Integer, Long, Currency). REQUIRES: one of those kinds.
     int64_t integer() const { return std::get<int64_t>(data_); }
     // Single, Double, DateTime. REQUIRES: one of those kinds.

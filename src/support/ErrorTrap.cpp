@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/current_error.h"
 #include "platform/ui/ui.h"
 
 namespace support {
@@ -23,17 +24,8 @@ int32_t ErrorCount() { return glErrorCount.load(); }
 void ResetErrorCount() { glErrorCount.store(0); }
 
 void detail::ReportCurrentException(const std::string& sProcedure, const TrapOptions& options) {
-    try {
-        throw;
-    } catch (const jet::dao::Error& e) {
-        ReportError(sProcedure, e.number(), e.description(), options);
-    } catch (const platform::Error& e) {
-        ReportError(sProcedure, e.number(), e.description(), options);
-    } catch (const std::exception& e) {
-        ReportError(sProcedure, 51, std::string("Internal error: ") + e.what(), options);
-    } catch (...) {
-        ReportError(sProcedure, 51, "Internal error", options);
-    }
+    const platform::ErrorValue error = platform::CurrentError();
+    ReportError(sProcedure, error.number, error.description, options);
 }
 
 }  // namespace support

@@ -12,7 +12,7 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "merge_env.h"
+#include "testlib/merge_env.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "support/MResourceTable.h"

@@ -6,7 +6,7 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "merge_env.h"
+#include "testlib/merge_env.h"
 
 namespace merge_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/MGlobalFuntions.h"
-#include "designer_files.h"
+#include "testlib/designer_files.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
 

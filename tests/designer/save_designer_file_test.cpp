@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/MCopyDesignerFiles.h"
-#include "designer_files.h"
+#include "testlib/designer_files.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
 

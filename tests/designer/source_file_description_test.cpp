@@ -3,7 +3,7 @@
 #include <map>
 
 #include "designer/MCopyDesignerFiles.h"
-#include "designer_files.h"
+#include "testlib/designer_files.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../wizard/wizard_fixture.h"
+#include "testlib/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {

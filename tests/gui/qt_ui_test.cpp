@@ -12,7 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "gui_app.h"
+#include "testlib/gui_app.h"
 #include "platform/error.h"
 #include "platform/ui/form.h"
 

@@ -19,9 +19,9 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "../wizard/wizard_fixture.h"
+#include "testlib/wizard_fixture.h"
 #include "entry/Connect.h"
-#include "gui_app.h"
+#include "testlib/gui_app.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "testlib/test_paths.h"
 #include "wizard/FCentral.h"

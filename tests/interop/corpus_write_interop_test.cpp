@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "interop/interop_support.h"
+#include "testlib/interop_support.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 

@@ -4,10 +4,11 @@
 
 #include <filesystem>
 
-#include "interop/interop_support.h"
-#include "jet/engine/cut_off_file_system.h"
+#include "testlib/interop_support.h"
+#include "jet/create/database_creator.h"
+#include "testlib/cut_off_file_system.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST(CrashInterop, CutOffInsertsLeaveFilesEveryReaderReads) {
     testlib::TempDir dir;
     const std::string base = dir.File("base.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), base).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), base).value();
         ASSERT_TRUE(db->CreateTable(jet::write_test::NewTable("Texts")
                                         .AutoId("ID")
                                         .Column("Name", ColumnType::kText, 510)

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "demo_shell.h"
+#include "testlib/demo_shell.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct Outcome {
 };
 
 using demo_shell::Quote;
-using demo_shell::Slurp;
+using testlib::ReadText;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -32,8 +32,8 @@ class CliTest : public ::testing::Test {
         r.status = demo_shell::Run(
             "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + demo_shell::Converter() + " " + args,
             tmp_.File("out"), tmp_.File("err"));
-        r.out = Slurp(tmp_.File("out"));
-        r.err = Slurp(tmp_.File("err"));
+        r.out = ReadText(tmp_.File("out"));
+        r.err = ReadText(tmp_.File("err"));
         return r;
     }
     // A registry and drive C: with a pair whose databases are mere files, and the installation.
@@ -96,7 +96,7 @@ TEST_F(CliTest, BatchPrintsBoxesAndStepsToStderrAndTheResultLast) {
     // The databases were no Jet files: the merge said so, and the run ends honestly.
     EXPECT_NE(r.err.find("Die Konvertierung wurde mit Fehlern abgeschlossen."), std::string::npos);
     EXPECT_NE(r.err.find("--- Info ---\nDer Konvertierung dauerte ca. '"), std::string::npos);
-    EXPECT_NE(Slurp(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
+    EXPECT_NE(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(tmp_.File("c/Neu/Anlage/Anlage.vbg")));
 }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "demo_shell.h"
+#include "testlib/demo_shell.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -16,13 +16,13 @@ namespace {
 namespace sfs = std::filesystem;
 
 using demo_shell::Quote;
-using demo_shell::Slurp;
+using testlib::ReadText;
 
 // Runs a shell command; its stdout, and its exit status in `status`.
 std::string Capture(const std::string& cmd, int& status, const std::string& err_file = "/dev/null") {
     std::string out_file = err_file + ".out";
     status = demo_shell::Run(cmd, out_file, err_file);
-    return Slurp(out_file);
+    return ReadText(out_file);
 }
 
 class DemoEndToEndTest : public ::testing::Test {
@@ -31,7 +31,7 @@ class DemoEndToEndTest : public ::testing::Test {
         dir_ = tmp_.File("demo");
         int status = 0;
         out_ = Capture(demo_shell::Converter() + " demo " + Quote(dir_), status, tmp_.File("demo.err"));
-        err_ = Slurp(tmp_.File("demo.err"));
+        err_ = ReadText(tmp_.File("demo.err"));
         status_ = status;
         single_ = dir_ + "/c/Projekte/Anlage_Single";
         db_ = single_ + "/Anlage_Single.ovs";
@@ -39,7 +39,7 @@ class DemoEndToEndTest : public ::testing::Test {
     std::string Export(const std::string& table) {
         int status = 0;
         std::string out = Capture("mdb-export " + Quote(db_) + " " + table, status, tmp_.File("mdb.err"));
-        EXPECT_EQ(status, 0) << Slurp(tmp_.File("mdb.err"));
+        EXPECT_EQ(status, 0) << ReadText(tmp_.File("mdb.err"));
         return out;
     }
     testlib::TempDir tmp_;
@@ -57,7 +57,7 @@ TEST_F(DemoEndToEndTest, TheSingleProjectHoldsBothDesignerProjectsTheGroupAndThe
           "MAllgemein.bas", "cAlarmListe.cls", "OVFormula/Anlage_Single Formula.vbp", "OVFormula/FStart.frm",
           "OVFormula/MFormeln.bas", "OVFormula/cRezept.cls"})
         EXPECT_TRUE(sfs::exists(single_ + "/" + f)) << f;
-    EXPECT_EQ(Slurp(single_ + "/Anlage_Single.vbg"),
+    EXPECT_EQ(ReadText(single_ + "/Anlage_Single.vbg"),
               "VBGROUP 5.0\r\nStartupProject=Anlage_Single.vbp\r\nProject=OVFormula\\Anlage_Single "
               "Formula.vbp\r\n");
 }
@@ -93,7 +93,7 @@ TEST_F(DemoEndToEndTest, MdbReaderReadsTheMergedRows) {
     std::string json =
         Capture("node " + Quote(script) + " " + Quote(db_) + " --tables TidxTexts,TcfgLanguages", status,
                 tmp_.File("node.err"));
-    ASSERT_EQ(status, 0) << Slurp(tmp_.File("node.err"));
+    ASSERT_EQ(status, 0) << ReadText(tmp_.File("node.err"));
     EXPECT_NE(json.find("Acknowledge fault"), std::string::npos) << json.substr(0, 2000);
     EXPECT_NE(json.find("Charger la recette"), std::string::npos);
     EXPECT_NE(json.find("Anlage anhalten"), std::string::npos);
@@ -102,7 +102,7 @@ TEST_F(DemoEndToEndTest, MdbReaderReadsTheMergedRows) {
 
 TEST_F(DemoEndToEndTest, TheRegistryFileHoldsTheNewProjectAndTheDemoRebuildsOnlyItsOwnDirectory) {
     ASSERT_EQ(status_, 0) << err_;
-    std::string reg = Slurp(dir_ + "/registry.reg");
+    std::string reg = ReadText(dir_ + "/registry.reg");
     size_t key =
         reg.find("[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Anlage_Single]");
     ASSERT_NE(key, std::string::npos) << reg;
@@ -115,13 +115,13 @@ TEST_F(DemoEndToEndTest, TheRegistryFileHoldsTheNewProjectAndTheDemoRebuildsOnly
     // A second demo in the same directory starts afresh and converts again.
     int status = 0;
     Capture(demo_shell::Converter() + " demo " + Quote(dir_), status, tmp_.File("again.err"));
-    EXPECT_EQ(status, 0) << Slurp(tmp_.File("again.err"));
+    EXPECT_EQ(status, 0) << ReadText(tmp_.File("again.err"));
     // A directory the demo did not make is left alone.
     sfs::create_directories(tmp_.File("fremd"));
     std::ofstream(tmp_.File("fremd/wichtig.txt")) << "Daten";
     Capture(demo_shell::Converter() + " demo " + Quote(tmp_.File("fremd")), status, tmp_.File("fremd.err"));
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(Slurp(tmp_.File("fremd/wichtig.txt")), "Daten");
+    EXPECT_EQ(ReadText(tmp_.File("fremd/wichtig.txt")), "Daten");
 }
 
 }  // namespace

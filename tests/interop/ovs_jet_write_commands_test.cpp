@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "interop/interop_support.h"
+#include "testlib/interop_support.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -98,7 +98,7 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
     const std::string file = dir.File("x.ovs");
     std::string out;
     ASSERT_EQ(RunTool("create " + Quote(file) + " " + Quote(dir.File("dump.json")), &out), 0) << out;
-    const std::vector<uint8_t> before = jet::test_files::ReadAll(file);
+    const std::vector<uint8_t> before = testlib::ReadAll(file);
     struct Case {
         const char* rows;
         const char* why;
@@ -117,12 +117,12 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
         WriteText(dir.File("rows.json"), c.rows);
         EXPECT_EQ(RunTool("import " + Quote(file) + " TidxFonts " + Quote(dir.File("rows.json")), &out), 1)
             << out;
-        EXPECT_EQ(jet::test_files::ReadAll(file), before);
+        EXPECT_EQ(testlib::ReadAll(file), before);
     }
     EXPECT_EQ(RunTool("add-column " + Quote(file) + " TidxFonts Name --type text --size 20", &out), 1) << out;
     EXPECT_EQ(RunTool("add-column " + Quote(file) + " NoTable X --type text", &out), 1) << out;
     EXPECT_EQ(RunTool("add-column " + Quote(file) + " TidxFonts X --type text --size 300", &out), 2) << out;
-    EXPECT_EQ(jet::test_files::ReadAll(file), before);
+    EXPECT_EQ(testlib::ReadAll(file), before);
     EXPECT_FALSE(std::filesystem::exists(file + ".ovs-jet-new"));
 }
 
@@ -174,10 +174,10 @@ TEST(OvsJetWriteCommands, CheckFindsABrokenIndexEntry) {
         }
     }
     ASSERT_NE(root, 0u);
-    std::vector<uint8_t> bytes = jet::test_files::ReadAll(file);
+    std::vector<uint8_t> bytes = testlib::ReadAll(file);
     ASSERT_EQ(bytes[root * 4096], 0x04) << "the root of a small index is a leaf";
     bytes[root * 4096 + 0x1E0 + 1] ^= 0x02;
-    jet::test_files::WriteAll(file, bytes);
+    testlib::WriteAll(file, bytes);
     EXPECT_EQ(RunTool("check " + Quote(file), &out), 1) << out;
     EXPECT_NE(out.find("Name"), std::string::npos) << out;
 }

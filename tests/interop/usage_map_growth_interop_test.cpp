@@ -3,10 +3,11 @@
 // every page, so every row and every long value reads back.
 #include <gtest/gtest.h>
 
-#include "interop/interop_support.h"
+#include "testlib/interop_support.h"
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/file_contents.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -18,7 +19,7 @@ TEST(UsageMapGrowthInterop, MapsPastTheirWindowStillListEveryPage) {
     testlib::TempDir dir;
     const std::string path = dir.File("big.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(db->CreateTable(jet::write_test::NewTable("Big")
                                         .AutoId("ID")
                                         .Column("Name", ColumnType::kText, 510)
@@ -38,7 +39,7 @@ TEST(UsageMapGrowthInterop, MapsPastTheirWindowStillListEveryPage) {
         for (const std::string& line : db->Check()) ADD_FAILURE() << line;
     }
     // The long-value map went by reference: the file holds a usage bitmap page (type 0x05).
-    std::vector<uint8_t> bytes = jet::test_files::ReadAll(path);
+    std::vector<uint8_t> bytes = testlib::ReadAll(path);
     int bitmap_pages = 0;
     for (size_t p = 0; p < bytes.size(); p += 4096) bitmap_pages += bytes[p] == 0x05 ? 1 : 0;
     EXPECT_GE(bitmap_pages, 1);

@@ -4,9 +4,10 @@
 // export, itself checked against the written values in the engine tests, is the reference).
 #include <gtest/gtest.h>
 
-#include "interop/interop_support.h"
+#include "testlib/interop_support.h"
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -20,7 +21,7 @@ Value Text(const std::string& s) { return Value::Text(s); }
 // A file with a table of every column type and a table that grew a column.
 std::string WriteFixture(const testlib::TempDir& dir) {
     const std::string path = dir.File("written.ovs");
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
     EXPECT_TRUE(db->CreateTable(NewTable("AllTypes")
                                     .AutoId("ID")
                                     .Column("Flag", ColumnType::kBoolean)

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/file_contents.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -25,7 +26,7 @@ Outcome RunTool(const std::string& args, const testlib::TempDir& dir) {
     int status = std::system((tool + " " + args + " > '" + out_file + "' 2> '" + err_file + "'").c_str());
     Outcome o;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto out = jet::test_files::ReadAll(out_file), err = jet::test_files::ReadAll(err_file);
+    auto out = testlib::ReadAll(out_file), err = testlib::ReadAll(err_file);
     o.out.assign(out.begin(), out.end());
     o.err.assign(err.begin(), err.end());
     return o;
@@ -38,7 +39,7 @@ void MakeFonts(const std::string& path) {
                                            .Properties({false, true, std::nullopt})
                                            .Index("Name", {1}, 0x81)
                                            .def();
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
     EXPECT_TRUE(db.ok());
     EXPECT_TRUE((*db)->CreateTable(def).ok());
     auto t = (*db)->Table("TidxFonts");
@@ -94,13 +95,13 @@ TEST(OvsJetTest, CheckPrintsOneLinePerProblemAndFails) {
     testlib::TempDir dir;
     std::string file = dir.File("fonts.mdb");
     MakeFonts(file);
-    std::vector<uint8_t> bytes = jet::test_files::ReadAll(file);
+    std::vector<uint8_t> bytes = testlib::ReadAll(file);
     {
         // Mark every page free in the global map (page 1 row 0): every page in use is then reported.
         size_t row = 4096 + (bytes[4096 + 14] | (bytes[4096 + 15] << 8));
         size_t end = 8192;
         for (size_t k = row + 5; k < end; ++k) bytes[k] = 0xFF;
-        jet::test_files::WriteAll(file, bytes);
+        testlib::WriteAll(file, bytes);
     }
     Outcome o = RunTool("check '" + file + "'", dir);
     EXPECT_EQ(o.status, 1);

@@ -1,5 +1,6 @@
 #include "testlib/jet_builder.h"
 
+#include "jet/create/database_creator.h"
 #include "jet/dao/dao_internal.h"
 #include "jet/engine/database_file.h"
 #include "jet/file_system.h"
@@ -175,7 +176,7 @@ JetBuilder& JetBuilder::Row(const std::vector<std::pair<std::string, jet::dao::V
 std::string JetBuilder::Build() {
     using jet::dao::ThrowIfError;
     using jet::dao::ValueOrThrow;
-    auto file = ValueOrThrow(jet::DatabaseFile::Create(jet::DefaultFileSystem(), path_));
+    auto file = ValueOrThrow(jet::create::CreateDatabase(jet::DefaultFileSystem(), path_));
     for (const PendingTable& pending : tables_) {
         ThrowIfError(file->CreateTable(pending.definition));
         for (const auto& column : pending.definition.columns) {

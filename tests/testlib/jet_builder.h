@@ -1,6 +1,6 @@
-// tests/testlib/jet_builder.h
+// testlib/jet_builder.h
 // Builds Jet 4.0 fixture databases in code, through the engine's own create and write paths
-// (DatabaseFile::Create, CreateTable, InsertRow), so tests need no binary fixtures:
+// (create::CreateDatabase, CreateTable, InsertRow), so tests need no binary fixtures:
 //
 //   testlib::JetBuilder(dir.File("single.ovs"))
 //       .Table("TidxFonts").AutoId("ID").Text("Name", 255).Long("X").Memo("M").Index("Name")

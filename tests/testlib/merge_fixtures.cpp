@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "jet/file_system.h"
 
@@ -164,7 +165,7 @@ bool EngineCanWrite() {
         const std::string path = std::string(dir) + "/probe.ovs";
         bool ok = false;
         {
-            auto created = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+            auto created = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
             ok = created.ok() || created.status().number() != jet::ErrorNumber::kNotSupported;
         }
         std::remove(path.c_str());
@@ -176,7 +177,7 @@ bool EngineCanWrite() {
 
 bool WriteFixtureDatabase(const std::string& host_path, const std::vector<FixtureTable>& tables) {
     jet::FileSystem& fs = jet::DefaultFileSystem();
-    auto created = jet::DatabaseFile::Create(fs, host_path);
+    auto created = jet::create::CreateDatabase(fs, host_path);
     if (!created.ok()) {
         ADD_FAILURE() << "create " << host_path << ": " << created.status().ToString();
         return false;

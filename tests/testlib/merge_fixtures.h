@@ -1,4 +1,4 @@
-// tests/testlib/merge_fixtures.h
+// testlib/merge_fixtures.h
 // Project databases for the merge tests, built in code through the engine's create: the eight tables
 // the merge reads and writes, with the columns and indexes a real project database has, and rows
 // given by the test. A fixture is a plain description (tables, columns, rows) that a test can change

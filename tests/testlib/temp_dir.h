@@ -1,4 +1,4 @@
-// tests/testlib/temp_dir.h
+// testlib/temp_dir.h
 // A fresh directory per test under the build tree's tmp area, removed when the object goes away
 // (kept when OVS_KEEP_TEST_FILES is set, for looking at what a test wrote).
 #pragma once

@@ -1,4 +1,4 @@
-// tests/testlib/test_paths.h
+// testlib/test_paths.h
 // Where the tests find the source tree, the build tree and the shared Access-made corpus.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
 #include "wizard/FCentral.h"
-#include "wizard_fixture.h"
+#include "testlib/wizard_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "support/MResourceTable.h"
 #include "wizard/FCentral.h"
 #include "wizard/FVerzeichnisAuswahl.h"
-#include "wizard_fixture.h"
+#include "testlib/wizard_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "wizard/FCentral.h"
-#include "wizard_fixture.h"
+#include "testlib/wizard_fixture.h"
 
 namespace {
 

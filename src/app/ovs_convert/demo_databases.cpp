@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/ovs_convert/demo_pair.h"
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 
 namespace ovs_convert::demo {
@@ -117,7 +118,7 @@ class Builder {
 }  // namespace
 
 bool MakeProjectDatabase(const std::string& host_file, bool server, std::string& error) {
-    auto created = jet::DatabaseFile::Create(jet::DefaultFileSystem(), host_file);
+    auto created = jet::create::CreateDatabase(jet::DefaultFileSystem(), host_file);
     if (!created.ok()) {
         error = "the engine could not create " + host_file + ": " + created.status().ToString();
         return false;

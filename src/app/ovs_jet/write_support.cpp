@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/ovs_jet/tool_support.h"
+#include "jet/create/database_creator.h"
 #include "jet/schema/names.h"
 
 namespace ovs_jet {
@@ -360,7 +361,7 @@ int ChangeOnCopy(const std::string& path, bool create, std::ostream& err,
     jet::Status status;
     {
         auto open = [&]() -> jet::Result<std::unique_ptr<jet::DatabaseFile>> {
-            if (create) return jet::DatabaseFile::Create(jet::DefaultFileSystem(), work);
+            if (create) return jet::create::CreateDatabase(jet::DefaultFileSystem(), work);
             fs::copy_file(path, work, fs::copy_options::overwrite_existing, ec);
             if (ec) return jet::Status::IoError("cannot copy the file: " + ec.message());
             return jet::DatabaseFile::Open(jet::DefaultFileSystem(), work, true);

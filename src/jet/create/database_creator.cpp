@@ -1,13 +1,15 @@
 #include "jet/create/database_creator.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "jet/create/system_tables.h"
-#include "jet/create/table_creator.h"
+#include "jet/engine/database_file.h"
+#include "jet/engine/table_layout.h"
 #include "jet/engine/table_writer.h"
 #include "jet/engine/writer_state.h"
+#include "jet/ole_date.h"
+#include "jet/schema/catalog_format.h"
 #include "jet/schema/property_format.h"
 #include "jet/schema/property_writer.h"
 #include "jet/storage/byte_order.h"
@@ -21,6 +23,8 @@
 #include "jet/storage/write_batch.h"
 
 namespace jet::create {
+
+namespace catalog = schema::catalog;
 
 namespace {
 
@@ -88,7 +92,7 @@ Row CatalogRow(const schema::TableDefinition& objects, int32_t id, int32_t paren
     row[3] = Value::Integer(type);
     row[4] = Value::DateTime(now);
     row[5] = Value::DateTime(now);
-    row[6] = Value::Binary(std::vector<uint8_t>(kOwnerSid, kOwnerSid + 2));
+    row[6] = Value::Binary(std::vector<uint8_t>(catalog::kOwnerSid, catalog::kOwnerSid + 2));
     row[7] = Value::Long(flags);
     if (!props.empty()) row[14] = Value::Binary(props);
     return row;
@@ -106,11 +110,11 @@ Status BuildDatabase(storage::PageFile& file, double now) {
     storage::PageAllocator& allocator = writer.allocator();
     std::vector<schema::TableDefinition> tables = SystemTableDefinitions();
     for (schema::TableDefinition& t : tables) {
-        JET_RETURN_IF_ERROR(PrepareNewTable(t));
+        JET_RETURN_IF_ERROR(engine::PrepareNewTable(t));
         JET_ASSIGN_OR_RETURN(t.tdef_page, allocator.Allocate(&page));  // pages 2..5, as page 0 lists them
     }
     uint32_t holder = 0;
-    for (schema::TableDefinition& t : tables) JET_RETURN_IF_ERROR(WriteNewTable(allocator, t, &holder));
+    for (schema::TableDefinition& t : tables) JET_RETURN_IF_ERROR(engine::WriteNewTable(allocator, t, &holder));
 
     schema::TableDefinition& objects = tables[0];
     schema::TableDefinition& aces = tables[1];
@@ -119,18 +123,18 @@ Status BuildDatabase(storage::PageFile& file, double now) {
         "AccessVersion", 0, static_cast<uint8_t>(ColumnType::kText), storage::Utf8ToUtf16Le("08.50")});
     std::vector<uint8_t> db_blob = schema::EncodePropertyBlob({db_props});
     std::vector<Row> rows = {
-        CatalogRow(objects, kTablesContainerId, kRootContainerId, "Tables", kTypeContainer,
-                   kFlagsSystemObject, now, {}),
-        CatalogRow(objects, kDatabasesContainerId, kRootContainerId, "Databases", kTypeContainer,
-                   kFlagsSystemObject, now, {}),
-        CatalogRow(objects, kRelationshipsContainerId, kRootContainerId, "Relationships", kTypeContainer,
-                   kFlagsSystemObject, now, {}),
-        CatalogRow(objects, kMSysDbId, kDatabasesContainerId, "MSysDb", kTypeDatabase, kFlagsSystemObject,
+        CatalogRow(objects, catalog::kTablesContainerId, catalog::kRootContainerId, "Tables", catalog::kTypeContainer,
+                   catalog::kFlagSystemObject, now, {}),
+        CatalogRow(objects, catalog::kDatabasesContainerId, catalog::kRootContainerId, "Databases", catalog::kTypeContainer,
+                   catalog::kFlagSystemObject, now, {}),
+        CatalogRow(objects, catalog::kRelationshipsContainerId, catalog::kRootContainerId, "Relationships", catalog::kTypeContainer,
+                   catalog::kFlagSystemObject, now, {}),
+        CatalogRow(objects, catalog::kMSysDbId, catalog::kDatabasesContainerId, "MSysDb", catalog::kTypeDatabase, catalog::kFlagSystemObject,
                    now, db_blob),
     };
     for (const schema::TableDefinition& t : tables) {
-        rows.push_back(CatalogRow(objects, static_cast<int32_t>(t.tdef_page), kTablesContainerId, t.name,
-                                  kTypeTable, kFlagsSystemObject, now, {}));
+        rows.push_back(CatalogRow(objects, static_cast<int32_t>(t.tdef_page), catalog::kTablesContainerId, t.name,
+                                  catalog::kTypeTable, catalog::kFlagSystemObject, now, {}));
     }
     engine::WriterState state;
     for (const Row& r : rows) {
@@ -139,8 +143,8 @@ Status BuildDatabase(storage::PageFile& file, double now) {
         // The administrator holds every right on every object of a new file.
         Row ace(aces.columns.size());
         ace[0] = r[0];
-        ace[1] = Value::Binary(std::vector<uint8_t>(kOwnerSid, kOwnerSid + 2));
-        ace[2] = Value::Long(kFullAccess);
+        ace[1] = Value::Binary(std::vector<uint8_t>(catalog::kOwnerSid, catalog::kOwnerSid + 2));
+        ace[2] = Value::Long(catalog::kFullAccess);
         ace[3] = Value::Boolean(false);
         JET_RETURN_IF_ERROR(writer.Insert(aces, state.IndexesOf(aces, writer.index_store()), ace).status());
     }
@@ -148,13 +152,6 @@ Status BuildDatabase(storage::PageFile& file, double now) {
 }
 
 }  // namespace
-
-double NowOleDays() {
-    using namespace std::chrono;
-    double seconds = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() / 1000.0;
-    // 25569 days lie between 1899-12-30 and 1970-01-01.
-    return 25569.0 + seconds / 86400.0;
-}
 
 Status CreateEmptyDatabase(FileSystem& fs, const std::string& path, double creation_date) {
     if (fs.Exists(path))
@@ -169,6 +166,11 @@ Status CreateEmptyDatabase(FileSystem& fs, const std::string& path, double creat
     }
     if (!status.ok()) (void)fs.Remove(path);
     return status;
+}
+
+Result<std::unique_ptr<DatabaseFile>> CreateDatabase(FileSystem& fs, const std::string& path) {
+    JET_RETURN_IF_ERROR(CreateEmptyDatabase(fs, path, NowOleDays()));
+    return DatabaseFile::Open(fs, path, true);
 }
 
 }  // namespace jet::create

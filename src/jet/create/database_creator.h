@@ -6,8 +6,10 @@
 // property, the system tables) with their permission rows, every index maintained.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "jet/engine/database_file.h"
 #include "jet/file_system.h"
 #include "jet/result.h"
 
@@ -17,7 +19,8 @@ namespace jet::create {
 // `creation_date` is in OLE days (days since 1899-12-30).
 Status CreateEmptyDatabase(FileSystem& fs, const std::string& path, double creation_date);
 
-// The current time in OLE days (UTC), for creation dates and catalog timestamps.
-double NowOleDays();
+// Creates the new database at `path` as CreateEmptyDatabase does, stamped with the current time,
+// and opens it for writing.
+Result<std::unique_ptr<DatabaseFile>> CreateDatabase(FileSystem& fs, const std::string& path);
 
 }  // namespace jet::create

@@ -9,9 +9,6 @@
 namespace jet::dao {
 namespace {
 
-[[noreturn]] void Fail(ErrorNumber number, const std::string& detail = {}) {
-    throw Error(Status::Error(number, detail));
-}
 
 size_t CharCount(const std::string& utf8) {
     size_t n = 0;

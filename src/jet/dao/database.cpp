@@ -4,6 +4,7 @@
 
 #include "jet/dao/dao_internal.h"
 #include "jet/dao/db_engine.h"
+#include "jet/dao/mapped_file_system.h"
 #include "jet/dao/recordset_loader.h"
 #include "jet/query/select_statement.h"
 
@@ -64,6 +65,11 @@ void Database::Close() {
 }
 
 DBEngine::DBEngine(FileSystem* fs) : fs_(fs != nullptr ? fs : &DefaultFileSystem()) {}
+
+DBEngine::DBEngine(PathMapper map)
+    : owned_(MakeMappedFileSystem(std::move(map), DefaultFileSystem())), fs_(owned_.get()) {}
+
+DBEngine::~DBEngine() = default;
 
 // Every open reads the file afresh. A database left open by a run that stopped early must not lend
 // its cached pages to the next run, which may have replaced the file at the same path.

@@ -1,7 +1,11 @@
 // jet/dao/db_engine.h
-// The database engine: opens Jet 4.0 files. One engine serves the whole process.
+// The database engine: opens Jet 4.0 files. One engine serves the whole process. Bodies in
+// dao/database.cpp (opening) and dao/mapped_file_system.cpp (paths the caller speaks).
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "jet/dao/database.h"
@@ -9,10 +13,20 @@
 
 namespace jet::dao {
 
+// Turns a path as the caller speaks it (a project's Windows path, say) into the host path the
+// file is opened at; nullopt when the path names no place the host knows (opening then fails
+// with 3024, file not found).
+using PathMapper = std::function<std::optional<std::string>(const std::string& path)>;
+
 class DBEngine {
  public:
     // Uses jet::DefaultFileSystem() unless another is given; `fs` must outlive the engine.
     explicit DBEngine(FileSystem* fs = nullptr);
+    // Opens host files through DefaultFileSystem() at the paths `map` gives.
+    explicit DBEngine(PathMapper map);
+    ~DBEngine();
+    DBEngine(const DBEngine&) = delete;
+    DBEngine& operator=(const DBEngine&) = delete;
 
     // Opens the file shared, for reading and writing, with no further options. Errors: 3024 when the
     // file does not exist, 3343 when it is not a Jet 4.0 file we can handle (Jet 3, ACE, encrypted,
@@ -22,6 +36,7 @@ class DBEngine {
     Database OpenDatabase(const std::string& path);
 
  private:
+    std::unique_ptr<FileSystem> owned_;  // the mapping file system, when made from a PathMapper
     FileSystem* fs_;
 };
 

@@ -24,4 +24,6 @@ void ThrowIfError(const Status& status) {
     if (!status.ok()) throw Error(status);
 }
 
+void Fail(ErrorNumber number, const std::string& detail) { throw Error(Status::Error(number, detail)); }
+
 }  // namespace jet::dao

@@ -28,4 +28,7 @@ class Error : public std::runtime_error {
 // Throws Error when `status` failed.
 void ThrowIfError(const Status& status);
 
+// Throws the Error of `number` with the platform's description and `detail`.
+[[noreturn]] void Fail(ErrorNumber number, const std::string& detail = {});
+
 }  // namespace jet::dao

@@ -5,9 +5,6 @@
 namespace jet::dao {
 namespace {
 
-[[noreturn]] void Fail(ErrorNumber number, const std::string& detail = {}) {
-    throw Error(Status::Error(number, detail));
-}
 
 std::shared_ptr<Recordset::Impl> SetOf(const Field::Impl& field) {
     auto rs = field.recordset.lock();

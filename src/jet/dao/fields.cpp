@@ -5,9 +5,6 @@
 namespace jet::dao {
 namespace {
 
-[[noreturn]] void Fail(ErrorNumber number, const std::string& detail = {}) {
-    throw Error(Status::Error(number, detail));
-}
 
 Field TableField(const Fields::Impl& fields, const schema::ColumnDef& def) {
     auto field = std::make_shared<Field::Impl>();

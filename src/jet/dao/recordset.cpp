@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 #include <string_view>
 
 #include "jet/dao/dao_internal.h"
 #include "jet/query/criteria.h"
+#include "jet/rows/random_guid.h"
 
 namespace jet::dao {
 namespace {
 
-[[noreturn]] void Fail(ErrorNumber number, const std::string& detail = {}) {
-    throw Error(Status::Error(number, detail));
-}
 
 // The row's values for the table's current definition: the set's columns by column id, the rest from
 // `base` (the row as stored, for an edit) or the column's default (for a new row).
@@ -45,18 +42,6 @@ bool KeyOf(const Recordset::Impl::Lookup& lookup, const std::vector<Variant>& va
 }
 
 uint64_t HashOf(const std::string& key) { return std::hash<std::string_view>{}(key); }
-
-Value NewGuid() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    std::array<uint8_t, 16> b{};
-    for (size_t i = 0; i < 16; i += 8) {
-        const uint64_t r = generator();
-        for (size_t k = 0; k < 8; ++k) b[i + k] = static_cast<uint8_t>(r >> (8 * k));
-    }
-    b[7] = static_cast<uint8_t>((b[7] & 0x0F) | 0x40);  // version 4 (Data3 is little-endian)
-    b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
-    return Value::Guid(b);
-}
 
 }  // namespace
 
@@ -98,7 +83,7 @@ void Recordset::Impl::SetValue(size_t column, const Variant& value) {
     CheckOpen();
     if (edit == EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew, "column " + columns[column].name);
     if (columns[column].is_auto_number() || (columns[column].flags & 0x40) != 0)
-        throw Error(3164, "Field cannot be updated.", "column " + columns[column].name);
+        Fail(ErrorNumber::kFieldNotUpdatable, "column " + columns[column].name);
     buffer[column] = Variant(ToColumnValue(value, columns[column]));
     dirty[column] = true;
 }
@@ -218,7 +203,7 @@ void Recordset::AddNew() {
         if (rs.columns[i].is_auto_number())
             buffer[i] = Variant(Value::Long(ValueOrThrow(rs.db->File().NextAutoNumber(current))));
         else if ((rs.columns[i].flags & 0x40) != 0)
-            buffer[i] = Variant(NewGuid());
+            buffer[i] = Variant(rows::RandomGuid());
     }
     rs.buffer = std::move(buffer);
     rs.dirty.assign(rs.columns.size(), false);

@@ -1,6 +1,6 @@
 #include "jet/dao/table_def.h"
 
-#include "jet/create/table_creator.h"
+#include "jet/engine/table_layout.h"
 #include "jet/dao/dao_internal.h"
 
 namespace jet::dao {
@@ -57,7 +57,7 @@ Field TableDef::CreateField(const std::string& name, FieldType type, int32_t siz
     } else if (type == dbMemo || type == dbLongBinary) {
         def.flags = 0x02;
     } else {
-        def.length = create::FixedColumnLength(def.type);
+        def.length = engine::FixedColumnLength(def.type);
         def.flags = 0x03;  // fixed, updatable
     }
     field->db = impl_->db;

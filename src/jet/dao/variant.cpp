@@ -12,7 +12,6 @@
 namespace jet::dao {
 namespace {
 
-[[noreturn]] void Fail(ErrorNumber number) { throw Error(Status::Error(number)); }
 
 std::string FormatReal(double v, int digits) {
     char buf[64];

@@ -8,6 +8,7 @@
 #include "jet/index/page_file_store.h"
 #include "jet/rows/row_reader.h"
 #include "jet/rows/table_scan.h"
+#include "jet/schema/catalog_format.h"
 #include "jet/schema/names.h"
 #include "jet/schema/property_reader.h"
 #include "jet/schema/tdef_reader.h"
@@ -88,9 +89,9 @@ Status DatabaseFile::Impl::Load() {
         e.type = static_cast<int16_t>(integer(3));
         e.flags = static_cast<int32_t>(integer(4));
         e.catalog_row = raw.id;
-        if (e.type == kObjectTypeTable) e.tdef_page = static_cast<uint32_t>(e.id) & 0x00FFFFFF;
+        if (e.type == schema::catalog::kTypeTable) e.tdef_page = static_cast<uint32_t>(e.id) & 0x00FFFFFF;
         e.system =
-            (e.flags & kObjectFlagsSystem) != 0 || StartsWith(e.name, "MSys") || StartsWith(e.name, "~");
+            (e.flags & schema::catalog::kAnySystemFlag) != 0 || StartsWith(e.name, "MSys") || StartsWith(e.name, "~");
         catalog.push_back(std::move(e));
         return true;
     }));
@@ -99,7 +100,7 @@ Status DatabaseFile::Impl::Load() {
 
 const CatalogEntry* DatabaseFile::Impl::FindTable(const std::string& name) const {
     for (const CatalogEntry& e : catalog) {
-        if (e.type == kObjectTypeTable && schema::NamesEqual(e.name, name)) return &e;
+        if (e.type == schema::catalog::kTypeTable && schema::NamesEqual(e.name, name)) return &e;
     }
     return nullptr;
 }

@@ -30,8 +30,8 @@ struct CatalogEntry {
     std::string name;
     uint32_t tdef_page = 0;
     int16_t type = 0;      // 1 local table, 5 query, 6 linked table, ...
-    int32_t flags = 0;     // 0x80000002 system, 0x8 hidden
-    bool system = false;   // a system object (flags 0x80000002) or named MSys* / ~*; hidden ones are not
+    int32_t flags = 0;     // schema::catalog::kFlag* (system, hidden)
+    bool system = false;   // a system object (either system flag) or named MSys* / ~*; hidden ones are not
     int32_t id = 0;        // MSysObjects.Id as stored (for tables: the TDEF page in the low 24 bits)
     int32_t parent_id = 0; // MSysObjects.ParentId (0x0F000001 for tables)
     RowId catalog_row;     // the object's row in MSysObjects (its LvProp holds the property blob)
@@ -47,9 +47,7 @@ class DatabaseFile {
     // is not an unencrypted Jet 4.0 file without a password or is damaged. `writable` opens for
     // reading and writing (kCannotOpenFile when that is not allowed). Nothing is written by opening.
     static Result<std::unique_ptr<DatabaseFile>> Open(FileSystem& fs, const std::string& path, bool writable);
-    // Creates a new empty Jet 4.0 database (header, global usage map, the system tables) at `path`,
-    // which must not exist.
-    static Result<std::unique_ptr<DatabaseFile>> Create(FileSystem& fs, const std::string& path);
+    // New databases are made by jet/create (create::CreateDatabase), which builds on this class.
 
     // Tables (and other objects) of the catalog, in catalog order.
     const std::vector<CatalogEntry>& Catalog() const;

@@ -16,6 +16,7 @@
 #include "jet/rows/lval_format.h"
 #include "jet/rows/row_reader.h"
 #include "jet/rows/table_scan.h"
+#include "jet/schema/catalog_format.h"
 #include "jet/schema/tdef_reader.h"
 #include "jet/storage/data_page.h"
 #include "jet/storage/usage_map.h"
@@ -33,7 +34,7 @@ class Checker {
     void Run() {
         ReadFreeMap();
         for (const CatalogEntry& e : impl_.catalog) {
-            if (e.type != kObjectTypeTable) continue;
+            if (e.type != schema::catalog::kTypeTable) continue;
             CheckTable(e);
         }
         CheckStrayRows();

@@ -52,11 +52,4 @@ struct DatabaseFile::Impl {
 std::vector<std::string> CheckIndexes(DatabaseFile::Impl& impl, const schema::TableDefinition& table,
                                       const std::vector<std::pair<RowId, Row>>& rows);
 
-// Catalog object types (MSysObjects.Type) and flags.
-inline constexpr int16_t kObjectTypeTable = 1;
-inline constexpr int16_t kObjectTypeLinkedTable = 6;
-inline constexpr int32_t kObjectFlagsSystem = static_cast<int32_t>(0x80000002u);
-inline constexpr int32_t kObjectFlagsHidden = 0x8;
-inline constexpr int32_t kTablesContainerId = 0x0F000001;
-
 }  // namespace jet

@@ -5,13 +5,13 @@
 // (row counts, AutoNumber counters, columns) follow the file only after a successful commit.
 #include <algorithm>
 
-#include "jet/create/database_creator.h"
-#include "jet/create/system_tables.h"
-#include "jet/create/table_creator.h"
+#include "jet/engine/table_layout.h"
+#include "jet/ole_date.h"
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
 #include "jet/engine/table_writer.h"
 #include "jet/engine/writer_state.h"
+#include "jet/schema/catalog_format.h"
 #include "jet/schema/names.h"
 #include "jet/schema/property_writer.h"
 #include "jet/schema/tdef_writer.h"
@@ -85,11 +85,6 @@ void SetByName(const schema::TableDefinition& t, Row& row, const char* name, Val
 
 }  // namespace
 
-Result<std::unique_ptr<DatabaseFile>> DatabaseFile::Create(FileSystem& fs, const std::string& path) {
-    JET_RETURN_IF_ERROR(create::CreateEmptyDatabase(fs, path, create::NowOleDays()));
-    return Open(fs, path, true);
-}
-
 // Finds the engine's own (mutable) definition behind a definition handed out.
 static schema::TableDefinition* MutableTable(DatabaseFile::Impl& impl, const schema::TableDefinition& table) {
     if (impl.msys_objects && impl.msys_objects->tdef_page == table.tdef_page) return impl.msys_objects.get();
@@ -148,7 +143,7 @@ static Status WritePropertyBlob(DatabaseFile& db, DatabaseFile::Impl& impl, engi
     JET_ASSIGN_OR_RETURN(Row old_values, db.ReadRow(objects, catalog_row));
     Row values = old_values;
     SetByName(objects, values, "LvProp", Value::Binary(std::move(blob)));
-    SetByName(objects, values, "DateUpdate", Value::DateTime(create::NowOleDays()));
+    SetByName(objects, values, "DateUpdate", Value::DateTime(NowOleDays()));
     return writer.Update(objects, State(impl).IndexesOf(objects, writer.index_store()), catalog_row,
                          old_values, values);
 }
@@ -159,7 +154,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
     JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
     schema::ColumnDef c = column;
-    JET_RETURN_IF_ERROR(create::PrepareNewColumn(*t, c));
+    JET_RETURN_IF_ERROR(engine::PrepareNewColumn(*t, c));
 
     CounterGuard guard(State(*impl_));
     guard.Watch(*impl_->msys_objects);
@@ -233,7 +228,7 @@ Status DatabaseFile::SetColumnProperties(const std::string& table, const std::st
 Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     if (!impl_->writable) return ReadOnly();
     for (const CatalogEntry& e : impl_->catalog) {
-        if (e.parent_id == create::kTablesContainerId && schema::NamesEqual(e.name, definition.name)) {
+        if (e.parent_id == schema::catalog::kTablesContainerId && schema::NamesEqual(e.name, definition.name)) {
             return Status::WithDescription(ErrorNumber::kInvalidOperation,
                                            "Table '" + definition.name + "' already exists.",
                                            definition.name);
@@ -244,11 +239,11 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     t->system = false;
     t->row_count = 0;
     t->last_auto_number = 0;
-    JET_RETURN_IF_ERROR(create::PrepareNewTable(*t));
+    JET_RETURN_IF_ERROR(engine::PrepareNewTable(*t));
 
     // The new table's owner is the owner of the database object, as in files Access writes.
     schema::TableDefinition& objects = *impl_->msys_objects;
-    std::vector<uint8_t> owner(create::kOwnerSid, create::kOwnerSid + 2);
+    std::vector<uint8_t> owner(schema::catalog::kOwnerSid, schema::catalog::kOwnerSid + 2);
     for (const CatalogEntry& e : impl_->catalog) {
         if (e.name != "MSysDb") continue;
         JET_ASSIGN_OR_RETURN(Row db_row, ReadRow(objects, e.catalog_row));
@@ -263,7 +258,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
         JET_ASSIGN_OR_RETURN(aces, impl_->LoadTable(*aces_entry));
         size_t object = ColumnPosition(*aces, "ObjectId");
         JET_RETURN_IF_ERROR(ScanRows(*aces, [&](RowId, const Row& r) {
-            if (object < r.size() && r[object] == Value::Long(create::kTablesContainerId))
+            if (object < r.size() && r[object] == Value::Long(schema::catalog::kTablesContainerId))
                 grants.push_back(r);
             return true;
         }));
@@ -275,7 +270,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
     uint32_t holder = 0;
-    JET_RETURN_IF_ERROR(create::WriteNewTable(writer.allocator(), *t, &holder));
+    JET_RETURN_IF_ERROR(engine::WriteNewTable(writer.allocator(), *t, &holder));
 
     std::vector<uint8_t> blob;
     for (const schema::ColumnDef& c : t->columns) {
@@ -283,12 +278,12 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
         if (!p.allow_zero_length && !p.required && !p.default_value) continue;
         JET_ASSIGN_OR_RETURN(blob, schema::SetColumnPropertiesInBlob(blob, c.name, p));
     }
-    double now = create::NowOleDays();
+    double now = NowOleDays();
     Row row(objects.columns.size());
     SetByName(objects, row, "Id", Value::Long(static_cast<int32_t>(t->tdef_page)));
-    SetByName(objects, row, "ParentId", Value::Long(create::kTablesContainerId));
+    SetByName(objects, row, "ParentId", Value::Long(schema::catalog::kTablesContainerId));
     SetByName(objects, row, "Name", Value::Text(t->name));
-    SetByName(objects, row, "Type", Value::Integer(create::kTypeTable));
+    SetByName(objects, row, "Type", Value::Integer(schema::catalog::kTypeTable));
     SetByName(objects, row, "DateCreate", Value::DateTime(now));
     SetByName(objects, row, "DateUpdate", Value::DateTime(now));
     SetByName(objects, row, "Owner", Value::Binary(owner));
@@ -301,7 +296,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
         size_t inheritable = ColumnPosition(*aces, "FInheritable");
         for (Row grant : grants) {
             if (object < grant.size()) grant[object] = Value::Long(static_cast<int32_t>(t->tdef_page));
-            if (acm < grant.size()) grant[acm] = Value::Long(create::kFullAccess);
+            if (acm < grant.size()) grant[acm] = Value::Long(schema::catalog::kFullAccess);
             if (inheritable < grant.size()) grant[inheritable] = Value::Boolean(false);
             JET_RETURN_IF_ERROR(
                 writer.Insert(*aces, State(*impl_).IndexesOf(*aces, writer.index_store()), grant).status());
@@ -313,9 +308,9 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     CatalogEntry e;
     e.name = t->name;
     e.tdef_page = t->tdef_page;
-    e.type = kObjectTypeTable;
+    e.type = schema::catalog::kTypeTable;
     e.id = static_cast<int32_t>(t->tdef_page);
-    e.parent_id = create::kTablesContainerId;
+    e.parent_id = schema::catalog::kTablesContainerId;
     e.catalog_row = catalog_row;
     impl_->catalog.push_back(e);
     uint32_t page = t->tdef_page;

@@ -2,15 +2,16 @@
 
 #include <array>
 #include <optional>
-#include <random>
 #include <span>
 
 #include "jet/rows/lval_format.h"
 #include "jet/rows/lval_writer.h"
+#include "jet/rows/random_guid.h"
 #include "jet/rows/row_format.h"
 #include "jet/rows/row_writer.h"
 #include "jet/rows/row_writer_rules.h"
 #include "jet/schema/tdef_writer.h"
+#include "jet/storage/row_pointer.h"
 #include "jet/storage/byte_order.h"
 #include "jet/storage/data_page_writer.h"
 #include "jet/storage/page_format.h"
@@ -48,22 +49,8 @@ Result<std::optional<std::span<const uint8_t>>> VariableField(std::span<const ui
     return Field(row.subspan(start, stop - start));
 }
 
-uint32_t StoredPointer(uint32_t page, uint16_t row) { return (page << 8) | (row & 0xFF); }
 
 constexpr uint8_t kAutoNumberGuidFlag = 0x40;
-
-// A version 4 (random) GUID in the row's byte order, for AutoNumber GUID columns.
-std::array<uint8_t, 16> RandomGuid() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    std::array<uint8_t, 16> g;
-    for (size_t i = 0; i < 16; i += 8) {
-        uint64_t r = generator();
-        for (size_t k = 0; k < 8; ++k) g[i + k] = static_cast<uint8_t>(r >> (8 * k));
-    }
-    g[7] = static_cast<uint8_t>((g[7] & 0x0F) | 0x40);  // Data3 (little-endian): version 4
-    g[8] = static_cast<uint8_t>((g[8] & 0x3F) | 0x80);  // variant
-    return g;
-}
 
 }  // namespace
 
@@ -74,7 +61,7 @@ Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& value
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const schema::ColumnDef& c = table.columns[i];
         if ((c.flags & kAutoNumberGuidFlag) != 0 && c.type == ColumnType::kGuid && values[i].is_null()) {
-            values[i] = Value::Guid(RandomGuid());
+            values[i] = rows::RandomGuid();
             continue;
         }
         if (!c.is_auto_number() || c.type != ColumnType::kLong) continue;
@@ -212,7 +199,7 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     if ((home_row.flags & kSlotRelocated) != 0) {
         if (home_row.length < 4) return Status::Corrupt(id.page, "short relocation pointer");
         uint32_t pointer = storage::LoadU32(home->data() + home_row.offset);
-        at = RowId{pointer >> 8, static_cast<uint8_t>(pointer & 0xFF)};
+        at = storage::UnpackRowPointer(pointer);
     }
     JET_ASSIGN_OR_RETURN(const storage::PageBytes* stored_page, batch_.Read(at.page));
     JET_ASSIGN_OR_RETURN(storage::RowExtent stored, storage::FindRow(*stored_page, at.page, at.row));
@@ -246,7 +233,7 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
             }
             std::fill(origin->begin() + home_row.offset, origin->begin() + home_row.offset + home_row.length,
                       0);
-            storage::StoreU32(origin->data() + home_row.offset, StoredPointer(target_page, slot));
+            storage::StoreU32(origin->data() + home_row.offset, storage::PackRowPointer(target_page, slot));
             storage::SetSlotFlags(*origin, id.row, kSlotRelocated);
         }
     }

@@ -31,14 +31,6 @@ Status KindMismatch(const schema::ColumnDef& column) {
                                    "column " + column.name);
 }
 
-bool IsIntegerKind(Value::Kind k) {
-    return k == Value::Kind::kBoolean || k == Value::Kind::kByte || k == Value::Kind::kInteger ||
-           k == Value::Kind::kLong || k == Value::Kind::kCurrency;
-}
-bool IsRealKind(Value::Kind k) {
-    return k == Value::Kind::kSingle || k == Value::Kind::kDouble || k == Value::Kind::kDateTime;
-}
-
 void AppendBigEndian(uint64_t v, size_t bytes, Key& out) {
     for (size_t i = bytes; i-- > 0;) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -202,8 +194,8 @@ Status AppendColumnKey(const schema::ColumnDef& column, bool ascending, const Va
     const uint8_t value_flag = ascending ? format::kAscendingValue : format::kDescendingValue;
     if (column.type == ColumnType::kBoolean) {
         // Yes/No columns have no Null: the flag is always the value flag.
-        bool v = !value.is_null() && IsIntegerKind(value.kind()) && value.integer() != 0;
-        if (!value.is_null() && !IsIntegerKind(value.kind())) return KindMismatch(column);
+        bool v = !value.is_null() && Value::IsIntegerKind(value.kind()) && value.integer() != 0;
+        if (!value.is_null() && !Value::IsIntegerKind(value.kind())) return KindMismatch(column);
         out.push_back(value_flag);
         bool low = v == ascending;  // true sorts first ascending
         out.push_back(low ? format::kBooleanTrue : format::kBooleanFalse);
@@ -215,7 +207,7 @@ Status AppendColumnKey(const schema::ColumnDef& column, bool ascending, const Va
     }
     const Value::Kind kind = value.kind();
     auto integer_in = [&](int64_t lo, int64_t hi, int64_t& v) {
-        if (!IsIntegerKind(kind)) return false;
+        if (!Value::IsIntegerKind(kind)) return false;
         v = value.integer();
         return v >= lo && v <= hi;
     };
@@ -237,19 +229,19 @@ Status AppendColumnKey(const schema::ColumnDef& column, bool ascending, const Va
             AppendInteger(iv, 4, ascending, out);
             return Status::OK();
         case ColumnType::kCurrency:
-            if (!IsIntegerKind(kind)) return KindMismatch(column);
+            if (!Value::IsIntegerKind(kind)) return KindMismatch(column);
             out.push_back(value_flag);
             AppendInteger(value.integer(), 8, ascending, out);
             return Status::OK();
         case ColumnType::kSingle: {
-            if (!IsRealKind(kind)) return KindMismatch(column);
+            if (!Value::IsRealKind(kind)) return KindMismatch(column);
             out.push_back(value_flag);
             AppendReal(std::bit_cast<uint32_t>(static_cast<float>(value.real())), 4, ascending, out);
             return Status::OK();
         }
         case ColumnType::kDouble:
         case ColumnType::kDateTime:
-            if (!IsRealKind(kind)) return KindMismatch(column);
+            if (!Value::IsRealKind(kind)) return KindMismatch(column);
             out.push_back(value_flag);
             AppendReal(std::bit_cast<uint64_t>(value.real()), 8, ascending, out);
             return Status::OK();

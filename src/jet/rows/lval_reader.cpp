@@ -33,7 +33,7 @@ Status ReadLongValue(const storage::PageFile& file, std::span<const uint8_t> fie
         return Status::Corrupt(row_page,
                                "long value of " + std::to_string(length) + " bytes is larger than the file");
     }
-    schema::RowPointer next = schema::DecodeRowPointer(storage::LoadU32(d + lval::kFirstRow));
+    schema::RowPointer next = storage::UnpackRowPointer(storage::LoadU32(d + lval::kFirstRow));
     if (form == lval::kFormSingle) {
         JET_ASSIGN_OR_RETURN(storage::PageRef page, file.ReadPage(next.page));
         JET_ASSIGN_OR_RETURN(storage::SlotView slot, storage::ReadSlot(*page, next.row));
@@ -50,7 +50,7 @@ Status ReadLongValue(const storage::PageFile& file, std::span<const uint8_t> fie
     std::unordered_set<uint32_t> seen;
     while (out->size() < length) {
         if (next.page == 0) return Status::Corrupt(row_page, "long value chain ends before its length");
-        uint32_t key = (next.page << 8) | next.row;
+        uint32_t key = storage::PackRowPointer(next);
         if (!seen.insert(key).second) return Status::Corrupt(next.page, "long value chain loops");
         JET_ASSIGN_OR_RETURN(storage::PageRef page, file.ReadPage(next.page));
         JET_ASSIGN_OR_RETURN(storage::SlotView slot, storage::ReadSlot(*page, next.row));
@@ -62,7 +62,7 @@ Status ReadLongValue(const storage::PageFile& file, std::span<const uint8_t> fie
         size_t chunk = std::min(slot.bytes.size() - lval::kChainPointerSize, length - out->size());
         out->insert(out->end(), slot.bytes.begin() + lval::kChainPointerSize,
                     slot.bytes.begin() + static_cast<std::ptrdiff_t>(lval::kChainPointerSize + chunk));
-        next = schema::DecodeRowPointer(pointer);
+        next = storage::UnpackRowPointer(pointer);
     }
     return Status::OK();
 }

@@ -5,6 +5,7 @@
 
 #include "jet/rows/lval_format.h"
 #include "jet/rows/text_codec.h"
+#include "jet/storage/row_pointer.h"
 #include "jet/storage/byte_order.h"
 #include "jet/storage/data_page_writer.h"
 #include "jet/storage/page_format.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr size_t kMaxChainData = lval::kMaxChainRow - lval::kChainPointerSize;  // 4072
 
-uint32_t StoredPointer(uint32_t page, uint16_t row) { return (page << 8) | (row & 0xFF); }
 
 std::vector<uint8_t> Descriptor(uint32_t length, uint32_t form, uint32_t first_row) {
     std::vector<uint8_t> d(lval::kDescriptorSize, 0);
@@ -91,7 +91,7 @@ Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& col
         JET_ASSIGN_OR_RETURN(uint32_t page_number, PageWithRoom(column, stored.size()));
         JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch.Modify(page_number));
         uint16_t slot = storage::AddRow(*page, stored);
-        return Descriptor(length, lval::kFormSingle, StoredPointer(page_number, slot));
+        return Descriptor(length, lval::kFormSingle, storage::PackRowPointer(page_number, slot));
     }
     // Chain: every piece on a fresh page, slot 0, so the next pointers are known before writing.
     size_t pieces = (stored.size() + kMaxChainData - 1) / kMaxChainData;
@@ -107,7 +107,7 @@ Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& col
         size_t begin = i * kMaxChainData;
         size_t n = std::min(kMaxChainData, stored.size() - begin);
         piece.assign(lval::kChainPointerSize, 0);
-        if (i + 1 < pieces) storage::StoreU32(piece.data(), StoredPointer(pages[i + 1], 0));
+        if (i + 1 < pieces) storage::StoreU32(piece.data(), storage::PackRowPointer(pages[i + 1], 0));
         piece.insert(piece.end(), stored.begin() + static_cast<std::ptrdiff_t>(begin),
                      stored.begin() + static_cast<std::ptrdiff_t>(begin + n));
         JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch.Modify(pages[i]));
@@ -117,7 +117,7 @@ Result<std::vector<uint8_t>> LongValueWriter::Write(const schema::ColumnDef& col
     JET_ASSIGN_OR_RETURN(const storage::PageBytes* tail, batch.Read(pages.back()));
     if (storage::RowFits(*tail, lval::kMaxInline + 1))
         JET_RETURN_IF_ERROR(maps_.Add(column.lval_free_map, pages.back()));
-    return Descriptor(length, lval::kFormChain, StoredPointer(pages[0], 0));
+    return Descriptor(length, lval::kFormChain, storage::PackRowPointer(pages[0], 0));
 }
 
 Status LongValueWriter::Release(const schema::ColumnDef& column, std::span<const uint8_t> field,
@@ -131,8 +131,9 @@ Status LongValueWriter::Release(const schema::ColumnDef& column, std::span<const
     // Follow the chain (one row for the single form); at most as many rows as the length needs.
     size_t limit = form == lval::kFormSingle ? 1 : (word & lval::kLengthMask) / kMaxChainData + 2;
     for (size_t i = 0; i < limit && pointer != 0; ++i) {
-        uint32_t page_number = pointer >> 8;
-        uint16_t slot = static_cast<uint16_t>(pointer & 0xFF);
+        storage::RowPointer at = storage::UnpackRowPointer(pointer);
+        uint32_t page_number = at.page;
+        uint16_t slot = at.row;
         JET_ASSIGN_OR_RETURN(const storage::PageBytes* page, batch.Read(page_number));
         if (storage::LoadU32(page->data() + storage::data_page::kOwner) !=
             storage::data_page::kLongValueOwner) {

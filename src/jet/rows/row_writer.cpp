@@ -17,14 +17,6 @@ Status WrongType(const schema::ColumnDef& column) {
                                    "column " + column.name);
 }
 
-bool IsIntegerKind(Value::Kind k) {
-    return k == Value::Kind::kBoolean || k == Value::Kind::kByte || k == Value::Kind::kInteger ||
-           k == Value::Kind::kLong || k == Value::Kind::kCurrency;
-}
-bool IsRealKind(Value::Kind k) {
-    return k == Value::Kind::kSingle || k == Value::Kind::kDouble || k == Value::Kind::kDateTime;
-}
-
 // A whole number for an integer column: integer kinds as they are (Currency by its value), reals
 // rounded as the platform rounds (half to even).
 std::optional<int64_t> WholeNumber(const Value& v) {
@@ -34,8 +26,8 @@ std::optional<int64_t> WholeNumber(const Value& v) {
         if (r < -5000 || (r == -5000 && (q & 1))) --q;
         return q;
     }
-    if (IsIntegerKind(v.kind())) return v.integer();
-    if (IsRealKind(v.kind()) && std::isfinite(v.real()) && std::fabs(v.real()) < 9.2e18) {
+    if (Value::IsIntegerKind(v.kind())) return v.integer();
+    if (Value::IsRealKind(v.kind()) && std::isfinite(v.real()) && std::fabs(v.real()) < 9.2e18) {
         return static_cast<int64_t>(std::nearbyint(v.real()));
     }
     return std::nullopt;
@@ -77,11 +69,11 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
             int64_t scaled;
             if (value.kind() == Value::Kind::kCurrency) {
                 scaled = value.integer();
-            } else if (IsIntegerKind(value.kind())) {
+            } else if (Value::IsIntegerKind(value.kind())) {
                 if (std::llabs(value.integer()) > std::numeric_limits<int64_t>::max() / 10000)
                     return WrongType(column);
                 scaled = value.integer() * 10000;
-            } else if (IsRealKind(value.kind()) && std::isfinite(value.real()) &&
+            } else if (Value::IsRealKind(value.kind()) && std::isfinite(value.real()) &&
                        std::fabs(value.real()) < 9.2e14) {
                 scaled = static_cast<int64_t>(std::nearbyint(value.real() * 10000.0));
             } else {
@@ -95,11 +87,11 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
         case ColumnType::kDouble:
         case ColumnType::kDateTime: {
             double d;
-            if (IsRealKind(value.kind()))
+            if (Value::IsRealKind(value.kind()))
                 d = value.real();
             else if (value.kind() == Value::Kind::kCurrency)
                 d = static_cast<double>(value.integer()) / 10000.0;
-            else if (IsIntegerKind(value.kind()))
+            else if (Value::IsIntegerKind(value.kind()))
                 d = static_cast<double>(value.integer());
             else
                 return WrongType(column);

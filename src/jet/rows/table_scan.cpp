@@ -29,7 +29,7 @@ Status Resolve(const storage::PageFile& file, const schema::TableDefinition& tab
         if (current.bytes.size() < row::kRelocationPointerSize) {
             return Status::Corrupt(page->number, "relocated row " + std::to_string(row) + " has no pointer");
         }
-        schema::RowPointer target = schema::DecodeRowPointer(storage::LoadU32(current.bytes.data()));
+        schema::RowPointer target = storage::UnpackRowPointer(storage::LoadU32(current.bytes.data()));
         JET_ASSIGN_OR_RETURN(page, file.ReadPage(target.page));
         if (!IsTablePage(*page, table)) {
             return Status::Corrupt(target.page, "relocated row points to a page the table does not own");

@@ -11,14 +11,6 @@ namespace jet::schema {
 
 namespace {
 
-void PutU16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 constexpr uint8_t kTypeBoolean = 0x01;
 constexpr uint8_t kTypeMemo = 0x0C;
 
@@ -50,30 +42,30 @@ std::vector<uint8_t> EncodePropertyBlob(const std::vector<PropertyOwner>& owners
     for (const PropertyOwner& owner : owners) {
         std::vector<uint8_t> body;
         std::vector<uint8_t> owner_name = storage::Utf8ToUtf16Le(owner.owner);
-        PutU32(body, static_cast<uint32_t>(kOwnerHeaderSize + owner_name.size()));
-        PutU16(body, static_cast<uint16_t>(owner_name.size()));
+        storage::AppendU32(body, static_cast<uint32_t>(kOwnerHeaderSize + owner_name.size()));
+        storage::AppendU16(body, static_cast<uint16_t>(owner_name.size()));
         body.insert(body.end(), owner_name.begin(), owner_name.end());
         for (const Property& p : owner.properties) {
-            PutU16(body, static_cast<uint16_t>(kEntryHeaderSize + p.value.size()));
+            storage::AppendU16(body, static_cast<uint16_t>(kEntryHeaderSize + p.value.size()));
             body.push_back(p.flags);
             body.push_back(p.data_type);
-            PutU16(body, index_of(p.name));
-            PutU16(body, static_cast<uint16_t>(p.value.size()));
+            storage::AppendU16(body, index_of(p.name));
+            storage::AppendU16(body, static_cast<uint16_t>(p.value.size()));
             body.insert(body.end(), p.value.begin(), p.value.end());
         }
-        PutU32(blocks, static_cast<uint32_t>(kBlockHeaderSize + body.size()));
-        PutU16(blocks, owner.block_type);
+        storage::AppendU32(blocks, static_cast<uint32_t>(kBlockHeaderSize + body.size()));
+        storage::AppendU16(blocks, owner.block_type);
         blocks.insert(blocks.end(), body.begin(), body.end());
     }
     std::vector<uint8_t> names;
     for (const std::string& n : pool) {
         std::vector<uint8_t> utf16 = storage::Utf8ToUtf16Le(n);
-        PutU16(names, static_cast<uint16_t>(utf16.size()));
+        storage::AppendU16(names, static_cast<uint16_t>(utf16.size()));
         names.insert(names.end(), utf16.begin(), utf16.end());
     }
     std::vector<uint8_t> blob(kSignature, kSignature + kSignatureSize);
-    PutU32(blob, static_cast<uint32_t>(kBlockHeaderSize + names.size()));
-    PutU16(blob, kBlockNames);
+    storage::AppendU32(blob, static_cast<uint32_t>(kBlockHeaderSize + names.size()));
+    storage::AppendU16(blob, kBlockNames);
     blob.insert(blob.end(), names.begin(), names.end());
     blob.insert(blob.end(), blocks.begin(), blocks.end());
     return blob;

@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "jet/storage/row_pointer.h"
 #include "jet/value.h"
 
 namespace jet::schema {
 
-// A row pointer as stored in headers: page number and row (slot) number on that page.
-struct RowPointer {
-    uint32_t page = 0;
-    uint8_t row = 0;
-    bool operator==(const RowPointer&) const = default;
-    auto operator<=>(const RowPointer&) const = default;
-};
+// Definitions name their usage maps by row pointer; the type and its stored form belong to storage.
+using storage::RowPointer;
 
 // The column properties the product reads and writes; each absent when the blob has no such entry.
 struct ColumnProperties {

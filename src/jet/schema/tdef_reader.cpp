@@ -47,10 +47,6 @@ class Cursor {
 
 }  // namespace
 
-RowPointer DecodeRowPointer(uint32_t stored) {
-    return RowPointer{stored >> 8, static_cast<uint8_t>(stored & 0xFF)};
-}
-
 Result<TableDefinition> DecodeTableDefinition(std::span<const uint8_t> buffer, uint32_t first_page) {
     using namespace tdef;
     if (buffer.size() < kRealIndexCounts) return Status::Corrupt(first_page, "table definition too short");
@@ -69,8 +65,8 @@ Result<TableDefinition> DecodeTableDefinition(std::span<const uint8_t> buffer, u
     uint16_t column_count = LoadU16(b + kColumnCount);
     uint32_t logical_count = LoadU32(b + kLogicalIndexCount);
     uint32_t real_count = LoadU32(b + kRealIndexCount);
-    t.owned_pages_map = DecodeRowPointer(LoadU32(b + kOwnedPagesMap));
-    t.free_space_map = DecodeRowPointer(LoadU32(b + kFreeSpaceMap));
+    t.owned_pages_map = storage::UnpackRowPointer(LoadU32(b + kOwnedPagesMap));
+    t.free_space_map = storage::UnpackRowPointer(LoadU32(b + kFreeSpaceMap));
     // The counts bound every loop below; a buffer cannot hold more than this many blocks anyway.
     if (real_count > buffer.size() / kRealIndexSize || logical_count > buffer.size() / kLogicalIndexSize ||
         column_count > buffer.size() / kColumnSize) {
@@ -119,7 +115,7 @@ Result<TableDefinition> DecodeTableDefinition(std::span<const uint8_t> buffer, u
             if (id == real_index::kUnusedColumn) continue;
             r.columns.push_back(IndexColumn{id, e[2] == real_index::kAscending});
         }
-        r.usage_map = DecodeRowPointer(LoadU32(d + real_index::kUsageMap));
+        r.usage_map = storage::UnpackRowPointer(LoadU32(d + real_index::kUsageMap));
         r.root_page = LoadU32(d + real_index::kRootPage);
         r.flags = d[real_index::kFlags];
         r.unique_entry_count = unique_counts[i];
@@ -152,8 +148,8 @@ Result<TableDefinition> DecodeTableDefinition(std::span<const uint8_t> buffer, u
         uint16_t id = LoadU16(c.at());
         if (id == kEndMarker) break;
         JET_RETURN_IF_ERROR(c.Need(kLongValueMapRecordSize, "long-value map list"));
-        RowPointer owned = DecodeRowPointer(LoadU32(c.at() + 2));
-        RowPointer free = DecodeRowPointer(LoadU32(c.at() + 6));
+        RowPointer owned = storage::UnpackRowPointer(LoadU32(c.at() + 2));
+        RowPointer free = storage::UnpackRowPointer(LoadU32(c.at() + 6));
         for (ColumnDef& col : t.columns) {
             if (col.column_id == id) {
                 col.lval_owned_map = owned;

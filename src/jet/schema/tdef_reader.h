@@ -14,9 +14,6 @@
 
 namespace jet::schema {
 
-// A row pointer as stored in headers: row byte, then a 3-byte page number.
-RowPointer DecodeRowPointer(uint32_t stored);
-
 Result<TableDefinition> ReadTableDefinition(const storage::PageFile& file, uint32_t first_page);
 // Decodes an already assembled logical TDEF buffer (tests, and the writer checking its own output).
 Result<TableDefinition> DecodeTableDefinition(std::span<const uint8_t> buffer, uint32_t first_page);

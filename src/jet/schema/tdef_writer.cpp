@@ -15,16 +15,9 @@ using storage::StoreU32;
 
 namespace {
 
-void PutU16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 void PutName(std::vector<uint8_t>& b, const std::string& name) {
     std::vector<uint8_t> utf16 = storage::Utf8ToUtf16Le(name);
-    PutU16(b, static_cast<uint16_t>(utf16.size()));
+    storage::AppendU16(b, static_cast<uint16_t>(utf16.size()));
     b.insert(b.end(), utf16.begin(), utf16.end());
 }
 
@@ -53,9 +46,9 @@ std::vector<uint8_t> ColumnDescriptor(const ColumnDef& c) {
 
 std::vector<uint8_t> LongValueRecord(const ColumnDef& c) {
     std::vector<uint8_t> r;
-    PutU16(r, c.column_id);
-    PutU32(r, EncodeRowPointer(c.lval_owned_map));
-    PutU32(r, EncodeRowPointer(c.lval_free_map));
+    storage::AppendU16(r, c.column_id);
+    storage::AppendU32(r, storage::PackRowPointer(c.lval_owned_map));
+    storage::AppendU32(r, storage::PackRowPointer(c.lval_free_map));
     return r;
 }
 
@@ -75,12 +68,12 @@ std::vector<uint8_t> EncodeTableDefinition(const TableDefinition& t) {
     StoreU16(b.data() + tdef::kColumnCount, static_cast<uint16_t>(t.columns.size()));
     StoreU32(b.data() + tdef::kLogicalIndexCount, static_cast<uint32_t>(t.logical_indexes.size()));
     StoreU32(b.data() + tdef::kRealIndexCount, static_cast<uint32_t>(t.real_indexes.size()));
-    StoreU32(b.data() + tdef::kOwnedPagesMap, EncodeRowPointer(t.owned_pages_map));
-    StoreU32(b.data() + tdef::kFreeSpaceMap, EncodeRowPointer(t.free_space_map));
+    StoreU32(b.data() + tdef::kOwnedPagesMap, storage::PackRowPointer(t.owned_pages_map));
+    StoreU32(b.data() + tdef::kFreeSpaceMap, storage::PackRowPointer(t.free_space_map));
     for (const RealIndexDef& r : t.real_indexes) {
-        PutU32(b, 0);
-        PutU32(b, r.unique_entry_count);
-        PutU32(b, 0);
+        storage::AppendU32(b, 0);
+        storage::AppendU32(b, r.unique_entry_count);
+        storage::AppendU32(b, 0);
     }
     for (const ColumnDef& c : t.columns) {
         std::vector<uint8_t> d = ColumnDescriptor(c);
@@ -102,7 +95,7 @@ std::vector<uint8_t> EncodeTableDefinition(const TableDefinition& t) {
                 e[2] = 0;
             }
         }
-        StoreU32(p + tdef::real_index::kUsageMap, EncodeRowPointer(r.usage_map));
+        StoreU32(p + tdef::real_index::kUsageMap, storage::PackRowPointer(r.usage_map));
         StoreU32(p + tdef::real_index::kRootPage, r.root_page);
         p[tdef::real_index::kFlags] = r.flags;
     }
@@ -126,7 +119,7 @@ std::vector<uint8_t> EncodeTableDefinition(const TableDefinition& t) {
         std::vector<uint8_t> r = LongValueRecord(c);
         b.insert(b.end(), r.begin(), r.end());
     }
-    PutU16(b, tdef::kEndMarker);
+    storage::AppendU16(b, tdef::kEndMarker);
     StoreU32(b.data() + tdef::kLength, static_cast<uint32_t>(b.size()));
     return b;
 }
@@ -178,7 +171,7 @@ Result<std::vector<uint8_t>> AppendColumnDefinition(const std::vector<uint8_t>& 
         std::vector<uint8_t> r = LongValueRecord(column);
         out.insert(out.end(), r.begin(), r.end());
     }
-    PutU16(out, tdef::kEndMarker);
+    storage::AppendU16(out, tdef::kEndMarker);
 
     uint8_t* h = out.data();
     StoreU16(h + tdef::kMaxColumnCount, static_cast<uint16_t>(column.column_id + 1));

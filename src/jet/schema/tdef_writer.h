@@ -32,7 +32,4 @@ Status WriteTableDefinitionPages(storage::PageAllocator& allocator, std::vector<
 // its first TDEF page (they are all inside the first page).
 Status WriteTableCounters(storage::WriteBatch& batch, const TableDefinition& table);
 
-// A row pointer as headers store it: row byte, then the 3-byte page.
-inline uint32_t EncodeRowPointer(RowPointer p) { return (p.page << 8) | p.row; }
-
 }  // namespace jet::schema

@@ -22,7 +22,7 @@ struct Record {
     const uint8_t* bytes() const { return page->data() + row.offset; }
 };
 
-Result<Record> Locate(WriteBatch& batch, schema::RowPointer map) {
+Result<Record> Locate(WriteBatch& batch, RowPointer map) {
     JET_ASSIGN_OR_RETURN(const PageBytes* page, batch.Read(map.page));
     JET_ASSIGN_OR_RETURN(RowExtent row, FindRow(*page, map.page, map.row));
     if (row.length < 1) return Status::Corrupt(map.page, "empty usage map record");
@@ -56,7 +56,7 @@ std::vector<uint8_t> EncodeInlineMap(uint32_t start, const std::vector<uint32_t>
     return record;
 }
 
-Result<std::vector<uint32_t>> UsageMapWriter::Pages(schema::RowPointer map) {
+Result<std::vector<uint32_t>> UsageMapWriter::Pages(RowPointer map) {
     WriteBatch& batch = allocator_.batch();
     JET_ASSIGN_OR_RETURN(Record rec, Locate(batch, map));
     std::vector<uint32_t> pages;
@@ -81,7 +81,7 @@ Result<std::vector<uint32_t>> UsageMapWriter::Pages(schema::RowPointer map) {
     return pages;
 }
 
-Result<std::optional<uint32_t>> UsageMapWriter::LastPage(schema::RowPointer map) {
+Result<std::optional<uint32_t>> UsageMapWriter::LastPage(RowPointer map) {
     WriteBatch& batch = allocator_.batch();
     JET_ASSIGN_OR_RETURN(Record rec, Locate(batch, map));
     const uint8_t* r = rec.bytes();
@@ -112,10 +112,10 @@ Result<std::optional<uint32_t>> UsageMapWriter::LastPage(schema::RowPointer map)
     return std::optional<uint32_t>();
 }
 
-Status UsageMapWriter::Add(schema::RowPointer map, uint32_t page) { return SetBit(map, page, true); }
-Status UsageMapWriter::Remove(schema::RowPointer map, uint32_t page) { return SetBit(map, page, false); }
+Status UsageMapWriter::Add(RowPointer map, uint32_t page) { return SetBit(map, page, true); }
+Status UsageMapWriter::Remove(RowPointer map, uint32_t page) { return SetBit(map, page, false); }
 
-Status UsageMapWriter::SetBit(schema::RowPointer map, uint32_t page, bool value) {
+Status UsageMapWriter::SetBit(RowPointer map, uint32_t page, bool value) {
     WriteBatch& batch = allocator_.batch();
     JET_ASSIGN_OR_RETURN(Record rec, Locate(batch, map));
     const uint8_t* r = rec.bytes();
@@ -174,7 +174,7 @@ Status UsageMapWriter::SetBit(schema::RowPointer map, uint32_t page, bool value)
     return Status::OK();
 }
 
-Status UsageMapWriter::ToReference(schema::RowPointer map, uint32_t extra_page) {
+Status UsageMapWriter::ToReference(RowPointer map, uint32_t extra_page) {
     WriteBatch& batch = allocator_.batch();
     JET_ASSIGN_OR_RETURN(std::vector<uint32_t> pages, Pages(map));
     pages.push_back(extra_page);

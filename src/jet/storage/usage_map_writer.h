@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "jet/result.h"
-#include "jet/schema/table_definition.h"
+#include "jet/storage/row_pointer.h"
 #include "jet/storage/page_allocator.h"
 
 namespace jet::storage {
@@ -25,17 +25,17 @@ class UsageMapWriter {
     explicit UsageMapWriter(PageAllocator& allocator) : allocator_(allocator) {}
 
     // Puts `page` in the map (no change when it is already there).
-    Status Add(schema::RowPointer map, uint32_t page);
+    Status Add(RowPointer map, uint32_t page);
     // Takes `page` out of the map (no change when it is not there).
-    Status Remove(schema::RowPointer map, uint32_t page);
+    Status Remove(RowPointer map, uint32_t page);
     // Every page of the map, ascending.
-    Result<std::vector<uint32_t>> Pages(schema::RowPointer map);
+    Result<std::vector<uint32_t>> Pages(RowPointer map);
     // The highest page of the map, if any.
-    Result<std::optional<uint32_t>> LastPage(schema::RowPointer map);
+    Result<std::optional<uint32_t>> LastPage(RowPointer map);
 
  private:
-    Status SetBit(schema::RowPointer map, uint32_t page, bool value);
-    Status ToReference(schema::RowPointer map, uint32_t extra_page);
+    Status SetBit(RowPointer map, uint32_t page, bool value);
+    Status ToReference(RowPointer map, uint32_t extra_page);
     PageAllocator& allocator_;
 };
 

@@ -3,8 +3,7 @@
 
 #include <exception>
 
-#include "jet/dao/error.h"
-#include "platform/error.h"
+#include "platform/current_error.h"
 #include "platform/ui/console/console_ui.h"
 
 namespace platform::ui {
@@ -82,27 +81,16 @@ Ui& Current() { return g_current != nullptr ? *g_current : BuiltIn(); }
 void SetCurrent(Ui* ui) { g_current = ui; }
 
 bool Dispatch(const std::function<void()>& handler) {
-    int32_t number = 0;
-    std::string description;
+    ErrorValue error;
     try {
         handler();
         return true;
-    } catch (const platform::Error& e) {
-        number = e.number();
-        description = e.description();
-    } catch (const jet::dao::Error& e) {
-        number = e.number();
-        description = e.description();
-    } catch (const std::exception& e) {
-        number = 51;  // the platform's "Internal error"
-        description = e.what();
     } catch (...) {
-        number = 51;
-        description = "Internal error";
+        error = CurrentError();
     }
     // Reporting must not throw either: this is the last point before the toolkit.
     try {
-        Current().MsgBox(std::to_string(number) + "     " + description, kOkOnly, "");
+        Current().MsgBox(std::to_string(error.number) + "     " + error.description, kOkOnly, "");
     } catch (...) {
     }
     return false;

@@ -2,8 +2,9 @@
 // table with an AutoNumber key, an index and rows reads back after reopening.
 #include <gtest/gtest.h>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -23,7 +24,7 @@ jet::schema::TableDefinition FontsTable() {
 
 TEST(DatabaseCreate, EmptyDatabaseHasTheSystemCatalog) {
     testlib::TempDir dir;
-    auto created = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("new.ovs"));
+    auto created = jet::create::CreateDatabase(jet::DefaultFileSystem(), dir.File("new.ovs"));
     ASSERT_TRUE(created.ok()) << created.status().ToString();
     created.value().reset();
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), dir.File("new.ovs"), false);
@@ -41,7 +42,7 @@ TEST(DatabaseCreate, UserTableRowsReadBackAfterReopening) {
     testlib::TempDir dir;
     const std::string path = dir.File("t.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path);
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
         ASSERT_TRUE(db.ok()) << db.status().ToString();
         ASSERT_TRUE((*db)->CreateTable(FontsTable()).ok());
         auto table = (*db)->Table("TidxFonts");

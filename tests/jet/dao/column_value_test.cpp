@@ -1,7 +1,7 @@
 // Values set through Field.Value are converted to the column's type at once; defaults of new rows.
 #include <gtest/gtest.h>
 
-#include "dao_test_util.h"
+#include "testlib/dao_test_util.h"
 
 #include "jet/dao/dao_internal.h"
 

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "dao_test_util.h"
+#include "testlib/dao_test_util.h"
 #include "jet/dao/db_engine.h"
 #include "jet/query/text_collation.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -16,11 +17,6 @@ namespace jet::dao {
 namespace {
 
 using testing::ErrorOf;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class CorpusRecordsetTest : public ::testing::Test {
  protected:
@@ -43,7 +39,7 @@ class CorpusRecordsetTest : public ::testing::Test {
 TEST_F(CorpusRecordsetTest, WalksEveryRowInTableOrderAndLeavesTheFileAlone) {
     const std::string path = Copy("meza_test.mdb");
     REQUIRE_CORPUS(path);
-    const std::string before = ReadBytes(path);
+    const std::string before = testlib::ReadText(path);
     {
         Database db = engine_.OpenDatabase(path);
         EXPECT_EQ(db.TableNames(), std::vector<std::string>{"merchant_taylors"});
@@ -72,7 +68,7 @@ TEST_F(CorpusRecordsetTest, WalksEveryRowInTableOrderAndLeavesTheFileAlone) {
         rs.Close();
         db.Close();
     }
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(testlib::ReadText(path), before);
 }
 
 TEST_F(CorpusRecordsetTest, FindFirstFindsTheFirstMatchingRow) {
@@ -169,7 +165,7 @@ TEST(DBEngineTest, RefusesMissingAndForeignFiles) {
     const std::string junk = dir.File("junk.ovs");
     std::ofstream(junk, std::ios::binary) << std::string(8192, 'x');
     EXPECT_EQ(ErrorOf([&] { (void)engine.OpenDatabase(junk); }), 3343);
-    EXPECT_EQ(ReadBytes(junk), std::string(8192, 'x'));
+    EXPECT_EQ(testlib::ReadText(junk), std::string(8192, 'x'));
 }
 
 TEST_F(CorpusRecordsetTest, TableDefsShowColumnsAndProperties) {

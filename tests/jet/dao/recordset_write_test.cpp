@@ -7,9 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "dao_test_util.h"
+#include "testlib/dao_test_util.h"
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
+#include "testlib/file_contents.h"
 #include "testlib/jet_builder.h"
 #include "testlib/temp_dir.h"
 
@@ -17,11 +18,6 @@ namespace jet::dao {
 namespace {
 
 using testing::ErrorOf;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class RecordsetWriteTest : public ::testing::Test {
  protected:
@@ -201,12 +197,12 @@ TEST_F(RecordsetWriteTest, NewRowsTakeDefaultsAndRequiredColumnsAreChecked) {
     rs.MoveFirst();
     EXPECT_EQ(rs.Fields("TextID").Value().AsLong(), 12);
     rs.AddNew();
-    const std::string before = ReadBytes(path_);
+    const std::string before = testlib::ReadText(path_);
     rs.Fields("L1031") = Variant();
     EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3314);
     rs.Fields("L1031") = Variant("");
     EXPECT_EQ(ErrorOf([&] { rs.Update(); }), 3315);
-    EXPECT_EQ(ReadBytes(path_), before);  // a refused row changes nothing in the file
+    EXPECT_EQ(testlib::ReadText(path_), before);  // a refused row changes nothing in the file
     rs.Fields("L1031") = Variant("x");
     rs.Update();  // still in AddNew after the failures, so it can be corrected
     EXPECT_EQ(rs.RecordCount(), 2);

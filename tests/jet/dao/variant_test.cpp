@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dao_test_util.h"
+#include "testlib/dao_test_util.h"
 
 #include "jet/dao/error.h"
 

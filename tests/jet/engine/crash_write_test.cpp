@@ -10,9 +10,10 @@
 
 #include <filesystem>
 
-#include "jet/engine/cut_off_file_system.h"
+#include "jet/create/database_creator.h"
+#include "testlib/cut_off_file_system.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(CrashWrite, EveryCutPointOfAnInsertLeavesTheSavedRowsReadable) {
     const std::string base = dir.File("base.ovs");
     std::vector<jet::Row> saved;
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), base).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), base).value();
         ASSERT_TRUE(db->CreateTable(Texts()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Texts").value();
         // Enough rows that the next one needs a new data page and splits the index root.
@@ -102,7 +103,7 @@ TEST(CrashWrite, AKilledWriterLeavesEveryRowItSaved) {
     testlib::TempDir dir;
     const std::string path = dir.File("killed.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(db->CreateTable(Texts()).ok());
     }
     int pipe_fds[2];

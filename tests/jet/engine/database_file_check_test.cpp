@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
+#include "testlib/file_contents.h"
 #include "jet/storage/byte_order.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
@@ -13,8 +13,8 @@
 namespace jet {
 namespace {
 
-using test_files::ReadAll;
-using test_files::WriteAll;
+using testlib::ReadAll;
+using testlib::WriteAll;
 
 // Where things are in meza_test.mdb, found with the engine itself.
 struct Layout {

@@ -1,3 +1,4 @@
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,8 @@
 #include <iterator>
 #include <set>
 
-#include "jet/engine/file_bytes.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/file_contents.h"
+#include "testlib/write_test_tables.h"
 #include "jet/storage/header_page.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
@@ -18,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test_files::ReadAll;
-using test_files::WriteAll;
+using testlib::ReadAll;
+using testlib::WriteAll;
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> files;
@@ -166,7 +167,7 @@ TEST(DatabaseFileTest, ReadsEveryColumnTypeOfAnEngineMadeFile) {
          Value::Text("kurz"), Value::Binary({1, 2, 3}), Value::Boolean(true)},
     };
     {
-        auto created = DatabaseFile::Create(DefaultFileSystem(), path);
+        auto created = create::CreateDatabase(DefaultFileSystem(), path);
         ASSERT_TRUE(created.ok()) << created.status().ToString();
         ASSERT_TRUE((*created)->CreateTable(def).ok());
         auto t = (*created)->Table("Types");

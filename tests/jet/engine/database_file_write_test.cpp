@@ -6,9 +6,10 @@
 
 #include <filesystem>
 
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
-#include "jet/engine/write_test_tables.h"
+#include "testlib/file_contents.h"
+#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -45,7 +46,7 @@ Value Text(const std::string& s) { return Value::Text(s); }
 TEST(DatabaseFileWrite, UpdatedRowsKeepTheirIdsWhereverTheBytesGo) {
     testlib::TempDir dir;
     const std::string path = dir.File("u.ovs");
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
     ASSERT_TRUE(db->CreateTable(NewTable("T")
                                     .AutoId("ID")
                                     .Column("Name", ColumnType::kText, 510)
@@ -116,7 +117,7 @@ TEST(DatabaseFileWrite, UpdatedRowsKeepTheirIdsWhereverTheBytesGo) {
 TEST(DatabaseFileWrite, ReplacedLongValuesGiveTheirSpaceBack) {
     testlib::TempDir dir;
     const std::string path = dir.File("lv.ovs");
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
     ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("Note", ColumnType::kMemo).def()).ok());
     const jet::schema::TableDefinition& t = *db->Table("T").value();
     jet::RowId id = db->InsertRow(t, {Value(), Text(std::string(1500, 'a'))}).value();
@@ -136,7 +137,7 @@ TEST(DatabaseFileWrite, ReplacedLongValuesGiveTheirSpaceBack) {
 TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
     testlib::TempDir dir;
     const std::string path = dir.File("r.ovs");
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
     jet::schema::ColumnProperties required;
     required.required = true;
     jet::schema::ColumnProperties no_empty;
@@ -153,7 +154,7 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
                     .ok());
     const jet::schema::TableDefinition& t = *db->Table("T").value();
     ASSERT_TRUE(db->InsertRow(t, {Value(), Text("a1"), Text("x"), Text(std::string(5000, 'n'))}).ok());
-    const std::vector<uint8_t> before = jet::test_files::ReadAll(path);
+    const std::vector<uint8_t> before = testlib::ReadAll(path);
 
     struct Case {
         jet::Row row;
@@ -175,7 +176,7 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
         auto id = db->InsertRow(t, c.row);
         ASSERT_FALSE(id.ok());
         EXPECT_EQ(id.status().number(), c.number) << id.status().ToString();
-        EXPECT_EQ(jet::test_files::ReadAll(path), before);
+        EXPECT_EQ(testlib::ReadAll(path), before);
     }
     // The same rules hold for a row being replaced.
     jet::RowId first{};
@@ -185,7 +186,7 @@ TEST(DatabaseFileWrite, ColumnRulesRefuseARowAndLeaveTheFileAsItWas) {
                   }).ok());
     auto status = db->UpdateRow(t, first, {Value::Long(1), Value(), Text("x"), Value()});
     EXPECT_EQ(status.number(), ErrorNumber::kNullInRequired);
-    EXPECT_EQ(jet::test_files::ReadAll(path), before);
+    EXPECT_EQ(testlib::ReadAll(path), before);
 
     // A refused row burns nothing the next good row needs: it gets the next free number.
     auto id = db->InsertRow(t, {Value(), Text("b2"), Text("y"), Value()});
@@ -201,7 +202,7 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     testlib::TempDir dir;
     const std::string path = dir.File("c.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(
             db->CreateTable(NewTable("Lang").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Lang").value();
@@ -273,7 +274,7 @@ TEST(DatabaseFileWrite, ShortLongValuesLeaveTheRowWhenItWouldBeTooLong) {
     jet::Row row(61);
     for (size_t k = 1; k < row.size(); ++k) row[k] = Text(std::string(60, char('a' + k % 26)));
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(db->CreateTable(memos.def()).ok());
         // 60 values of 62 stored bytes inline would make a 4,500-byte row.
         auto id = db->InsertRow(*db->Table("Memos").value(), row);
@@ -287,7 +288,7 @@ TEST(DatabaseFileWrite, ShortLongValuesLeaveTheRowWhenItWouldBeTooLong) {
 
 TEST(DatabaseFileWrite, AutoNumberGuidsAreDrawnForNewRows) {
     testlib::TempDir dir;
-    auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), dir.File("g.ovs")).value();
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), dir.File("g.ovs")).value();
     ASSERT_TRUE(
         db->CreateTable(
               NewTable("G").Column("Key", ColumnType::kGuid, 16, 0x40).Column("N", ColumnType::kLong).def())
@@ -307,7 +308,7 @@ TEST(DatabaseFileWrite, ADefinitionThatOutgrowsItsPageContinuesOnANewOne) {
     testlib::TempDir dir;
     const std::string path = dir.File("wide.ovs");
     {
-        auto db = jet::DatabaseFile::Create(jet::DefaultFileSystem(), path).value();
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
         ASSERT_TRUE(
             db->CreateTable(NewTable("Wide").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
         const jet::schema::TableDefinition& t = *db->Table("Wide").value();

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "jet/engine/database_file.h"
-#include "jet/engine/file_bytes.h"
-#include "jet/storage/memory_file.h"
+#include "testlib/file_contents.h"
+#include "testlib/memory_file.h"
 #include "testlib/test_paths.h"
 
 namespace jet {
@@ -19,7 +19,7 @@ class OneFile final : public FileSystem {
     explicit OneFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     Result<std::unique_ptr<RandomAccessFile>> Open(const std::string&, OpenMode mode) override {
         if (mode != OpenMode::kReadOnly) return Status::Error(ErrorNumber::kCannotOpenFile, "read-only");
-        return std::unique_ptr<RandomAccessFile>(new test_files::MemoryFile(bytes_));
+        return std::unique_ptr<RandomAccessFile>(new testlib::MemoryFile(bytes_));
     }
     bool Exists(const std::string&) override { return true; }
     Status Remove(const std::string&) override { return Status::Error(ErrorNumber::kPermissionDenied); }
@@ -63,7 +63,7 @@ TEST(HostileFileTest, DamagedCopiesGiveErrorValues) {
     size_t opened = 0, refused = 0;
     for (const char* name :
          {"mdbreader_empty_V2000.mdb", "jackcess_overflowTestV2000.mdb", "jackcess_test2V2000.mdb"}) {
-        const std::vector<uint8_t> original = test_files::ReadAll(testlib::CorpusDir() + "/" + name);
+        const std::vector<uint8_t> original = testlib::ReadAll(testlib::CorpusDir() + "/" + name);
         const uint32_t pages = static_cast<uint32_t>(original.size() / 4096);
         for (int round = 0; round < 150; ++round) {
             std::vector<uint8_t> bytes = original;

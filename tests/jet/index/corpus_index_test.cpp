@@ -15,7 +15,8 @@
 #include "jet/index/key_encoder.h"
 #include "jet/index/page_file_store.h"
 #include "jet/storage/page_file.h"
-#include "memory_page_store.h"
+#include "testlib/file_contents.h"
+#include "testlib/memory_page_store.h"
 #include "testlib/test_paths.h"
 
 namespace jet::index {
@@ -144,8 +145,7 @@ TEST(CorpusIndexTest, AccessMadeTreesTakeInsertsAndStaySound) {
         const std::string path = dir + "/" + name;
         auto db = DatabaseFile::Open(DefaultFileSystem(), path, false);
         ASSERT_TRUE(db.ok());
-        std::ifstream in(path, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = testlib::ReadText(path);
         for (const CatalogEntry& entry : (*db)->Catalog()) {
             if (entry.type != 1 || entry.system) continue;
             auto table = (*db)->Table(entry.name);
@@ -197,8 +197,7 @@ TEST(CorpusIndexTest, RandomlyDamagedIndexPagesAreHandled) {
     auto table = (*db)->Table("Table1");
     ASSERT_TRUE(table.ok());
     const schema::RealIndexDef& idx = (*table)->real_indexes.at(0);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testlib::ReadText(path);
     std::mt19937 rng(1234);
     size_t failures_seen = 0;
     for (int round = 0; round < 300; ++round) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "jet/index/table_indexes.h"
-#include "memory_page_store.h"
+#include "testlib/memory_page_store.h"
 
 namespace jet::index {
 namespace {

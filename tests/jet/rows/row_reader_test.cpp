@@ -6,7 +6,7 @@
 
 #include "jet/rows/lval_reader.h"
 #include "jet/storage/byte_order.h"
-#include "jet/storage/memory_file.h"
+#include "testlib/memory_file.h"
 
 namespace jet::rows {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using schema::ColumnDef;
 
 std::unique_ptr<storage::PageFile> Pages(std::vector<uint8_t> bytes) {
-    auto pages = test_files::MemoryPages(std::move(bytes));
+    auto pages = testlib::MemoryPages(std::move(bytes));
     EXPECT_NE(pages, nullptr);
     return pages;
 }
@@ -175,7 +175,7 @@ std::vector<uint8_t> LongValuePages(bool chain_loops) {
         {0, 0, 0, 0, 'w', 'o', 'r', 'l', 'd'},
     };
     if (chain_loops) rows[2] = {1, 2, 0, 0, 'w', 'o', 'r', 'l', 'd'};  // back to row 1
-    test_files::PutDataPage(file, 2, 0x4C41564C, rows);                // owner "LVAL"
+    testlib::PutDataPage(file, 2, 0x4C41564C, rows);                // owner "LVAL"
     return file;
 }
 

@@ -4,7 +4,7 @@
 
 #include "jet/schema/tdef_format.h"
 #include "jet/storage/byte_order.h"
-#include "jet/storage/memory_file.h"
+#include "testlib/memory_file.h"
 
 namespace jet::schema {
 namespace {
@@ -156,7 +156,7 @@ TEST(TdefReaderTest, FollowsContinuationPagesAndStopsLoops) {
     file[3 * 4096] = 0x02;
     file[3 * 4096 + 1] = 0x01;
     std::copy(big.begin() + 4096, big.end(), file.begin() + 3 * 4096 + 8);
-    auto pages = test_files::MemoryPages(file);
+    auto pages = testlib::MemoryPages(file);
     ASSERT_NE(pages, nullptr);
     auto t = ReadTableDefinition(*pages, 2);
     ASSERT_TRUE(t.ok()) << t.status().ToString();
@@ -171,7 +171,7 @@ TEST(TdefReaderTest, FollowsContinuationPagesAndStopsLoops) {
     StoreU32(looped.data() + 2 * 4096 + 4, 3);
     looped[3 * 4096] = 0x02;
     StoreU32(looped.data() + 3 * 4096 + 4, 2);  // back to the first page
-    auto loop_pages = test_files::MemoryPages(looped);
+    auto loop_pages = testlib::MemoryPages(looped);
     auto loop = ReadTableDefinition(*loop_pages, 2);
     ASSERT_FALSE(loop.ok());
     EXPECT_NE(loop.status().detail().find("loops"), std::string::npos);
@@ -180,7 +180,7 @@ TEST(TdefReaderTest, FollowsContinuationPagesAndStopsLoops) {
     std::copy(b.begin(), b.end(), other.begin() + 2 * 4096);
     StoreU32(other.data() + 2 * 4096 + 4, 3);
     other[3 * 4096] = 0x01;  // a data page where the definition should continue
-    auto other_pages = test_files::MemoryPages(other);
+    auto other_pages = testlib::MemoryPages(other);
     EXPECT_FALSE(ReadTableDefinition(*other_pages, 2).ok());
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/storage/byte_order.h"
-#include "jet/storage/memory_file.h"
+#include "testlib/memory_file.h"
 
 namespace jet::storage {
 namespace {
@@ -13,12 +13,12 @@ TEST(UsageMapTest, ReadsInlineAndReferenceMaps) {
     std::vector<uint8_t> inline_map = {0x00, 2,          0,         0,
                                        0,    0b00000101, 0b10000000};     // pages 2, 4, and 17 past the end
     std::vector<uint8_t> reference_map = {0x01, 5, 0, 0, 0, 0, 0, 0, 0};  // bitmap page 5 covers 0..32735
-    test_files::PutDataPage(file, 1, 0, {inline_map, reference_map, {0x07, 1, 2, 3, 4}});
+    testlib::PutDataPage(file, 1, 0, {inline_map, reference_map, {0x07, 1, 2, 3, 4}});
     file[5 * 4096] = 0x05;
     file[5 * 4096 + 1] = 0x01;
     file[5 * 4096 + 4] = 0b00011000;  // pages 3 and 4
     file[5 * 4096 + 5] = 0b00000001;  // page 8: past the end
-    auto pages = test_files::MemoryPages(file);
+    auto pages = testlib::MemoryPages(file);
     ASSERT_NE(pages, nullptr);
 
     auto a = ReadUsageMap(*pages, 1, 0);
@@ -50,7 +50,7 @@ TEST(UsageMapTest, ReadsInlineAndReferenceMaps) {
     }
     // A reference map pointing at a page that is no bitmap page.
     file[5 * 4096] = 0x01;
-    auto damaged = test_files::MemoryPages(file);
+    auto damaged = testlib::MemoryPages(file);
     EXPECT_FALSE(ReadUsageMap(*damaged, 1, 1).ok());
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/fs/text_stream.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 
 namespace platform::fs {
@@ -17,11 +18,6 @@ namespace {
 
 void WriteHost(const std::string& host, const std::string& bytes) {
     std::ofstream(host, std::ios::binary) << bytes;
-}
-
-std::string ReadHost(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 int32_t ErrorNumberOf(const std::function<void()>& f) {
@@ -144,14 +140,14 @@ TEST_F(FileSystemTest, CopyDeleteAndCreate) {
     std::filesystem::create_directories(Host("a"));
     WriteHost(Host("a/src.txt"), "inhalt");
     fs_.CopyFile("C:\\a\\src.txt", "C:\\a\\dst.txt");
-    EXPECT_EQ(ReadHost(Host("a/dst.txt")), "inhalt");
+    EXPECT_EQ(testlib::ReadText(Host("a/dst.txt")), "inhalt");
     WriteHost(Host("a/src.txt"), "neu");
     EXPECT_EQ(ErrorNumberOf([&] { fs_.CopyFile("C:\\a\\src.txt", "C:\\a\\dst.txt", false); }), 58);
     fs_.CopyFile("C:\\a\\SRC.txt", "C:\\a\\DST.txt", true);  // replaces the existing dst.txt, no second file
-    EXPECT_EQ(ReadHost(Host("a/dst.txt")), "neu");
+    EXPECT_EQ(testlib::ReadText(Host("a/dst.txt")), "neu");
     EXPECT_EQ(fs_.Files("C:\\a"), (std::vector<std::string>{"dst.txt", "src.txt"}));
     fs_.CopyFile("C:\\a\\src.txt", "C:\\a\\");  // onto itself: unchanged
-    EXPECT_EQ(ReadHost(Host("a/src.txt")), "neu");
+    EXPECT_EQ(testlib::ReadText(Host("a/src.txt")), "neu");
     EXPECT_EQ(ErrorNumberOf([&] { fs_.CopyFile("C:\\a\\none.txt", "C:\\a\\x.txt"); }), 53);
     EXPECT_EQ(ErrorNumberOf([&] { fs_.CopyFile("C:\\a\\src.txt", "C:\\missing\\x.txt"); }), 76);
     EXPECT_EQ(ErrorNumberOf([&] { fs_.CopyFile("C:\\a\\src.txt", "Q:\\x.txt"); }), 76);
@@ -183,10 +179,10 @@ TEST_F(FileSystemTest, CopiesLargeFilesWhole) {
     WriteHost(Host("big.ovs"), bytes);
     WriteHost(Host("old.ovs"), "old");
     fs_.CopyFile("C:\\big.ovs", "C:\\old.ovs");
-    EXPECT_EQ(ReadHost(Host("old.ovs")), bytes);
+    EXPECT_EQ(testlib::ReadText(Host("old.ovs")), bytes);
     WriteHost(Host("empty.ovs"), "");
     fs_.CopyFile("C:\\empty.ovs", "C:\\copy.ovs");
-    EXPECT_EQ(ReadHost(Host("copy.ovs")), "");
+    EXPECT_EQ(testlib::ReadText(Host("copy.ovs")), "");
     EXPECT_EQ(fs_.Files("C:\\"), (std::vector<std::string>{"big.ovs", "copy.ovs", "empty.ovs", "old.ovs"}));
 }
 
@@ -203,7 +199,7 @@ TEST_F(FileSystemTest, ReadOnlyIsTheWritePermission) {
     WriteHost(Host("src.txt"), "neu");
     EXPECT_EQ(ErrorNumberOf([&] { fs_.CopyFile("C:\\src.txt", "C:\\ro.txt"); }), 70);
     EXPECT_EQ(ErrorNumberOf([&] { fs_.DeleteFile("C:\\ro.txt"); }), 70);
-    EXPECT_EQ(ReadHost(Host("ro.txt")), "alt");
+    EXPECT_EQ(testlib::ReadText(Host("ro.txt")), "alt");
     fs_.DeleteFile("C:\\ro.txt", true);
     EXPECT_FALSE(std::filesystem::exists(Host("ro.txt")));
 
@@ -234,7 +230,7 @@ TEST_F(FileSystemTest, AnsiTextKeepsEveryByte) {
         lines.push_back(line);
     }
     fs_.WriteLines("C:\\t.frm", lines);
-    std::string raw = ReadHost(Host("t.frm"));
+    std::string raw = testlib::ReadText(Host("t.frm"));
     EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
     EXPECT_EQ(fs_.ReadLines("C:\\T.FRM"), lines);
 

@@ -12,6 +12,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/registry/reg_file.h"
 #include "platform/text/case.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 
 namespace platform::registry {
@@ -20,11 +21,6 @@ namespace {
 const std::string kBase = "Software\\TEMBRAX GmbH\\Orvella\\4.0";
 
 void WriteHost(const std::string& host, const std::string& bytes) { std::ofstream(host, std::ios::binary) << bytes; }
-
-std::string ReadHost(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(SettingsRegistryTest, ValuesRoundTripThroughTheFile) {
     testlib::TempDir dir;
@@ -58,7 +54,7 @@ TEST(SettingsRegistryTest, ValuesRoundTripThroughTheFile) {
     reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "LastTimeChange", clock::DateTime{2026, 12, 22, 9, 5, 7});
     EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "Path", ""), "D:\\Neu");
     EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "LastTimeChange", ""), "2026-12-22 09:05:07");
-    std::string text = ReadHost(dir.File("sub/registry.reg"));
+    std::string text = testlib::ReadText(dir.File("sub/registry.reg"));
     EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n", 0), 0u);
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Anlage]\r\n"
                         "\"Path\"=\"D:\\\\Neu\"\r\n"), std::string::npos);
@@ -110,7 +106,7 @@ TEST(SettingsRegistryTest, ReadsAFileWrittenByHand) {
         EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase, "LCID", ""), "1031");
         EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase, "Blob", ""), "hex:01,02,03,04");
         EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Neu", "Path", ""), "C:\\Neu");
-        EXPECT_EQ(ReadHost(dir.File("hand.reg")).substr(0, 2), bytes.substr(0, 2));
+        EXPECT_EQ(testlib::ReadText(dir.File("hand.reg")).substr(0, 2), bytes.substr(0, 2));
     }
 }
 
@@ -157,7 +153,7 @@ TEST(SettingsRegistryTest, ADamagedStoreIsNamedAndNeverOverwritten) {
                     << e.description();
             }
         }
-        EXPECT_EQ(ReadHost(store), c.text);
+        EXPECT_EQ(testlib::ReadText(store), c.text);
     }
 }
 

@@ -1,4 +1,4 @@
-// tests/designer/designer_files.h
+// testlib/designer_files.h
 // Fixtures for the designer copy tests: a temporary tree mapped as drive C:, files written and read
 // as raw bytes on the host, CR LF text joined from lines, and a folder that refuses writes even to
 // root (the immutable flag), for the permission-denied paths.
@@ -21,6 +21,7 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 
 namespace designer_test {
@@ -38,10 +39,7 @@ inline void WriteBytes(const std::string& host_path, const std::string& bytes) {
     out << bytes;
 }
 
-inline std::string ReadBytes(const std::string& host_path) {
-    std::ifstream in(host_path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadBytes(const std::string& host_path) { return testlib::ReadText(host_path); }
 
 // Every regular file below `root`, as paths relative to it, sorted.
 inline std::vector<std::string> FilesBelow(const std::string& root) {

@@ -1,4 +1,4 @@
-// tests/wizard/wizard_fixture.h
+// testlib/wizard_fixture.h
 // A machine for the wizard's tests: drive C: mapped to a temporary directory, a registry file of its
 // own, an installation directory with its templates, a client and a server project directory, and
 // the scripted Ui. Helpers write registry values and read them back.

@@ -1,4 +1,4 @@
-#include "jet/create/table_creator.h"
+#include "jet/engine/table_layout.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "jet/storage/usage_map_format.h"
 #include "jet/storage/usage_map_writer.h"
 
-namespace jet::create {
+namespace jet::engine {
 
 uint16_t FixedColumnLength(ColumnType type) {
     switch (type) {
@@ -192,4 +192,4 @@ Status WriteNewTable(storage::PageAllocator& allocator, schema::TableDefinition&
     return Status::OK();
 }
 
-}  // namespace jet::create
+}  // namespace jet::engine

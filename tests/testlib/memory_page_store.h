@@ -1,4 +1,4 @@
-// tests/jet/index/memory_page_store.h
+// testlib/memory_page_store.h
 // Index pages in memory for the index tests: counts writes and can refuse allocations, so tests
 // can show that a rejected change writes nothing.
 #pragma once

@@ -1,4 +1,4 @@
-// tests/database/merge_env.h
+// testlib/merge_env.h
 // The frame of the merge tests: a temp directory with the single (server copy) and the client
 // database written from fixtures, the scripted Ui that records every error box, and the module state
 // set up as the driver sets it, so a test can run one stage on its own.

@@ -1,4 +1,4 @@
-// tests/interop/interop_support.h
+// testlib/interop_support.h
 // Runs the independent readers over a file our engine wrote: mdb-reader (tools/interop/dump.js)
 // and mdbtools (mdb-json through tools/interop/mdbtools_dump.py), each turned into the canonical
 // dump, compared with our own export by tools/jetdump-compare. A reader that is not installed is

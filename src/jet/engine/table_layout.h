@@ -1,4 +1,4 @@
-// jet/create/table_creator.h
+// jet/engine/table_layout.h
 // Lays out a new table and writes its pages into a write operation: the table definition, the
 // usage maps (owned pages, pages with free space, one per index, two per Memo/OLE column) as rows of
 // a holder page, and an empty leaf as the root of every index. Column ids, variable indexes and
@@ -12,7 +12,7 @@
 #include "jet/schema/table_definition.h"
 #include "jet/storage/page_allocator.h"
 
-namespace jet::create {
+namespace jet::engine {
 
 // Bytes a column of a fixed-size type takes in the row's fixed area; 0 for variable types.
 uint16_t FixedColumnLength(ColumnType type);
@@ -36,4 +36,4 @@ Status PrepareNewColumn(const schema::TableDefinition& table, schema::ColumnDef&
 Status WriteNewTable(storage::PageAllocator& allocator, schema::TableDefinition& table,
                      uint32_t* holder_page);
 
-}  // namespace jet::create
+}  // namespace jet::engine

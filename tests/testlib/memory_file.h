@@ -1,4 +1,4 @@
-// tests/jet/storage/memory_file.h
+// testlib/memory_file.h
 // A database file held in memory, for tests that lay out pages by hand.
 #pragma once
 
@@ -9,27 +9,27 @@
 #include "jet/file_system.h"
 #include "jet/storage/page_file.h"
 
-namespace jet::test_files {
+namespace testlib {
 
-class MemoryFile final : public RandomAccessFile {
+class MemoryFile final : public jet::RandomAccessFile {
  public:
     explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    Result<uint64_t> Size() const override { return static_cast<uint64_t>(bytes_.size()); }
-    Status ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
-        if (offset + out.size() > bytes_.size()) return Status::IoError("short read");
+    jet::Result<uint64_t> Size() const override { return static_cast<uint64_t>(bytes_.size()); }
+    jet::Status ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
+        if (offset + out.size() > bytes_.size()) return jet::Status::IoError("short read");
         std::memcpy(out.data(), bytes_.data() + offset, out.size());
-        return Status::OK();
+        return jet::Status::OK();
     }
-    Status WriteAt(uint64_t, std::span<const uint8_t>) override { return Status::IoError("read-only"); }
-    Status Sync() override { return Status::OK(); }
+    jet::Status WriteAt(uint64_t, std::span<const uint8_t>) override { return jet::Status::IoError("read-only"); }
+    jet::Status Sync() override { return jet::Status::OK(); }
 
  private:
     std::vector<uint8_t> bytes_;
 };
 
 // A read-only page file over `bytes` (a whole number of pages).
-inline std::unique_ptr<storage::PageFile> MemoryPages(std::vector<uint8_t> bytes) {
-    auto f = storage::PageFile::Wrap(std::make_unique<MemoryFile>(std::move(bytes)), false);
+inline std::unique_ptr<jet::storage::PageFile> MemoryPages(std::vector<uint8_t> bytes) {
+    auto f = jet::storage::PageFile::Wrap(std::make_unique<MemoryFile>(std::move(bytes)), false);
     return f.ok() ? std::move(f).value() : nullptr;
 }
 
@@ -51,4 +51,4 @@ inline void PutDataPage(std::vector<uint8_t>& file, uint32_t page, uint32_t owne
     }
 }
 
-}  // namespace jet::test_files
+}  // namespace testlib

@@ -1,4 +1,4 @@
-// tests/jet/engine/write_test_tables.h
+// testlib/write_test_tables.h
 // Table definitions for the write tests, built column by column as CreateTable takes them.
 #pragma once
 

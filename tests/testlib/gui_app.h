@@ -1,4 +1,4 @@
-// tests/gui/gui_app.h
+// testlib/gui_app.h
 // The one QApplication of the GUI test binary, offscreen unless QT_QPA_PLATFORM says otherwise.
 #pragma once
 

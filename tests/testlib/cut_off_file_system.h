@@ -1,4 +1,4 @@
-// tests/jet/engine/cut_off_file_system.h
+// testlib/cut_off_file_system.h
 // A file system for crash tests: its files stop writing after a given number of writes, as if the
 // process had died there. Later writes and syncs fail and change nothing.
 #pragma once

@@ -1,4 +1,4 @@
-// tests/interop/demo_shell.h
+// testlib/demo_shell.h
 // Running ovs-convert and the independent readers from a test: shell quoting, whole-file reads, and
 // a command run with its output in files.
 #pragma once
@@ -10,16 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "testlib/file_contents.h"
 #include "testlib/test_paths.h"
 
 namespace demo_shell {
 
-inline std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testlib::ReadText;
 
 inline std::string Quote(const std::string& s) {
     std::string q = "'";

@@ -1,4 +1,4 @@
-// tests/jet/dao/dao_test_util.h
+// testlib/dao_test_util.h
 // Small helpers for the dao tests.
 #pragma once
 
