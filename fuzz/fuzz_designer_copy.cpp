@@ -25,40 +25,11 @@
 #include "platform/fs/file_system.h"
 #include "platform/text/lines.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "fuzz_support.h"
 
 namespace {
 
-#define Require(condition)                                                                \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            std::fprintf(stderr, "broken at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            __builtin_trap();                                                             \
-        }                                                                                 \
-    } while (false)
-
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::vector<std::string> Split(const std::string& s, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = s.find(separator); at != std::string::npos; at = s.find(separator, start)) {
-        parts.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(s.substr(start));
-    return parts;
-}
 
 std::string Folded(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -79,11 +50,7 @@ struct Tree {
     fs::path target;  // C:\Tgt\Sub
 
     Tree() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : (tmp ? tmp : "/tmp");
-        std::string pattern = base + "/fuzz-designer-XXXXXX";
-        Require(mkdtemp(pattern.data()) != nullptr);
-        root = pattern;
+        root = fuzz::ScratchFolder("fuzz-designer");
         target = root / "Tgt" / "Sub";
         auto& files = platform::fs::FileSystem::Instance();
         files.MapDrive('C', root.string());
@@ -97,7 +64,7 @@ struct Tree {
             const fs::path& p = entry.path();
             auto rel = fs::relative(p, target);
             if (!rel.empty() && *rel.begin() != "..") continue;  // inside the target (or the target)
-            found[p.string()] = entry.is_regular_file() ? ReadBytes(p) : std::string("<folder>");
+            found[p.string()] = entry.is_regular_file() ? fuzz::ReadBytes(p) : std::string("<folder>");
         }
         return found;
     }
@@ -113,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(tree.root / "Src");
     fs::remove_all(tree.root / "Outside");
     fs::remove_all(tree.root / "Tgt");
-    const std::vector<std::string> parts = Split(std::string(reinterpret_cast<const char*>(data), size), '\x1E');
+    const std::vector<std::string> parts = fuzz::SplitParts(data, size);
     const char* names[] = {"Src/Proj.vbp", "Src/FSTART.frm", "Src/Module1.bas", "Src/UserControl1.ctl",
                            "Src/Form1.frm"};
-    for (size_t i = 0; i < parts.size() && i < std::size(names); ++i) WriteBytes(tree.root / names[i], parts[i]);
-    if (parts.size() > 1) WriteBytes(tree.root / "Outside" / "Shared.frm", parts[1]);
+    for (size_t i = 0; i < parts.size() && i < std::size(names); ++i) fuzz::WriteBytes(tree.root / names[i], parts[i]);
+    if (parts.size() > 1) fuzz::WriteBytes(tree.root / "Outside" / "Shared.frm", parts[1]);
     const std::map<std::string, std::string> before = tree.Outside();
 
     MCopyDesignerFiles::SaveDesignerFile("C:\\Src", "Proj", "C:\\Tgt\\Sub", "New Name", 1, "C:\\Remote",
@@ -134,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& entry : fs::directory_iterator(tree.target)) {
         Require(entry.is_regular_file());
         if (entry.path().filename() == "New Name.vbp") continue;  // the project file, rewritten
-        const std::string copied = ReadBytes(entry.path());
+        const std::string copied = fuzz::ReadBytes(entry.path());
         const std::vector<std::string> code = CodePart(copied);
         if (code.empty()) continue;
         bool kept = false;

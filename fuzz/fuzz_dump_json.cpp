@@ -23,16 +23,9 @@
 #include "app/ovs_jet/json_reader.h"
 #include "jet/engine/database_file.h"
 #include "jet/file_system.h"
+#include "fuzz_support.h"
 
 namespace {
-
-#define Require(condition)                                                                \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            std::fprintf(stderr, "broken at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            __builtin_trap();                                                             \
-        }                                                                                 \
-    } while (false)
 
 // The database the rows go into: a table with a column of every type a dump names, an AutoNumber
 // key, a unique text index and a required column.
@@ -61,16 +54,6 @@ const char* kBase = R"({"file": "base.ovs", "format": "V2000", "tables": [
   "rows": [[1, "first", true, 7, -3, "1.2500", 0.5, 10.25, "2024-05-17T08:30:00", "0102", "memo",
             "ff00", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", "12.3400"]]}]})";
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -94,18 +77,14 @@ struct Sandbox {
     std::string base_bytes;
 
     Sandbox() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string root = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : (tmp ? tmp : "/tmp");
-        std::string pattern = root + "/fuzz-json-XXXXXX";
-        Require(mkdtemp(pattern.data()) != nullptr);
-        folder = pattern;
+        folder = fuzz::ScratchFolder("fuzz-json");
         json = folder + "/input.json";
         created = folder + "/new.ovs";
         base = folder + "/base.ovs";
         work = folder + "/work.ovs";
-        WriteBytes(json, kBase);
+        fuzz::WriteBytes(json, kBase);
         Require(Run("create", {base, json}) == 0);
-        base_bytes = ReadBytes(base);
+        base_bytes = fuzz::ReadBytes(base);
         std::filesystem::remove(json);
     }
 };
@@ -124,18 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(std::strtoull(error.c_str() + at + 9, nullptr, 10) <= size);
     }
 
-    WriteBytes(box.json, text);
+    fuzz::WriteBytes(box.json, text);
     if (Run("create", {box.created, box.json}) == 0) {
         RequireSound(box.created);
         std::filesystem::remove(box.created);
     }
     Require(FolderNames(box.folder) == (std::vector<std::string>{"base.ovs", "input.json"}));
 
-    WriteBytes(box.work, box.base_bytes);
+    fuzz::WriteBytes(box.work, box.base_bytes);
     if (Run("import", {box.work, "TidxAll", box.json}) == 0)
         RequireSound(box.work);
     else
-        Require(ReadBytes(box.work) == box.base_bytes);
+        Require(fuzz::ReadBytes(box.work) == box.base_bytes);
     std::filesystem::remove(box.work);
     Require(FolderNames(box.folder) == (std::vector<std::string>{"base.ovs", "input.json"}));
     return 0;

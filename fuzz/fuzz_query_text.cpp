@@ -16,17 +16,9 @@
 #include "jet/query/select_statement.h"
 #include "jet/query/sort_value.h"
 #include "jet/query/text_collation.h"
+#include "fuzz_support.h"
 
 namespace {
-
-// A broken promise: the line is printed, then the trap makes libFuzzer keep the input.
-#define Require(condition)                                                           \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "broken at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            __builtin_trap();                                                        \
-        }                                                                            \
-    } while (false)
 
 // Characters (UTF-8 lead bytes and single bytes) in the text: the largest position an error may
 // name is one past them.

@@ -15,28 +15,9 @@
 #include "platform/fs/file_system.h"
 #include "platform/registry/reg_file.h"
 #include "platform/text/case.h"
+#include "fuzz_support.h"
 
 namespace {
-
-// A broken promise: the line is printed, then the trap makes libFuzzer keep the input.
-#define Require(condition)                                                           \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "broken at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            __builtin_trap();                                                        \
-        }                                                                            \
-    } while (false)
-
-std::vector<std::string> Split(const std::string& s, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = s.find(separator); at != std::string::npos; at = s.find(separator, start)) {
-        parts.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.push_back(s.substr(start));
-    return parts;
-}
 
 std::optional<platform::registry::RegFile> ParseOrRefuse(const std::string& bytes) {
     try {
@@ -53,7 +34,7 @@ bool IsUtf16(const std::string& bytes) { return bytes.size() >= 2 && bytes[0] ==
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<std::string> parts = Split(std::string(reinterpret_cast<const char*>(data), size), '\x1E');
+    const std::vector<std::string> parts = fuzz::SplitParts(data, size);
     auto first = ParseOrRefuse(parts[0]);
     if (!first) return 0;
 
