@@ -8,6 +8,11 @@
 // Every procedure with a trap of its own reports an unexpected error in the common error box, titled
 // with its own name, and returns its default result (False, 0, no record); its caller goes on. Every
 // row is saved when it is written; there is no transaction.
+//
+// Bodies: merge_driver.cpp (CopyClientDatabaseData), open_databases.cpp (OpenRecorsets, that is
+// "OpenRecordsets" as the module has always spelled it; CloseDatabases), merge_languages.cpp,
+// merge_texts.cpp (both text trees), merge_fonts.cpp (fonts, font classes, text flags),
+// system_values.cpp (ChangeSystemValues, EditiereSystemInfo, ChangeFormulaValues), merge_helpers.cpp.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,9 @@
 // Paths are Windows paths (UTF-8 text) resolved through platform::fs; the project file's lines are
 // bytes in the system's ANSI code page (Windows-1252) and are copied unchanged unless a rule below
 // rewrites them. Every line written ends in CR LF.
+//
+// Bodies: save_designer_file.cpp (SaveDesignerFile), source_file_description.cpp
+// (GetSourceFileDescription).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,11 @@
 // The single-file procedures of MGlobalFuntions that the designer copy and the conversion run use:
 // writing the group project, editing a source file's description part, clearing a read-only flag.
 // Paths are Windows paths resolved through platform::fs; files are Windows-1252 text with CR LF lines.
+//
+// The module's name keeps its historical spelling (MGlobalFuntions, i.e. "MGlobalFunctions"). Its
+// other half, the path and name checks and CreatePath, is support/MGlobalFuntions.h. Bodies here:
+// create_group_project.cpp (CreateGroupProject), replace_in_file.cpp (ReplaceInFile),
+// schreibschutz_aufheben.cpp (SchreibschutzAufheben, "clear the read-only flag").
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // The rewrite behind ReplaceInFile, on lines in memory: the description part of a source file is
 // every line above its first line holding `Attribute VB_Name = "`. GetSourceFileDescription uses it
 // to copy a form and move it to the new project name in one write instead of a copy and a rewrite.
+// Body: replace_in_file.cpp.
 #pragma once
 
 #include <string>

@@ -3,6 +3,11 @@
 // directory with all its missing levels. Each reports its own failures in a message box (texts from
 // the message table) and returns False; a run-time error shows the common error box with the
 // procedure's name and also gives False. Paths are Windows paths over platform/fs.
+//
+// The module's name keeps its historical spelling (MGlobalFuntions, i.e. "MGlobalFunctions"), as
+// every caller knows it. Its procedures are split over two headers of the same name:
+// support/MGlobalFuntions.h (these checks; bodies in path_checks.cpp) and designer/MGlobalFuntions.h
+// (group project, description edits, read-only flag).
 #pragma once
 
 #include <cstdint>

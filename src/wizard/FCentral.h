@@ -6,6 +6,11 @@
 // ends with message 2000 only when there were none, otherwise with message 2012; it hands the single
 // project's name back only when the project was registered, "" otherwise. While the run holds the
 // dialog, the dialog refuses its close box.
+//
+// Bodies: FCentral.cpp (the form: InitMe, CloseMe, Form_Load, Form_QueryUnload, cmdCancel_Click),
+// validation.cpp (IsOK), conversion_run.cpp (cmdConvert_Click, Convert, MakeDesigner, MakeDataBase,
+// WriteServerRegistry, BeginConvert, EndConvert), folder_choice.cpp (cmdClientDirectory_Click,
+// GetFolderName).
 #pragma once
 
 #include <cstdint>

@@ -111,6 +111,11 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
         {R"([{"Name": "x", "Nope": 1}])", "unknown column"},
         {R"([{"Name": "x", "Size": "big"}])", "a string for a number"},
         {R"([{"Name": "x")", "not JSON"},
+        {R"([{"Name": "x", "Changed": "2023-02-30T00:00:00"}])", "no 30 February (was stored as 2 March)"},
+        {R"([{"Name": "x", "Changed": "2023-04-31T00:00:00"}])", "April has 30 days"},
+        {R"([{"Name": "x", "Changed": "2023-02-29T00:00:00"}])", "2023 is no leap year"},
+        {R"([{"Name": "x", "Changed": "0000-01-01T00:00:00"}])", "year 0, before Jet's calendar"},
+        {R"([{"Name": "x", "Changed": "0099-12-31T00:00:00"}])", "year 99, before Jet's calendar"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

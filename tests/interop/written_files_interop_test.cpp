@@ -90,6 +90,15 @@ std::string WriteFixture(const testlib::TempDir& dir) {
     wide[1] = Text("Nederlands");
     for (size_t k = 3; k < wide.size(); ++k) wide[k] = Text("w" + std::to_string(k));
     EXPECT_TRUE(db->InsertRow(*db->Table("Sprachen").value(), wide).ok());
+    // Fixed-length Text: the readers see the blanks Jet pads such values with.
+    EXPECT_TRUE(db->CreateTable(NewTable("Kennungen")
+                                    .AutoId("ID")
+                                    .Column("Code", ColumnType::kText, 20, 0x01)
+                                    .Column("Name", ColumnType::kText, 40)
+                                    .def())
+                    .ok());
+    for (const char* code : {"ab", "zehn Zeich", "Größe"})
+        EXPECT_TRUE(db->InsertRow(*db->Table("Kennungen").value(), {Value(), Text(code), Text(code)}).ok());
     for (const std::string& line : db->Check()) ADD_FAILURE() << line;
     return path;
 }

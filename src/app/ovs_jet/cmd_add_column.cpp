@@ -72,11 +72,14 @@ int RunAddColumn(const std::vector<std::string>& args, std::ostream& out, std::o
     return rc;
 }
 
-const CommandRegistration kRegistration(Command{
-    "add-column",
-    "FILE TABLE NAME --type text --size 255 [--allow-zero-length true|false] [--required true|false] "
-    "[--default TEXT]",
-    "append a column to a table (rows are kept as they are and read Null in it)", RunAddColumn});
-
 }  // namespace
+
+Command AddColumnCommand() {
+    return Command{
+        "add-column",
+        "FILE TABLE NAME --type text --size 255 [--allow-zero-length true|false] [--required true|false] "
+        "[--default TEXT]",
+        "append a column to a table (rows are kept as they are and read Null in it)", RunAddColumn};
+}
+
 }  // namespace ovs_jet

@@ -23,10 +23,13 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 0;
 }
 
-const CommandRegistration kRegistration(Command{
-    "check", "FILE",
-    "check the file's consistency (pages, usage maps, rows, indexes); one line per problem, exit 1 if any",
-    RunCheck});
-
 }  // namespace
+
+Command CheckCommand() {
+    return Command{
+        "check", "FILE",
+        "check the file's consistency (pages, usage maps, rows, indexes); one line per problem, exit 1 if any",
+        RunCheck};
+}
+
 }  // namespace ovs_jet

@@ -53,10 +53,13 @@ int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream&
     return ChangeOnCopy(args[0], true, err, [&](jet::DatabaseFile& db) { return CreateFromDump(db, dump); });
 }
 
-const CommandRegistration kRegistration(Command{
-    "create", "FILE DUMP.json",
-    "make a new database with the tables, columns, properties, indexes and rows of a canonical dump",
-    RunCreate});
-
 }  // namespace
+
+Command CreateCommand() {
+    return Command{
+        "create", "FILE DUMP.json",
+        "make a new database with the tables, columns, properties, indexes and rows of a canonical dump",
+        RunCreate};
+}
+
 }  // namespace ovs_jet

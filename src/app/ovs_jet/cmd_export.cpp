@@ -163,7 +163,10 @@ Command MakeExport() {
     return c;
 }
 
-const CommandRegistration kRegistration(MakeExport());
-
 }  // namespace
+
+Command ExportCommand() {
+    return MakeExport();
+}
+
 }  // namespace ovs_jet

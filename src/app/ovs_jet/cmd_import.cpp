@@ -43,10 +43,13 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return rc;
 }
 
-const CommandRegistration kRegistration(Command{
-    "import", "FILE TABLE ROWS.json",
-    "add the rows of a JSON array of objects (column name to value) to TABLE; AutoNumbers assigned",
-    RunImport});
-
 }  // namespace
+
+Command ImportCommand() {
+    return Command{
+        "import", "FILE TABLE ROWS.json",
+        "add the rows of a JSON array of objects (column name to value) to TABLE; AutoNumbers assigned",
+        RunImport};
+}
+
 }  // namespace ovs_jet

@@ -17,7 +17,7 @@ std::string ColumnLine(const jet::schema::ColumnDef& c) {
         s += "(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
     }
     if ((c.flags & 0x04) != 0) s += " AutoNumber";
-    if ((c.flags & 0x40) != 0) s += " AutoNumber(GUID)";
+    if (c.is_auto_guid()) s += " AutoNumber(GUID)";
     if (c.compressible()) s += " UnicodeCompression";
     const auto& p = c.properties;
     if (p.required) s += std::string(" Required=") + (*p.required ? "Yes" : "No");
@@ -82,9 +82,12 @@ int RunSchema(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
-const CommandRegistration kRegistration(Command{
-    "schema", "FILE [TABLE]",
-    "show the columns (type, size, properties) and indexes of the user tables or of TABLE", RunSchema});
-
 }  // namespace
+
+Command SchemaCommand() {
+    return Command{
+        "schema", "FILE [TABLE]",
+        "show the columns (type, size, properties) and indexes of the user tables or of TABLE", RunSchema};
+}
+
 }  // namespace ovs_jet

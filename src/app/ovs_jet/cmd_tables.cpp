@@ -29,8 +29,11 @@ int RunTables(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
-const CommandRegistration kRegistration(Command{
-    "tables", "FILE [--system]", "list the user tables (with --system also the system tables)", RunTables});
-
 }  // namespace
+
+Command TablesCommand() {
+    return Command{
+        "tables", "FILE [--system]", "list the user tables (with --system also the system tables)", RunTables};
+}
+
 }  // namespace ovs_jet

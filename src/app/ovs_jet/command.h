@@ -1,7 +1,8 @@
 // app/ovs_jet/command.h
-// The commands of the inspection tool. Each command lives in a file of its own and registers
-// itself with a static CommandRegistration, so new commands are added without touching main or the
-// other commands. A command gets its arguments after the command word and returns the exit status:
+// The commands of the inspection tool. Each command lives in a file of its own (cmd_NAME.cpp) and
+// hands out its description through one function below; command.cpp lists them all, so a command
+// cannot drop out of the tool unnoticed (as a self-registering static object would when the linker
+// leaves its file out). A command gets its arguments after the command word and returns the exit status:
 // 0 done, 1 the file has problems (check) or the operation failed, 2 bad usage.
 #pragma once
 
@@ -23,9 +24,14 @@ struct Command {
 std::vector<const Command*> Commands();
 const Command* FindCommand(const std::string& name);
 
-struct CommandRegistration {
-    explicit CommandRegistration(Command command);
-};
+// One per command file.
+Command AddColumnCommand();
+Command CheckCommand();
+Command CreateCommand();
+Command ExportCommand();
+Command ImportCommand();
+Command SchemaCommand();
+Command TablesCommand();
 
 // The usage error every command reports the same way: "ovs-jet NAME: MESSAGE" and the usage line,
 // returning exit status 2.

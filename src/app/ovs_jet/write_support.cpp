@@ -54,7 +54,11 @@ bool ParseDate(const std::string& s, double* out) {
         if (s[19] != '.' || s.size() != 23 || !Digits(s, 20, 3)) return false;
         ms = std::atoi(s.substr(20, 3).c_str());
     }
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59) return false;
+    // Only days the calendar has, in the years Jet's dates span (100 to 9999): 2023-02-30 is no date.
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 100 || mo < 1 || mo > 12 || h > 23 || mi > 59 || se > 59) return false;
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d < 1 || d > kMonthDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) return false;
     int64_t day = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) + 25569;
     double time = (h * 3600.0 + mi * 60.0 + se + ms / 1000.0) / 86400.0;
     *out = day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time;

@@ -82,7 +82,7 @@ const Variant& Recordset::Impl::CurrentValue(size_t column) const {
 void Recordset::Impl::SetValue(size_t column, const Variant& value) {
     CheckOpen();
     if (edit == EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew, "column " + columns[column].name);
-    if (columns[column].is_auto_number() || (columns[column].flags & 0x40) != 0)
+    if (columns[column].is_auto_number() || columns[column].is_auto_guid())
         Fail(ErrorNumber::kFieldNotUpdatable, "column " + columns[column].name);
     buffer[column] = Variant(ToColumnValue(value, columns[column]));
     dirty[column] = true;
@@ -202,7 +202,7 @@ void Recordset::AddNew() {
     for (size_t i = 0; i < rs.columns.size(); ++i) {
         if (rs.columns[i].is_auto_number())
             buffer[i] = Variant(Value::Long(ValueOrThrow(rs.db->File().NextAutoNumber(current))));
-        else if ((rs.columns[i].flags & 0x40) != 0)
+        else if (rs.columns[i].is_auto_guid())
             buffer[i] = Variant(rows::RandomGuid());
     }
     rs.buffer = std::move(buffer);

@@ -65,9 +65,21 @@ Status PrepareNewTable(schema::TableDefinition& t) {
             }
         }
         c.column_id = static_cast<uint16_t>(i);
+        // A Text column the caller marks fixed is a fixed-length one (its values padded with blanks);
+        // every other column's kind follows from its type.
+        const bool fixed_text = c.type == ColumnType::kText && c.is_fixed();
         c.flags = static_cast<uint8_t>(c.flags & ~0x01);
         c.flags |= 0x02;  // updatable
-        if (IsVariable(c.type)) {
+        if (fixed_text) {
+            if (c.length == 0 || c.length > 510 || c.length % 2 != 0)
+                return Refuse("Text size of column " + c.name);
+            c.flags |= 0x01;
+            c.variable_index = 0;
+            c.extended_flags = 0;  // the field has its size; nothing to compress
+            c.sort_order = c.sort_order ? c.sort_order : 0x0409;
+            c.fixed_offset = fixed_offset;
+            fixed_offset = static_cast<uint16_t>(fixed_offset + c.length);
+        } else if (IsVariable(c.type)) {
             c.variable_index = variable++;
             c.fixed_offset = 0;
             if (c.type == ColumnType::kText) {

@@ -49,9 +49,6 @@ Result<std::optional<std::span<const uint8_t>>> VariableField(std::span<const ui
     return Field(row.subspan(start, stop - start));
 }
 
-
-constexpr uint8_t kAutoNumberGuidFlag = 0x40;
-
 }  // namespace
 
 TableWriter::TableWriter(storage::PageFile& file, storage::WriteBatch& batch)
@@ -60,7 +57,7 @@ TableWriter::TableWriter(storage::PageFile& file, storage::WriteBatch& batch)
 Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& values) {
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const schema::ColumnDef& c = table.columns[i];
-        if ((c.flags & kAutoNumberGuidFlag) != 0 && c.type == ColumnType::kGuid && values[i].is_null()) {
+        if (c.is_auto_guid() && values[i].is_null()) {
             values[i] = rows::RandomGuid();
             continue;
         }
@@ -184,8 +181,7 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     values.resize(table.columns.size());
     // An AutoNumber keeps its value when the caller leaves it Null.
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        bool automatic =
-            table.columns[i].is_auto_number() || (table.columns[i].flags & kAutoNumberGuidFlag) != 0;
+        bool automatic = table.columns[i].is_auto_number() || table.columns[i].is_auto_guid();
         if (automatic && values[i].is_null() && i < old_values.size()) values[i] = old_values[i];
     }
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));

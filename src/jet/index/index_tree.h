@@ -52,8 +52,11 @@ class IndexTree {
     // caller exempts all-Null keys by passing unique_check = false); kInvalidOperation when this
     // exact entry is already there; kNotSupported when the key is longer than format::kMaxKeySize.
     Result<bool> Insert(const Key& key, schema::RowPointer row, bool unique_check = true);
-    // Removes the entry; kItemNotFound when it is not there. Pages are never freed: a leaf that
-    // becomes empty stays in the chain, its parent entry still bounding it.
+    // Removes the entry; kItemNotFound when it is not there. A page that becomes empty leaves the
+    // tree: it is taken out of its level's prev/next chain and out of its parent (a parent emptied
+    // that way follows, up to the root, which stays and becomes an empty leaf). Every node entry
+    // keeps naming its child's greatest entry. The emptied page stays owned by the index (it is not
+    // handed back to the file's free pages).
     Status Remove(const Key& key, schema::RowPointer row);
 
     // Structural problems found by walking the whole tree (page types, owners, levels, order inside

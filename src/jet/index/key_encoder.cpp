@@ -1,6 +1,7 @@
 #include "jet/index/key_encoder.h"
 
 #include <bit>
+#include <iterator>
 #include <cstring>
 #include <cstdio>
 
@@ -18,6 +19,12 @@ constexpr uint8_t kEndOfText = 0x01;
 constexpr uint8_t kEndOfValue = 0x00;
 constexpr uint8_t kAccentPlaceholder = 0x02;  // a character without an accent, before one that has it
 constexpr uint8_t kUnprintableMidfix = 0x06;
+// East Asian marks: three 2-bit marks a byte under a 0x80 prefix (marks of 3 at the end are left
+// out), then a fixed closing sequence, and 0xFF when the unprintable section follows.
+constexpr uint8_t kMarksPrefix = 0x80;
+constexpr uint8_t kMarkLeftOut = 3;
+constexpr uint8_t kMarksEnd[] = {0xFF, 0x02, 0x80, 0xFF, 0x80};
+constexpr uint8_t kMarksBeforeUnprintables = 0xFF;
 
 Status Unsupported(const schema::ColumnDef& column, const std::string& why) {
     return Status::WithDescription(ErrorNumber::kNotSupported,
@@ -104,14 +111,34 @@ bool ToUtf16(const std::string& s, std::u16string& out) {
     return true;
 }
 
+void AppendMarks(std::vector<uint8_t> marks, Key& out) {
+    while (!marks.empty() && marks.back() == kMarkLeftOut) marks.pop_back();
+    for (size_t i = 0; i < marks.size(); i += 3) {
+        uint8_t packed = kMarksPrefix;
+        for (size_t k = 0; k < 3 && i + k < marks.size(); ++k) {
+            packed = static_cast<uint8_t>(packed | (marks[i + k] << (2 * (2 - k))));
+        }
+        out.push_back(packed);
+    }
+    out.insert(out.end(), std::begin(kMarksEnd), std::end(kMarksEnd));
+}
+
 std::string CharName(char16_t c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
     return buf;
 }
 
-// General sort order: primary weights, then (when present) the accent section, then the
-// unprintable section, which records where apostrophes and hyphens stood.
+// General sort order: primary weights; then, when present, the accent section, the East Asian
+// marks and the unprintable section, which records where apostrophes, hyphens and control
+// characters stood.
+//
+// Positions: each character with primary weights is one position of the accent section (0x02 where
+// it has no accent). Until the text's first accent an expansion (U+00DF = "ss") counts one position
+// per letter it stands for, in the accent section's first fill and in the unprintable places, as
+// the entries Access stored show ("Nuß-Nougat" records its hyphen at place 4, not 3); from the first
+// accent on every character counts once. Expansions whose count no stored entry shows are refused
+// where the count would show in the key.
 Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool ascending, Key& out) {
     std::u16string text;
     if (!ToUtf16(utf8, text)) return Unsupported(column, "the text is not valid UTF-8");
@@ -120,54 +147,82 @@ Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool
 
     size_t start = out.size();
     std::vector<uint8_t> accents;
-    size_t accent_chars = 0;  // character positions the accent section covers so far
-    bool any_accent = false;
+    bool accents_started = false;  // an accent or modifier was met (the section exists)
+    size_t accent_chars = 0;       // positions the accent section covers so far
+    size_t accent_prefix = 0;      // a modifier that opened the section counts in no place
     std::vector<uint8_t> unprintables;
-    size_t position = 0;  // counts characters with primary bytes
+    std::vector<uint8_t> marks;
+    size_t position = 0;
+    char16_t uncounted = 0;  // an expansion before the first accent whose count is not known
     for (char16_t c : text) {
-        TextSortCode code = LookUpTextSortCode(c);
-        size_t here = position;
+        const TextSortCode code = LookUpTextSortCode(c);
+        const size_t here = position;
+        if (code.kind == TextSortCode::Kind::kUnknown) {
+            return Unsupported(column, "the character " + CharName(c) +
+                                           " has no place in the General sort order known to the engine");
+        }
+        const bool placed = code.kind == TextSortCode::Kind::kInternational ||
+                            code.kind == TextSortCode::Kind::kAccentModifier ||
+                            code.kind == TextSortCode::Kind::kUnprintable;
+        if (placed && uncounted != 0) {
+            return Unsupported(column, "the character " + CharName(uncounted) +
+                                           " before an accent, apostrophe or hyphen has no known key");
+        }
+        if (code.primary_size > 0) {
+            out.insert(out.end(), code.primary, code.primary + code.primary_size);
+            if (!accents_started && code.elements > 1) {
+                position += code.elements;
+                if (!code.elements_confirmed) uncounted = c;
+            } else {
+                ++position;
+            }
+        }
+        if (code.mark != 0) marks.push_back(code.mark);
         switch (code.kind) {
-            case TextSortCode::Kind::kUnknown:
-                return Unsupported(column, "the character " + CharName(c) +
-                                               " has no place in the General sort order known to the engine");
-            case TextSortCode::Kind::kIgnored:
-                break;
-            case TextSortCode::Kind::kSimple:
-                out.insert(out.end(), code.primary, code.primary + code.primary_size);
-                ++position;
-                break;
             case TextSortCode::Kind::kInternational:
-                out.insert(out.end(), code.primary, code.primary + code.primary_size);
-                ++position;
+            case TextSortCode::Kind::kAccentModifier:
+                accents_started = true;
                 if (accent_chars < here) {
                     accents.insert(accents.end(), here - accent_chars, kAccentPlaceholder);
                     accent_chars = here;
                 }
-                accents.push_back(code.extra);
-                ++accent_chars;
-                any_accent = true;
+                if (code.kind == TextSortCode::Kind::kInternational) {
+                    accents.push_back(code.extra);
+                    if (code.extra_size == 2) accents.push_back(code.extra_tail);
+                    ++accent_chars;
+                } else if (!accents.empty()) {
+                    accents.back() = static_cast<uint8_t>(accents.back() + code.extra);
+                } else {
+                    accents.push_back(code.extra);
+                    accent_prefix = 1;
+                }
                 break;
             case TextSortCode::Kind::kUnprintable: {
                 // The recorded place counts the accent section's bytes as Jet lays them out.
-                size_t place = any_accent ? accents.size() + (here - accent_chars) : here;
-                uint16_t mark = static_cast<uint16_t>((7 + 4 * place) | 0x8000);
-                unprintables.push_back(static_cast<uint8_t>(mark >> 8));
-                unprintables.push_back(static_cast<uint8_t>(mark));
+                const size_t place = accents_started ? accents.size() + (here - accent_chars) - accent_prefix : here;
+                const uint16_t value = static_cast<uint16_t>((7 + 4 * place) | 0x8000);
+                unprintables.push_back(static_cast<uint8_t>(value >> 8));
+                unprintables.push_back(static_cast<uint8_t>(value));
                 unprintables.push_back(kUnprintableMidfix);
                 unprintables.push_back(code.extra);
                 break;
             }
+            default:
+                break;
         }
     }
     out.push_back(kEndOfText);
     while (!accents.empty() && accents.back() <= kAccentPlaceholder) accents.pop_back();
     out.insert(out.end(), accents.begin(), accents.end());
-    if (!unprintables.empty()) {
+    if (!marks.empty() || !unprintables.empty()) {
         out.push_back(kEndOfText);
         out.push_back(kEndOfText);
-        out.push_back(kEndOfText);
-        out.insert(out.end(), unprintables.begin(), unprintables.end());
+        if (!marks.empty()) AppendMarks(marks, out);
+        if (!marks.empty() && !unprintables.empty()) out.push_back(kMarksBeforeUnprintables);
+        if (!unprintables.empty()) {
+            out.push_back(kEndOfText);
+            out.insert(out.end(), unprintables.begin(), unprintables.end());
+        }
     }
     if (!ascending) {
         out.push_back(kEndOfValue);

@@ -1,10 +1,11 @@
 // jet/index/text_sort_codes.h
 // The General sort order of Jet 4 text indexes (LCID 1033, sort version 0, the order Access 2000
-// to 2007 use): for each character the bytes it contributes to a key. Letters fold case into one
-// primary weight; accented letters take their base letter's weight plus an accent byte in the
-// key's trailing section; apostrophe and hyphen are left out of the primary part and recorded
-// apart, so "co-op" sorts next to "coop". The table covers U+0000..U+017F (ASCII, Latin-1,
-// Latin Extended-A) and the other characters of Windows code page 1252.
+// to 2007 use): for each UTF-16 code unit the bytes it contributes to a key. Letters fold case into
+// one primary weight; accented letters take their base letter's weights plus accent bytes in the
+// key's trailing section; apostrophe, hyphen and the control characters leave the primary part and
+// are recorded apart, so "co-op" sorts next to "coop". The table covers every character of the
+// Basic Multilingual Plane; it is generated from measured keys (tools/sortkeys). The surrogates
+// have no code: text outside the Basic Multilingual Plane gets no key.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +14,29 @@ namespace jet::index {
 
 struct TextSortCode {
     enum class Kind : uint8_t {
-        kUnknown,        // not in our table: such text cannot be given a key
-        kIgnored,        // contributes nothing (U+0000)
-        kSimple,         // primary bytes only
-        kInternational,  // primary bytes and one accent byte
-        kUnprintable,    // no primary bytes; one code in the key's unprintable section
+        kUnknown,         // no code: such text cannot be given a key
+        kIgnored,         // contributes nothing (U+0000, unassigned code points)
+        kSimple,          // primary bytes only
+        kInternational,   // primary bytes and one or two accent bytes
+        kUnprintable,     // no primary bytes; one code in the key's unprintable section
+        kAccentModifier,  // no primary bytes; added to the accent byte of the character before
     };
     Kind kind = Kind::kUnknown;
     uint8_t primary_size = 0;
-    uint8_t primary[2] = {0, 0};
-    uint8_t extra = 0;  // accent byte (kInternational) or unprintable code (kUnprintable)
+    uint8_t primary[4] = {0, 0, 0, 0};
+    // The accent byte (kInternational), unprintable code (kUnprintable) or the amount added to
+    // the accent before (kAccentModifier).
+    uint8_t extra = 0;
+    uint8_t extra_size = 0;  // accent bytes of kInternational: 1, or 2 with extra_tail
+    uint8_t extra_tail = 0;
+    // The East Asian mark of kana and related characters (2 or 3), kept in a section of its own;
+    // 0 for all other characters.
+    uint8_t mark = 0;
+    // Letters the primary bytes stand for: 2 for U+00DF ("ss") and the other expansions. Before
+    // the first accent of a text Access counts each of them as a position of the accent and
+    // unprintable sections; `elements_confirmed` is false where no entry Access stored shows it.
+    uint8_t elements = 1;
+    bool elements_confirmed = true;
 };
 
 // The code of one UTF-16 code unit.

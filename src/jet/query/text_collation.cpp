@@ -128,6 +128,7 @@ std::string TextSortKey(std::string_view utf8) {
         using Kind = index::TextSortCode::Kind;
         switch (code.kind) {
             case Kind::kIgnored:
+            case Kind::kAccentModifier:  // ordering does not weigh combining accents
                 continue;
             case Kind::kUnprintable:
                 unprintable += static_cast<char>(0x80 | (position >> 8));

@@ -33,6 +33,24 @@ std::optional<int64_t> WholeNumber(const Value& v) {
     return std::nullopt;
 }
 
+// Dates as days since 1899-12-30: 100-01-01 is day -657434 (its times count away from zero, down
+// to -657434.99...), 9999-12-31 is day 2958465.
+constexpr double kFirstDay = -657435.0;
+constexpr double kDayAfterLast = 2958466.0;
+
+// A fixed-length Text value: UTF-16 (never compressed, the field has its own size) padded with blanks
+// to the whole field, as Jet stores it.
+Result<std::vector<uint8_t>> FixedText(const schema::ColumnDef& column, const Value& value) {
+    if (value.kind() != Value::Kind::kText) return WrongType(column);
+    std::vector<uint8_t> out = EncodeText(value.text(), false);
+    if (out.size() > column.length) return WrongType(column);
+    while (out.size() + 2 <= column.length) {
+        out.push_back(' ');
+        out.push_back(0);
+    }
+    return out;
+}
+
 }  // namespace
 
 Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& column, const Value& value) {
@@ -95,6 +113,9 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
                 d = static_cast<double>(value.integer());
             else
                 return WrongType(column);
+            if (column.type == ColumnType::kDateTime && !(d > kFirstDay && d < kDayAfterLast)) {
+                return WrongType(column);  // Jet's calendar runs from the year 100 to 9999
+            }
             if (column.type == ColumnType::kSingle) {
                 float f = static_cast<float>(d);
                 uint32_t bits;
@@ -126,6 +147,8 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
             return out;
         }
         case ColumnType::kText:
+            if (column.is_fixed()) return FixedText(column, value);
+            [[fallthrough]];
         case ColumnType::kMemo:
             if (value.kind() != Value::Kind::kText) return WrongType(column);
             return EncodeText(value.text(), column.compressible());

@@ -34,7 +34,9 @@ class RowWriter {
     void PadTo(std::vector<uint8_t>& row, size_t length) const;
 
     // The stored bytes of a non-Null value of a Text, Binary or fixed column (Text encoded,
-    // compressed where the column allows it). Errors as for Encode.
+    // compressed where the column allows it; fixed-length Text padded with blanks). A date outside
+    // the years 100 to 9999 is kInvalidOperation like any value its column cannot hold; other errors
+    // as for Encode.
     static Result<std::vector<uint8_t>> EncodeField(const schema::ColumnDef& column, const Value& value);
 
  private:

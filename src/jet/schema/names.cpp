@@ -1,29 +1,40 @@
 #include "jet/schema/names.h"
 
+#include "jet/schema/case_folding.h"
+#include "jet/storage/utf16.h"
+
 namespace jet::schema {
 
 std::string FoldName(const std::string& name) {
     std::string out;
     out.reserve(name.size());
-    for (size_t i = 0; i < name.size(); ++i) {
+    size_t i = 0;
+    while (i < name.size()) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out.push_back(static_cast<char>(c + 32));
-        } else if (c == 0xC3 && i + 1 < name.size()) {
-            // U+00C0..U+00DE (but U+00D7, the multiplication sign) is C3 80..C3 9E in UTF-8.
-            unsigned char d = static_cast<unsigned char>(name[i + 1]);
-            out.push_back(static_cast<char>(c));
-            out.push_back(static_cast<char>(d >= 0x80 && d <= 0x9E && d != 0x97 ? d + 0x20 : d));
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
             ++i;
-        } else {
-            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        size_t start = i;
+        uint32_t cp = storage::NextCodePoint(name, &i);
+        if (cp == 0xFFFD && i == start + 1) {
+            out.push_back(name[start]);  // not UTF-8: kept as it is
+            continue;
+        }
+        const CaseFolding* f = FindCaseFolding(cp);
+        if (f == nullptr) {
+            out.append(name, start, i - start);
+            continue;
+        }
+        for (char32_t to : f->to) {
+            if (to != 0) storage::AppendUtf8(to, &out);
         }
     }
     return out;
 }
 
 bool NamesEqual(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
     return a == b || FoldName(a) == FoldName(b);
 }
 

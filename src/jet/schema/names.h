@@ -1,6 +1,7 @@
 // jet/schema/names.h
-// Object names (tables, columns, indexes) compare without regard to case, as Jet compares them:
-// ASCII and the Latin-1 letters (Ä/ä, Ö/ö, Ü/ü, ...) fold; other characters compare as they are.
+// Object names (tables, columns, indexes) compare without regard to case, as Jet compares them, in
+// every script: names are equal when their full Unicode case foldings are (Код = КОД = код,
+// Straße = STRASSE). Invalid UTF-8 compares byte by byte.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@ namespace jet::schema {
 
 // True when the two UTF-8 names are the same but for case.
 bool NamesEqual(const std::string& a, const std::string& b);
-// The name folded to lower case (ASCII and Latin-1), as a key for lookups.
+// The name case-folded, as a key for lookups: two names are equal exactly when their keys are.
 std::string FoldName(const std::string& name);
 
 }  // namespace jet::schema

@@ -42,6 +42,9 @@ struct ColumnDef {
 
     bool is_fixed() const { return (flags & 0x01) != 0; }
     bool is_auto_number() const { return (flags & 0x04) != 0; }
+    // A GUID the engine fills in. Access files carry flag 0x40 on Text, Date, Currency and Integer
+    // columns too, where it means nothing: there the column is an ordinary one.
+    bool is_auto_guid() const { return (flags & 0x40) != 0 && type == ColumnType::kGuid; }
     bool is_long_value() const { return type == ColumnType::kMemo || type == ColumnType::kOle; }
     bool compressible() const { return (extended_flags & 0x01) != 0; }
     // Characters for Text, bytes otherwise (as DAO reports Size).

@@ -15,8 +15,26 @@ platform::Error InvalidValue() { return platform::Error(380, "Invalid property v
 
 }  // namespace
 
-Control::Control(Form& form, std::string type_name, std::string name, int16_t index)
-    : form_(form), type_name_(std::move(type_name)), name_(std::move(name)), index_(index) {
+const char* KindName(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::kLabel: return "Label";
+        case ControlKind::kTextBox: return "TextBox";
+        case ControlKind::kFrame: return "Frame";
+        case ControlKind::kOptionButton: return "OptionButton";
+        case ControlKind::kCommandButton: return "CommandButton";
+        case ControlKind::kProgressBar: return "ProgressBar";
+        case ControlKind::kImage: return "Image";
+        case ControlKind::kLine: return "Line";
+        case ControlKind::kDriveListBox: return "DriveListBox";
+        case ControlKind::kDirListBox: return "DirListBox";
+        case ControlKind::kListView: return "ListView";
+        case ControlKind::kTabStrip: return "TabStrip";
+    }
+    return "";
+}
+
+Control::Control(Form& form, ControlKind kind, std::string name, int16_t index)
+    : form_(form), kind_(kind), name_(std::move(name)), index_(index) {
     form_.Register(this);
 }
 

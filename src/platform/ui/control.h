@@ -31,6 +31,26 @@ enum class Property {
     kList
 };
 
+// The kinds of control a form can hold. A toolkit binding switches over them, so a kind it does not
+// build is a compiler warning, never a blank widget.
+enum class ControlKind {
+    kLabel,
+    kTextBox,
+    kFrame,
+    kOptionButton,
+    kCommandButton,
+    kProgressBar,
+    kImage,
+    kLine,
+    kDriveListBox,
+    kDirListBox,
+    kListView,
+    kTabStrip
+};
+
+// The platform's type name of a kind: "Label", "TextBox", ..., as TypeName gives it.
+const char* KindName(ControlKind kind);
+
 // Left, top, width, height in twips (15 twips per pixel at 96 dpi).
 struct Twips {
     int32_t left = 0, top = 0, width = 0, height = 0;
@@ -40,16 +60,17 @@ class Control {
  public:
     // Registers the control with `form`; `index` is its element number in a control array, -1 when
     // it stands alone.
-    Control(Form& form, std::string type_name, std::string name, int16_t index = -1);
+    Control(Form& form, ControlKind kind, std::string name, int16_t index = -1);
     virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
     const std::string& Name() const { return name_; }
     int16_t Index() const { return index_; }
+    ControlKind Kind() const { return kind_; }
     // The platform's type name: "Label", "TextBox", "Frame", "OptionButton", "CommandButton",
     // "ProgressBar", "Image", "Line", "DriveListBox", "DirListBox", "ListView", "TabStrip".
-    const std::string& TypeName() const { return type_name_; }
+    std::string TypeName() const { return KindName(kind_); }
     Form& Parent() const { return form_; }
     // The frame the control sits in, nullptr for the form itself.
     Control* Container() const { return container_; }
@@ -84,7 +105,7 @@ class Control {
 
  private:
     Form& form_;
-    std::string type_name_;
+    ControlKind kind_;
     std::string name_;
     int16_t index_;
     Control* container_ = nullptr;
@@ -99,14 +120,14 @@ class Control {
 class Label : public Control {
  public:
     Label(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "Label", std::move(name), index) {}
+        : Control(form, ControlKind::kLabel, std::move(name), index) {}
     bool HasCaption() const override { return true; }
 };
 
 class Frame : public Control {
  public:
     Frame(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "Frame", std::move(name), index) {}
+        : Control(form, ControlKind::kFrame, std::move(name), index) {}
     bool HasCaption() const override { return true; }
     // BorderStyle: false draws neither border nor caption (a plain container).
     bool border = true;
@@ -115,7 +136,7 @@ class Frame : public Control {
 class TextBox : public Control {
  public:
     TextBox(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "TextBox", std::move(name), index) {}
+        : Control(form, ControlKind::kTextBox, std::move(name), index) {}
     bool CanFocus() const override { return true; }
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text);
@@ -133,7 +154,7 @@ class TextBox : public Control {
 class CommandButton : public Control {
  public:
     CommandButton(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "CommandButton", std::move(name), index) {}
+        : Control(form, ControlKind::kCommandButton, std::move(name), index) {}
     bool HasCaption() const override { return true; }
     bool CanFocus() const override { return true; }
     // The dialog's default button (Enter) and cancel button (Escape).
@@ -156,7 +177,7 @@ class CommandButton : public Control {
 class OptionButton : public Control {
  public:
     OptionButton(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "OptionButton", std::move(name), index) {}
+        : Control(form, ControlKind::kOptionButton, std::move(name), index) {}
     bool HasCaption() const override { return true; }
     bool CanFocus() const override { return true; }
     bool Value() const { return value_; }
@@ -175,7 +196,7 @@ class OptionButton : public Control {
 class ProgressBar : public Control {
  public:
     ProgressBar(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "ProgressBar", std::move(name), index) {}
+        : Control(form, ControlKind::kProgressBar, std::move(name), index) {}
     float Min() const { return min_; }
     float Max() const { return max_; }
     float Value() const { return value_; }
@@ -191,7 +212,7 @@ class ProgressBar : public Control {
 class Image : public Control {
  public:
     Image(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "Image", std::move(name), index) {}
+        : Control(form, ControlKind::kImage, std::move(name), index) {}
     std::string picture;
 };
 
@@ -199,7 +220,7 @@ class Image : public Control {
 class Line : public Control {
  public:
     enum class Colour { kButtonShadow, kButtonHighlight };
-    Line(Form& form, std::string name, int16_t index = -1) : Control(form, "Line", std::move(name), index) {}
+    Line(Form& form, std::string name, int16_t index = -1) : Control(form, ControlKind::kLine, std::move(name), index) {}
     // End points in twips, relative to the container.
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     Colour colour = Colour::kButtonShadow;
@@ -215,7 +236,7 @@ struct HeaderItem {
 class ListView : public Control {
  public:
     ListView(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "ListView", std::move(name), index) {}
+        : Control(form, ControlKind::kListView, std::move(name), index) {}
     bool CanFocus() const override { return true; }
     std::vector<HeaderItem> column_headers;
 };
@@ -223,7 +244,7 @@ class ListView : public Control {
 class TabStrip : public Control {
  public:
     TabStrip(Form& form, std::string name, int16_t index = -1)
-        : Control(form, "TabStrip", std::move(name), index) {}
+        : Control(form, ControlKind::kTabStrip, std::move(name), index) {}
     bool CanFocus() const override { return true; }
     std::vector<HeaderItem> tabs;
 };

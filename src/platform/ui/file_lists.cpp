@@ -43,7 +43,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 // ---- DriveListBox -----------------------------------------------------------------------------
 
 DriveListBox::DriveListBox(Form& form, std::string name, int16_t index)
-    : Control(form, "DriveListBox", std::move(name), index) {}
+    : Control(form, ControlKind::kDriveListBox, std::move(name), index) {}
 
 platform::fs::FileSystem& DriveListBox::Fs() const {
     return fs_ != nullptr ? *fs_ : platform::fs::FileSystem::Instance();
@@ -110,7 +110,7 @@ bool DriveListBox::Pick(int16_t index) {
 // ---- DirListBox -------------------------------------------------------------------------------
 
 DirListBox::DirListBox(Form& form, std::string name, int16_t index)
-    : Control(form, "DirListBox", std::move(name), index) {}
+    : Control(form, ControlKind::kDirListBox, std::move(name), index) {}
 
 platform::fs::FileSystem& DirListBox::Fs() const {
     return fs_ != nullptr ? *fs_ : platform::fs::FileSystem::Instance();

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "testlib/dao_test_util.h"
+#include "jet/create/database_creator.h"
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
 #include "testlib/file_contents.h"
@@ -281,6 +282,58 @@ TEST_F(RecordsetWriteTest, ADatabaseLeftOpenLendsNothingToTheNextOpenOfItsPath) 
     ASSERT_TRUE(file.ok()) << file.status().ToString();
     EXPECT_EQ((*file)->Check(), std::vector<std::string>{});
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Tahoma", "Verdana"}));
+}
+
+// Access files carry flag 0x40 on Text, Date, Currency and Integer columns; only on a GUID column
+// does it make the engine fill in the value.
+TEST(RecordsetFlag40, OnlyGuidColumnsAreFilledIn) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("flag40.ovs");
+    {
+        auto file = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
+        jet::schema::TableDefinition t;
+        t.name = "T";
+        auto column = [&](const char* name, jet::ColumnType type, uint16_t length) {
+            jet::schema::ColumnDef c;
+            c.name = name;
+            c.type = type;
+            c.length = length;
+            c.flags = 0x40;
+            t.columns.push_back(c);
+        };
+        column("Code", jet::ColumnType::kText, 40);
+        column("At", jet::ColumnType::kDateTime, 8);
+        column("Price", jet::ColumnType::kCurrency, 8);
+        column("Count", jet::ColumnType::kInteger, 2);
+        column("Key", jet::ColumnType::kGuid, 16);
+        ASSERT_TRUE(file->CreateTable(t).ok());
+    }
+    DBEngine engine;
+    {
+        Database db = engine.OpenDatabase(path);
+        Recordset rs = db.OpenRecordset("T");
+        rs.AddNew();
+        for (const char* name : {"Code", "At", "Price", "Count"}) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(rs.Fields(name).Value().IsNull());  // no GUID put there
+        }
+        EXPECT_FALSE(rs.Fields("Key").Value().IsNull());
+        rs.Fields("Code") = Variant("A-1");
+        rs.Fields("At") = Variant(45000.5);
+        rs.Fields("Price") = Variant(2.5);
+        rs.Fields("Count") = Variant(7);
+        EXPECT_EQ(ErrorOf([&] { rs.Fields("Key") = Variant(1); }), 3164);
+        rs.Update();
+        db.Close();
+    }
+    Database db = engine.OpenDatabase(path);
+    Recordset rs = db.OpenRecordset("T");
+    ASSERT_FALSE(rs.AtEOF());
+    EXPECT_EQ(rs.Fields("Code").Value().AsText(), "A-1");
+    EXPECT_EQ(rs.Fields("At").Value().AsDouble(), 45000.5);
+    EXPECT_EQ(rs.Fields("Price").Value().AsDouble(), 2.5);
+    EXPECT_EQ(rs.Fields("Count").Value().AsLong(), 7);
+    EXPECT_FALSE(rs.Fields("Key").Value().IsNull());
 }
 
 }  // namespace

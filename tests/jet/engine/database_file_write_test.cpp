@@ -8,6 +8,7 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
+#include "testlib/database_rows.h"
 #include "testlib/file_contents.h"
 #include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
@@ -19,23 +20,8 @@ using jet::ErrorNumber;
 using jet::Value;
 using jet::write_test::NewTable;
 
-std::unique_ptr<jet::DatabaseFile> Reopen(const std::string& path, bool writable = false) {
-    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, writable);
-    EXPECT_TRUE(db.ok()) << db.status().ToString();
-    return db.ok() ? std::move(db).value() : nullptr;
-}
-
-std::vector<jet::Row> AllRows(jet::DatabaseFile& db, const std::string& table) {
-    std::vector<jet::Row> rows;
-    auto t = db.Table(table);
-    EXPECT_TRUE(t.ok());
-    if (!t.ok()) return rows;
-    EXPECT_TRUE(db.ScanRows(**t, [&](jet::RowId, const jet::Row& r) {
-                      rows.push_back(r);
-                      return true;
-                  }).ok());
-    return rows;
-}
+using testlib::AllRows;
+using testlib::Reopen;
 
 void ExpectSound(jet::DatabaseFile& db) {
     for (const std::string& line : db.Check()) ADD_FAILURE() << line;

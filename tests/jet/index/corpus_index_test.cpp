@@ -118,6 +118,7 @@ TEST(CorpusIndexTest, RecomputedKeysEqualTheEntriesAccessWrote) {
     EXPECT_GT(files, 0u);
     EXPECT_GT(tally.matched, 0u);
     EXPECT_EQ(tally.matched + tally.unencodable, tally.entries) << "entries whose row was not found";
+    EXPECT_EQ(tally.unencodable, 0u) << "every text Access indexed in the corpus has a key";
     std::string chars;
     for (const auto& [cp, n] : tally.characters) {
         char buf[32];

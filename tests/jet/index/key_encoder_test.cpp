@@ -82,6 +82,59 @@ TEST(KeyEncoderTest, TextInGeneralSortOrder) {
     }
 }
 
+// Keys of other scripts. "stored" rows are the bytes of entries Access wrote (the Unicode test file
+// of the corpus, a Northwind copy); "measured" rows are keys the independent Java reader computes.
+TEST(KeyEncoderTest, TextBeyondLatinTakesTheKeysAccessWrites) {
+    struct Case { const char* text; const char* key; };
+    const Case cases[] = {
+        // stored: Cyrillic, Greek with accents and an apostrophe, Japanese (kana carry East Asian marks)
+        {"\xD0\x9C\xD0\xB8\xD1\x80", "7F 79 43 79 3B 79 48 01 00"},  // Мир
+        // ϰαὶ τότ' ἐγὼ Κύϰλωπα, its accented vowels from Greek Extended (U+1F76 ...), which weigh nothing
+        {"\xCF\xB0\xCE\xB1\xE1\xBD\xB6 \xCF\x84\xE1\xBD\xB9\xCF\x84' \xE1\xBC\x90\xCE\xB3\xE1\xBD\xBC "
+         "\xCE\x9A\xE1\xBD\xBB\xCF\xB0\xCE\xBB\xCF\x89\xCF\x80\xCE\xB1",
+         "7F 79 15 79 0C 07 79 1E 79 1E 07 79 0E 07 79 15 79 15 79 16 79 23 79 1B 79 0C 01 03 02 02 02 02 02 02 "
+         "02 02 03 01 01 01 80 1B 06 80 00"},
+        {"\xE6\xBC\xA2\xE5\xAD\x97\xE4\xBB\xAE\xE5\x90\x8D\xE4\xBA\xA4\xE3\x81\x98\xE3\x82\x8A\xE6\x96\x87",
+         "7F C0 B6 AC AC A0 0D A5 47 9F BE 7F 13 7F 43 B6 F6 01 02 02 02 02 02 03 01 01 FF 02 80 FF 80 00"},  // 漢字仮名交じり文
+        // measured: Chinese, Korean, Cyrillic with a hyphen, Greek with an accent, kana marks before a hyphen
+        {"\xE4\xB8\xAD\xE6\x96\x87", "7F 9F 3D B6 F6 01 00"},                                   // 中文
+        {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", "7F AB 75 82 72 9B 8B 01 00"},                // 한국어
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82-\xD0\xBC\xD0\xB8\xD1\x80",  // Привет-мир
+         "7F 79 47 79 48 79 3B 79 31 79 36 79 4A 79 43 79 3B 79 48 01 01 01 01 80 1F 06 82 00"},
+        {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",            // Ελληνικά
+         "7F 79 10 79 16 79 16 79 12 79 18 79 14 79 15 79 0C 01 02 02 02 02 02 02 02 05 00"},
+        {"\xE3\x81\x8C\xE3\x81\x8E-\xE3\x81\x90",                                                 // がぎ-ぐ
+         "7F 7F 0A 7F 0B 7F 0C 01 03 03 03 01 01 FF 02 80 FF 80 FF 01 80 0F 06 82 00"},
+        {"e\xCC\x81", "7F 51 01 0E 00"},             // a combining accent adds to the letter's: = é
+        {"a\xCC\x80-b", "7F 4A 4C 01 0F 01 01 01 80 0B 06 82 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text(c.text)), c.key);
+    }
+}
+
+// Before a text's first accent an expansion counts one place per letter it stands for; from the
+// first accent on, once. Both Northwind entries are Access's own (the Java reader counts the ß once
+// and gets 80 2F / 80 47 and 25 placeholders).
+TEST(KeyEncoderTest, SharpSBeforeTheFirstAccentCountsTwice) {
+    struct Case { const char* text; const char* key; };
+    const Case cases[] = {
+        {"NuNuCa Nu\xC3\x9F-Nougat-Creme",
+         "7F 62 6F 62 6F 4D 4A 07 62 6F 6B 6B 62 64 6F 55 4A 6D 4D 69 51 60 51 01 01 01 01 80 33 06 82 80 4B 06 82 00"},
+        {"Plutzer Lebensmittelgro\xC3\x9Fm\xC3\xA4rkte AG",
+         "7F 66 5E 6F 6D 78 51 69 07 5E 51 4C 51 62 6B 60 59 6D 6D 51 5E 55 69 64 6B 6B 60 4A 69 5C 6D 51 07 4A 55 "
+         "01 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 13 00"},
+        {"Stra\xC3\x9F" "e", "7F 6B 6D 69 4A 6B 6B 51 01 00"},  // nothing after it is placed: no difference
+        // After an accent the ß takes one place, as in the corpus entry "...\xC3\x9D\xC3\x9E\xC3\x9F\xC3\xA0...".
+        {"\xC3\xA9\xC3\x9F\xC3\xA0", "7F 51 6B 6B 4A 01 0E 02 0F 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text(c.text)), c.key);
+    }
+}
+
 TEST(KeyEncoderTest, DescendingTextIsInvertedAndEnded) {
     // ascending "ABC" = 7F | 4A 4C 4D 01 00; descending: 80 | ~(4A 4C 4D 01 00) 00
     EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text("abc"), false), "80 B5 B3 B2 FE FF 00");
@@ -89,7 +142,8 @@ TEST(KeyEncoderTest, DescendingTextIsInvertedAndEnded) {
 
 TEST(KeyEncoderTest, UnmappableTextIsAnErrorNotAKey) {
     const char* texts[] = {
-        "\xE4\xB8\xAD",      // a CJK character: not in our table
+        "\xC3\x86-",        // an expansion (AE) whose count before a hyphen no stored entry shows
+        "\xEF\xAC\x81" "\xC3\xA9",  // the ligature fi before an accent, likewise
         "a\xF0\x9F\x98\x80",  // outside the BMP
         "\xC3",              // broken UTF-8
     };

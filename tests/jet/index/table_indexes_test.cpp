@@ -76,7 +76,7 @@ TEST(TableIndexesTest, RejectedRowsWriteNothing) {
         {Row(3, "M\xC3\x9CLLER", 1), ErrorNumber::kDuplicateKey, "unique text keys ignore case"},
         {Row(3, "M\xC3\xBCller   ", 1), ErrorNumber::kDuplicateKey, "and trailing blanks"},
         {{Value(), Value::Text("x"), Value()}, kNullInIndex, "Null in the primary key"},
-        {Row(3, "\xE4\xB8\xAD", 1), ErrorNumber::kNotSupported, "a character the sort order table lacks"},
+        {Row(3, "\xF0\x9F\x98\x80", 1), ErrorNumber::kNotSupported, "a character the sort order table lacks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -105,9 +105,9 @@ TEST(TableIndexesTest, UpdatesMoveOnlyChangedKeys) {
     EXPECT_EQ(f.Check(), std::vector<std::string>{});
     // A stored name the engine cannot encode (as Access may have written it) does not block an
     // update of the other columns; changing it is refused before anything is written.
-    f.rows[7].second[1] = Value::Text("\xE4\xB8\xAD");
+    f.rows[7].second[1] = Value::Text("\xF0\x9F\x98\x80");
     auto other = PrepareUpdate(f.store, f.table, f.rows[7].first, f.rows[7].second, {Value::Long(8),
-                               Value::Text("\xE4\xB8\xAD"), Value::Long(5)});
+                               Value::Text("\xF0\x9F\x98\x80"), Value::Long(5)});
     ASSERT_TRUE(other.ok()) << other.status().ToString();
     EXPECT_EQ(other->changes.size(), 1u);  // ParentID only
     EXPECT_EQ(PrepareUpdate(f.store, f.table, f.rows[7].first, f.rows[7].second, Row(8, "x", 2)).status().number(),

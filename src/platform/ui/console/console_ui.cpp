@@ -19,7 +19,7 @@ class ProgressPrinter : public FormObserver {
     ~ProgressPrinter() override { form_.SetObserver(previous_); }
     void ControlChanged(Control& control, Property property) override {
         if (previous_ != nullptr) previous_->ControlChanged(control, property);
-        if (property != Property::kCaption || control.TypeName() != "Label" || !form_.Shown()) return;
+        if (property != Property::kCaption || control.Kind() != ControlKind::kLabel || !form_.Shown()) return;
         const std::string& text = control.Caption();
         if (text.empty() || text == last_) return;
         last_ = text;

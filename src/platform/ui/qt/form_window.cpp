@@ -113,7 +113,7 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(for
     // lie under everything, as the platform draws them.
     for (Control* c : form_.Controls()) widgets_[c]->raise();
     for (Control* c : form_.Controls()) {
-        if (c->TypeName() == "Line") widgets_[c]->lower();
+        if (c->Kind() == ControlKind::kLine) widgets_[c]->lower();
     }
     SyncAll();
     ApplyTabOrder();
@@ -131,80 +131,102 @@ QWidget* FormWindow::WidgetOf(const Control& control) const {
 
 QWidget* FormWindow::Build(Control& control) {
     QWidget* w = nullptr;
-    const std::string& type = control.TypeName();
-    if (type == "Label") {
-        auto* label = new QLabel(this);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // Opaque, so that a heading hides the separator line running behind it.
-        label->setAutoFillBackground(true);
-        w = label;
-    } else if (type == "TextBox") {
-        auto* edit = new QLineEdit(this);
-        auto* box = static_cast<TextBox*>(&control);
-        connect(edit, &QLineEdit::textEdited, this, [this, box](const QString& text) {
-            if (syncing_) return;
-            Dispatch([&] { box->Type(text.toStdString()); });
-        });
-        w = edit;
-    } else if (type == "Frame") {
-        if (static_cast<Frame&>(control).border) {
-            auto* frame = new QGroupBox(this);
-            // Opaque: a frame covers what lies under it (the option frame over the status area).
-            frame->setAutoFillBackground(true);
-            w = frame;
-        } else {
-            w = new QFrame(this);  // a plain container, without border and caption
+    switch (control.Kind()) {
+        case ControlKind::kLabel: {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            // Opaque, so that a heading hides the separator line running behind it.
+            label->setAutoFillBackground(true);
+            w = label;
+            break;
         }
-    } else if (type == "OptionButton") {
-        auto* radio = new QRadioButton(this);
-        radio->setAutoExclusive(false);  // the model keeps the buttons of a container exclusive
-        auto* option = static_cast<OptionButton*>(&control);
-        connect(radio, &QRadioButton::clicked, this, [this, option, radio] {
-            Dispatch([&] { option->Click(); });
-            syncing_ = true;
-            radio->setChecked(option->Value());
-            syncing_ = false;
-        });
-        w = radio;
-    } else if (type == "CommandButton") {
-        auto* cmd = static_cast<CommandButton*>(&control);
-        auto* button = new QPushButton(this);
-        button->setAutoDefault(false);
-        button->setDefault(cmd->Default());
-        if (!cmd->picture.empty()) button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-        connect(button, &QPushButton::clicked, this, [cmd] { Dispatch([&] { cmd->Click(); }); });
-        w = button;
-    } else if (type == "ProgressBar") {
-        auto* bar = new QProgressBar(this);
-        bar->setTextVisible(false);
-        w = bar;
-    } else if (type == "Image") {
-        w = new QLabel(this);
-    } else if (type == "Line") {
-        w = new LineWidget(static_cast<Line&>(control), this);
-    } else if (type == "DriveListBox") {
-        auto* combo = new QComboBox(this);
-        auto* drives = static_cast<DriveListBox*>(&control);
-        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, drives](int index) {
-            Dispatch([&] { drives->Pick(static_cast<int16_t>(index)); });
-            Sync(*drives, Property::kValue);
-        });
-        w = combo;
-    } else if (type == "DirListBox") {
-        auto* list = new QListWidget(this);
-        list->installEventFilter(this);
-        list->viewport()->installEventFilter(this);
-        list->setProperty("ovsDirList", true);
-        w = list;
-    } else if (type == "ListView") {
-        auto* tree = new QTreeWidget(this);
-        tree->setRootIsDecorated(false);
-        w = tree;
-    } else if (type == "TabStrip") {
-        w = new QTabBar(this);
-    } else {
-        w = new QWidget(this);
+        case ControlKind::kTextBox: {
+            auto* edit = new QLineEdit(this);
+            auto* box = static_cast<TextBox*>(&control);
+            connect(edit, &QLineEdit::textEdited, this, [this, box](const QString& text) {
+                if (syncing_) return;
+                Dispatch([&] { box->Type(text.toStdString()); });
+            });
+            w = edit;
+            break;
+        }
+        case ControlKind::kFrame: {
+            if (static_cast<Frame&>(control).border) {
+                auto* frame = new QGroupBox(this);
+                // Opaque: a frame covers what lies under it (the option frame over the status area).
+                frame->setAutoFillBackground(true);
+                w = frame;
+            } else {
+                w = new QFrame(this);  // a plain container, without border and caption
+            }
+            break;
+        }
+        case ControlKind::kOptionButton: {
+            auto* radio = new QRadioButton(this);
+            radio->setAutoExclusive(false);  // the model keeps the buttons of a container exclusive
+            auto* option = static_cast<OptionButton*>(&control);
+            connect(radio, &QRadioButton::clicked, this, [this, option, radio] {
+                Dispatch([&] { option->Click(); });
+                syncing_ = true;
+                radio->setChecked(option->Value());
+                syncing_ = false;
+            });
+            w = radio;
+            break;
+        }
+        case ControlKind::kCommandButton: {
+            auto* cmd = static_cast<CommandButton*>(&control);
+            auto* button = new QPushButton(this);
+            button->setAutoDefault(false);
+            button->setDefault(cmd->Default());
+            if (!cmd->picture.empty()) button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+            connect(button, &QPushButton::clicked, this, [cmd] { Dispatch([&] { cmd->Click(); }); });
+            w = button;
+            break;
+        }
+        case ControlKind::kProgressBar: {
+            auto* bar = new QProgressBar(this);
+            bar->setTextVisible(false);
+            w = bar;
+            break;
+        }
+        case ControlKind::kImage: {
+            w = new QLabel(this);
+            break;
+        }
+        case ControlKind::kLine: {
+            w = new LineWidget(static_cast<Line&>(control), this);
+            break;
+        }
+        case ControlKind::kDriveListBox: {
+            auto* combo = new QComboBox(this);
+            auto* drives = static_cast<DriveListBox*>(&control);
+            connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, drives](int index) {
+                Dispatch([&] { drives->Pick(static_cast<int16_t>(index)); });
+                Sync(*drives, Property::kValue);
+            });
+            w = combo;
+            break;
+        }
+        case ControlKind::kDirListBox: {
+            auto* list = new QListWidget(this);
+            list->installEventFilter(this);
+            list->viewport()->installEventFilter(this);
+            list->setProperty("ovsDirList", true);
+            w = list;
+            break;
+        }
+        case ControlKind::kListView: {
+            auto* tree = new QTreeWidget(this);
+            tree->setRootIsDecorated(false);
+            w = tree;
+            break;
+        }
+        case ControlKind::kTabStrip: {
+            w = new QTabBar(this);
+            break;
+        }
     }
     w->setObjectName(ObjectName(control));
     if (!control.CanFocus()) w->setFocusPolicy(Qt::NoFocus);
@@ -237,10 +259,10 @@ void FormWindow::Sync(Control& control, Property property) {
     if (w == nullptr) return;
     bool was_syncing = syncing_;
     syncing_ = true;
-    const std::string& type = control.TypeName();
+    const ControlKind kind = control.Kind();
     switch (property) {
         case Property::kGeometry: {
-            if (type == "Line") {
+            if (kind == ControlKind::kLine) {
                 auto& line = static_cast<Line&>(control);
                 int x = Px(std::min(line.x1, line.x2)), y = Px(std::min(line.y1, line.y2));
                 w->setGeometry(x, y, std::max(1, Px(std::abs(line.x2 - line.x1))),
@@ -248,8 +270,8 @@ void FormWindow::Sync(Control& control, Property property) {
             } else {
                 const Twips& g = control.Geometry();
                 w->setGeometry(Px(g.left), Px(g.top), Px(g.width), Px(g.height));
-                if (type == "Label") Sync(control, Property::kCaption);
-                if (type == "Image") {
+                if (kind == ControlKind::kLabel) Sync(control, Property::kCaption);
+                if (kind == ControlKind::kImage) {
                     static_cast<QLabel*>(w)->setPixmap(
                         PictureOf(static_cast<Image&>(control).picture, w->size()));
                 }
@@ -260,7 +282,7 @@ void FormWindow::Sync(Control& control, Property property) {
         case Property::kTag: {
             if (!control.HasCaption()) break;
             QString caption = Q(control.Caption());
-            if (type == "Label") {
+            if (kind == ControlKind::kLabel) {
                 auto* label = static_cast<QLabel*>(w);
                 label->setText(caption);
                 // The toolkit's font runs wider than the one the twips were laid out for: a label
@@ -268,14 +290,14 @@ void FormWindow::Sync(Control& control, Property property) {
                 int needed = label->sizeHint().width();
                 if (needed > Px(control.Geometry().width)) label->resize(needed, label->height());
             }
-            if (type == "Frame" && static_cast<Frame&>(control).border)
+            if (kind == ControlKind::kFrame && static_cast<Frame&>(control).border)
                 static_cast<QGroupBox*>(w)->setTitle(caption);
-            if (type == "OptionButton") static_cast<QRadioButton*>(w)->setText(caption);
-            if (type == "CommandButton") static_cast<QPushButton*>(w)->setText(caption);
+            if (kind == ControlKind::kOptionButton) static_cast<QRadioButton*>(w)->setText(caption);
+            if (kind == ControlKind::kCommandButton) static_cast<QPushButton*>(w)->setText(caption);
             break;
         }
         case Property::kText:
-            if (type == "TextBox") {
+            if (kind == ControlKind::kTextBox) {
                 auto* edit = static_cast<QLineEdit*>(w);
                 QString text = Q(static_cast<TextBox&>(control).Text());
                 if (edit->text() != text) edit->setText(text);
@@ -283,14 +305,14 @@ void FormWindow::Sync(Control& control, Property property) {
             break;
         case Property::kValue:
         case Property::kList:
-            if (type == "OptionButton") {
+            if (kind == ControlKind::kOptionButton) {
                 static_cast<QRadioButton*>(w)->setChecked(static_cast<OptionButton&>(control).Value());
-            } else if (type == "ProgressBar") {
+            } else if (kind == ControlKind::kProgressBar) {
                 auto& pgs = static_cast<ProgressBar&>(control);
                 auto* bar = static_cast<QProgressBar*>(w);
                 bar->setRange(static_cast<int>(pgs.Min() * 1000), static_cast<int>(pgs.Max() * 1000));
                 bar->setValue(static_cast<int>(pgs.Value() * 1000));
-            } else if (type == "DriveListBox") {
+            } else if (kind == ControlKind::kDriveListBox) {
                 auto& drives = static_cast<DriveListBox&>(control);
                 auto* combo = static_cast<QComboBox*>(w);
                 combo->clear();
@@ -298,7 +320,7 @@ void FormWindow::Sync(Control& control, Property property) {
                     for (int16_t i = 0; i < drives.ListCount(); ++i) combo->addItem(Q(drives.List(i)));
                 });
                 combo->setCurrentIndex(drives.ListIndex());
-            } else if (type == "DirListBox") {
+            } else if (kind == ControlKind::kDirListBox) {
                 auto& dirs = static_cast<DirListBox&>(control);
                 auto* list = static_cast<QListWidget*>(w);
                 if (property == Property::kList || list->count() != dirs.RowCount()) {
@@ -317,12 +339,12 @@ void FormWindow::Sync(Control& control, Property property) {
                     }
                 }
                 list->setCurrentRow(dirs.RowOfIndex(dirs.ListIndex()));
-            } else if (type == "ListView") {
+            } else if (kind == ControlKind::kListView) {
                 QStringList labels;
                 for (const HeaderItem& h : static_cast<ListView&>(control).column_headers)
                     labels << Q(h.text);
                 static_cast<QTreeWidget*>(w)->setHeaderLabels(labels);
-            } else if (type == "TabStrip") {
+            } else if (kind == ControlKind::kTabStrip) {
                 auto* bar = static_cast<QTabBar*>(w);
                 auto& tabs = static_cast<TabStrip&>(control).tabs;
                 while (bar->count() > 0) bar->removeTab(0);
@@ -331,7 +353,7 @@ void FormWindow::Sync(Control& control, Property property) {
             break;
         case Property::kEnabled:
             w->setEnabled(control.Enabled());
-            if (type == "TextBox") {
+            if (kind == ControlKind::kTextBox) {
                 auto* edit = static_cast<QLineEdit*>(w);
                 bool locked = static_cast<TextBox&>(control).Locked();
                 edit->setReadOnly(locked);

@@ -1,6 +1,7 @@
 // platform/ui/qt/qt_ui.cpp
 #include "platform/ui/qt/qt_ui.h"
 
+#include <exception>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,16 +72,22 @@ MsgBoxResult QtUi::MsgBox(const std::string& text, int32_t style, const std::str
     }
     // The wait cursor is not for a question the user must answer.
     if (wait_cursor_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    // An exception from the test hook must not unwind through Qt's event loop: it closes the box and
+    // reaches the caller once the box is gone.
+    std::exception_ptr hook_failure;
     if (on_box) {
-        QTimer::singleShot(0, &box, [this, &box] {
+        QTimer::singleShot(0, &box, [this, &box, &hook_failure] {
             try {
                 on_box(box);
             } catch (...) {
+                hook_failure = std::current_exception();
+                box.reject();
             }
         });
     }
     box.exec();
     if (wait_cursor_) QApplication::restoreOverrideCursor();
+    if (hook_failure) std::rethrow_exception(hook_failure);
     for (size_t i = 0; i < widgets.size(); ++i) {
         if (box.clickedButton() == widgets[i]) return buttons[i];
     }

@@ -1,0 +1,34 @@
+// jet/index/text_sort_codes_general.h
+// The General sort order's codes as generated data (text_sort_codes_general.cpp, written by
+// tools/sortkeys/generate_tables.py from measured keys). Only text_sort_codes.cpp reads it.
+//
+// kCodeStream describes the code units U+0000..U+FFFF in order, as a sequence of records whose
+// first byte says what follows:
+//   00..3F  a run of (byte & 3F) + 1 characters that contribute nothing to a key
+//   40..7F  a run of (byte & 3F) + 1 simple characters, each weighing one more than the one before
+//           (its weights read as one big-endian number)
+//   80..BF  a run of (byte & 3F) + 1 code units without a code (the surrogates)
+//   C0+k    one character of kind k (1 simple, 2 with accents, 3 unprintable, 4 accent modifier),
+//           then: weight count, weights, payload count, payload (accent bytes, unprintable code or
+//           modifier), East Asian mark (0, 2 or 3)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace jet::index::general {
+
+extern const uint8_t kCodeStream[];
+extern const size_t kCodeStreamSize;
+
+// A character whose weights are those of several letters ("ss" for U+00DF). `confirmed` when
+// entries Access stored show how many positions it takes before a text's first accent.
+struct Expansion {
+    uint16_t code_unit;
+    uint8_t elements;
+    bool confirmed;
+};
+extern const Expansion kExpansions[];
+extern const size_t kExpansionCount;
+
+}  // namespace jet::index::general

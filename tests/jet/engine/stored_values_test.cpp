@@ -1,0 +1,116 @@
+// Values and names as Jet keeps them: fixed-length Text padded with blanks, dates only within Jet's
+// calendar, table and column names that ignore case in every script. Each test reopens the file with
+// a fresh engine.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "jet/create/database_creator.h"
+#include "jet/engine/database_file.h"
+#include "testlib/database_rows.h"
+#include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
+
+namespace {
+
+using jet::ColumnType;
+using jet::ErrorNumber;
+using jet::Value;
+using jet::write_test::NewTable;
+
+using testlib::AllRows;
+using testlib::Reopen;
+
+TEST(StoredValues, FixedLengthTextIsPaddedWithBlanks) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("fixed.ovs");
+    {
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
+        // Text(8), fixed (flag 0x01), beside a variable Text column and indexed.
+        ASSERT_TRUE(db->CreateTable(NewTable("T")
+                                        .AutoId("ID")
+                                        .Column("Code", ColumnType::kText, 16, 0x01)
+                                        .Column("Name", ColumnType::kText, 40)
+                                        .Index("Code", {1})
+                                        .def())
+                        .ok());
+        const auto& t = *db->Table("T").value();
+        ASSERT_TRUE(t.columns[1].is_fixed());
+        for (const char* code : {"ab", "", "achtzehn", "äöü"})
+            ASSERT_TRUE(db->InsertRow(t, {Value(), Value::Text(code), Value::Text("n")}).ok()) << code;
+        EXPECT_EQ(db->InsertRow(t, {Value(), Value::Text("neun Zeic"), Value()}).status().number(),
+                  ErrorNumber::kFieldTooSmall);
+        // An update that shortens the value pads it again.
+        jet::RowId first{};
+        ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId id, const jet::Row&) {
+                          first = id;
+                          return false;
+                      }).ok());
+        ASSERT_TRUE(db->UpdateRow(t, first, {Value::Long(1), Value::Text("x"), Value::Text("n")}).ok());
+    }
+    auto db = Reopen(path);
+    const std::vector<jet::Row> rows = AllRows(*db, "T");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][1], Value::Text("x       "));
+    EXPECT_EQ(rows[1][1], Value::Text("        "));
+    EXPECT_EQ(rows[2][1], Value::Text("achtzehn"));
+    EXPECT_EQ(rows[3][1], Value::Text("äöü     "));
+    for (const std::string& line : db->Check()) ADD_FAILURE() << line;  // keys ignore the blanks
+}
+
+TEST(StoredValues, DatesOutsideJetsCalendarAreRefused) {
+    testlib::TempDir dir;
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), dir.File("d.ovs")).value();
+    ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("At", ColumnType::kDateTime).def()).ok());
+    const auto& t = *db->Table("T").value();
+    struct Case {
+        double days;
+        bool stored;
+        const char* why;
+    };
+    const Case cases[] = {
+        {-657434.0, true, "100-01-01, the first day"},
+        {-657434.999, true, "100-01-01 23:58 (times count away from zero before 1899)"},
+        {-657435.0, false, "99-12-31"},
+        {-693594.0, false, "the year 0"},
+        {2958465.999, true, "9999-12-31 23:58"},
+        {2958466.0, false, "10000-01-01"},
+        {0.0, true, "1899-12-30"},
+        {std::numeric_limits<double>::quiet_NaN(), false, "not a number"},
+        {std::numeric_limits<double>::infinity(), false, "infinite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto id = db->InsertRow(t, {Value(), Value::DateTime(c.days)});
+        EXPECT_EQ(id.ok(), c.stored);
+        if (!c.stored) {
+            EXPECT_EQ(id.status().number(), ErrorNumber::kInvalidOperation);
+        }
+    }
+}
+
+// Table names stay in Latin Extended-A here: the catalog's name index holds them.
+TEST(StoredValues, NamesIgnoreCaseInEveryScript) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("n.ovs");
+    {
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
+        ASSERT_TRUE(db->CreateTable(NewTable("Łódź").AutoId("ID").Column("Код", ColumnType::kLong).def())
+                        .ok());
+        EXPECT_FALSE(db->CreateTable(NewTable("ŁÓDŹ").AutoId("ID").def()).ok());
+        EXPECT_EQ(db->AddColumn("łÓdŹ", jet::write_test::TextColumn("КОД", 20, true)).number(),
+                  ErrorNumber::kFieldExists);
+        EXPECT_EQ(db->AddColumn("łÓdŹ", jet::write_test::TextColumn("код", 20, true)).number(),
+                  ErrorNumber::kFieldExists);
+        EXPECT_TRUE(db->AddColumn("łÓdŹ", jet::write_test::TextColumn("Κωδικός", 20, true)).ok());
+    }
+    auto db = Reopen(path);
+    auto t = db->Table("ŁóDź");
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    EXPECT_EQ((*t)->name, "Łódź");
+    EXPECT_EQ((*t)->columns.size(), 3u);
+    EXPECT_NE((*t)->FindColumn("кОд"), nullptr);
+    EXPECT_NE((*t)->FindColumn("ΚΩΔΙΚΌΣ"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+#!/usr/bin/env python3
+"""Turns measured text keys of the General sort order into the engine's code table.
+
+Input, general_keys.txt.gz beside this script: one line per code unit of the Basic Multilingual
+Plane outside the surrogate range, "CODE KEY1 KEY2 KEY3", where KEY1 is the key of the text that
+is that one character c, KEY2 the key of U+00E9 c U+00E9 and KEY3 the key of c c c c "-" (hex; the
+text part of an ascending key, from the first weight to the closing 00).
+
+Each character's codes are read off KEY1 and KEY2 (its primary weights, accent bytes, accent
+modifier, unprintable code, East Asian mark); then every measured key, KEY3 included, is computed
+again from the decoded table and must come out byte for byte, or the script stops. The table is
+written to src/jet/index/text_sort_codes_general.cpp.
+
+Characters whose weights are those of two or more letters ("ss" for U+00DF) stand for that many
+positions in some keys Access writes; the ones whose count is confirmed by entries Access stored
+are listed in CONFIRMED_EXPANSIONS (the engine refuses the others where the count would matter).
+
+    generate_tables.py           regenerate the table
+    generate_tables.py --check   exit 1 when the committed table differs from what the data give
+"""
+
+import gzip
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "general_keys.txt.gz")
+OUTPUT = os.path.join(HERE, "..", "..", "src", "jet", "index", "text_sort_codes_general.cpp")
+
+END_TEXT = 0x01
+MARK_SUFFIX = bytes([0xFF, 0x02, 0x80, 0xFF, 0x80])  # closes the East Asian marks
+E_ACUTE = 0xE9
+E_ACUTE_PRIMARY, E_ACUTE_ACCENT = 0x51, 0x0E
+
+# Expansions whose position count Access's own entries show, with the entries that show it.
+CONFIRMED_EXPANSIONS = {
+    0x00DF: 'Northwind "NuNuCa Nuß-Nougat-Creme", "Plutzer Lebensmittelgroßmärkte AG"',
+}
+
+KINDS = {"ignored": 0, "simple": 1, "international": 2, "unprintable": 3, "modifier": 4}
+
+
+class Fail(Exception):
+    pass
+
+
+class Code:
+    __slots__ = ("kind", "primary", "extra", "unprintable", "modifier", "mark")
+
+    def __init__(self, kind, primary=b"", extra=b"", unprintable=b"", modifier=0, mark=0):
+        self.kind, self.primary, self.extra = kind, primary, extra
+        self.unprintable, self.modifier, self.mark = unprintable, modifier, mark
+
+    def key(self):
+        return (self.kind, self.primary, self.extra, self.unprintable, self.modifier, self.mark)
+
+
+def split_key(key):
+    """The sections of a measured key: primary, accents, marks (None when absent), unprintables."""
+    if not key or key[-1] != 0x00:
+        raise Fail("key does not end in 00")
+    key = key[:-1]
+    first_end = key.index(END_TEXT)
+    primary, rest = key[:first_end], key[first_end + 1:]
+    end = rest.find(bytes([END_TEXT]))
+    accents = rest if end < 0 else rest[:end]
+    rest = b"" if end < 0 else rest[end:]
+    marks, unprintables = None, b""
+    if rest:
+        if rest[:2] != b"\x01\x01":
+            raise Fail("unexpected bytes after the accents")
+        rest = rest[2:]
+        if rest[:1] != b"\x01":
+            at = rest.find(MARK_SUFFIX)
+            if at < 0:
+                raise Fail("marks without their closing bytes")
+            marks, rest = rest[:at], rest[at + len(MARK_SUFFIX):]
+            if rest:
+                if rest[:1] != b"\xff":
+                    raise Fail("unexpected bytes after the marks")
+                rest = rest[1:]
+        if rest:
+            if rest[:1] != b"\x01":
+                raise Fail("unprintables without their opening byte")
+            unprintables = rest[1:]
+    return primary, accents, marks, unprintables
+
+
+def decode(key1, key2):
+    """A character's codes from the keys of c alone (key1) and of U+00E9 c U+00E9 (key2). The
+    weights come from key2, since a text's trailing blanks do not count (key1 of U+0020 is empty)."""
+    _, _, marks1, unprintables1 = split_key(key1)
+    primary2, accents2, marks2, _ = split_key(key2)
+    if len(primary2) < 2 or primary2[0] != E_ACUTE_PRIMARY or primary2[-1] != E_ACUTE_PRIMARY:
+        raise Fail("the weights of U+00E9 are missing")
+    primary = primary2[1:-1]
+    if not accents2 or accents2[-1] != E_ACUTE_ACCENT:
+        raise Fail("the accent of the last character is missing")
+    if unprintables1:
+        if primary or len(unprintables1) < 4 or unprintables1[2] != 0x06:
+            raise Fail("unprintable character with weights")
+        return Code("unprintable", unprintable=unprintables1[3:])
+    mark = 0
+    if marks1 is not None:
+        mark = {b"\xa0": 2, b"": 3}.get(marks2)
+        if mark is None:
+            raise Fail("unknown East Asian mark")
+    if accents2[0] != E_ACUTE_ACCENT:
+        if primary or len(accents2) != 2:
+            raise Fail("accent modifier with weights")
+        return Code("modifier", modifier=accents2[0] - E_ACUTE_ACCENT, mark=mark)
+    middle = accents2[1:-1]
+    if not primary:
+        if middle or mark:
+            raise Fail("accents without weights")
+        return Code("ignored")
+    if middle == b"\x02":
+        middle = b""
+    return Code("international" if middle else "simple", primary=primary, extra=middle, mark=mark)
+
+
+def encode(table, text):
+    """The key of a text (code units) from the codes, positions counted per character."""
+    while text and text[-1] == 0x20:
+        text = text[:-1]
+    codes = [table[cu] for cu in text]
+    out = bytearray()
+    accents, accent_chars, prefix = None, 0, 0
+    unprintables, marks = bytearray(), bytearray()
+    position = 0
+    for c in codes:
+        here = position
+        if c.primary:
+            out += c.primary
+            position += 1
+        if c.extra or c.modifier:
+            if accents is None:
+                accents = bytearray()
+            if accent_chars < here:
+                accents += b"\x02" * (here - accent_chars)
+                accent_chars = here
+            if c.extra:
+                accents += c.extra
+                accent_chars += 1
+            elif accents:
+                accents[-1] = (accents[-1] + c.modifier) & 0xFF
+            else:
+                accents.append(c.modifier)
+                prefix = 1
+        if c.unprintable:
+            place = here if accents is None else len(accents) + (here - accent_chars) - prefix
+            value = (7 + 4 * place) | 0x8000
+            unprintables += bytes([value >> 8, value & 0xFF, 0x06]) + c.unprintable
+        if c.mark:
+            marks.append(c.mark)
+    out.append(END_TEXT)
+    if accents is not None:
+        while accents and accents[-1] <= 0x02:
+            accents.pop()
+    if accents:
+        out += accents
+    if marks or unprintables:
+        out += b"\x01\x01"
+        if marks:
+            while marks and marks[-1] == 3:
+                marks.pop()
+            for i in range(0, len(marks), 3):
+                b = 0x80
+                for k, m in enumerate(marks[i:i + 3]):
+                    b |= m << ((2 - k) * 2)
+                out.append(b)
+            out += MARK_SUFFIX
+            if unprintables:
+                out.append(0xFF)
+        if unprintables:
+            out.append(END_TEXT)
+            out += unprintables
+    out.append(0x00)
+    return bytes(out)
+
+
+def load():
+    table, measured = {}, []
+    with gzip.open(DATA, "rt", encoding="ascii") as f:
+        for line in f:
+            cu, k1, k2, k3 = line.split()
+            cu = int(cu, 16)
+            keys = bytes.fromhex(k1), bytes.fromhex(k2), bytes.fromhex(k3)
+            try:
+                table[cu] = decode(keys[0], keys[1])
+            except (Fail, ValueError) as e:
+                raise SystemExit("U+%04X: %s" % (cu, e))
+            measured.append((cu, keys))
+    for cu, keys in measured:
+        texts = [cu], [E_ACUTE, cu, E_ACUTE], [cu, cu, cu, cu, ord("-")]
+        for text, key in zip(texts, keys):
+            computed = encode(table, text)
+            if computed != key:
+                raise SystemExit("U+%04X: the decoded codes do not give the measured key %s (computed %s)"
+                                 % (cu, key.hex(), computed.hex()))
+    return table, len(measured)
+
+
+def elements(singles, doubles, c):
+    """How many letters' weights a character's primary is: 1, or 2 and more for expansions."""
+    p = c.primary
+    if c.kind not in ("simple", "international") or c.mark:
+        return 1
+    if len(p) == 2 and p[:1] in singles and p[1:] in singles:
+        return 2
+    if len(p) <= 2:
+        return 1
+    count, i = 0, 0
+    while i < len(p):
+        if p[i:i + 1] in singles:
+            i += 1
+        elif p[i:i + 2] in doubles:
+            i += 2
+        else:
+            raise SystemExit("cannot split the weights %s" % p.hex())
+        count += 1
+    return count
+
+
+def emit(table, measured_count):
+    singles = {c.primary for c in table.values() if c.kind == "simple" and len(c.primary) == 1 and not c.mark}
+    doubles = {c.primary for c in table.values() if c.kind == "simple" and len(c.primary) == 2 and not c.mark}
+    stream = bytearray()
+    runs = {"explicit": 0, "next": 0, "ignored": 0, "unknown": 0}
+    cu = 0
+    previous = None
+    while cu <= 0xFFFF:
+        c = table.get(cu)
+        if c is None or c.kind == "ignored":  # surrogates (no code), or characters weighing nothing
+            def same(other):
+                return other is None if c is None else other is not None and other.kind == "ignored"
+            n = 1
+            while n < 64 and cu + n <= 0xFFFF and same(table.get(cu + n)):
+                n += 1
+            stream.append((0x80 if c is None else 0x00) | (n - 1))
+            runs["unknown" if c is None else "ignored"] += 1
+            cu += n
+            previous = None
+            continue
+
+        def follows(prev, cur):
+            if prev is None or prev.kind != "simple" or cur.kind != "simple" or prev.mark or cur.mark:
+                return False
+            if len(prev.primary) != len(cur.primary):
+                return False
+            return int.from_bytes(cur.primary, "big") == int.from_bytes(prev.primary, "big") + 1
+
+        if follows(previous, c):
+            n = 1
+            last = c
+            while n < 64 and follows(last, table.get(cu + n)):
+                last = table[cu + n]
+                n += 1
+            stream.append(0x40 | (n - 1))
+            runs["next"] += 1
+            cu += n
+            previous = last
+            continue
+        stream.append(0xC0 | KINDS[c.kind])
+        if c.kind == "unprintable":
+            payload = c.unprintable
+        elif c.kind == "modifier":
+            payload = bytes([c.modifier])
+        else:
+            payload = c.extra
+        stream.append(len(c.primary))
+        stream += c.primary
+        stream.append(len(payload))
+        stream += payload
+        stream.append(c.mark)
+        runs["explicit"] += 1
+        previous = c
+        cu += 1
+
+    expansions = []
+    for cu in sorted(table):
+        n = elements(singles, doubles, table[cu])
+        if n > 1:
+            expansions.append((cu, n, cu in CONFIRMED_EXPANSIONS))
+
+    kinds = {}
+    for c in table.values():
+        kinds[c.kind] = kinds.get(c.kind, 0) + 1
+    lines = []
+    lines.append("// Generated by tools/sortkeys/generate_tables.py from tools/sortkeys/general_keys.txt.gz;")
+    lines.append("// do not edit. %d code units measured: %s; %d with East Asian marks." % (
+        measured_count, ", ".join("%d %s" % (kinds[k], k) for k in sorted(kinds)),
+        sum(1 for c in table.values() if c.mark)))
+    lines.append("#include \"jet/index/text_sort_codes_general.h\"")
+    lines.append("")
+    lines.append("namespace jet::index::general {")
+    lines.append("")
+    lines.append("const uint8_t kCodeStream[] = {")
+    for i in range(0, len(stream), 24):
+        lines.append("    " + ", ".join("0x%02X" % b for b in stream[i:i + 24]) + ",")
+    lines.append("};")
+    lines.append("const size_t kCodeStreamSize = sizeof kCodeStream;")
+    lines.append("")
+    lines.append("const Expansion kExpansions[] = {")
+    for cu, n, confirmed in expansions:
+        lines.append("    {0x%04X, %d, %s}," % (cu, n, "true" if confirmed else "false"))
+    lines.append("};")
+    lines.append("const size_t kExpansionCount = sizeof kExpansions / sizeof kExpansions[0];")
+    lines.append("")
+    lines.append("}  // namespace jet::index::general")
+    return "\n".join(lines) + "\n", runs, len(stream), len(expansions)
+
+
+def main():
+    table, measured_count = load()
+    text, runs, size, expansion_count = emit(table, measured_count)
+    if "--check" in sys.argv[1:]:
+        with open(OUTPUT, encoding="utf-8") as f:
+            if f.read() != text:
+                print("text_sort_codes_general.cpp is not what general_keys.txt.gz gives: run "
+                      "tools/sortkeys/generate_tables.py")
+                return 1
+        print("text_sort_codes_general.cpp agrees with the %d measured code units" % measured_count)
+        return 0
+    with open(OUTPUT, "w", encoding="utf-8") as f:
+        f.write(text)
+    print("%d code units, every measured key recomputed; stream %d bytes (%s); %d expansions"
+          % (measured_count, size, ", ".join("%d %s" % (v, k) for k, v in runs.items()), expansion_count))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
