@@ -12,11 +12,27 @@ namespace MAccessDatabase {
 
 namespace {
 
+// A stage as one transaction of the engine's workspace: the single database, which this run has just
+// made, receives the stage's rows at its end in one ordered write instead of one write per saved row.
+// A stage that fails keeps what it saved before its error, as it would without the transaction; a
+// commit that fails is reported under the driver's name and the run goes on.
+template <typename Stage>
+void RunInTransaction(Stage fnStage) {
+    jet::dao::Workspace wsEngine = mdbeEngine->Workspaces(0);
+    if (wsEngine.InTransaction()) wsEngine.Rollback();  // left open by a run that stopped early
+    wsEngine.BeginTrans();
+    fnStage();
+    support::ErrorTrap("CopyClientDatabaseData", false, [&] {
+        wsEngine.CommitTrans();
+        return true;
+    });
+}
+
 // One announced stage: its status text with an empty bar, the stage, then the bar filled.
 template <typename Stage>
 void RunStep(platform::ui::Form& frm, const std::string& sStatus, Stage fnStage) {
     MLaufzeitAnzeige::ShowStep(frm, 1, 0, 0, sStatus, "");
-    fnStage();
+    RunInTransaction(fnStage);
     MLaufzeitAnzeige::StepDone(frm, false);
 }
 

@@ -65,18 +65,15 @@ std::string ReplaceReferencePrefix(const std::string& sText, const std::string& 
 }  // namespace
 
 bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::string sEntry, std::string sValue) {
-    return support::ErrorTrap(
-        "EditiereSystemInfo", false,
-        [&] {
-            rs.FindFirst("Section=" + QuotedText(sSection) + " AND Entry=" + QuotedText(sEntry));
-            // A missing setting is not created.
-            if (rs.NoMatch()) return false;
-            rs.Edit();
-            rs.Fields("Value") = jet::dao::Variant(sValue);
-            rs.Update();
-            return true;
-        },
-        kThreeBlanks);
+    return support::ErrorTrap("EditiereSystemInfo", false, kThreeBlanks, [&] {
+        rs.FindFirst("Section=" + QuotedText(sSection) + " AND Entry=" + QuotedText(sEntry));
+        // A missing setting is not created.
+        if (rs.NoMatch()) return false;
+        rs.Edit();
+        rs.Fields("Value") = jet::dao::Variant(sValue);
+        rs.Update();
+        return true;
+    });
 }
 
 bool ChangeSystemValues() {
@@ -94,38 +91,35 @@ bool ChangeSystemValues() {
 }
 
 bool ChangeFormulaValues() {
-    return support::ErrorTrap(
-        "ChangeFormulaValues", false,
-        [] {
-            // The server's designer project becomes the single project's formula project.
-            const std::string sOldPrefix = msServerName + ".";
-            const std::string sNewPrefix = msSingleName + "_" + "Formula" + ".";
+    return support::ErrorTrap("ChangeFormulaValues", false, kThreeBlanks, [] {
+        // The server's designer project becomes the single project's formula project.
+        const std::string sOldPrefix = msServerName + ".";
+        const std::string sNewPrefix = msSingleName + "_" + "Formula" + ".";
 
-            jet::dao::Recordset& rsSystem = RegisteredSet(mdicSingleTables, TcfgSystem);
-            if (!rsSystem.AtEOF()) rsSystem.MoveFirst();
-            for (; !rsSystem.AtEOF(); rsSystem.MoveNext()) {
-                if (SameText(FieldText(rsSystem.Fields("Section").Value()), "FormulaComponents")) {
-                    // A Null Entry cannot be taken as text and ends the stage here.
-                    const std::string sEntry = rsSystem.Fields("Entry").Value().AsText();
-                    rsSystem.Edit();
-                    rsSystem.Fields("Entry") = jet::dao::Variant(ReplaceReferencePrefix(sEntry, sOldPrefix, sNewPrefix));
-                    rsSystem.Update();
-                }
-                LetWindowsWork();
+        jet::dao::Recordset& rsSystem = RegisteredSet(mdicSingleTables, TcfgSystem);
+        if (!rsSystem.AtEOF()) rsSystem.MoveFirst();
+        for (; !rsSystem.AtEOF(); rsSystem.MoveNext()) {
+            if (SameText(FieldText(rsSystem.Fields("Section").Value()), "FormulaComponents")) {
+                // A Null Entry cannot be taken as text and ends the stage here.
+                const std::string sEntry = rsSystem.Fields("Entry").Value().AsText();
+                rsSystem.Edit();
+                rsSystem.Fields("Entry") = jet::dao::Variant(ReplaceReferencePrefix(sEntry, sOldPrefix, sNewPrefix));
+                rsSystem.Update();
             }
+            LetWindowsWork();
+        }
 
-            jet::dao::Recordset& rsFormulas = RegisteredSet(mdicSingleTables, TvbfFormulas);
-            if (!rsFormulas.AtEOF()) rsFormulas.MoveFirst();
-            for (; !rsFormulas.AtEOF(); rsFormulas.MoveNext()) {
-                const std::string sProgID = rsFormulas.Fields("ProgID").Value().AsText();
-                rsFormulas.Edit();
-                rsFormulas.Fields("ProgID") = jet::dao::Variant(ReplaceReferencePrefix(sProgID, sOldPrefix, sNewPrefix));
-                rsFormulas.Update();
-                LetWindowsWork();
-            }
-            return true;
-        },
-        kThreeBlanks);
+        jet::dao::Recordset& rsFormulas = RegisteredSet(mdicSingleTables, TvbfFormulas);
+        if (!rsFormulas.AtEOF()) rsFormulas.MoveFirst();
+        for (; !rsFormulas.AtEOF(); rsFormulas.MoveNext()) {
+            const std::string sProgID = rsFormulas.Fields("ProgID").Value().AsText();
+            rsFormulas.Edit();
+            rsFormulas.Fields("ProgID") = jet::dao::Variant(ReplaceReferencePrefix(sProgID, sOldPrefix, sNewPrefix));
+            rsFormulas.Update();
+            LetWindowsWork();
+        }
+        return true;
+    });
 }
 
 }  // namespace MAccessDatabase

@@ -50,7 +50,7 @@ std::vector<std::string> EditDescription(const std::vector<std::string>& vLines,
 }
 
 bool ReplaceInFile(std::string sFile, std::string sKey, bool bOnce, std::string sFind, std::string sReplace) {
-    return support::ErrorTrap("ReplaceInFile", false, [&] {
+    return support::ErrorTrap("ReplaceInFile", false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         if (!fso.FileExists(sFile)) return false;
         SchreibschutzAufheben(sFile);
@@ -61,7 +61,7 @@ bool ReplaceInFile(std::string sFile, std::string sKey, bool bOnce, std::string 
         // untouched and the temporary file gone. The file keeps its attributes (hidden stays hidden).
         fso.WriteLines(sFile, vNewLines);
         return true;
-    }, {.lBlanks = 3, .bSilentOn70 = true});
+    });
 }
 
 }  // namespace MGlobalFuntions

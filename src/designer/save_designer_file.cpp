@@ -5,6 +5,7 @@
 #include "designer/designer_text.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
+#include "support/run_log.h"
 
 namespace MCopyDesignerFiles {
 
@@ -42,14 +43,19 @@ void FillExtensionTable(int32_t lProjectKind) {
 bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::string sTargetPath,
                       std::string sTargetName, int32_t lProjectKind, std::string sRemotePath,
                       std::string sStandAlone, std::string sParentProject) {
-    return support::ErrorTrap("SaveDesignerFile", false, [&] {
+    return support::ErrorTrap("SaveDesignerFile", false, {.lBlanks = 3}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         gsSourceName = sSourceName;
         gsTargetName = sTargetName;
         FillExtensionTable(lProjectKind);
 
         std::string sSourceFile = sSourcePath + "\\" + sSourceName + gExtensionTable.sProject;
-        if (!fso.FileExists(sSourceFile)) return false;
+        if (!fso.FileExists(sSourceFile)) {
+            // Silent to the user, as ever; but a group project naming a project that is not there is
+            // no finished conversion.
+            support::NoteFailure("SaveDesignerFile", "Projektdatei fehlt", sSourceFile);
+            return false;
+        }
         if (!fso.FolderExists(sTargetPath)) CreateFolderChain(sTargetPath);
 
         // The file name keeps the blanks of the new name; every line that names the project uses "_".
@@ -77,6 +83,7 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
             if (IsEntryKey(sKey)) {
                 // An entry whose handling failed before it was described stays as it stood.
                 std::string sEntry = platform::fs::Cp1252ToUtf8(sLine);
+                support::ScopedSubject subject(sSourcePath + ": " + sEntry);
                 GetSourceFileDescription(platform::fs::Cp1252ToUtf8(sLine), sSourcePath, sTargetPath, sEntry);
                 vTarget.push_back(platform::fs::Utf8ToCp1252(sEntry));
             } else if (IsSameText(sKey, "Name")) {
@@ -106,7 +113,7 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
         }
         fso.WriteLines(sTargetFile, vTarget);
         return true;
-    }, {.lBlanks = 3});
+    });
 }
 
 void ResetModuleState() {

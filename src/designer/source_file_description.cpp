@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
+#include "support/run_log.h"
 
 namespace MCopyDesignerFiles {
 
@@ -144,7 +145,7 @@ void CopyEdited(const std::string& sSource, const std::string& sTarget, const st
 
 bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
                               std::string& sEntry) {
-    return support::ErrorTrap("GetSourceFileDescription", false, [&] {
+    return support::ErrorTrap("GetSourceFileDescription", false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         size_t lEquals = sLine.find('=');
         if (lEquals == std::string::npos) throw platform::Error::InvalidArgument();
@@ -175,7 +176,11 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
         for (size_t i = 0; i < vExtensions.size(); ++i) {
             std::string sSource = parts.sDirectory + "\\" + parts.sBaseName + vExtensions[i];
             std::string sTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions[i];
-            if (!fso.FileExists(sSource)) continue;
+            if (!fso.FileExists(sSource)) {
+                // Data files are optional (a form without pictures has no .frx); the entry's own file is not.
+                if (i == 0) support::NoteWarning("GetSourceFileDescription", "Quelldatei fehlt", sSource);
+                continue;
+            }
             MGlobalFuntions::SchreibschutzAufheben(sTarget);
             // The first file is copied and edited in one write: half the writes of a copy followed by
             // a rewrite, with the same result.
@@ -196,7 +201,7 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
             }
         }
         return true;
-    }, {.lBlanks = 3, .bSilentOn70 = true});
+    });
 }
 
 }  // namespace MCopyDesignerFiles

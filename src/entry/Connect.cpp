@@ -15,6 +15,7 @@ Connect::~Connect() = default;
 
 std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::string sServerName) {
     MGlobalVars::gsConvertResult = "";
+    MGlobalVars::glConvertOutcome = 1;
     bool bEnded = support::ErrorTrap("ConvertClientServerToSingle", false, [&] {
         mfrmCentral = std::make_unique<FCentral>();
         if (IsOK(sClientName, sServerName)) platform::ui::Current().ShowModal(*mfrmCentral);
@@ -22,7 +23,11 @@ std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::s
     });
     mfrmCentral.reset();
     // After an unexpected error the call hands back nothing, whatever the run had left.
-    return bEnded ? MGlobalVars::gsConvertResult : std::string();
+    if (!bEnded) {
+        MGlobalVars::gsConvertResult = "";
+        MGlobalVars::glConvertOutcome = 1;
+    }
+    return MGlobalVars::gsConvertResult;
 }
 
 bool Connect::IsOK(std::string sClientName, std::string sServerName) {

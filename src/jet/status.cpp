@@ -43,6 +43,10 @@ std::string ErrorDescription(ErrorNumber number) {
                    "exists and that its name is spelled correctly.";
         case ErrorNumber::kInvalidOperation: return "Invalid operation.";
         case ErrorNumber::kNotSupported: return "Operation is not supported for this type of object.";
+        case ErrorNumber::kTransactionNested:
+            return "Could not start transaction; too many transactions already nested.";
+        case ErrorNumber::kNoTransaction:
+            return "You tried to commit or rollback a transaction without first beginning a transaction.";
     }
     return "Application-defined or object-defined error";
 }

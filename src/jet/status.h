@@ -42,6 +42,8 @@ enum class ErrorNumber : int32_t {
     kTableNotFound = 3078,        // "The Microsoft Jet database engine cannot find the input table or query"
     kInvalidOperation = 3219,
     kNotSupported = 3251,         // "Operation is not supported for this type of object."
+    kTransactionNested = 3003,    // BeginTrans while a transaction is open
+    kNoTransaction = 3034,        // CommitTrans or Rollback without BeginTrans
 };
 
 // The platform's description text for a number (English, as the engine reports it).

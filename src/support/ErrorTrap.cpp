@@ -4,6 +4,7 @@
 
 #include "platform/current_error.h"
 #include "platform/ui/ui.h"
+#include "support/run_log.h"
 
 namespace support {
 
@@ -13,6 +14,8 @@ std::atomic<int32_t> glErrorCount{0};
 
 void ReportError(const std::string& sProcedure, int32_t lNumber, const std::string& sDescription,
                  const TrapOptions& options) {
+    // The silent exit shows nothing, but the run still owes the user the entry it left out.
+    NoteError(sProcedure, lNumber, sDescription);
     if (options.bSilentOn70 && lNumber == 70) return;
     ++glErrorCount;
     std::string sText =

@@ -2,8 +2,8 @@
 // The procedures' error trap. A procedure with a trap of its own runs its body through ErrorTrap:
 // the first platform or engine error ends the body, the common error box reports it (the number in
 // decimal, a run of blanks, the description; OK only, no icon; the procedure's name as the title) and
-// the procedure returns its default result. The errors reported are counted, so that a conversion
-// run can tell the user whether it went through cleanly. Fail-silent procedures run each statement
+// the procedure returns its default result. The errors reported are counted and go into the run log
+// (support/run_log.h), so that a conversion run can tell the user whether it went through cleanly. Fail-silent procedures run each statement
 // through ResumeNext instead.
 #pragma once
 
@@ -21,7 +21,8 @@ namespace support {
 struct TrapOptions {
     // Blanks between number and description: five in most procedures, three in a few.
     int16_t lBlanks = 5;
-    // End without a box on error 70 (permission denied); such an exit is not counted.
+    // End without a box on error 70 (permission denied); such an exit is not counted as a shown
+    // error, but the run log keeps it as a warning.
     bool bSilentOn70 = false;
 };
 
@@ -39,10 +40,11 @@ void ReportCurrentException(const std::string& sProcedure, const TrapOptions& op
 }  // namespace detail
 
 // Runs `body` (returning the procedure's result) and returns its result, or `vDefault` after
-// reporting the error that ended it.
+// reporting the error that ended it. The options, where a procedure has any, come before the body,
+// so that the body reads as the procedure's own block.
 template <class Body>
 std::invoke_result_t<Body&> ErrorTrap(const std::string& sProcedure, std::invoke_result_t<Body&> vDefault,
-                                      Body&& body, const TrapOptions& options = {}) {
+                                      const TrapOptions& options, Body&& body) {
     try {
         return body();
     } catch (...) {
@@ -50,16 +52,26 @@ std::invoke_result_t<Body&> ErrorTrap(const std::string& sProcedure, std::invoke
     }
     return vDefault;
 }
+template <class Body>
+std::invoke_result_t<Body&> ErrorTrap(const std::string& sProcedure, std::invoke_result_t<Body&> vDefault,
+                                      Body&& body) {
+    return ErrorTrap(sProcedure, std::move(vDefault), TrapOptions{}, std::forward<Body>(body));
+}
 
 // The same for a procedure without a result.
 template <class Body>
 requires std::is_void_v<std::invoke_result_t<Body&>>
-void ErrorTrap(const std::string& sProcedure, Body&& body, const TrapOptions& options = {}) {
+void ErrorTrap(const std::string& sProcedure, const TrapOptions& options, Body&& body) {
     try {
         body();
     } catch (...) {
         detail::ReportCurrentException(sProcedure, options);
     }
+}
+template <class Body>
+requires std::is_void_v<std::invoke_result_t<Body&>>
+void ErrorTrap(const std::string& sProcedure, Body&& body) {
+    ErrorTrap(sProcedure, TrapOptions{}, std::forward<Body>(body));
 }
 
 // Runs one statement of a fail-silent procedure; whatever it raises is dropped.

@@ -4,6 +4,7 @@ namespace MGlobalVars {
 
 void ResetGlobals() {
     gsConvertResult.clear();
+    glConvertOutcome = 1;
     gsSelectedPath.clear();
     gcolMessages.RemoveAll();
     glLanguage = 0;

@@ -13,6 +13,9 @@ namespace MGlobalVars {
 
 // The entry's result: "" at the start of each call, the single project's name after a completed run.
 inline std::string gsConvertResult;
+// How the last run ended, as the headless converter's exit status: 0 clean, 3 completed with
+// warnings, 1 not completed or no run at all (set to 1 at the start of each call).
+inline int32_t glConvertOutcome = 1;
 // The directory chosen in the directory picker, "" after a cancel.
 inline std::string gsSelectedPath;
 

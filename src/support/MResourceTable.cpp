@@ -96,8 +96,10 @@ constexpr Entry kEntries[] = {
         {2009, "Die Fontsklassen werden bearbeitet.", kSame},
         {2010, "Die TextFlags werden bearbeitet.", kSame},
         {2011, "Das Projekt wird registriert.", kSame},
-        {2012, "Die Konvertierung wurde mit Fehlern abgeschlossen.",
-         "The conversion finished with errors."},
+        {2012, "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.",
+         "The conversion did not complete. The single project was not registered."},
+        {2013, "Die Konvertierung wurde mit @1@ Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.",
+         "The conversion completed with @1@ warnings; the entries skipped are listed in the report."},
 };
 
 }  // namespace

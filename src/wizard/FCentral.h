@@ -2,10 +2,11 @@
 // The conversion wizard: a single-page dialog that shows the client and server projects found by the
 // entry, asks for the single project's name and directory and the data-precedence choice, validates
 // them, and runs the whole conversion inside its start button's click handler, with its status line
-// and progress bar showing each step. The run counts the errors its stages report: its status line
-// ends with message 2000 only when there were none, otherwise with message 2012; it hands the single
-// project's name back only when the project was registered, "" otherwise. While the run holds the
-// dialog, the dialog refuses its close box.
+// and progress bar showing each step. The run sorts what its stages report into warnings and
+// failures (support/run_log.h): its status line and its end box end with message 2000 for a clean
+// run, 2013 for one completed with warnings and 2012 for one that did not complete. Only a run without
+// failures registers the project and hands its name back; otherwise the result is "". While the run
+// holds the dialog, the dialog refuses its close box.
 //
 // Bodies: FCentral.cpp (the form: InitMe, CloseMe, Form_Load, Form_QueryUnload, cmdCancel_Click),
 // validation.cpp (IsOK), conversion_run.cpp (cmdConvert_Click, Convert, MakeDesigner, MakeDataBase,
@@ -18,6 +19,7 @@
 
 #include "platform/ui/form.h"
 #include "support/Dictionary.h"
+#include "support/run_log.h"
 
 class FCentral : public platform::ui::Form {
  public:
@@ -70,11 +72,12 @@ class FCentral : public platform::ui::Form {
     bool MakeDataBase();
     bool WriteServerRegistry();
     void BeginConvert();
-    void EndConvert();
+    void EndConvert(support::Outcome outcome);
+    // The status text of a run's end state.
+    static std::string OutcomeText(support::Outcome outcome);
 
     // The two designer projects of the single project, keyed 0 (main) and 1 (formula).
     support::Dictionary<int32_t, std::string> mdicDesignerProjects;
     bool mbRunning = false;
     bool mbRegistered = false;
-    int32_t mlErrorsAtStart = 0;
 };

@@ -2,8 +2,10 @@
 // The conversion run, inside the start button's click handler: lock the dialog, copy the designer
 // projects and write the group project, build the single database from the server's and merge the
 // client's data into it, register the project, unlock, report the duration and close.
-// Stages report their own failures and the run goes on; the run counts those reports so that its
-// final status and its result tell the truth.
+// Stages report their own failures and the run goes on; the run log sorts those reports into
+// warnings (an entry left out) and failures, and the run ends in one of three states: clean,
+// completed with warnings, or not completed. Only a run without failures registers the project and
+// hands its name back.
 #include "database/MAccessDatabase.h"
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/MGlobalFuntions.h"
@@ -14,6 +16,7 @@
 #include "support/MGlobalVars.h"
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
+#include "support/run_log.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 
@@ -38,7 +41,7 @@ void EnableStarters(FCentral& frm, bool bEnabled) {
 void FCentral::cmdConvert_Click() {
     if (!IsOK()) return;
     double dStart = platform::clock::Timer();
-    mlErrorsAtStart = support::ErrorCount();
+    support::BeginRun();
     mbRegistered = false;
     // Whatever happens below, the dialog does not stay closed to its close box.
     struct RunEnd {
@@ -46,16 +49,20 @@ void FCentral::cmdConvert_Click() {
         ~RunEnd() { bRunning = false; }
     } runEnd{mbRunning};
     BeginConvert();
-    Convert();
-    EndConvert();
+    const bool bCompleted = Convert();
+    const support::Outcome outcome = support::RunOutcome(bCompleted && mbRegistered);
+    EndConvert(outcome);
     // Timer restarts at midnight; a run across it would otherwise report a negative duration.
     float fElapsed = static_cast<float>(platform::clock::Timer() - dStart);
     if (fElapsed < 0) fElapsed += 86400.0f;
     std::string sDuration = platform::clock::Format(fElapsed, "0.0");
-    platform::ui::Current().MsgBox(MResource::GetMessage(1001, {jet::dao::Variant(sDuration)}),
-                                   platform::ui::kOkOnly, "Info");
+    std::string sBox = MResource::GetMessage(1001, {jet::dao::Variant(sDuration)});
+    // A clean run says only how long it took; any other names its state first.
+    if (outcome != support::Outcome::kClean) sBox = OutcomeText(outcome) + "\r" + sBox;
+    platform::ui::Current().MsgBox(sBox, platform::ui::kOkOnly, "Info");
     // The project exists for the development environment only once it is registered.
-    MGlobalVars::gsConvertResult = mbRegistered ? txtSingleName.Text() : "";
+    MGlobalVars::glConvertOutcome = static_cast<int32_t>(outcome);
+    MGlobalVars::gsConvertResult = outcome != support::Outcome::kFailed ? txtSingleName.Text() : "";
     CloseMe();
 }
 
@@ -68,10 +75,21 @@ void FCentral::BeginConvert() {
     EnableStarters(*this, false);
 }
 
-void FCentral::EndConvert() {
+std::string FCentral::OutcomeText(support::Outcome outcome) {
+    switch (outcome) {
+        case support::Outcome::kClean:
+            return MResource::GetMessage(2000);
+        case support::Outcome::kWarnings:
+            return MResource::GetMessage(2013, {jet::dao::Variant(std::to_string(support::WarningCount()))});
+        case support::Outcome::kFailed:
+            break;
+    }
+    return MResource::GetMessage(2012);
+}
+
+void FCentral::EndConvert(support::Outcome outcome) {
     Yield(kLockYields);
-    bool bClean = support::ErrorCount() == mlErrorsAtStart;
-    MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(bClean ? 2000 : 2012), "");
+    MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, OutcomeText(outcome), "");
     Yield(kLockYields);
     EnableStarters(*this, true);
     platform::ui::Current().SetMousePointer(platform::ui::kDefault);
@@ -118,6 +136,8 @@ bool FCentral::MakeDataBase() {
         MAccessDatabase::CopyClientDatabaseData(
             *this, txtSinglePath.Text(), txtSingleName.Text(), txtClientPath.Text(), txtClientName.Text(),
             txtServerPath.Text(), txtServerName.Text(), optClient.Value());
+        // A project with a failed stage behind it is not handed to the development environment.
+        if (support::FailureCount() > 0) return false;
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2011), "");
         WriteServerRegistry();
         return true;
@@ -125,16 +145,13 @@ bool FCentral::MakeDataBase() {
 }
 
 bool FCentral::WriteServerRegistry() {
-    return support::ErrorTrap(
-        "WriteServerRegistry", false,
-        [&] {
-            std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
-            wizard_calls::WriteMachineValue(sKey, "LastTimeChange", platform::clock::Now());
-            wizard_calls::WriteMachineValue(sKey, "Path", txtSinglePath.Text());
-            wizard_calls::WriteMachineValue(sKey, "ProjectType", "Single");
-            wizard_calls::WriteMachineValue(sKey, "OrvellaVersion", "4.0");
-            mbRegistered = true;
-            return true;
-        },
-        support::TrapOptions{3, false});
+    return support::ErrorTrap("WriteServerRegistry", false, {.lBlanks = 3}, [&] {
+        std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
+        wizard_calls::WriteMachineValue(sKey, "LastTimeChange", platform::clock::Now());
+        wizard_calls::WriteMachineValue(sKey, "Path", txtSinglePath.Text());
+        wizard_calls::WriteMachineValue(sKey, "ProjectType", "Single");
+        wizard_calls::WriteMachineValue(sKey, "OrvellaVersion", "4.0");
+        mbRegistered = true;
+        return true;
+    });
 }

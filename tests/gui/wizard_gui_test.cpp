@@ -55,6 +55,9 @@ class WizardGuiTest : public wizard_test::WizardTest {};
 TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
     App();
     WriteRealPair();
+    // A run without both designer projects would not complete.
+    Touch("C:\\Projekte\\Client\\Client.vbp", "Type=Exe\r\nName=\"Client\"\r\n");
+    Touch("C:\\Projekte\\Server\\Server.vbp", "Type=Exe\r\nName=\"Server\"\r\n");
     std::filesystem::create_directories(Host("C:\\Projekte\\Anlage_Süd"));
     WriteUser(wizard_test::kBase, "DefaultProjectsPath", "C:\\Projekte");
     platform::ui::qt::QtUi ui;

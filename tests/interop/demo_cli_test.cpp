@@ -7,6 +7,7 @@
 #include <string>
 
 #include "testlib/demo_shell.h"
+#include "testlib/small_pair.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -36,15 +37,19 @@ class CliTest : public ::testing::Test {
         r.err = ReadText(tmp_.File("err"));
         return r;
     }
-    // A registry and drive C: with a pair whose databases are mere files, and the installation.
-    std::string Pair() {
+    // A registry and drive C: with a real pair (or one whose databases are mere files), and the
+    // installation.
+    std::string Pair(bool jet_files = true) {
         namespace sfs = std::filesystem;
         std::string c = tmp_.File("c");
         sfs::create_directories(c + "/Orvella/Templates/Projects/Single2");
         for (const char* p : {"Client", "Server"}) {
             sfs::create_directories(c + "/Projekte/" + p);
-            std::ofstream(c + "/Projekte/" + p + "/" + p + ".ovs") << "no database";
+            if (!jet_files) std::ofstream(c + "/Projekte/" + p + "/" + p + ".ovs") << "no database";
             std::ofstream(c + "/Projekte/" + p + "/" + p + ".vbp") << "Type=Exe\r\nName=\"" << p << "\"\r\n";
+        }
+        if (jet_files) {
+            EXPECT_TRUE(testlib::WriteSmallPair(c + "/Projekte/Server/Server.ovs", c + "/Projekte/Client/Client.ovs"));
         }
         std::ofstream(tmp_.File("registry.reg"))
             << "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -93,11 +98,20 @@ TEST_F(CliTest, BatchPrintsBoxesAndStepsToStderrAndTheResultLast) {
     EXPECT_NE(r.err.find("[ 1] Die Designer Daten für den Server werden bearbeitet.\n"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Das Projekt wird registriert."), std::string::npos);
-    // The databases were no Jet files: the merge said so, and the run ends honestly.
-    EXPECT_NE(r.err.find("Die Konvertierung wurde mit Fehlern abgeschlossen."), std::string::npos);
+    EXPECT_NE(r.err.find("Die Konvertierung ist erfolgreich abgeschlossen."), std::string::npos);
     EXPECT_NE(r.err.find("--- Info ---\nDer Konvertierung dauerte ca. '"), std::string::npos);
     EXPECT_NE(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(tmp_.File("c/Neu/Anlage/Anlage.vbg")));
+}
+
+TEST_F(CliTest, ADamagedDatabaseEndsWithStatusOneAndRegistersNothing) {
+    std::string env = Pair(false);
+    Outcome r =
+        Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "\n");
+    EXPECT_NE(r.err.find("Die Konvertierung wurde nicht abgeschlossen."), std::string::npos) << r.err;
+    EXPECT_EQ(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
 }
 
 TEST_F(CliTest, AQuestionIsCancelledWithoutTerminalAndConfirmedByYes) {

@@ -31,17 +31,17 @@ TEST(ErrorTrapTest, ReportsTheFirstErrorAndReturnsTheDefault) {
 
     // A result comes back untouched; a text default converts.
     EXPECT_EQ(support::ErrorTrap("IsOK", 0, [] { return 42; }), 42);
-    std::string text = support::ErrorTrap("GetSourceFileDescription", "", [] () -> std::string {
+    std::string text = support::ErrorTrap("GetSourceFileDescription", "", {3, true}, []() -> std::string {
         throw platform::Error(76, "Path not found");
-    }, {3, true});
+    });
     EXPECT_EQ(text, "");
     EXPECT_EQ(ui.boxes().back().text, "76   Path not found");  // three blanks
 
     // The silent exit on 70 shows nothing and counts nothing.
-    support::ErrorTrap("ReplaceInFile", [] { throw platform::Error::PermissionDenied(); }, {3, true});
+    support::ErrorTrap("ReplaceInFile", {3, true}, [] { throw platform::Error::PermissionDenied(); });
     EXPECT_EQ(ui.boxes().size(), 2u);
     EXPECT_EQ(support::ErrorCount(), 2);
-    support::ErrorTrap("WriteServerRegistry", [] { throw platform::Error::PermissionDenied(); }, {3, false});
+    support::ErrorTrap("WriteServerRegistry", {3, false}, [] { throw platform::Error::PermissionDenied(); });
     EXPECT_EQ(ui.boxes().back().text, "70   Permission denied");
 
     // The engine's errors are trapped alike, with the engine's number and description.

@@ -153,7 +153,8 @@ TEST_F(MResourceTest, TheTableHoldsEveryEntryInOrder) {
         {2009, "Die Fontsklassen werden bearbeitet.", "Die Fontsklassen werden bearbeitet."},
         {2010, "Die TextFlags werden bearbeitet.", "Die TextFlags werden bearbeitet."},
         {2011, "Das Projekt wird registriert.", "Das Projekt wird registriert."},
-        {2012, "Die Konvertierung wurde mit Fehlern abgeschlossen.", "The conversion finished with errors."},
+        {2012, "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.", "The conversion did not complete. The single project was not registered."},
+        {2013, "Die Konvertierung wurde mit @1@ Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.", "The conversion completed with @1@ warnings; the entries skipped are listed in the report."},
     };
     MResourceTable::FillMessageTable();
     std::vector<std::string> keys;

@@ -17,6 +17,7 @@
 #include "platform/ui/scripted/scripted_ui.h"
 #include "support/MGlobalVars.h"
 #include "testlib/merge_fixtures.h"
+#include "testlib/small_pair.h"
 #include "testlib/temp_dir.h"
 #include "wizard/FVerzeichnisAuswahl.h"
 
@@ -88,21 +89,11 @@ class WizardTest : public ::testing::Test {
     // and a German/English client sharing a user text and a font ("Standard": Arial 10 on the
     // server, Tahoma 12 in the client).
     void WriteRealPair() {
-        testlib::ProjectFixture server({1031});
-        testlib::ProjectFixture client({1031, 1033});
-        for (testlib::ProjectFixture* p : {&server, &client}) {
-            int32_t root = p->UserRoot();
-            p->SystemRoot();
-            p->Text(root, "Start", jet::Value(), jet::Value(), {{1031, jet::Value::Text("Start")}});
-            p->Setting("Global", "ProjectName", p == &server ? "Server" : "Client");
-        }
-        server.Font("Standard", "Arial", 10, false);
-        client.Font("Standard", "Tahoma", 12, true);
         for (const char* n : {"Client", "Server"}) {
             std::filesystem::remove(Host(std::string("C:\\Projekte\\") + n + "\\" + n + ".ovs"));
         }
-        ASSERT_TRUE(server.Write(Host("C:\\Projekte\\Server\\Server.ovs")));
-        ASSERT_TRUE(client.Write(Host("C:\\Projekte\\Client\\Client.ovs")));
+        ASSERT_TRUE(testlib::WriteSmallPair(Host("C:\\Projekte\\Server\\Server.ovs"),
+                                            Host("C:\\Projekte\\Client\\Client.ovs")));
     }
     static void WriteMachine(const std::string& key, const std::string& name, const std::string& value) {
         platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine,

@@ -4,10 +4,12 @@
 // runs over real databases are in tests/interop/demo_*.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
+#include "support/run_log.h"
 #include "wizard/FCentral.h"
 #include "testlib/wizard_fixture.h"
 
@@ -38,7 +40,7 @@ class ConversionRunTest : public WizardTest {
     }
 };
 
-TEST_F(ConversionRunTest, AFailingStageEndsWithTheErrorStatusAndTheRunStillRegisters) {
+TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) {
     FCentral frm;
     Fill(frm);
     wizard_test::StatusRecorder status(frm);
@@ -50,38 +52,35 @@ TEST_F(ConversionRunTest, AFailingStageEndsWithTheErrorStatusAndTheRunStillRegis
                          (frm.cmdCancel.Enabled() ? "E" : "-") + (frm.Frame1.Visible() ? "V" : "-"));
         if (!close_refused) close_refused = !frm.RequestClose();
     };
-    MGlobalVars::gsConvertResult = "";
+    MGlobalVars::gsConvertResult = "alt";
     frm.cmdConvert.Click();
 
-    ASSERT_GE(status.texts.size(), 5u);
+    ASSERT_GE(status.texts.size(), 4u);
     EXPECT_EQ(status.texts[0], "Die Designer Daten für den Server werden bearbeitet.");
     EXPECT_EQ(status.texts[1], "Die Designer Daten für den Client werden bearbeitet.");
     EXPECT_EQ(status.texts[2], "Die Gruppenprojekt Daten für den Designer werden bearbeitet.");
-    EXPECT_EQ(status.texts[status.texts.size() - 2], "Das Projekt wird registriert.");
-    // The merge could not open the databases and said so: not "erfolgreich".
-    EXPECT_EQ(status.texts.back(), "Die Konvertierung wurde mit Fehlern abgeschlossen.");
+    // The merge could not open the databases: no registration is even attempted, and the run says
+    // it did not complete.
+    EXPECT_EQ(std::count(status.texts.begin(), status.texts.end(), "Das Projekt wird registriert."), 0);
+    const std::string kNotCompleted =
+        "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.";
+    EXPECT_EQ(status.texts.back(), kNotCompleted);
     EXPECT_TRUE(close_refused);
 
-    // The merge's error box comes first, the duration box last.
+    // The merge's error box comes first; the end box names the state, then the duration.
     ASSERT_GE(ui_.boxes().size(), 2u);
+    EXPECT_EQ(ui_.boxes().front().title, "CopyClientDatabaseData");
+    EXPECT_EQ(ui_.boxes().front().style, platform::ui::kOkOnly);
     EXPECT_EQ(ui_.boxes().back().title, "Info");
     EXPECT_TRUE(std::regex_match(ui_.boxes().back().text,
-                                 std::regex("Der Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
+                                 std::regex(kNotCompleted + "\\rDer Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
         << ui_.boxes().back().text;
-    EXPECT_EQ(ui_.boxes().front().style, platform::ui::kOkOnly);
 
-    // Registered, so the result is the name; the designer files and the group project are there.
+    // Nothing registered, no name handed back, exit state 1.
     std::string key = std::string(wizard_test::kProjects) + "\\Anlage";
-    EXPECT_EQ(ReadMachine(key, "Path"), "C:\\Neu\\Anlage");
-    EXPECT_EQ(ReadMachine(key, "ProjectType"), "Single");
-    EXPECT_EQ(ReadMachine(key, "OrvellaVersion"), "4.0");
-    EXPECT_TRUE(std::regex_match(ReadMachine(key, "LastTimeChange"),
-                                 std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")));
-    EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
-    EXPECT_TRUE(fs().FileExists("C:\\Neu\\Anlage\\Anlage.vbp"));
-    EXPECT_TRUE(fs().FileExists("C:\\Neu\\Anlage\\OVFormula\\Anlage Formula.vbp"));
-    EXPECT_TRUE(fs().FileExists("C:\\Neu\\Anlage\\Anlage.vbg"));
-    EXPECT_TRUE(fs().FileExists("C:\\Neu\\Anlage\\Anlage.ovs"));
+    EXPECT_EQ(ReadMachine(key, "Path"), "FEHLER");
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "");
+    EXPECT_EQ(MGlobalVars::glConvertOutcome, 1);
 
     // Locked while running (buttons off, frame hidden), hourglass on and off, closed at the end.
     ASSERT_FALSE(locked.empty());
@@ -104,7 +103,8 @@ TEST_F(ConversionRunTest, WithoutTheServerDatabaseNothingIsRegisteredAndTheResul
     ASSERT_EQ(ui_.boxes().size(), 2u);
     EXPECT_EQ(ui_.boxes()[0].title, "MakeDataBase");
     EXPECT_EQ(ui_.boxes()[0].text.substr(0, 7), "53     ");
-    EXPECT_EQ(status.texts.back(), "Die Konvertierung wurde mit Fehlern abgeschlossen.");
+    EXPECT_EQ(status.texts.back(),
+              "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.");
     EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "");
 }
@@ -166,7 +166,28 @@ TEST_F(RealPairRunTest, EveryStepShowsInOrderAndTheRunEndsCleanly) {
     ASSERT_EQ(ui_.boxes().size(), 1u) << ui_.boxes()[0].title << ": " << ui_.boxes()[0].text;
     EXPECT_EQ(ui_.boxes()[0].title, "Info");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
+    EXPECT_EQ(MGlobalVars::glConvertOutcome, 0);
     EXPECT_EQ(StandardFontFace(), "Tahoma");  // the preset: client data kept
+}
+
+TEST_F(RealPairRunTest, AMissingSourceFormCompletesWithAWarning) {
+    // The client's project lists a form that is not there: the project is converted without it, and
+    // the run says so instead of "erfolgreich".
+    std::filesystem::remove(Host("C:\\Projekte\\Client\\FStart.frm"));
+    FCentral frm;
+    Fill(frm);
+    wizard_test::StatusRecorder status(frm);
+    frm.cmdConvert.Click();
+    const std::string kWarned =
+        "Die Konvertierung wurde mit 1 Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.";
+    EXPECT_EQ(status.texts.back(), kWarned);
+    ASSERT_EQ(ui_.boxes().size(), 1u) << ui_.boxes()[0].title << ": " << ui_.boxes()[0].text;
+    EXPECT_EQ(ui_.boxes()[0].text.substr(0, kWarned.size() + 1), kWarned + "\r");
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
+    EXPECT_EQ(MGlobalVars::glConvertOutcome, 3);
+    EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "C:\\Neu\\Anlage");
+    ASSERT_EQ(support::RunNotes().size(), 1u);
+    EXPECT_EQ(support::RunNotes()[0].sConcerns, "C:\\Projekte\\Client\\FStart.frm");
 }
 
 TEST_F(RealPairRunTest, TheServerDataChoiceReachesTheMerge) {
@@ -193,8 +214,10 @@ TEST_F(ConversionRunTest, TheDurationIsWrittenWithTheLocalesDecimalSeparator) {
         frm.cmdConvert.Click();
         platform::clock::SetDecimalSeparator('\0');
         ASSERT_FALSE(ui.boxes().empty());
+        // The duration is the end box's last line.
+        const std::string& box = ui.boxes().back().text;
         EXPECT_TRUE(std::regex_match(
-            ui.boxes().back().text,
+            box.substr(box.rfind('\r') + 1),
             std::regex(std::string("Der Konvertierung dauerte ca\\. '\\d+\\") + separator + "\\d sek'")))
             << ui.boxes().back().text;
     }

@@ -25,7 +25,8 @@ std::string Usage() {
            "  --keep server       the server's data win\n"
            "\n"
            "The last line on stdout is the single project's name, or an empty line when nothing was\n"
-           "converted. Exit status: 0 converted, 1 not converted, 2 bad usage.\n";
+           "converted. Exit status: 0 converted cleanly, 3 converted with warnings (entries skipped, all\n"
+           "listed in the conversion report), 1 not converted (nothing registered), 2 bad usage.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {

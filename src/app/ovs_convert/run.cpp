@@ -8,6 +8,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/registry/settings_registry.h"
 #include "platform/ui/console/console_ui.h"
+#include "support/MGlobalVars.h"
 #include "wizard/FCentral.h"
 
 #ifdef OVS_HAVE_QT
@@ -19,10 +20,13 @@
 namespace ovs_convert {
 namespace {
 
+// The result as the last line on stdout; the exit status from the run's end state: 0 clean, 3
+// completed with warnings, 1 for anything that did not register a project.
 int PrintResult(const std::string& result) {
     std::printf("%s\n", result.c_str());
     std::fflush(stdout);
-    return result.empty() ? 1 : 0;
+    if (result.empty()) return 1;
+    return MGlobalVars::glConvertOutcome == 3 ? 3 : MGlobalVars::glConvertOutcome == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace ovs_convert {
 // Registry file and drive map from the options, for every mode.
 void ApplyEnvironment(const Options& options);
 // Headless: the wizard's fields filled from the options, its start button pressed. Prints the
-// result as the last line on stdout; returns the exit status (0 converted, 1 not).
+// result as the last line on stdout; returns the exit status (0 clean, 3 completed with
+// warnings, 1 not completed).
 int RunBatch(const Options& options);
 // The Qt wizard; 2 when this build has no GUI or the host no display.
 int RunGui(const Options& options, int argc, char** argv);

@@ -34,6 +34,10 @@ struct Database::Impl {
     // Rows of recently queried tables (table_snapshot.h).
     std::shared_ptr<TableSnapshots> snapshots;
     std::string name;
+    // The dynasets opened on this database, for Rollback.
+    std::vector<std::weak_ptr<Recordset::Impl>> dynasets;
+    // The workspace's number of the open transaction this database takes part in; 0 when none.
+    uint64_t transaction = 0;
 
     // The open file. Error 3420 after Close.
     DatabaseFile& File();
@@ -80,6 +84,12 @@ struct Recordset::Impl {
     std::vector<Lookup> lookups;
     std::string last_criteria;  // the last FindFirst's text and its binding
     std::optional<query::BoundCriteria> last_bound;
+    // What Rollback needs: the transaction this set was opened in or last saved a row in, the
+    // number of rows it had before its first save in it, and the positions it edited in it.
+    uint64_t journal_transaction = 0;
+    bool opened_in_transaction = false;
+    size_t rows_before = 0;
+    std::vector<uint32_t> edited;
 
     // Error 3420 when closed (or the database is).
     void CheckOpen() const;
@@ -112,6 +122,11 @@ struct TableDef::Impl {
     std::shared_ptr<Database::Impl> db;
     std::string name;
 };
+
+// Brings a dynaset back to the rows it held when transaction `db.transaction` began, after the
+// database dropped the transaction's changes: rows it added are gone, rows it edited are read again,
+// a set opened inside the transaction is read again whole; lookups are rebuilt on the next search.
+void RevertToTransactionStart(Recordset::Impl& rs);
 
 // Converts a value to what a column stores: error 13 where no conversion exists, 3163 for text
 // longer than the column, 3349 for a number out of the column's range.

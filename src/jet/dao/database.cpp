@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "jet/dao/dao_internal.h"
-#include "jet/dao/db_engine.h"
-#include "jet/dao/mapped_file_system.h"
 #include "jet/dao/recordset_loader.h"
 #include "jet/query/select_statement.h"
 
@@ -56,29 +54,13 @@ const std::string& Database::Name() const {
 
 void Database::Close() {
     if (impl_) {
+        // Changes held by an open transaction are dropped with the file, as the platform does.
         // The rows saved are in the file already; closing puts them on stable storage too.
         Status flushed = impl_->file ? impl_->file->Flush() : Status::OK();
         impl_->file.reset();
         impl_->snapshots.reset();
         ThrowIfError(flushed);
     }
-}
-
-DBEngine::DBEngine(FileSystem* fs) : fs_(fs != nullptr ? fs : &DefaultFileSystem()) {}
-
-DBEngine::DBEngine(PathMapper map)
-    : owned_(MakeMappedFileSystem(std::move(map), DefaultFileSystem())), fs_(owned_.get()) {}
-
-DBEngine::~DBEngine() = default;
-
-// Every open reads the file afresh. A database left open by a run that stopped early must not lend
-// its cached pages to the next run, which may have replaced the file at the same path.
-Database DBEngine::OpenDatabase(const std::string& path) {
-    auto impl = std::make_shared<Database::Impl>();
-    impl->name = path;
-    impl->file = ValueOrThrow(DatabaseFile::Open(*fs_, path, /*writable=*/true));
-    impl->snapshots = std::make_shared<TableSnapshots>();
-    return Database(std::move(impl));
 }
 
 }  // namespace jet::dao

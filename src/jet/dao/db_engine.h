@@ -1,6 +1,6 @@
 // jet/dao/db_engine.h
 // The database engine: opens Jet 4.0 files. One engine serves the whole process. Bodies in
-// dao/database.cpp (opening) and dao/mapped_file_system.cpp (paths the caller speaks).
+// dao/workspace.cpp (opening) and dao/mapped_file_system.cpp (paths the caller speaks).
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jet/dao/database.h"
+#include "jet/dao/workspace.h"
 #include "jet/file_system.h"
 
 namespace jet::dao {
@@ -33,11 +34,15 @@ class DBEngine {
     // password-protected, damaged), 3051 when it cannot be opened for writing. Nothing is written.
     // Each call opens the file afresh: two Databases on one file are two independent views, and
     // only one of them may be written through (each keeps its own page cache and counters).
+    // The database belongs to the default workspace, Workspaces(0).
     Database OpenDatabase(const std::string& path);
+    // The engine's workspaces; there is one, the default. Error 3265 for any other index.
+    Workspace Workspaces(int index);
 
  private:
     std::unique_ptr<FileSystem> owned_;  // the mapping file system, when made from a PathMapper
     FileSystem* fs_;
+    Workspace default_workspace_;
 };
 
 }  // namespace jet::dao

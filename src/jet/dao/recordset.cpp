@@ -226,6 +226,12 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
     DatabaseFile& file = rs.db->File();
     const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
     rs.db->snapshots->Invalidate(rs.table);  // queries read the table afresh after this
+    if (rs.db->transaction != 0 && rs.journal_transaction != rs.db->transaction) {
+        rs.journal_transaction = rs.db->transaction;
+        rs.opened_in_transaction = false;
+        rs.rows_before = rs.rows.size();
+        rs.edited.clear();
+    }
     if (rs.edit == Impl::EditMode::kAdd) {
         const RowId id = ValueOrThrow(file.InsertRow(current, FullRow(rs, current, nullptr)));
         const auto position = static_cast<uint32_t>(rs.rows.size());
@@ -244,6 +250,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         // A row saved unchanged (a merge that keeps the other side's values) costs no write.
         if (changed != stored) ThrowIfError(file.UpdateRow(current, entry.id, changed));
         const auto position = static_cast<uint32_t>(rs.position);
+        if (rs.journal_transaction != 0 && position < rs.rows_before) rs.edited.push_back(position);
         for (Impl::Lookup& lookup : rs.lookups) {
             std::string old_key, new_key;
             const bool had_key = KeyOf(lookup, entry.values, old_key);
@@ -256,6 +263,42 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
     }
     rs.buffer.clear();
     rs.edit = Impl::EditMode::kNone;
+}
+
+void RevertToTransactionStart(Recordset::Impl& rs) {
+    rs.edit = Recordset::Impl::EditMode::kNone;
+    rs.buffer.clear();
+    rs.lookups.clear();
+    rs.journal_transaction = 0;
+    DatabaseFile& file = rs.db->File();
+    const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
+    // The set's columns by their position in the table as the file holds it.
+    std::vector<size_t> from(rs.columns.size(), SIZE_MAX);
+    for (size_t k = 0; k < rs.columns.size(); ++k)
+        for (size_t i = 0; i < current.columns.size(); ++i)
+            if (current.columns[i].column_id == rs.columns[k].column_id) from[k] = i;
+    auto values_of = [&](const Row& row) {
+        std::vector<Variant> values;
+        values.reserve(from.size());
+        for (size_t i : from) values.emplace_back(i < row.size() ? row[i] : Value());
+        return values;
+    };
+    if (rs.opened_in_transaction) {
+        rs.opened_in_transaction = false;
+        rs.rows.clear();
+        ThrowIfError(file.ScanRows(current, [&](RowId id, const Row& row) {
+            rs.rows.push_back({id, values_of(row)});
+            return true;
+        }));
+    } else {
+        if (rs.rows.size() > rs.rows_before) rs.rows.resize(rs.rows_before);
+        std::sort(rs.edited.begin(), rs.edited.end());
+        rs.edited.erase(std::unique(rs.edited.begin(), rs.edited.end()), rs.edited.end());
+        for (uint32_t position : rs.edited)
+            rs.rows[position].values = values_of(ValueOrThrow(file.ReadRow(current, rs.rows[position].id)));
+    }
+    rs.edited.clear();
+    rs.position = std::min(rs.position, rs.rows.size());
 }
 
 void Recordset::CancelUpdate() {

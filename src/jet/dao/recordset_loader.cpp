@@ -52,6 +52,15 @@ Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::stri
         rs->rows.push_back({id, ToVariants(row, count)});
         return true;
     }));
+    if (db->transaction != 0) {
+        // Its rows may include changes the transaction drops again.
+        rs->journal_transaction = db->transaction;
+        rs->opened_in_transaction = true;
+    }
+    if (!rs->read_only) {
+        std::erase_if(db->dynasets, [](const std::weak_ptr<Recordset::Impl>& weak) { return weak.expired(); });
+        db->dynasets.push_back(rs);
+    }
     return Recordset(rs);
 }
 

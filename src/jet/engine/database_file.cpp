@@ -59,7 +59,10 @@ Status DatabaseFile::Impl::Load() {
     JET_ASSIGN_OR_RETURN(schema::TableDefinition objects,
                          schema::ReadTableDefinition(*file, header.msys_objects_page));
     objects.name = "MSysObjects";
-    msys_objects = std::make_unique<schema::TableDefinition>(std::move(objects));
+    if (msys_objects)
+        *msys_objects = std::move(objects);
+    else
+        msys_objects = std::make_unique<schema::TableDefinition>(std::move(objects));
 
     static constexpr const char* kNeeded[] = {"Id", "ParentId", "Name", "Type", "Flags"};
     std::array<size_t, 5> positions{};

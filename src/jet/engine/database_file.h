@@ -83,6 +83,20 @@ class DatabaseFile {
     // Creates a user table with its columns and indexes (real and logical, as given).
     Status CreateTable(const schema::TableDefinition& definition);
 
+    // Transactions (one at a time). Between BeginTransaction and CommitTransaction every write method
+    // changes pages held in memory: this object reads them, the file and its other readers do not see
+    // them yet. CommitTransaction writes them in the same safe order single writes use, so a process
+    // killed during the commit leaves a readable file; RollbackTransaction drops them and every
+    // definition, counter and index tree this object keeps goes back to what the file holds.
+    // A write method that fails inside a transaction leaves the earlier changes of the transaction in
+    // place, as it leaves the file outside one. Errors: kTransactionNested (3003) for a second
+    // BeginTransaction, kNoTransaction (3034) for a commit or rollback without one. A commit that fails
+    // on an I/O error leaves the pages written before it and rolls the rest back.
+    Status BeginTransaction();
+    Status CommitTransaction();
+    Status RollbackTransaction();
+    bool in_transaction() const;
+
     // Consistency check for the inspection tool: one line per problem, empty when none.
     std::vector<std::string> Check();
 

@@ -38,8 +38,13 @@ struct DatabaseFile::Impl {
     // they decoded), made by the first write.
     std::shared_ptr<engine::WriterState> writer;
 
-    // Reads page 0, MSysObjects and the catalog. Called by Open (and by Create after writing).
+    // Reads page 0, MSysObjects and the catalog. Called by Open (and by Create after writing). An
+    // MSysObjects definition read before is updated in place.
     Status Load();
+    // After held pages were dropped: the catalog and every definition read so far as the file holds
+    // them now (in place, so pointers handed out stay valid; a table the file no longer has is
+    // forgotten), and no index tree kept.
+    Status Reload();
     // The catalog entry of a local table by name (without regard to case), or nullptr.
     const CatalogEntry* FindTable(const std::string& name) const;
     // The definition of a catalog entry's table, read (with its column properties) on first use.

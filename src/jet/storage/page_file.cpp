@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "jet/storage/commit_order.h"
 
 namespace jet::storage {
 
@@ -27,6 +31,9 @@ Result<std::unique_ptr<PageFile>> PageFile::Wrap(std::unique_ptr<RandomAccessFil
 }
 
 Result<PageRef> PageFile::ReadPage(uint32_t page_number) const {
+    if (!held_.empty()) {
+        if (auto it = held_.find(page_number); it != held_.end()) return PageRef(it->second);
+    }
     if (auto it = cache_.find(page_number); it != cache_.end()) return it->second;
     if (page_number >= page_count_) {
         return Status::Corrupt(
@@ -45,6 +52,17 @@ Status PageFile::WritePage(uint32_t page_number, std::span<const uint8_t, kPageS
     if (page_number > page_count_) {
         return Status::Error(ErrorNumber::kInvalidOperation,
                              "page " + std::to_string(page_number) + " would leave a gap in the file");
+    }
+    if (holding_) {
+        std::shared_ptr<Page>& held = held_[page_number];
+        // A page nobody else still reads is overwritten in place.
+        if (!held || held.use_count() > 1) {
+            held = std::make_shared<Page>();
+            held->number = page_number;
+        }
+        std::copy(bytes.begin(), bytes.end(), held->bytes.begin());
+        if (page_number == page_count_) ++page_count_;
+        return Status::OK();
     }
     JET_RETURN_IF_ERROR(file_->WriteAt(static_cast<uint64_t>(page_number) * kPageSize, bytes));
     if (page_number == page_count_) ++page_count_;
@@ -68,9 +86,44 @@ Status PageFile::Sync() {
 }
 
 Status PageFile::CommitDone() {
+    if (holding_) return Status::OK();  // the transaction completes at WriteHeld
     if (sync_policy_ == SyncPolicy::kEveryCommit) return Sync();
     sync_owed_ = true;
     return Status::OK();
+}
+
+void PageFile::Hold() {
+    holding_ = true;
+    held_base_ = page_count_;
+}
+
+Status PageFile::WriteHeld() {
+    std::vector<std::pair<int64_t, uint32_t>> order;
+    order.reserve(held_.size());
+    for (const auto& [number, page] : held_) order.emplace_back(CommitOrder(number, page->bytes, held_base_), number);
+    std::sort(order.begin(), order.end());
+    holding_ = false;
+    const uint32_t target_count = page_count_;
+    page_count_ = held_base_;
+    Status status;
+    for (const auto& [cls, number] : order) {
+        std::shared_ptr<Page>& page = held_[number];
+        status = file_->WriteAt(static_cast<uint64_t>(number) * kPageSize, page->bytes);
+        if (!status.ok()) break;
+        if (number >= page_count_) page_count_ = number + 1;
+        if (cache_.size() >= kMaxCachedPages) cache_.clear();
+        cache_[number] = std::move(page);
+    }
+    held_.clear();
+    if (!status.ok()) return status;
+    page_count_ = target_count;
+    return order.empty() ? Status::OK() : CommitDone();
+}
+
+void PageFile::DropHeld() {
+    held_.clear();
+    holding_ = false;
+    page_count_ = held_base_;
 }
 
 }  // namespace jet::storage

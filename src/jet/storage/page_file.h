@@ -11,6 +11,11 @@
 // failure can lose the last operations under kOnClose, and the converter writes only into a file it
 // has just made and can make again. Syncing every row costs a disk flush per row: minutes instead of
 // seconds for a project with tens of thousands of texts.
+//
+// Held writes (the engine's transactions): after Hold, every page written stays in memory. Reads
+// through this object see the held pages, the file and its other readers do not; WriteHeld writes
+// them all in the commit order (commit_order.h), so a process killed part-way leaves a readable file,
+// and DropHeld forgets them, leaving the file as it was when Hold was called.
 #pragma once
 
 #include <array>
@@ -61,8 +66,20 @@ class PageFile {
     Status CommitDone();
     void set_sync_policy(SyncPolicy policy) { sync_policy_ = policy; }
     SyncPolicy sync_policy() const { return sync_policy_; }
-    // Forgets cached pages (after the file was changed behind our back, or to bound memory).
+    // Forgets cached pages (after the file was changed behind our back, or to bound memory). Held
+    // pages stay.
     void DropCache() const { cache_.clear(); }
+
+    // Starts holding writes. REQUIRES: !holding().
+    void Hold();
+    bool holding() const { return holding_; }
+    size_t held_page_count() const { return held_.size(); }
+    // Writes the held pages in the commit order, then completes the operation as CommitDone does,
+    // and stops holding. On an I/O error the file holds the pages written before it (each whole,
+    // in the safe order), the rest are dropped and page_count() is the file's length again.
+    Status WriteHeld();
+    // Forgets the held pages and stops holding; page_count() is what it was at Hold.
+    void DropHeld();
 
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
@@ -73,7 +90,11 @@ class PageFile {
     bool writable_;
     SyncPolicy sync_policy_ = SyncPolicy::kOnClose;
     bool sync_owed_ = false;
+    // Pages as read from the file (never a held page).
     mutable std::unordered_map<uint32_t, PageRef> cache_;
+    bool holding_ = false;
+    uint32_t held_base_ = 0;  // page_count_ at Hold
+    std::unordered_map<uint32_t, std::shared_ptr<Page>> held_;
 };
 
 }  // namespace jet::storage

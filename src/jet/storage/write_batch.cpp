@@ -3,34 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "jet/storage/byte_order.h"
+#include "jet/storage/commit_order.h"
 
 namespace jet::storage {
 
-namespace {
-
-// Commit order classes (see the header): lower goes first.
-int WriteOrder(uint32_t page_number, const PageBytes& bytes, uint32_t file_page_count) {
-    if (page_number >= file_page_count) return 0;
-    if (page_number == 1) return 1;
-    switch (bytes[0]) {
-        case kPageTypeData: {
-            uint32_t owner = LoadU32(bytes.data() + data_page::kOwner);
-            return owner == 0 ? 4 : 2;  // owner 0: usage-map holder page
-        }
-        case kPageTypeIndexNode:
-        case kPageTypeIndexLeaf:
-            return 3;
-        case kPageTypeUsageBitmap:
-            return 4;
-        case kPageTypeTableDefinition:
-            return 5;
-        default:
-            return 2;
-    }
-}
-
-}  // namespace
 
 WriteBatch::WriteBatch(PageFile& file) : file_(file), file_page_count_(file.page_count()) {}
 
@@ -65,10 +41,10 @@ uint32_t WriteBatch::Append(PageBytes** bytes) {
 }
 
 Status WriteBatch::Commit() {
-    std::vector<std::pair<int, uint32_t>> order;
+    std::vector<std::pair<int64_t, uint32_t>> order;
     order.reserve(dirty_.size());
     for (const auto& [number, bytes] : dirty_)
-        order.emplace_back(WriteOrder(number, *bytes, file_page_count_), number);
+        order.emplace_back(CommitOrder(number, *bytes, file_page_count_), number);
     std::sort(order.begin(), order.end());
     Status status;
     for (const auto& [cls, number] : order) {

@@ -3,15 +3,10 @@
 // (a changed page is seen as changed), so the steps of an operation build on each other; nothing
 // reaches the file before Commit, so an operation that fails a check part-way changes nothing.
 //
-// Commit writes the pages in an order that keeps the file readable after each single page write
-// (a process killed between two writes leaves at worst unreferenced pages and an older row count):
-//   1. pages appended at the end of the file, in page order (nothing refers to them yet);
-//   2. page 1, the global usage maps (the new pages are no longer free before anything uses them);
-//   3. data and long-value pages (rows, relocation pointers);
-//   4. index pages (entries point only at rows already written);
-//   5. usage-map holder and bitmap pages (the table now owns its new pages);
-//   6. table definitions (row count, AutoNumber, unique-entry counts);
-// then tells the page file the operation is complete (which syncs it under kEveryCommit).
+// Commit writes the pages in the order of commit_order.h, which keeps the file readable after each
+// single page write, then tells the page file the operation is complete (which syncs it under
+// kEveryCommit). While the page file holds its writes (a transaction), Commit hands the pages to it
+// and they reach the file with the rest of the transaction.
 #pragma once
 
 #include <array>

@@ -1,0 +1,58 @@
+// The transactions of DatabaseFile: the page file holds every page written between Begin and Commit,
+// and Rollback (or a commit that failed) brings the in-memory state back to what the file holds.
+#include "jet/engine/database_file.h"
+#include "jet/engine/database_file_impl.h"
+#include "jet/engine/writer_state.h"
+#include "jet/schema/catalog_format.h"
+#include "jet/schema/property_reader.h"
+#include "jet/schema/tdef_reader.h"
+
+namespace jet {
+
+bool DatabaseFile::in_transaction() const { return impl_->file->holding(); }
+
+Status DatabaseFile::BeginTransaction() {
+    if (!impl_->writable) return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only.");
+    if (impl_->file->holding()) return Status::Error(ErrorNumber::kTransactionNested);
+    impl_->file->Hold();
+    return Status::OK();
+}
+
+Status DatabaseFile::CommitTransaction() {
+    if (!impl_->file->holding()) return Status::Error(ErrorNumber::kNoTransaction);
+    Status written = impl_->file->WriteHeld();
+    if (written.ok()) return Status::OK();
+    // Part of the transaction is in the file; what this object keeps must follow the file again.
+    Status reloaded = impl_->Reload();
+    return reloaded.ok() ? written : reloaded;
+}
+
+Status DatabaseFile::RollbackTransaction() {
+    if (!impl_->file->holding()) return Status::Error(ErrorNumber::kNoTransaction);
+    impl_->file->DropHeld();
+    return impl_->Reload();
+}
+
+Status DatabaseFile::Impl::Reload() {
+    if (writer) writer->ForgetAll();
+    JET_RETURN_IF_ERROR(Load());
+    for (auto it = tables.begin(); it != tables.end();) {
+        const CatalogEntry* entry = nullptr;
+        for (const CatalogEntry& e : catalog) {
+            if (e.type == schema::catalog::kTypeTable && e.tdef_page == it->first) entry = &e;
+        }
+        if (entry == nullptr) {
+            it = tables.erase(it);  // made by the dropped changes
+            continue;
+        }
+        JET_ASSIGN_OR_RETURN(schema::TableDefinition t, schema::ReadTableDefinition(*file, entry->tdef_page));
+        t.name = entry->name;
+        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> blob, ReadPropertyBlob(entry->catalog_row));
+        JET_RETURN_IF_ERROR(schema::ApplyColumnProperties(blob, &t));
+        *it->second = std::move(t);
+        ++it;
+    }
+    return Status::OK();
+}
+
+}  // namespace jet
