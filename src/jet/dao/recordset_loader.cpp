@@ -32,13 +32,6 @@ size_t Resolve(const schema::TableDefinition& def, const query::ColumnName& name
     MissingColumn(shown, name.position);
 }
 
-std::vector<Variant> ToVariants(const Row& row, size_t count) {
-    std::vector<Variant> values;
-    values.reserve(count);
-    for (size_t i = 0; i < count; ++i) values.emplace_back(i < row.size() ? row[i] : Value());
-    return values;
-}
-
 }  // namespace
 
 Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::string& table, bool read_only) {
@@ -47,9 +40,11 @@ Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::stri
     auto rs = NewSet(db, def.name);
     rs->read_only = read_only || !file.writable();
     rs->SetColumns(def.columns, rs);
-    const size_t count = def.columns.size();
-    ThrowIfError(file.ScanRows(def, [&](RowId id, const Row& row) {
-        rs->rows.push_back({id, ToVariants(row, count)});
+    rs->keyset = true;
+    rs->table_positions.resize(def.columns.size());
+    std::iota(rs->table_positions.begin(), rs->table_positions.end(), size_t{0});
+    ThrowIfError(file.ScanRowIds(def, [&](RowId id) {
+        rs->ids.push_back(id);
         return true;
     }));
     if (db->transaction != 0) {
@@ -68,7 +63,8 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     auto parsed = query::ParseSelect(sql);
     ThrowIfError(parsed.status());
     const query::SelectStatement& statement = *parsed;
-    TableSnapshot& snapshot = db->snapshots->Get(db->File(), statement.table);
+    std::shared_ptr<TableSnapshot> source = db->snapshots->Get(db->File(), statement.table);
+    TableSnapshot& snapshot = *source;
     const schema::TableDefinition& def = snapshot.definition;
 
     std::vector<size_t> selected;
@@ -93,21 +89,22 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     }
 
     struct Found {
-        const Row* row;
+        uint32_t position;
         std::vector<query::SortValue> sort;
     };
     std::vector<Found> found;
-    auto take = [&](const Row& row) {
+    auto take = [&](uint32_t position) {
         static const Value kNull;
-        Found f{&row, {}};
+        const Row& row = snapshot.rows[position];
+        Found f{position, {}};
         for (const auto& [column, descending] : order)
             f.sort.push_back(query::MakeSortValue(column < row.size() ? row[column] : kNull));
         found.push_back(std::move(f));
     };
     if (where) {
-        for (uint32_t position : snapshot.Matching(*where)) take(snapshot.rows[position]);
+        for (uint32_t position : snapshot.Matching(*where)) take(position);
     } else {
-        for (const Row& row : snapshot.rows) take(row);
+        for (uint32_t position = 0; position < snapshot.rows.size(); ++position) take(position);
     }
     // Rows equal on every ORDER BY column keep their table order.
     std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
@@ -123,13 +120,10 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     std::vector<schema::ColumnDef> columns;
     for (size_t i : selected) columns.push_back(def.columns[i]);
     rs->SetColumns(std::move(columns), rs);
-    rs->rows.reserve(found.size());
-    for (Found& f : found) {
-        std::vector<Variant> values;
-        values.reserve(selected.size());
-        for (size_t i : selected) values.emplace_back(i < f.row->size() ? (*f.row)[i] : Value());
-        rs->rows.push_back({RowId{}, std::move(values)});  // read-only: no row is written back
-    }
+    rs->table_positions = std::move(selected);
+    rs->result_rows.reserve(found.size());
+    for (const Found& f : found) rs->result_rows.push_back(f.position);
+    rs->source = std::move(source);
     return Recordset(rs);
 }
 
