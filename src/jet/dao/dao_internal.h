@@ -75,8 +75,9 @@ struct Recordset::Impl {
     std::vector<Field> fields;                        // one handle per column
     std::unordered_map<std::string, size_t> by_name;  // case-folded name -> position
     // The rows by position. A dynaset keeps each row's id only and reads a row's values from the
-    // file when the row is visited; a query result keeps positions in the table snapshot it was
-    // answered from. Either keeps the last row visited decoded.
+    // file when the row is visited, and so does the result of a query over a big table; other
+    // query results keep positions in the table snapshot they were answered from. Each keeps the
+    // last row visited decoded.
     bool keyset = false;                      // a dynaset
     std::vector<RowId> ids;                   // dynasets
     std::shared_ptr<const TableSnapshot> source;  // query results

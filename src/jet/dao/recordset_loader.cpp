@@ -63,9 +63,13 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     auto parsed = query::ParseSelect(sql);
     ThrowIfError(parsed.status());
     const query::SelectStatement& statement = *parsed;
-    std::shared_ptr<TableSnapshot> source = db->snapshots->Get(db->File(), statement.table);
-    TableSnapshot& snapshot = *source;
-    const schema::TableDefinition& def = snapshot.definition;
+    // A big table is read once for the query and its rows again when visited, instead of being
+    // held in memory whole: the text merge reads each text table this way once per tree.
+    const schema::TableDefinition& current = db->CurrentTable(statement.table);
+    const bool streamed = current.row_count > TableSnapshots::kKeptRows;
+    std::shared_ptr<TableSnapshot> source;
+    if (!streamed) source = db->snapshots->Get(db->File(), statement.table);
+    const schema::TableDefinition& def = streamed ? current : source->definition;
 
     std::vector<size_t> selected;
     if (statement.all_columns) {
@@ -89,22 +93,31 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     }
 
     struct Found {
-        uint32_t position;
+        uint32_t position;  // in the snapshot's rows, or in `ids`
         std::vector<query::SortValue> sort;
     };
     std::vector<Found> found;
-    auto take = [&](uint32_t position) {
+    std::vector<RowId> ids;
+    auto take = [&](uint32_t position, const Row& row) {
         static const Value kNull;
-        const Row& row = snapshot.rows[position];
         Found f{position, {}};
         for (const auto& [column, descending] : order)
             f.sort.push_back(query::MakeSortValue(column < row.size() ? row[column] : kNull));
         found.push_back(std::move(f));
     };
-    if (where) {
-        for (uint32_t position : snapshot.Matching(*where)) take(position);
+    if (streamed) {
+        static const Value kNull;
+        ThrowIfError(db->File().ScanRows(def, [&](RowId id, const Row& row) {
+            if (where && !where->Matches([&row](size_t i) -> const Value& { return i < row.size() ? row[i] : kNull; }))
+                return true;
+            take(static_cast<uint32_t>(ids.size()), row);
+            ids.push_back(id);
+            return true;
+        }));
+    } else if (where) {
+        for (uint32_t position : source->Matching(*where)) take(position, source->rows[position]);
     } else {
-        for (uint32_t position = 0; position < snapshot.rows.size(); ++position) take(position);
+        for (uint32_t position = 0; position < source->rows.size(); ++position) take(position, source->rows[position]);
     }
     // Rows equal on every ORDER BY column keep their table order.
     std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
@@ -121,9 +134,15 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     for (size_t i : selected) columns.push_back(def.columns[i]);
     rs->SetColumns(std::move(columns), rs);
     rs->table_positions = std::move(selected);
-    rs->result_rows.reserve(found.size());
-    for (const Found& f : found) rs->result_rows.push_back(f.position);
-    rs->source = std::move(source);
+    if (streamed) {
+        rs->keyset = true;
+        rs->ids.reserve(found.size());
+        for (const Found& f : found) rs->ids.push_back(ids[f.position]);
+    } else {
+        rs->result_rows.reserve(found.size());
+        for (const Found& f : found) rs->result_rows.push_back(f.position);
+        rs->source = std::move(source);
+    }
     return Recordset(rs);
 }
 

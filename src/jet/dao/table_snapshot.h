@@ -39,6 +39,8 @@ struct TableSnapshot {
 
 class TableSnapshots {
  public:
+    static constexpr size_t kKeptRows = 20000;  // a larger snapshot lives only while a result uses it
+
     // The snapshot of `table` (name as in the catalog), read now when there is none. Error 3078
     // when there is no such table.
     std::shared_ptr<TableSnapshot> Get(DatabaseFile& file, const std::string& table);
@@ -47,7 +49,6 @@ class TableSnapshots {
 
  private:
     static constexpr size_t kKept = 2;         // small snapshots kept, most recently used first
-    static constexpr size_t kKeptRows = 20000;  // larger ones live as long as a result uses them
     std::list<std::pair<std::string, std::shared_ptr<TableSnapshot>>> recent_;
     std::vector<std::pair<std::string, std::weak_ptr<TableSnapshot>>> in_use_;
 };
