@@ -1,7 +1,6 @@
 // The inspection tool as users run it: exit statuses, where messages go, and what each command
 // prints, on a file our writer makes (so the test needs no corpus).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,28 +8,15 @@
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/file_contents.h"
+#include "testlib/ovs_jet_tool.h"
 #include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-Outcome RunTool(const std::string& args, const testlib::TempDir& dir) {
-    std::string tool = testlib::BinaryDir() + "/src/ovs-jet";
-    std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
-    int status = std::system((tool + " " + args + " > '" + out_file + "' 2> '" + err_file + "'").c_str());
-    Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto out = testlib::ReadAll(out_file), err = testlib::ReadAll(err_file);
-    o.out.assign(out.begin(), out.end());
-    o.err.assign(err.begin(), err.end());
-    return o;
-}
+using ovs_jet_test::Outcome;
+using ovs_jet_test::RunTool;
 
 void MakeFonts(const std::string& path) {
     jet::schema::TableDefinition def = jet::write_test::NewTable("TidxFonts")
@@ -71,14 +57,14 @@ TEST(OvsJetTest, CommandsStatusesAndMessages) {
         {"export " + q + " --table", 2, "", "--table needs a table name"},
         {"export " + q + " --bogus", 2, "", "unknown option --bogus"},
         {"check " + q + " " + q, 2, "", "more than one FILE"},
-        {"tables " + q, 0, "TidxFonts\n", ""},
+        {"tables " + q, 0, "TidxFonts  2\n", ""},
         {"tables " + q + " --system", 0, "MSysObjects", ""},
         {"schema " + q + " tidxfonts", 0, "INDEX PrimaryKey (ID) PRIMARY KEY UNIQUE", ""},
         {"schema " + q, 0, "Name  TEXT(100) UnicodeCompression Required=Yes AllowZeroLength=No", ""},
         {"schema " + q + " Missing", 1, "", "no table named 'Missing'"},
         {"export " + q, 0, "[2,\"Arial \\\"10\\\"\"]", ""},  // rows in primary-key order, quotes escaped
         {"export " + q + " --table Missing", 1, "", "no table named 'Missing'"},
-        {"check " + q, 0, "", ""},
+        {"check " + q, 0, ": no problems (", ""},
         {"export '" + dir.File("none.mdb") + "'", 1, "", "3024"},
         {"tables '" + dir.File("stdout.txt") + "'", 1, "", "3343 Unrecognized database format."},
     };

@@ -1,4 +1,6 @@
-// ovs-jet check FILE: one line per problem on stdout; exit status 1 when there is any.
+// ovs-jet check FILE [--quiet]: one line per problem on stdout; exit status 1 when there is any. A
+// sound file ends with one line saying what was checked, so a silent success cannot be mistaken for
+// a tool that did nothing; --quiet leaves that line out for scripts that only read the exit status.
 #include <ostream>
 
 #include "app/ovs_jet/command.h"
@@ -7,19 +9,47 @@
 namespace ovs_jet {
 namespace {
 
+// What the check walked: every table of the catalog (system tables too), its live rows and its
+// index trees.
+std::string CheckedText(jet::DatabaseFile& db) {
+    size_t tables = 0, rows = 0, indexes = 0;
+    for (const jet::CatalogEntry* e : ListTables(db, true)) {
+        auto t = db.Table(e->name);
+        if (!t.ok()) continue;
+        ++tables;
+        indexes += (*t)->real_indexes.size();
+        auto count = db.CountRows(**t);
+        if (count.ok()) rows += *count;
+    }
+    return std::to_string(tables) + " tables, " + std::to_string(rows) + " rows, " + std::to_string(indexes) +
+           " indexes checked";
+}
+
 int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const Command& self = *FindCommand("check");
-    if (args.size() != 1)
-        return UsageError(self, args.empty() ? "no FILE given" : "more than one FILE given", err);
-    if (args[0].rfind("--", 0) == 0) return UsageError(self, "unknown option " + args[0], err);
-    auto db = OpenDatabase(args[0], err);
+    bool quiet = false;
+    std::string path;
+    for (const std::string& a : args) {
+        if (a == "--quiet" || a == "-q") {
+            quiet = true;
+        } else if (a.rfind("--", 0) == 0) {
+            return UsageError(self, "unknown option " + a, err);
+        } else if (path.empty()) {
+            path = a;
+        } else {
+            return UsageError(self, "more than one FILE given", err);
+        }
+    }
+    if (path.empty()) return UsageError(self, "no FILE given", err);
+    auto db = OpenDatabase(path, err);
     if (!db) return 1;
     std::vector<std::string> problems = db->Check();
     for (const std::string& p : problems) out << p << "\n";
     if (!problems.empty()) {
-        err << "ovs-jet check: " << args[0] << ": " << problems.size() << " problem(s)\n";
+        err << "ovs-jet check: " << path << ": " << problems.size() << " problem(s)\n";
         return 1;
     }
+    if (!quiet) out << "ovs-jet check: " << path << ": no problems (" << CheckedText(*db) << ")\n";
     return 0;
 }
 
@@ -27,9 +57,10 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 Command CheckCommand() {
     return Command{
-        "check", "FILE",
-        "check the file's consistency (pages, usage maps, rows, indexes); one line per problem, exit 1 if any",
-        RunCheck};
+        "check", "FILE [--quiet]",
+        "check the file's consistency (pages, usage maps, rows, indexes); one line per problem, exit 1 "
+        "if any; a sound file ends with one line saying what was checked (none with --quiet)",
+        RunCheck, "check Anlage_Single.ovs"};
 }
 
 }  // namespace ovs_jet

@@ -56,10 +56,9 @@ int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream&
 }  // namespace
 
 Command CreateCommand() {
-    return Command{
-        "create", "FILE DUMP.json",
-        "make a new database with the tables, columns, properties, indexes and rows of a canonical dump",
-        RunCreate};
+    return Command{"create", "FILE DUMP.json",
+                   "make a new database with the tables, columns, properties, indexes and rows of a canonical dump",
+                   RunCreate, "create Copy.ovs dump.json"};
 }
 
 }  // namespace ovs_jet

@@ -1,11 +1,14 @@
-// ovs-jet export FILE [--table NAME]... [--system]: the canonical JSON dump on stdout.
+// ovs-jet export FILE [--table NAME]... [--system]: the canonical JSON dump on stdout;
+// ovs-jet export FILE --csv --table NAME: one table as CSV (csv_text.h) on stdout.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/ovs_jet/command.h"
+#include "app/ovs_jet/csv_text.h"
 #include "app/ovs_jet/json_text.h"
 #include "app/ovs_jet/tool_support.h"
 #include "jet/schema/names.h"
@@ -63,17 +66,51 @@ void WriteIndexes(const jet::schema::TableDefinition& t, std::ostream& out) {
     out << "\n      ],\n";
 }
 
+// Every row of the table through `append` into `buffer`, which goes to `out` whenever it has
+// grown large; reports a failed read on `err` and returns false.
+bool StreamRows(jet::DatabaseFile& db, const std::string& path, const jet::schema::TableDefinition& t,
+                const std::function<void(const jet::Row&, std::string*)>& append, std::string& buffer,
+                std::ostream& out, std::ostream& err) {
+    jet::Status s = ExportRows(db, t, [&](const jet::Row& row) {
+        append(row, &buffer);
+        if (buffer.size() > (1 << 16)) {
+            out << buffer;
+            buffer.clear();
+        }
+    });
+    out << buffer;
+    buffer.clear();
+    if (!s.ok()) {
+        err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(s) << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The header and the rows in the order the JSON dump has them (primary key, else scan order).
+int WriteCsv(jet::DatabaseFile& db, const std::string& path, const jet::schema::TableDefinition& t,
+             std::ostream& out, std::ostream& err) {
+    std::vector<std::string> names;
+    for (const auto& c : t.columns) names.push_back(c.name);
+    std::string buffer;
+    AppendCsvHeader(names, &buffer);
+    if (!StreamRows(db, path, t, AppendCsvRow, buffer, out, err)) return 1;
+    return out.good() ? 0 : 1;
+}
+
 int RunExport(const Command& self, const std::vector<std::string>& args, std::ostream& out,
               std::ostream& err) {
     std::string path;
     std::vector<std::string> only;
-    bool with_system = false;
+    bool with_system = false, csv = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--table") {
             if (i + 1 == args.size()) return UsageError(self, "--table needs a table name", err);
             only.push_back(args[++i]);
         } else if (args[i] == "--system") {
             with_system = true;
+        } else if (args[i] == "--csv") {
+            csv = true;
         } else if (args[i].rfind("--", 0) == 0) {
             return UsageError(self, "unknown option " + args[i], err);
         } else if (path.empty()) {
@@ -83,6 +120,8 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
         }
     }
     if (path.empty()) return UsageError(self, "no FILE given", err);
+    if (csv && only.size() != 1)
+        return UsageError(self, "--csv writes one table: give exactly one --table", err);
     auto db = OpenDatabase(path, err);
     if (!db) return 1;
 
@@ -101,6 +140,15 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
             chosen.push_back(found);
         }
         tables = chosen;
+    }
+    if (csv) {
+        auto table = db->Table(tables[0]->name);
+        if (!table.ok()) {
+            err << "ovs-jet export: " << path << ": table " << tables[0]->name << ": "
+                << ErrorText(table.status()) << "\n";
+            return 1;
+        }
+        return WriteCsv(*db, path, **table, out, err);
     }
 
     std::string file_name =
@@ -129,23 +177,15 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
         out << "      \"rows\": [";
         std::string buffer;
         size_t written = 0;
-        jet::Status s = ExportRows(*db, t, [&](const jet::Row& row) {
-            buffer += written++ == 0 ? "\n        [" : ",\n        [";
+        auto append = [&written](const jet::Row& row, std::string* text) {
+            *text += written++ == 0 ? "\n        [" : ",\n        [";
             for (size_t k = 0; k < row.size(); ++k) {
-                if (k) buffer += ',';
-                AppendJsonValue(row[k], &buffer);
+                if (k) *text += ',';
+                AppendJsonValue(row[k], text);
             }
-            buffer += ']';
-            if (buffer.size() > (1 << 16)) {
-                out << buffer;
-                buffer.clear();
-            }
-        });
-        out << buffer;
-        if (!s.ok()) {
-            err << "ovs-jet export: " << path << ": table " << t.name << ": " << ErrorText(s) << "\n";
-            return 1;
-        }
+            *text += ']';
+        };
+        if (!StreamRows(*db, path, t, append, buffer, out, err)) return 1;
         out << "\n      ]\n    }";
     }
     out << "\n  ]\n}\n";
@@ -155,8 +195,11 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
 Command MakeExport() {
     Command c;
     c.name = "export";
-    c.usage = "FILE [--table NAME]... [--system]";
-    c.summary = "write the tables' schema and rows as canonical JSON on stdout (user tables unless --system)";
+    c.usage = "FILE [--table NAME]... [--system] | FILE --csv --table NAME";
+    c.summary =
+        "write the tables' schema and rows as canonical JSON on stdout (user tables unless --system); "
+        "with --csv one table as CSV (header line, text quoted, ISO dates, Null empty)";
+    c.example = "export Anlage_Single.ovs --csv --table TidxTexts > texts.csv";
     c.run = [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
         return RunExport(*FindCommand("export"), args, out, err);
     };

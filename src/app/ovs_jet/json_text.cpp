@@ -21,18 +21,10 @@ void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
     *y = yy + (*m <= 2 ? 1 : 0);
 }
 
-// The shortest text that reads back as the same value: `digits` is 9 for a Single, 17 for a Double.
+// A JSON number, or a string for the non-finite ones JSON has no number for.
 std::string Number(double v, int digits) {
-    if (std::isnan(v)) return "\"NaN\"";
-    if (std::isinf(v)) return v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-    char buf[40];
-    for (int precision = digits == 9 ? 6 : 15; precision <= digits; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-        bool same =
-            digits == 9 ? std::strtof(buf, nullptr) == static_cast<float>(v) : std::strtod(buf, nullptr) == v;
-        if (same) break;
-    }
-    return buf;
+    std::string text = RealText(v, digits);
+    return std::isfinite(v) ? text : "\"" + text + "\"";
 }
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
@@ -49,6 +41,19 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+std::string RealText(double v, int digits) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    char buf[40];
+    for (int precision = digits == 9 ? 6 : 15; precision <= digits; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+        bool same =
+            digits == 9 ? std::strtof(buf, nullptr) == static_cast<float>(v) : std::strtod(buf, nullptr) == v;
+        if (same) break;
+    }
+    return buf;
+}
 
 void AppendJsonString(const std::string& text, std::string* out) {
     out->push_back('"');
@@ -163,6 +168,12 @@ std::string GuidText(const std::vector<uint8_t>& g) {
     return buf;
 }
 
+void AppendInteger(int64_t value, std::string* out) {
+    char buf[24];
+    int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
+    out->append(buf, static_cast<size_t>(n));
+}
+
 void AppendJsonValue(const jet::Value& v, std::string* out) {
     using Kind = jet::Value::Kind;
     switch (v.kind()) {
@@ -171,12 +182,9 @@ void AppendJsonValue(const jet::Value& v, std::string* out) {
             return;
         case Kind::kByte:
         case Kind::kInteger:
-        case Kind::kLong: {
-            char buf[24];
-            int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v.integer()));
-            out->append(buf, static_cast<size_t>(n));
+        case Kind::kLong:
+            AppendInteger(v.integer(), out);
             return;
-        }
         default:
             *out += JsonValue(v);
     }

@@ -20,12 +20,17 @@ std::string JsonValue(const jet::Value& value);
 // The same, appended to `out` (the export's hot path: no temporaries for text and integers).
 void AppendJsonValue(const jet::Value& value, std::string* out);
 void AppendJsonString(const std::string& text, std::string* out);
+// An integer in decimal, appended (shared by the JSON and CSV forms).
+void AppendInteger(int64_t value, std::string* out);
 // The dump's type name for a column type ("LONG", "TEXT", ...).
 std::string TypeName(jet::ColumnType type);
 
 // Text forms shared with the schema listing.
 std::string CurrencyText(int64_t ten_thousandths);
 std::string DecimalText(const jet::Decimal& d);
+// The shortest decimal text that reads back as the same number: `digits` is 9 for a Single, 17 for
+// a Double. Non-finite numbers are "NaN", "Infinity" and "-Infinity" (unquoted here).
+std::string RealText(double v, int digits);
 // "" for days no calendar date can show (non-finite or far beyond year 9999).
 std::string DateTimeText(double ole_days);
 std::string GuidText(const std::vector<uint8_t>& bytes);

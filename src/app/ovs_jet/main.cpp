@@ -14,6 +14,7 @@ void PrintHelp(std::ostream& out) {
            "commands:\n";
     for (const ovs_jet::Command* c : ovs_jet::Commands()) {
         out << "  " << c->name << " " << c->usage << "\n      " << c->summary << "\n";
+        if (!c->example.empty()) out << "      e.g. ovs-jet " << c->example << "\n";
     }
     out << "\nexit status: 0 success, 1 failure or problems found, 2 bad usage\n";
 }
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::cout << "usage: ovs-jet " << command->name << " " << command->usage << "\n"
                       << command->summary << "\n";
+            if (!command->example.empty()) std::cout << "e.g. ovs-jet " << command->example << "\n";
             return 0;
         }
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 
+#include "app/ovs_jet/json_text.h"
 #include "jet/schema/names.h"
 #include "jet/schema/property_reader.h"
 #include "jet/storage/utf16.h"
@@ -43,6 +44,51 @@ int CompareValues(const jet::Value& a, const jet::Value& b) {
 }  // namespace
 
 std::string ErrorText(const jet::Status& status) { return status.ToString(); }
+
+size_t DisplayWidth(const std::string& utf8) {
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation byte
+    }));
+}
+
+std::string ColumnText(const jet::schema::ColumnDef& c) {
+    std::string s = TypeName(c.type);
+    if (c.type == jet::ColumnType::kText || c.type == jet::ColumnType::kBinary)
+        s += "(" + std::to_string(c.size()) + ")";
+    if (c.type == jet::ColumnType::kNumeric) {
+        s += "(" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")";
+    }
+    if ((c.flags & 0x04) != 0) s += " AutoNumber";
+    if (c.is_auto_guid()) s += " AutoNumber(GUID)";
+    if (c.compressible()) s += " UnicodeCompression";
+    const auto& p = c.properties;
+    if (p.required) s += std::string(" Required=") + (*p.required ? "Yes" : "No");
+    if (p.allow_zero_length) s += std::string(" AllowZeroLength=") + (*p.allow_zero_length ? "Yes" : "No");
+    // An empty expression printed bare ("DefaultValue=") reads like a cut-off line.
+    if (p.default_value) s += " DefaultValue=" + (p.default_value->empty() ? "\"\"" : *p.default_value);
+    return s;
+}
+
+std::string IndexText(const jet::schema::TableDefinition& t, const jet::schema::LogicalIndexDef& l) {
+    std::string s = "(";
+    const jet::schema::RealIndexDef* r = nullptr;
+    for (const auto& real : t.real_indexes) {
+        if (real.number == l.real_index) r = &real;
+    }
+    if (r == nullptr) return "(no index data)";
+    for (size_t k = 0; k < r->columns.size(); ++k) {
+        const auto* c = t.FindColumnById(r->columns[k].column_id);
+        s += (k ? ", " : "") + (c ? c->name : "#" + std::to_string(r->columns[k].column_id)) +
+             (r->columns[k].ascending ? "" : " DESC");
+    }
+    s += ")";
+    if (l.primary_key()) s += " PRIMARY KEY";
+    if (r->unique()) s += " UNIQUE";
+    if (r->ignore_nulls()) s += " IGNORE NULLS";
+    if (r->required()) s += " REQUIRED";
+    if (l.foreign_key()) s += " FOREIGN KEY";
+    return s;
+}
 
 std::unique_ptr<jet::DatabaseFile> OpenDatabase(const std::string& path, std::ostream& err) {
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);

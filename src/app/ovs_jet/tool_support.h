@@ -30,6 +30,15 @@ const jet::schema::LogicalIndexDef* PrimaryKey(const jet::schema::TableDefinitio
 jet::Status ExportRows(jet::DatabaseFile& db, const jet::schema::TableDefinition& table,
                        const std::function<void(const jet::Row&)>& emit);
 
+// Characters of a UTF-8 text as a terminal lines them up (one per code point), for aligned columns.
+size_t DisplayWidth(const std::string& utf8);
+
+// A column's type, size and properties as the schema listing shows them: "TEXT(50)
+// UnicodeCompression AllowZeroLength=Yes DefaultValue=\"\"" (no name).
+std::string ColumnText(const jet::schema::ColumnDef& column);
+// A logical index's columns and kind: "(Section, Entry DESC) UNIQUE" (no name).
+std::string IndexText(const jet::schema::TableDefinition& table, const jet::schema::LogicalIndexDef& index);
+
 // The error line for a failed engine call.
 std::string ErrorText(const jet::Status& status);
 
