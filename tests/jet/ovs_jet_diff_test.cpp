@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "testlib/ovs_jet_tool.h"
@@ -174,6 +175,25 @@ TEST(OvsJetDiffTest, EqualFilesAndTheExitStatuses) {
         EXPECT_EQ(o.out, c.out);
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
     }
+}
+
+// Access-made files, every column type and tables without a key among them: a file read twice is
+// equal to itself, row for row, duplicates included.
+TEST(OvsJetDiffTest, CorpusFilesEqualThemselves) {
+    std::string corpus = testlib::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
+    testlib::TempDir dir;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".mdb") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        std::string q = Quoted(entry.path().string());
+        auto o = RunTool("diff " + q + " " + q, dir);
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find(" are equal ("), std::string::npos) << o.out;
+    }
+    EXPECT_GT(files, 0u);
 }
 
 }  // namespace
