@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
 #include "testlib/write_test_tables.h"
 
@@ -75,9 +76,13 @@ TEST(OvsJetDiffTest, ReportsEveryKindOfChange) {
     testlib::TempDir dir;
     std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
     MakePair(a, b);
+    auto bytes_a = testlib::ReadAll(a), bytes_b = testlib::ReadAll(b);
     auto o = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err, "");
+    // Comparing reads only.
+    EXPECT_EQ(testlib::ReadAll(a), bytes_a);
+    EXPECT_EQ(testlib::ReadAll(b), bytes_b);
     EXPECT_EQ(o.out,
               // duplicates count: one of A's two x is gone, B has one y more and a z
               "table TBag: rows 2 added, 1 removed, 0 changed (matched by every column)\n"
