@@ -31,7 +31,7 @@ struct CatalogEntry {
     uint32_t tdef_page = 0;
     int16_t type = 0;      // 1 local table, 5 query, 6 linked table, ...
     int32_t flags = 0;     // schema::catalog::kFlag* (system, hidden)
-    bool system = false;   // a system object (either system flag) or named MSys* / ~*; hidden ones are not
+    bool system = false;   // a system object (either system flag) or named MSys*; "~" names and hidden ones are not
     int32_t id = 0;        // MSysObjects.Id as stored (for tables: the TDEF page in the low 24 bits)
     int32_t parent_id = 0; // MSysObjects.ParentId (0x0F000001 for tables)
     RowId catalog_row;     // the object's row in MSysObjects (its LvProp holds the property blob)
@@ -106,6 +106,11 @@ class DatabaseFile {
     Status Flush();
     // Syncs after every write method instead (for callers that want each row durable on its own).
     void SetSyncEveryWrite(bool every_write);
+
+    // What the engine found and settled in this file, one line each: AutoNumber counters that were
+    // behind their table's highest number, inserts a killed writer left without index entries
+    // (settled when the file is opened for writing).
+    const std::vector<std::string>& Notes() const;
 
     const std::string& path() const;
     bool writable() const;

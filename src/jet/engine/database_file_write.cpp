@@ -95,6 +95,7 @@ static schema::TableDefinition* MutableTable(DatabaseFile::Impl& impl, const sch
 Result<int32_t> DatabaseFile::NextAutoNumber(const schema::TableDefinition& table) {
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
+    JET_RETURN_IF_ERROR(impl_->RaiseStaleCounter(*t));
     int64_t next = static_cast<int64_t>(t->last_auto_number) + t->auto_number_increment;
     if (next > INT32_MAX || next < INT32_MIN) {
         return Status::WithDescription(ErrorNumber::kInvalidOperation, "The AutoNumber range is used up.",
@@ -109,6 +110,7 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
     if (!impl_->writable) return ReadOnly();
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
+    JET_RETURN_IF_ERROR(impl_->RaiseStaleCounter(*t));
     CounterGuard guard(State(*impl_));
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
