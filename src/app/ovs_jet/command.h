@@ -29,6 +29,7 @@ const Command* FindCommand(const std::string& name);
 Command AddColumnCommand();
 Command CheckCommand();
 Command CreateCommand();
+Command DiffCommand();
 Command ExportCommand();
 Command ImportCommand();
 Command SchemaCommand();
