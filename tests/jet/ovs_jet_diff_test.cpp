@@ -8,6 +8,7 @@
 
 #include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
+#include "testlib/run_process.h"
 #include "testlib/write_test_tables.h"
 
 namespace {
@@ -140,13 +141,15 @@ TEST(OvsJetDiffTest, JsonNamesEveryValue) {
     auto all = RunTool("diff --json " + Quoted(a) + " " + Quoted(b), dir);
     std::string json = dir.File("diff.json");
     std::ofstream(json) << all.out;
-    EXPECT_EQ(
-        std::system(
-            ("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert len(d[\"tables\"]) == 5' " +
-             Quoted(json))
-                .c_str()),
-        0)
-        << all.out;
+    if (testlib::CanRunHostScripts()) {
+        EXPECT_EQ(
+            std::system(
+                ("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert len(d[\"tables\"]) == 5' " +
+                 Quoted(json))
+                    .c_str()),
+            0)
+            << all.out;
+    }
 }
 
 TEST(OvsJetDiffTest, EqualFilesAndTheExitStatuses) {
