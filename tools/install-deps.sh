@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
-          qt6-base-dev xvfb xauth fonts-dejavu-core mdbtools python3 ca-certificates)
+          qt6-base-dev xvfb xauth fonts-dejavu-core mdbtools python3 ca-certificates clang-format-14)
 # node and npm may come from elsewhere than Debian (their packages then conflict): take what is there.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

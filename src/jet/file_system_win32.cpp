@@ -5,11 +5,16 @@
 // Jet process nor a second converter can change pages under us; and it is refused with kFileInUse
 // when another process has it open for writing already, or holds its lock file "<name>.ldb" open
 // (Jet keeps that file open for as long as any of its users has the database open; a lock file left
-// behind by a crash opens exclusively and is harmless).
+// behind by a crash opens exclusively and is harmless). Within this process a database may be open
+// several times, as the engine's callers open it shared: every writable open of one path uses the
+// same handle.
 #include "jet/file_system.h"
 
 #include <windows.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace jet {
@@ -23,18 +28,18 @@ std::wstring Widen(const std::string& utf8) {
     return wide;
 }
 
-// Long absolute paths take the "\\?\" form, which also turns off the parsing that would drop
-// trailing dots and blanks; it needs backslashes.
+// Long paths take the "\\?\" form, which needs a full path with backslashes only (it turns off the
+// parsing that would do that); the API resolves anything shorter itself.
 std::wstring NativePath(const std::string& path) {
     std::wstring wide = Widen(path);
-    if (wide.size() < MAX_PATH - 12) return wide;
-    for (wchar_t& c : wide) {
-        if (c == L'/') c = L'\\';
-    }
-    if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-    if (wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\') return L"\\\\?\\" + wide;
-    if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
-    return wide;
+    if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return wide;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
 }
 
 std::string SystemMessage(DWORD code) {
@@ -82,10 +87,34 @@ bool LockFileHeld(const std::string& path) {
     return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
 }
 
+// An open handle, closed with its last user.
+class Handle {
+ public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() { CloseHandle(h_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+
+ private:
+    HANDLE h_;
+};
+
+// The key of a path for the writers' table: full path, upper case (names on Windows ignore case).
+std::wstring HandleKey(const std::wstring& native) {
+    DWORD n = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(native.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    if (full.empty()) full = native;
+    CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    return full;
+}
+
 class Win32File final : public RandomAccessFile {
  public:
-    Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
-    ~Win32File() override { CloseHandle(handle_); }
+    Win32File(std::shared_ptr<Handle> handle, std::string path)
+        : owner_(std::move(handle)), handle_(owner_->get()), path_(std::move(path)) {}
 
     Result<uint64_t> Size() const override {
         LARGE_INTEGER size;
@@ -139,6 +168,7 @@ class Win32File final : public RandomAccessFile {
     }
     static DWORD Chunk(size_t left) { return static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30)); }
 
+    std::shared_ptr<Handle> owner_;
     HANDLE handle_;
     std::string path_;
 };
@@ -168,6 +198,18 @@ class Win32FileSystem final : public FileSystem {
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             return Status::Error(ErrorNumber::kCannotOpenFile, path + " is a directory");
         }
+        std::unique_lock<std::mutex> lock(writers_mutex_, std::defer_lock);
+        std::wstring key;
+        if (mode != OpenMode::kReadOnly) {
+            key = HandleKey(native);
+            lock.lock();
+            auto it = writers_.find(key);
+            if (mode == OpenMode::kReadWrite && it != writers_.end()) {
+                if (std::shared_ptr<Handle> open = it->second.lock()) {
+                    return std::unique_ptr<RandomAccessFile>(new Win32File(std::move(open), path));
+                }
+            }
+        }
         HANDLE h = CreateFileW(native.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD err = GetLastError();
@@ -182,7 +224,12 @@ class Win32FileSystem final : public FileSystem {
             }
             return Status::Error(ErrorNumber::kCannotOpenFile, ErrorText("cannot open", path, err));
         }
-        return std::unique_ptr<RandomAccessFile>(new Win32File(h, path));
+        auto handle = std::make_shared<Handle>(h);
+        if (mode != OpenMode::kReadOnly) {
+            std::erase_if(writers_, [](const auto& entry) { return entry.second.expired(); });
+            writers_[key] = handle;
+        }
+        return std::unique_ptr<RandomAccessFile>(new Win32File(std::move(handle), path));
     }
 
     bool Exists(const std::string& path) override {
@@ -214,6 +261,10 @@ class Win32FileSystem final : public FileSystem {
         }
         return Status::OK();
     }
+
+ private:
+    std::mutex writers_mutex_;
+    std::map<std::wstring, std::weak_ptr<Handle>> writers_;
 };
 
 }  // namespace

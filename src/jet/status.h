@@ -18,8 +18,8 @@ enum class ErrorNumber : int32_t {
     kTypeMismatch = 13,
     kPermissionDenied = 70,
     kInvalidUseOfNull = 94,
-    kFieldTooSmall = 3163,
-    kFieldNotUpdatable = 3164,    // "Field cannot be updated." (AutoNumber columns)        // "The field is too small to accept the amount of data you attempted to add."
+    kFieldTooSmall = 3163,        // "The field is too small to accept the amount of data you attempted to add."
+    kFieldNotUpdatable = 3164,    // "Field cannot be updated." (AutoNumber columns)
     kUpdateWithoutAddNew = 3020,  // "Update or CancelUpdate without AddNew or Edit."
     kNoCurrentRecord = 3021,
     kDuplicateKey = 3022,

@@ -18,7 +18,8 @@ TempDir::TempDir() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path candidate = base / ("t-" + std::to_string(random() % 1000000000u));
         if (fs::create_directory(candidate)) {
-            path_ = candidate.string();
+            // Forward slashes on every platform: test texts that contain the path need no escaping.
+            path_ = candidate.generic_string();
             return;
         }
     }

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
         case ovs_convert::Options::Mode::kHelp:
             std::fputs(ovs_convert::Usage().c_str(), stdout);
             return 0;
+        case ovs_convert::Options::Mode::kVersion:
+            std::printf("ovs-convert %s\n", OVS_VERSION);
+            return 0;
         case ovs_convert::Options::Mode::kBatch:
             ovs_convert::ApplyEnvironment(options);
             return ovs_convert::RunBatch(options);

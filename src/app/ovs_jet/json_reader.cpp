@@ -206,6 +206,8 @@ class Parser {
 
 }  // namespace
 
+JsonNode::JsonNode() = default;
+
 const JsonNode* JsonNode::Find(const std::string& name) const {
     for (const auto& [k, v] : members) {
         if (k == name) return &v;

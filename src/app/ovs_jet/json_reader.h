@@ -12,6 +12,9 @@ namespace ovs_jet {
 
 struct JsonNode {
     enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
+    // Defined where JsonNode is complete: `members` holds pairs of JsonNode, which clang's standard
+    // library checks for completeness when the constructor is made inline.
+    JsonNode();
     Kind kind = Kind::kNull;
     bool boolean = false;
     std::string text;             // the number as written, or the string's UTF-8 value

@@ -48,7 +48,10 @@ Result<std::unique_ptr<DatabaseFile>> DatabaseFile::Open(FileSystem& fs, const s
     impl->writable = writable;
     JET_ASSIGN_OR_RETURN(impl->file, storage::PageFile::Wrap(std::move(raw), writable));
     JET_RETURN_IF_ERROR(impl->Load());
-    return std::unique_ptr<DatabaseFile>(new DatabaseFile(std::move(impl)));
+    Impl& opened = *impl;
+    std::unique_ptr<DatabaseFile> db(new DatabaseFile(std::move(impl)));
+    if (writable) JET_RETURN_IF_ERROR(opened.SettleUnfinishedInserts(*db));
+    return db;
 }
 
 Status DatabaseFile::Impl::Load() {
@@ -93,8 +96,9 @@ Status DatabaseFile::Impl::Load() {
         e.flags = static_cast<int32_t>(integer(4));
         e.catalog_row = raw.id;
         if (e.type == schema::catalog::kTypeTable) e.tdef_page = static_cast<uint32_t>(e.id) & 0x00FFFFFF;
-        e.system =
-            (e.flags & schema::catalog::kAnySystemFlag) != 0 || StartsWith(e.name, "MSys") || StartsWith(e.name, "~");
+        // A table named "~..." without a system flag is a user table, as Access lists it and as the
+        // other readers take it (Access's temporary "~TMP" objects carry the flags themselves).
+        e.system = (e.flags & schema::catalog::kAnySystemFlag) != 0 || StartsWith(e.name, "MSys");
         catalog.push_back(std::move(e));
         return true;
     }));
@@ -157,6 +161,10 @@ Status DatabaseFile::ScanRows(const schema::TableDefinition& table,
     return failed;
 }
 
+Status DatabaseFile::ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit) {
+    return rows::ScanTableRows(*impl_->file, table, [&](const rows::RawRow& raw) { return visit(raw.id); });
+}
+
 Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id) {
     JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
     rows::RowReader reader(*impl_->file, table);
@@ -182,6 +190,7 @@ Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table,
     return tree.ForEachEntry([&visit](const index::IndexEntry& e) { return visit(e.row); });
 }
 
+const std::vector<std::string>& DatabaseFile::Notes() const { return impl_->notes; }
 const std::string& DatabaseFile::path() const { return impl_->path; }
 bool DatabaseFile::writable() const { return impl_->writable; }
 

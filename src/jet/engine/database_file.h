@@ -31,7 +31,7 @@ struct CatalogEntry {
     uint32_t tdef_page = 0;
     int16_t type = 0;      // 1 local table, 5 query, 6 linked table, ...
     int32_t flags = 0;     // schema::catalog::kFlag* (system, hidden)
-    bool system = false;   // a system object (either system flag) or named MSys* / ~*; hidden ones are not
+    bool system = false;   // a system object (either system flag) or named MSys*; "~" names and hidden ones are not
     int32_t id = 0;        // MSysObjects.Id as stored (for tables: the TDEF page in the low 24 bits)
     int32_t parent_id = 0; // MSysObjects.ParentId (0x0F000001 for tables)
     RowId catalog_row;     // the object's row in MSysObjects (its LvProp holds the property blob)
@@ -60,6 +60,8 @@ class DatabaseFile {
     // `visit` returns false to stop early.
     Status ScanRows(const schema::TableDefinition& table,
                     const std::function<bool(RowId, const Row&)>& visit);
+    // The row ids of every live row, in the same order, without decoding the rows.
+    Status ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit);
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
     // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
     Result<size_t> CountRows(const schema::TableDefinition& table);
@@ -97,7 +99,20 @@ class DatabaseFile {
     Status RollbackTransaction();
     bool in_transaction() const;
 
-    // Consistency check for the inspection tool: one line per problem, empty when none.
+    // What the consistency check found, one line each.
+    struct CheckReport {
+        // Damage: a file cut short, a catalog that cannot be read, maps, rows or indexes that
+        // disagree. A cut-off file or an unreadable catalog is the one line (the rest follows from it).
+        std::vector<std::string> problems;
+        // Harmless findings every reader passes over: pages Access leaked (rows no map lists), map
+        // pointers that name no page (0xFFFFFF).
+        std::vector<std::string> notes;
+        // Checks that could not be made (index keys the engine cannot compute, ...).
+        std::vector<std::string> not_checked;
+    };
+    // Consistency check for the inspection tool.
+    CheckReport CheckFile();
+    // The problems of CheckFile alone: empty when the file is sound.
     std::vector<std::string> Check();
 
     // Puts every write made so far on stable storage. Writes reach the file (and every other reader)
@@ -106,6 +121,11 @@ class DatabaseFile {
     Status Flush();
     // Syncs after every write method instead (for callers that want each row durable on its own).
     void SetSyncEveryWrite(bool every_write);
+
+    // What the engine found and settled in this file, one line each: AutoNumber counters that were
+    // behind their table's highest number, inserts a killed writer left without index entries
+    // (settled when the file is opened for writing).
+    const std::vector<std::string>& Notes() const;
 
     const std::string& path() const;
     bool writable() const;

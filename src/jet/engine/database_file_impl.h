@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -37,6 +38,10 @@ struct DatabaseFile::Impl {
     // The write side's state kept between write operations (each table's index trees with the pages
     // they decoded), made by the first write.
     std::shared_ptr<engine::WriterState> writer;
+    // Tables whose AutoNumber counter was compared with their highest number in this session.
+    std::set<uint32_t> counters_checked;
+    // What opening and writing found and settled (DatabaseFile::Notes).
+    std::vector<std::string> notes;
 
     // Reads page 0, MSysObjects and the catalog. Called by Open (and by Create after writing). An
     // MSysObjects definition read before is updated in place.
@@ -49,9 +54,21 @@ struct DatabaseFile::Impl {
     const CatalogEntry* FindTable(const std::string& name) const;
     // The definition of a catalog entry's table, read (with its column properties) on first use.
     Result<schema::TableDefinition*> LoadTable(const CatalogEntry& entry);
+    // Once per table and session, before its first AutoNumber is handed out: a counter behind the
+    // table's highest number is raised to it (and noted), so no number the table holds comes again.
+    Status RaiseStaleCounter(schema::TableDefinition& t);
+    // On opening for writing: rows that an insert cut off before its index entries were written get
+    // those entries (and the counter moves past their numbers); each is noted. A table whose rows or
+    // indexes cannot be read is left alone.
+    Status SettleUnfinishedInserts(DatabaseFile& db);
     // The property blob (MSysObjects.LvProp) of a catalog row; empty when it has none.
     Result<std::vector<uint8_t>> ReadPropertyBlob(RowId catalog_row);
 };
+
+// Pages the file can use again: marked free in the global map, inside the file, and named by no
+// table (definitions, usage maps and their holder pages, data, index and long-value pages) and no
+// usage bitmap page. When any table cannot be read, none (the file then only grows).
+Result<std::set<uint32_t>> FindReusablePages(DatabaseFile::Impl& impl);
 
 // The index checks of Check() for one table: one line per problem, given every live row.
 std::vector<std::string> CheckIndexes(DatabaseFile::Impl& impl, const schema::TableDefinition& table,

@@ -97,7 +97,9 @@ void AppendFoldCase(std::string_view utf8, std::string& out) {
         }
         const size_t from = i;
         const char32_t c = Decode(utf8, i);
-        const char32_t f = FoldChar(c);
+        // A byte that starts no valid sequence is kept as it is: folded as Latin-1 it would grow
+        // to two bytes and run past the room made for the text.
+        const char32_t f = i - from == 1 ? c : FoldChar(c);
         if (f == c) {
             for (size_t k = from; k < i; ++k) *w++ = utf8[k];  // unchanged, including undecodable bytes
         } else {

@@ -35,4 +35,6 @@ int64_t CommitOrder(uint32_t page_number, std::span<const uint8_t, kPageSize> by
     return (int64_t{cls} << 32) + within;
 }
 
+int64_t EarlyCommitOrder(uint32_t page_number) { return (int64_t{1} << 32) + 1 + int64_t{page_number}; }
+
 }  // namespace jet::storage

@@ -7,7 +7,6 @@
 
 namespace jet::storage {
 
-
 WriteBatch::WriteBatch(PageFile& file) : file_(file), file_page_count_(file.page_count()) {}
 
 Result<const PageBytes*> WriteBatch::Read(uint32_t page_number) {
@@ -40,11 +39,21 @@ uint32_t WriteBatch::Append(PageBytes** bytes) {
     return number;
 }
 
+void WriteBatch::AllowEarly(uint32_t page_number, EarlyTest early) {
+    early_[page_number] = std::move(early);
+}
+
 Status WriteBatch::Commit() {
     std::vector<std::pair<int64_t, uint32_t>> order;
     order.reserve(dirty_.size());
-    for (const auto& [number, bytes] : dirty_)
-        order.emplace_back(CommitOrder(number, *bytes, file_page_count_), number);
+    for (const auto& [number, bytes] : dirty_) {
+        int64_t key = CommitOrder(number, *bytes, file_page_count_);
+        if (auto e = early_.find(number); e != early_.end() && number < file_page_count_) {
+            auto stored = file_.ReadPage(number);
+            if (stored.ok() && e->second((*stored)->bytes, *bytes)) key = EarlyCommitOrder(number);
+        }
+        order.emplace_back(key, number);
+    }
     std::sort(order.begin(), order.end());
     Status status;
     for (const auto& [cls, number] : order) {
@@ -58,6 +67,7 @@ Status WriteBatch::Commit() {
 
 void WriteBatch::Discard() {
     dirty_.clear();
+    early_.clear();
     held_.clear();
     file_page_count_ = file_.page_count();
     appended_ = 0;

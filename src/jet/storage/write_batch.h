@@ -5,12 +5,16 @@
 //
 // Commit writes the pages in the order of commit_order.h, which keeps the file readable after each
 // single page write, then tells the page file the operation is complete (which syncs it under
-// kEveryCommit). While the page file holds its writes (a transaction), Commit hands the pages to it
+// kEveryCommit). A page AllowEarly lets go first is written right after page 1: a table definition
+// whose counters alone changed, so that a raised AutoNumber counter is in the file before the row
+// that took the number, and a row cut off after its data pages never has its number handed out
+// again. While the page file holds its writes (a transaction), Commit hands the pages to it
 // and they reach the file with the rest of the transaction.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -39,6 +43,11 @@ class WriteBatch {
     // The caller marks it used in the global map (PageAllocator does both).
     uint32_t Append(PageBytes** bytes);
 
+    // Lets the change of a page already in the file go out early (right after page 1) when, at
+    // Commit, `early(stored, changed)` holds for the file's bytes and the batch's.
+    using EarlyTest = std::function<bool(const PageBytes& stored, const PageBytes& changed)>;
+    void AllowEarly(uint32_t page_number, EarlyTest early);
+
     bool empty() const { return dirty_.empty(); }
     bool Changed(uint32_t page_number) const { return dirty_.count(page_number) != 0; }
     // Writes every changed page in the order above, then completes the operation (PageFile::CommitDone). The
@@ -54,6 +63,7 @@ class WriteBatch {
     size_t appended_ = 0;
     std::map<uint32_t, std::unique_ptr<PageBytes>> dirty_;
     std::map<uint32_t, PageRef> held_;  // pages read, kept alive for the pointers handed out
+    std::map<uint32_t, EarlyTest> early_;
 };
 
 }  // namespace jet::storage

@@ -201,21 +201,18 @@ bool IsHive(const std::string& key) {
 }  // namespace
 
 std::string RegFile::NormalKey(const std::string& key) {
+    // Blanks and backslashes at the ends go together, however they alternate ("a\b \"): the key
+    // line written for a key must read back as that same key.
+    auto edge = [](char c) { return c == ' ' || c == '\t' || c == '\\'; };
+    size_t begin = 0;
+    size_t end = key.size();
+    while (begin < end && edge(key[begin])) ++begin;
+    while (end > begin && edge(key[end - 1])) --end;
     std::string out;
-    std::string part;
-    auto flush = [&] {
-        if (part.empty()) return;
-        if (!out.empty()) out += '\\';
-        out += part;
-        part.clear();
-    };
-    for (char c : Trim(key)) {
-        if (c == '\\')
-            flush();
-        else
-            part += c;
+    for (size_t i = begin; i < end; ++i) {
+        if (key[i] == '\\' && out.back() == '\\') continue;  // the first character is no backslash
+        out += key[i];
     }
-    flush();
     return out;
 }
 
@@ -328,6 +325,12 @@ std::optional<std::string> RegFile::Get(const std::string& key, const std::strin
 }
 
 void RegFile::Set(const std::string& key, const std::string& name, const std::string& value) {
+    // A key line and a name stand on one line of the file, and a key line must name a hive: a key
+    // or name that breaks either would be written into a store that no longer reads.
+    auto breaks_line = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
+    if (breaks_line(key) || breaks_line(name))
+        throw Error::InvalidArgument("a registry key or value name cannot hold a line end");
+    if (!IsHive(NormalKey(key))) throw Error::InvalidArgument("the registry key " + key + " names no hive");
     auto unicode = Unicode;
     Key* k = FindKey(unicode(key));
     if (k == nullptr) k = &AddKey(unicode(key));

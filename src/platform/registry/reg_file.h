@@ -38,10 +38,12 @@ class RegFile {
 
     // The value as text, nullopt when the key or the value is missing. `key` is "HKEY_...\a\b".
     std::optional<std::string> Get(const std::string& key, const std::string& name) const;
-    // Stores a string value, creating the key; Get returns it as given (in UTF-8).
+    // Stores a string value, creating the key; Get returns it as given (in UTF-8). A key that names
+    // no hive, or a key or name holding a line end, is error 5 and changes nothing.
     void Set(const std::string& key, const std::string& name, const std::string& value);
 
-    // "HKEY_LOCAL_MACHINE\a\b" for " HKEY_LOCAL_MACHINE\\a\b\": single backslashes, none at the ends.
+    // "HKEY_LOCAL_MACHINE\a\b" for " HKEY_LOCAL_MACHINE\\a\b\": single backslashes, neither
+    // backslashes nor blanks at the ends.
     static std::string NormalKey(const std::string& key);
 
  private:

@@ -6,6 +6,7 @@
 // crash_write_posix_test.cpp and crash_write_win32_test.cpp.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <set>
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
@@ -61,6 +62,22 @@ TEST(CrashWrite, EveryCutPointOfAnInsertLeavesTheSavedRowsReadable) {
         // A new row, when it made it, is the whole row.
         if (rows.size() > saved.size()) {
             EXPECT_EQ(rows.back()[2], pending[2]);
+        }
+        // Opened for writing again, the file settles what the cut left: a row without its index
+        // entries gets them, and the next row a number that no row holds.
+        {
+            auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, true).value();
+            const jet::schema::TableDefinition& t = *db->Table("Texts").value();
+            ASSERT_TRUE(db->InsertRow(t, TextRow(999)).ok());
+            std::set<int64_t> ids;
+            size_t count = 0;
+            ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId, const jet::Row& r) {
+                              ids.insert(r[0].integer());
+                              ++count;
+                              return true;
+                          }).ok());
+            EXPECT_EQ(ids.size(), count) << "an AutoNumber was handed out twice";
+            for (const std::string& line : db->Check()) ADD_FAILURE() << line;
         }
         std::filesystem::remove(path);
     }

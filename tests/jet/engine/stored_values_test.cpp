@@ -8,6 +8,7 @@
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/database_rows.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 #include "testlib/write_test_tables.h"
 
@@ -111,6 +112,59 @@ TEST(StoredValues, NamesIgnoreCaseInEveryScript) {
     EXPECT_EQ((*t)->columns.size(), 3u);
     EXPECT_NE((*t)->FindColumn("кОд"), nullptr);
     EXPECT_NE((*t)->FindColumn("ΚΩΔΙΚΌΣ"), nullptr);
+}
+
+// A real file stores 10248 as its last AutoNumber while its highest ID is 11077. New rows continue
+// after the highest number, whether the number is taken at insert or handed out first (AddNew).
+TEST(StoredValues, AStaleAutoNumberCounterContinuesAfterTheHighestNumber) {
+    for (bool handed_out_first : {false, true}) {
+        SCOPED_TRACE(handed_out_first ? "NextAutoNumber, then the row" : "Null AutoNumber at insert");
+        testlib::TempDir dir;
+        const std::string path = dir.File("stale.ovs");
+        uint32_t tdef_page = 0;
+        {
+            auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
+            ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("N", ColumnType::kLong).def()).ok());
+            const auto& t = *db->Table("T").value();
+            for (int i = 0; i < 5; ++i) ASSERT_TRUE(db->InsertRow(t, {Value(), Value::Long(i)}).ok());
+            tdef_page = t.tdef_page;
+        }
+        // The counter at TDEF offset 0x14 put back to 2.
+        std::vector<uint8_t> bytes = testlib::ReadAll(path);
+        bytes[tdef_page * 4096 + 0x14] = 2;
+        testlib::WriteAll(path, bytes);
+
+        auto db = Reopen(path, true);
+        const auto& t = *db->Table("T").value();
+        jet::Row row = {Value(), Value::Long(9)};
+        if (handed_out_first) row[0] = Value::Long(db->NextAutoNumber(t).value());
+        auto id = db->InsertRow(t, row);
+        ASSERT_TRUE(id.ok()) << id.status().ToString();
+        EXPECT_EQ(db->ReadRow(t, *id).value()[0], Value::Long(6));
+        ASSERT_EQ(db->Notes().size(), 1u);
+        EXPECT_NE(db->Notes()[0].find("counter 2 was behind the highest number 5"), std::string::npos)
+            << db->Notes()[0];
+        db.reset();
+        EXPECT_EQ(testlib::ReadAll(path)[tdef_page * 4096 + 0x14], 6);  // the file's counter follows
+    }
+}
+
+// A "~" name without a system flag is a user table to Access's listing and to mdbtools alike.
+TEST(StoredValues, ATildeTableIsAUserTable) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("t.ovs");
+    {
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
+        ASSERT_TRUE(db->CreateTable(NewTable("~Entwurf").AutoId("ID").def()).ok());
+    }
+    auto db = Reopen(path);
+    int found = 0;
+    for (const jet::CatalogEntry& e : db->Catalog()) {
+        if (e.name != "~Entwurf") continue;
+        ++found;
+        EXPECT_FALSE(e.system);
+    }
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace

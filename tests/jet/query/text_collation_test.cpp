@@ -20,6 +20,11 @@ TEST(TextCollationTest, FoldsCaseOfLatinGreekAndCyrillic) {
         {"ΑΒΓ Ωμέγα", "αβγ ωμέγα"},
         {"ПРИВЕТ Ёж", "привет ёж"},
         {"a\xff" "b", "a\xff" "b"},          // bytes that are not UTF-8 are kept
+        // A lead byte without its continuation is kept too, not folded as a Latin-1 capital (which
+        // would take two bytes and write past the text's room).
+        {"\xC3" "A\xC9", "\xC3" "a\xC9"},
+        {"\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3",
+         "\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.in);

@@ -255,10 +255,52 @@ TEST(RegFileTest, AnyInputIsParsedOrRefusedCleanly) {
             EXPECT_EQ(RegFile::Parse(again.Serialize(), "fuzz.reg").Get("HKEY_LOCAL_MACHINE\\a", text), unicode);
             ++parsed;
         } catch (const Error& e) {
-            EXPECT_EQ(e.number(), 1015) << e.description();
+            // 5: a value name with a line end is refused by Set, as it could not be read back.
+            EXPECT_TRUE(e.number() == 1015 || (e.number() == 5 && text.find_first_of("\r\n") != std::string::npos))
+                << e.number() << " " << e.description();
         }
     }
     EXPECT_GT(parsed, 0);
+}
+
+// Set writes only what reads back: a key written with blanks before a backslash at its end is the
+// same key after a round trip, and a key or name that cannot stand on its line, or a key outside
+// every hive, is refused (error 5) with the store left as it was.
+TEST(RegFileTest, SetWritesOnlyWhatReadsBack) {
+    struct Case {
+        std::string key;
+        std::string name;
+        bool refused;
+    };
+    const Case kCases[] = {
+        {"HKEY_LOCAL_MACHINE\\Software\\Anlage \\", "Path", false},
+        {" HKEY_LOCAL_MACHINE\\Software\\\\Anlage\t\\ \\", "Path", false},
+        {"HKEY_LOCAL_MACHINE\\Software\\An lage", "Pfad mit \"Quote\"", false},
+        {"HKEY_LOCAL_MACHINE\\Software\\Anlage\r\n[HKEY_CURRENT_USER\\x]", "Path", true},
+        {"HKEY_LOCAL_MACHINE\\Software\\Anlage", "Pa\nth", true},
+        {"HKEY_LOCAL_MACHINE\\Software\\Anlage", "Pa\rth", true},
+        {"Software\\Anlage", "Path", true},
+    };
+    const std::string kStore = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Kept]\r\n\"A\"=\"1\"\r\n";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.key + " / " + c.name);
+        RegFile file = RegFile::Parse(kStore, "test.reg");
+        if (c.refused) {
+            try {
+                file.Set(c.key, c.name, "C:\\Projekte");
+                ADD_FAILURE() << "Set did not refuse";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.number(), 5);
+            }
+            EXPECT_EQ(file.Serialize(), RegFile::Parse(kStore, "test.reg").Serialize());
+            continue;
+        }
+        file.Set(c.key, c.name, "C:\\Projekte");
+        RegFile again = RegFile::Parse(file.Serialize(), "test.reg");
+        EXPECT_EQ(again.Get(c.key, c.name), "C:\\Projekte");
+        EXPECT_EQ(again.Get("HKEY_CURRENT_USER\\Kept", "A"), "1");
+        EXPECT_EQ(again.Serialize(), file.Serialize());
+    }
 }
 
 }  // namespace

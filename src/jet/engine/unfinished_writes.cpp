@@ -1,0 +1,146 @@
+// What a database opened for writing may hold from writers that did not finish, and how the engine
+// settles it before it writes anything itself:
+//   - an AutoNumber counter behind the table's highest number (real files store 10248 where the
+//     highest ID is 11077): the counter continues after the highest number, as Jet does, instead of
+//     handing out numbers the table holds;
+//   - a row without its index entries: an insert cut off between its data page and its index pages
+//     (a killed process). The row is there for every scan, so the insert is completed: its missing
+//     entries are added and the counter raised past its number. Each one is reported in the notes.
+#include <algorithm>
+#include <set>
+
+#include "jet/engine/database_file_impl.h"
+#include "jet/engine/table_writer.h"
+#include "jet/engine/writer_state.h"
+#include "jet/index/index_tree.h"
+#include "jet/index/key_encoder.h"
+#include "jet/index/page_file_store.h"
+#include "jet/rows/row_reader.h"
+#include "jet/rows/table_scan.h"
+#include "jet/schema/catalog_format.h"
+#include "jet/schema/tdef_writer.h"
+#include "jet/storage/write_batch.h"
+
+namespace jet {
+
+namespace {
+
+const schema::ColumnDef* AutoNumberColumn(const schema::TableDefinition& t) {
+    for (const schema::ColumnDef& c : t.columns) {
+        if (c.is_auto_number() && c.type == ColumnType::kLong) return &c;
+    }
+    return nullptr;
+}
+
+std::string RowText(RowId id) { return std::to_string(id.page) + ":" + std::to_string(id.row); }
+
+}  // namespace
+
+Status DatabaseFile::Impl::RaiseStaleCounter(schema::TableDefinition& t) {
+    if (counters_checked.count(t.tdef_page) != 0) return Status::OK();
+    const schema::ColumnDef* c = AutoNumberColumn(t);
+    if (c == nullptr || t.auto_number_increment <= 0) {
+        counters_checked.insert(t.tdef_page);
+        return Status::OK();
+    }
+    const size_t position = static_cast<size_t>(c - t.columns.data());
+    rows::RowReader reader(*file, t, std::span<const size_t>(&position, 1));
+    std::vector<Value> values;
+    Status failed;
+    int64_t highest = t.last_auto_number;
+    JET_RETURN_IF_ERROR(rows::ScanTableRows(*file, t, [&](const rows::RawRow& raw) {
+        failed = reader.Decode(raw.bytes, raw.stored_page, &values);
+        if (!failed.ok()) return false;
+        if (values[0].kind() == Value::Kind::kLong) highest = std::max(highest, values[0].integer());
+        return true;
+    }));
+    JET_RETURN_IF_ERROR(failed);
+    if (highest > t.last_auto_number) {
+        notes.push_back("table '" + t.name + "': AutoNumber counter " + std::to_string(t.last_auto_number) +
+                        " was behind the highest number " + std::to_string(highest) +
+                        "; numbering continues after it");
+        t.last_auto_number = static_cast<int32_t>(highest);
+    }
+    counters_checked.insert(t.tdef_page);
+    return Status::OK();
+}
+
+Status DatabaseFile::Impl::SettleUnfinishedInserts(DatabaseFile& db) {
+    for (const CatalogEntry& entry : catalog) {
+        if (entry.type != schema::catalog::kTypeTable) continue;
+        auto loaded = LoadTable(entry);
+        if (!loaded.ok()) continue;  // a table the engine cannot read is not written either
+        schema::TableDefinition& t = **loaded;
+        // Indexes that hold every row: their entry counts must match the rows.
+        std::vector<size_t> complete;
+        for (size_t i = 0; i < t.real_indexes.size(); ++i) {
+            if (!t.real_indexes[i].ignore_nulls()) complete.push_back(i);
+        }
+        if (complete.empty()) continue;
+        auto rows = db.CountRows(t);
+        if (!rows.ok()) continue;
+        std::vector<std::set<RowId>> indexed(t.real_indexes.size());
+        bool short_index = false, readable = true;
+        for (size_t i : complete) {
+            Status walked = db.ForEachIndexEntry(t, t.real_indexes[i], [&](RowId id) {
+                indexed[i].insert(id);
+                return true;
+            });
+            readable = readable && walked.ok();  // a damaged index is left to the check
+            short_index = short_index || indexed[i].size() < *rows;
+        }
+        if (!readable || !short_index) continue;
+
+        std::vector<std::pair<RowId, Row>> orphans;
+        JET_RETURN_IF_ERROR(db.ScanRows(t, [&](RowId id, const Row& values) {
+            for (size_t i : complete) {
+                if (indexed[i].count(id) == 0) {
+                    orphans.emplace_back(id, values);
+                    break;
+                }
+            }
+            return true;
+        }));
+        if (orphans.empty()) continue;
+
+        JET_RETURN_IF_ERROR(RaiseStaleCounter(t));
+        const schema::TableDefinition saved = t;
+        storage::WriteBatch batch(*file);
+        engine::TableWriter table_writer(*file, batch);
+        index::IndexPageStore& store = table_writer.index_store();
+        std::vector<std::string> settled;
+        Status status;
+        for (const auto& [id, values] : orphans) {
+            for (size_t i : complete) {
+                if (indexed[i].count(id) != 0) continue;
+                index::IndexTree tree(store, t.real_indexes[i], t.tdef_page);
+                auto key = index::EncodeKey(t, t.real_indexes[i], values);
+                Result<bool> added = key.ok() ? tree.Insert(*key, id) : Result<bool>(key.status());
+                if (!added.ok()) {
+                    status = added.status();
+                    break;
+                }
+                if (*added) t.real_indexes[i].unique_entry_count += 1;
+            }
+            if (!status.ok()) break;
+            t.row_count += 1;
+            settled.push_back("table '" + t.name + "': row " + RowText(id) +
+                              " was left without its index entries by an insert that did not finish; "
+                              "its entries were added");
+        }
+        if (status.ok()) status = schema::WriteTableCounters(batch, t);
+        if (status.ok()) status = batch.Commit();
+        if (writer) writer->Forget(t.tdef_page);
+        if (!status.ok()) {
+            t = saved;
+            notes.push_back("table '" + t.name + "': " + std::to_string(orphans.size()) +
+                            " row(s) without their index entries could not be settled: " +
+                            (status.detail().empty() ? status.description() : status.detail()));
+            continue;
+        }
+        notes.insert(notes.end(), settled.begin(), settled.end());
+    }
+    return Status::OK();
+}
+
+}  // namespace jet
