@@ -288,7 +288,10 @@ struct FormWindow::Impl {
             ReleaseDC(w, dc);
             width = std::max(width, static_cast<int>(r.right));
         }
-        MoveWindow(w, Px(ox + g.left), Px(oy + g.top), width, Px(g.height), TRUE);
+        int height = Px(g.height);
+        // A drop-down combo box's height is that of its open list; the closed box sizes itself.
+        if (control.Kind() == ControlKind::kDriveListBox) height *= 10;
+        MoveWindow(w, Px(ox + g.left), Px(oy + g.top), width, height, TRUE);
     }
 
     void ForContents(const Control& container, Property property) {
