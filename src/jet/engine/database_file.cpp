@@ -161,6 +161,19 @@ Status DatabaseFile::ScanRows(const schema::TableDefinition& table,
     return failed;
 }
 
+Status DatabaseFile::ScanRows(const schema::TableDefinition& table, std::span<const size_t> positions,
+                              const std::function<bool(RowId, const Row&)>& visit) {
+    rows::RowReader reader(*impl_->file, table, positions);
+    Row row;
+    Status failed;
+    JET_RETURN_IF_ERROR(rows::ScanTableRows(*impl_->file, table, [&](const rows::RawRow& raw) {
+        failed = reader.Decode(raw.bytes, raw.stored_page, &row);
+        if (!failed.ok()) return false;
+        return visit(raw.id, row);
+    }));
+    return failed;
+}
+
 Status DatabaseFile::ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit) {
     return rows::ScanTableRows(*impl_->file, table, [&](const rows::RawRow& raw) { return visit(raw.id); });
 }
@@ -168,6 +181,15 @@ Status DatabaseFile::ScanRowIds(const schema::TableDefinition& table, const std:
 Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id) {
     JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
     rows::RowReader reader(*impl_->file, table);
+    Row row;
+    JET_RETURN_IF_ERROR(reader.Decode(raw.bytes, raw.stored_page, &row));
+    return row;
+}
+
+Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id,
+                                  std::span<const size_t> positions) {
+    JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
+    rows::RowReader reader(*impl_->file, table, positions);
     Row row;
     JET_RETURN_IF_ERROR(reader.Decode(raw.bytes, raw.stored_page, &row));
     return row;
@@ -185,6 +207,7 @@ Result<size_t> DatabaseFile::CountRows(const schema::TableDefinition& table) {
 Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table,
                                        const schema::RealIndexDef& index,
                                        const std::function<bool(RowId)>& visit) {
+    JET_RETURN_IF_ERROR(impl_->FlushDeferredIndexes());  // the pages say what the writer's trees know
     index::PageFileIndexStore store(*impl_->file);
     index::IndexTree tree(store, index, table.tdef_page);
     return tree.ForEachEntry([&visit](const index::IndexEntry& e) { return visit(e.row); });

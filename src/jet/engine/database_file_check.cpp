@@ -182,6 +182,8 @@ class Checker {
 
 std::vector<std::string> DatabaseFile::Check() {
     std::vector<std::string> problems;
+    // Inside a transaction the check reads the held pages; the writer's trees put theirs there first.
+    if (Status flushed = impl_->FlushDeferredIndexes(); !flushed.ok()) problems.push_back(flushed.ToString());
     Checker(*impl_, &problems).Run();
     return problems;
 }

@@ -26,6 +26,12 @@ struct WriterState {
     // Forgets the trees of one table (its definition changed) or, with no table, of all.
     void Forget(uint32_t tdef_page) { indexes.erase(tdef_page); }
     void ForgetAll() { indexes.clear(); }
+    // The sum of every table's TableIndexes::changes().
+    uint64_t Changes() const {
+        uint64_t sum = 0;
+        for (const auto& [page, table] : indexes) sum += table->changes();
+        return sum;
+    }
 
     std::unordered_map<uint32_t, std::unique_ptr<index::TableIndexes>> indexes;
 };

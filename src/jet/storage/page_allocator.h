@@ -30,6 +30,7 @@ class PageAllocator {
     Status MarkUsed(uint32_t page_number);
 
     WriteBatch& batch() { return batch_; }
+    const WriteBatch& batch() const { return batch_; }
 
  private:
     WriteBatch& batch_;
