@@ -111,7 +111,11 @@ TEST_F(CliTest, ADamagedDatabaseEndsWithStatusOneAndRegistersNothing) {
         Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "\n");
-    EXPECT_NE(r.err.find("Die Konvertierung wurde nicht abgeschlossen."), std::string::npos) << r.err;
+    // Found before anything was written: no designer file, no database, no registration.
+    EXPECT_NE(r.err.find("Die Projektdatenbank 'C:\\Projekte\\Client\\Client.ovs' kann nicht gelesen werden: 3343"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Neu/Anlage/Anlage.vbp")));
     EXPECT_EQ(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
+#include "testlib/run_process.h"
 #include "testlib/write_test_tables.h"
 
 namespace {
@@ -74,9 +77,13 @@ TEST(OvsJetDiffTest, ReportsEveryKindOfChange) {
     testlib::TempDir dir;
     std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
     MakePair(a, b);
+    auto bytes_a = testlib::ReadAll(a), bytes_b = testlib::ReadAll(b);
     auto o = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err, "");
+    // Comparing reads only.
+    EXPECT_EQ(testlib::ReadAll(a), bytes_a);
+    EXPECT_EQ(testlib::ReadAll(b), bytes_b);
     EXPECT_EQ(o.out,
               // duplicates count: one of A's two x is gone, B has one y more and a z
               "table TBag: rows 2 added, 1 removed, 0 changed (matched by every column)\n"
@@ -134,13 +141,15 @@ TEST(OvsJetDiffTest, JsonNamesEveryValue) {
     auto all = RunTool("diff --json " + Quoted(a) + " " + Quoted(b), dir);
     std::string json = dir.File("diff.json");
     std::ofstream(json) << all.out;
-    EXPECT_EQ(
-        std::system(
-            ("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert len(d[\"tables\"]) == 5' " +
-             Quoted(json))
-                .c_str()),
-        0)
-        << all.out;
+    if (testlib::CanRunHostScripts()) {
+        EXPECT_EQ(
+            std::system(
+                ("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert len(d[\"tables\"]) == 5' " +
+                 Quoted(json))
+                    .c_str()),
+            0)
+            << all.out;
+    }
 }
 
 TEST(OvsJetDiffTest, EqualFilesAndTheExitStatuses) {
@@ -174,6 +183,25 @@ TEST(OvsJetDiffTest, EqualFilesAndTheExitStatuses) {
         EXPECT_EQ(o.out, c.out);
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
     }
+}
+
+// Access-made files, every column type and tables without a key among them: a file read twice is
+// equal to itself, row for row, duplicates included.
+TEST(OvsJetDiffTest, CorpusFilesEqualThemselves) {
+    std::string corpus = testlib::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
+    testlib::TempDir dir;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".mdb") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        std::string q = Quoted(entry.path().string());
+        auto o = RunTool("diff " + q + " " + q, dir);
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find(" are equal ("), std::string::npos) << o.out;
+    }
+    EXPECT_GT(files, 0u);
 }
 
 }  // namespace

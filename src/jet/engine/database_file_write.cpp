@@ -24,11 +24,6 @@ namespace jet {
 
 namespace {
 
-engine::WriterState& State(DatabaseFile::Impl& impl) {
-    if (!impl.writer) impl.writer = std::make_shared<engine::WriterState>();
-    return *impl.writer;
-}
-
 // The counters a write operation changes in a table's definition, kept to undo a failed operation.
 struct Counters {
     uint32_t row_count;
@@ -48,6 +43,14 @@ struct Counters {
     }
 };
 
+engine::WriterState& State(DatabaseFile::Impl& impl) {
+    if (!impl.writer) {
+        impl.writer = std::make_shared<engine::WriterState>();
+        impl.writer->free_pages.SetFinder([&impl] { return FindReusablePages(impl); });
+    }
+    return *impl.writer;
+}
+
 // Undoes what a failed operation left in memory unless told it succeeded: restores the counters of
 // the definitions it watches and forgets the index pages the trees kept (they may hold the change).
 // Inside a transaction the trees hold the transaction's earlier changes too: an operation that
@@ -60,6 +63,9 @@ class CounterGuard {
     void Keep() {
         saved_.clear();
         kept_ = true;
+        // Inside a transaction the pages given back are reused only once the transaction is in the
+        // file: until then the file still names them.
+        if (!impl_.file->holding()) state_.free_pages.Committed();
     }
     ~CounterGuard() {
         for (auto& [t, c] : saved_) c.Restore(*t);
@@ -133,6 +139,7 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     JET_ASSIGN_OR_RETURN(RowId id,
                          writer.Insert(*t, State(*impl_).IndexesOf(*t, writer.index_store()), values));
     JET_RETURN_IF_ERROR(batch.Commit());
@@ -149,6 +156,7 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     JET_RETURN_IF_ERROR(
         writer.Update(*t, State(*impl_).IndexesOf(*t, writer.index_store()), id, old_values, values));
     JET_RETURN_IF_ERROR(batch.Commit());
@@ -182,6 +190,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     guard.Watch(*impl_->msys_objects);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     if (c.is_long_value()) {
         // The column's two long-value maps go on the holder page of the table's own maps when it
         // has room, else on a new holder page.
@@ -236,6 +245,7 @@ Status DatabaseFile::SetColumnProperties(const std::string& table, const std::st
     guard.Watch(*impl_->msys_objects);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     JET_ASSIGN_OR_RETURN(std::vector<uint8_t> blob, impl_->ReadPropertyBlob(entry->catalog_row));
     JET_ASSIGN_OR_RETURN(blob, schema::SetColumnPropertiesInBlob(blob, c->name, properties));
     JET_RETURN_IF_ERROR(WritePropertyBlob(*this, *impl_, writer, entry->catalog_row, std::move(blob)));
@@ -291,6 +301,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     if (aces != nullptr) guard.Watch(*aces);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     uint32_t holder = 0;
     JET_RETURN_IF_ERROR(engine::WriteNewTable(writer.allocator(), *t, &holder));
 
