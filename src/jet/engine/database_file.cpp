@@ -2,6 +2,7 @@
 #include "jet/engine/database_file.h"
 
 #include <array>
+#include <numeric>
 
 #include "jet/engine/database_file_impl.h"
 #include "jet/index/index_tree.h"
@@ -150,15 +151,9 @@ Result<const schema::TableDefinition*> DatabaseFile::Table(const std::string& na
 
 Status DatabaseFile::ScanRows(const schema::TableDefinition& table,
                               const std::function<bool(RowId, const Row&)>& visit) {
-    rows::RowReader reader(*impl_->file, table);
-    Row row;
-    Status failed;
-    JET_RETURN_IF_ERROR(rows::ScanTableRows(*impl_->file, table, [&](const rows::RawRow& raw) {
-        failed = reader.Decode(raw.bytes, raw.stored_page, &row);
-        if (!failed.ok()) return false;
-        return visit(raw.id, row);
-    }));
-    return failed;
+    std::vector<size_t> every(table.columns.size());
+    std::iota(every.begin(), every.end(), size_t{0});
+    return ScanRows(table, every, visit);
 }
 
 Status DatabaseFile::ScanRows(const schema::TableDefinition& table, std::span<const size_t> positions,
