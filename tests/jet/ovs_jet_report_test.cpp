@@ -195,16 +195,19 @@ TEST(OvsJetReportTest, ADamagedTableIsNamedAndFailsTheCommand) {
     struct Case {
         std::string args;
         int status;
+        std::string in_err;
     };
     const Case kCases[] = {
-        {"diff " + Quoted(sound) + " " + Quoted(file), 2},
-        {"export " + Quoted(file) + " --csv --table TidxTexts", 1},
+        // which of the two files is damaged matters to the reader
+        {"diff " + Quoted(sound) + " " + Quoted(file), 2,
+         "3343 Unrecognized database format. (" + file + ": table TidxTexts: "},
+        {"export " + Quoted(file) + " --csv --table TidxTexts", 1, "3343"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args);
         auto o = RunTool(c.args, dir);
         EXPECT_EQ(o.status, c.status) << o.out;
-        EXPECT_NE(o.err.find("3343"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
     }
 }
 
