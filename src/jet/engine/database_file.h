@@ -99,7 +99,20 @@ class DatabaseFile {
     Status RollbackTransaction();
     bool in_transaction() const;
 
-    // Consistency check for the inspection tool: one line per problem, empty when none.
+    // What the consistency check found, one line each.
+    struct CheckReport {
+        // Damage: a file cut short, a catalog that cannot be read, maps, rows or indexes that
+        // disagree. A cut-off file or an unreadable catalog is the one line (the rest follows from it).
+        std::vector<std::string> problems;
+        // Harmless findings every reader passes over: pages Access leaked (rows no map lists), map
+        // pointers that name no page (0xFFFFFF).
+        std::vector<std::string> notes;
+        // Checks that could not be made (index keys the engine cannot compute, ...).
+        std::vector<std::string> not_checked;
+    };
+    // Consistency check for the inspection tool.
+    CheckReport CheckFile();
+    // The problems of CheckFile alone: empty when the file is sound.
     std::vector<std::string> Check();
 
     // Puts every write made so far on stable storage. Writes reach the file (and every other reader)
