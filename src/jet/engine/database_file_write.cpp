@@ -191,6 +191,25 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     std::vector<uint32_t> pages = t->tdef_pages.empty() ? std::vector<uint32_t>{t->tdef_page} : t->tdef_pages;
     JET_RETURN_IF_ERROR(schema::WriteTableDefinitionPages(writer.allocator(), pages, raw));
     JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch, *t));  // the buffer holds the counters as read
+    if (!c.is_fixed() && t->variable_column_count == 0) {
+        // Rows of a table without variable columns carry no variable section. Once the table has a
+        // variable column, mdbtools and mdb-reader look for that section in every row and misread
+        // the older ones, so those rows are written again with it (their values unchanged).
+        schema::TableDefinition grown = *t;
+        grown.columns.push_back(c);
+        grown.max_column_count = static_cast<uint16_t>(c.column_id + 1);
+        grown.variable_column_count = static_cast<uint16_t>(c.variable_index + 1);
+        grown.raw = raw;
+        grown.tdef_pages = pages;
+        std::vector<std::pair<RowId, Row>> rows;
+        JET_RETURN_IF_ERROR(ScanRows(*t, [&](RowId id, const Row& values) {
+            rows.emplace_back(id, values);
+            rows.back().second.push_back(Value());
+            return true;
+        }));
+        index::TableIndexes indexes(writer.index_store(), grown);
+        for (const auto& [id, values] : rows) JET_RETURN_IF_ERROR(writer.Update(grown, indexes, id, values, values));
+    }
 
     const auto& p = c.properties;
     if (p.allow_zero_length || p.required || p.default_value) {
