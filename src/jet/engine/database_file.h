@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,15 @@ class DatabaseFile {
     // `visit` returns false to stop early.
     Status ScanRows(const schema::TableDefinition& table,
                     const std::function<bool(RowId, const Row&)>& visit);
+    // As above, decoding only the columns at `positions` (of table.columns): `visit` gets their
+    // values in that order.
+    Status ScanRows(const schema::TableDefinition& table, std::span<const size_t> positions,
+                    const std::function<bool(RowId, const Row&)>& visit);
     // The row ids of every live row, in the same order, without decoding the rows.
     Status ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit);
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
+    // Only the values of the columns at `positions`, in that order.
+    Result<Row> ReadRow(const schema::TableDefinition& table, RowId id, std::span<const size_t> positions);
     // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
     Result<size_t> CountRows(const schema::TableDefinition& table);
     // Calls `visit` with the row id of every entry of one of the table's indexes, in index order
