@@ -8,6 +8,7 @@
 
 #include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
+#include "testlib/run_process.h"
 #include "testlib/write_test_tables.h"
 
 namespace {
@@ -140,13 +141,15 @@ TEST(OvsJetDiffTest, JsonNamesEveryValue) {
     auto all = RunTool("diff --json " + Quoted(a) + " " + Quoted(b), dir);
     std::string json = dir.File("diff.json");
     std::ofstream(json) << all.out;
-    EXPECT_EQ(
-        std::system(
-            ("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert len(d[\"tables\"]) == 5' " +
-             Quoted(json))
-                .c_str()),
-        0)
-        << all.out;
+    if (testlib::CanRunHostScripts()) {
+        EXPECT_EQ(
+            std::system(
+                ("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert len(d[\"tables\"]) == 5' " +
+                 Quoted(json))
+                    .c_str()),
+            0)
+            << all.out;
+    }
 }
 
 TEST(OvsJetDiffTest, EqualFilesAndTheExitStatuses) {
@@ -180,6 +183,34 @@ TEST(OvsJetDiffTest, EqualFilesAndTheExitStatuses) {
         EXPECT_EQ(o.out, c.out);
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
     }
+}
+
+// When the key itself changed, rows cannot be matched by it; matched by their values, the same rows
+// are the same, and the one that differs is removed and added.
+TEST(OvsJetDiffTest, AnotherKeyMatchesRowsByEveryColumn) {
+    testlib::TempDir dir;
+    std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
+    auto groups = [](int key_column, const char* last) {
+        TableSpec t{NewTable("TidxGroups")
+                        .Column("ID", ColumnType::kLong, 4)
+                        .Column("Name", ColumnType::kText, 40)
+                        .Index("PrimaryKey", {static_cast<uint16_t>(key_column)}, 0x89, 1)
+                        .def(),
+                    {{Value::Long(1), Value::Text("Alarme")}, {Value::Long(2), Value::Text(last)}}};
+        return t;
+    };
+    MakeDatabase(a, {groups(0, "Rezepte")});
+    MakeDatabase(b, {groups(1, "Rezept")});
+    auto o = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.out,
+              "table TidxGroups: rows 1 added, 1 removed, 0 changed (matched by every column)\n"
+              "  index changed  PrimaryKey  (ID) PRIMARY KEY UNIQUE REQUIRED -> (Name) PRIMARY KEY UNIQUE "
+              "REQUIRED\n"
+              "  + ID=2 Name=\"Rezept\"\n"
+              "  - ID=2 Name=\"Rezepte\"\n" +
+                  a + " and " + b +
+                  " differ: tables 0 added, 0 removed, 1 changed; rows 1 added, 1 removed, 0 changed\n");
 }
 
 // Access-made files, every column type and tables without a key among them: a file read twice is

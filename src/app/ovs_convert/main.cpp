@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/common/process_text.h"
 #include "app/ovs_convert/options.h"
 #include "app/ovs_convert/run.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    app::PrepareStandardStreams(/*binary_stdout=*/false);
+    std::vector<std::string> args = app::CommandLineArguments(argc, argv);
     ovs_convert::Options options;
     std::string error;
     if (!ovs_convert::ParseOptions(args, options, error)) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/process_text.h"
 #include "app/ovs_jet/command.h"
 
 namespace {
@@ -22,7 +23,9 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // Exports are data: their bytes are the same on every platform.
+    app::PrepareStandardStreams(/*binary_stdout=*/true);
+    std::vector<std::string> args = app::CommandLineArguments(argc, argv);
     if (args.empty()) {
         std::cerr << "ovs-jet: no command given (try ovs-jet --help)\n";
         return 2;
