@@ -55,7 +55,14 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "ovs-jet check: " << path << ": " << problems.size() << " problem(s)\n";
         return 1;
     }
-    if (!quiet) out << "ovs-jet check: " << path << ": no problems (" << CheckedText(*db) << ")\n";
+    // The line must not claim more than was checked: what could not be checked is counted on it.
+    if (!quiet) {
+        out << "ovs-jet check: " << path << ": no problems (" << CheckedText(*db)
+            << (report.not_checked.empty()
+                    ? ""
+                    : "; " + std::to_string(report.not_checked.size()) + " not checked")
+            << ")\n";
+    }
     return 0;
 }
 

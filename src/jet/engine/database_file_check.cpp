@@ -269,6 +269,8 @@ class Checker {
 
 DatabaseFile::CheckReport DatabaseFile::CheckFile() {
     CheckReport report;
+    // Inside a transaction the check reads the held pages; the writer's trees put theirs there first.
+    if (Status flushed = impl_->FlushDeferredIndexes(); !flushed.ok()) report.problems.push_back(flushed.ToString());
     Checker(*impl_, &report).Run();
     return report;
 }
