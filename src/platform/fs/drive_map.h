@@ -1,0 +1,16 @@
+// platform/fs/drive_map.h
+// Helpers of the drive and share maps, shared by the portable and the host parts of the file system.
+#pragma once
+
+#include <string>
+
+namespace platform::fs {
+
+// The key of a share in the share map: "\\server\share" folded.
+std::string ShareKey(const std::string& server, const std::string& share);
+// The process's current directory, as a host path.
+std::string CurrentHostDirectory();
+// `dir` made absolute against the current directory and normalized, with no separator at the end.
+std::string NormalHostDirectory(const std::string& dir);
+
+}  // namespace platform::fs
