@@ -4,11 +4,6 @@
 // root (the immutable flag), for the permission-denied paths.
 #pragma once
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +16,13 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "testlib/immutable_path.h"
 #include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 
 namespace designer_test {
+
+using testlib::ImmutablePath;
 
 // Lines joined with CR LF after each, as the designer writes them.
 inline std::string CrLf(std::initializer_list<std::string> lines) {
@@ -69,38 +67,6 @@ class DriveC {
 
  private:
     testlib::TempDir dir_;
-};
-
-// Sets or clears the immutable flag of a host file or folder: nothing can be created in, removed from
-// or written to it, not even by root. False when the host does not allow it (no privilege, a file
-// system without the flag); the caller then skips.
-inline bool SetImmutable(const std::string& host_path, bool on) {
-    int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return ok;
-}
-
-// Holds a host file or folder immutable for its lifetime.
-class ImmutablePath {
- public:
-    explicit ImmutablePath(std::string host_path) : path_(std::move(host_path)), on_(SetImmutable(path_, true)) {}
-    ~ImmutablePath() {
-        if (on_) SetImmutable(path_, false);
-    }
-    ImmutablePath(const ImmutablePath&) = delete;
-    ImmutablePath& operator=(const ImmutablePath&) = delete;
-    bool on() const { return on_; }
-
- private:
-    std::string path_;
-    bool on_;
 };
 
 // The one box of a trapped error: the number (any when `number` is 0), three blanks (or `blanks`), the
