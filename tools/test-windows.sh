@@ -10,14 +10,12 @@ jobs="$(nproc)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 "$top/tools/wine-prefix.sh" "$prefix"
-# Built and run so far: the engine, its tests and the inspection tool.
-targets=(jet_tests ovs-jet)
 for arch in i686 x86_64; do
     build="$win/$arch"
     cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVS_WINEPREFIX="$prefix" "$@" >/dev/null
-    cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+    cmake --build "$build" -j"$jobs"
     echo "Windows ($arch) tests under Wine:"
-    (cd "$build" && ctest --output-on-failure -j"$jobs" -R '^(jet_tests)$')
+    (cd "$build" && ctest --output-on-failure -j"$jobs")
 done
 wineserver -k 2>/dev/null || true

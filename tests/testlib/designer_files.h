@@ -32,18 +32,20 @@ inline std::string CrLf(std::initializer_list<std::string> lines) {
 }
 
 inline void WriteBytes(const std::string& host_path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(host_path).parent_path());
-    std::ofstream out(host_path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    std::filesystem::create_directories(testlib::Utf8Path(host_path).parent_path());
+    testlib::WriteText(host_path, bytes);
 }
 
 inline std::string ReadBytes(const std::string& host_path) { return testlib::ReadText(host_path); }
 
-// Every regular file below `root`, as paths relative to it, sorted.
+// Every regular file below `root`, as paths relative to it with "/" between names, sorted.
 inline std::vector<std::string> FilesBelow(const std::string& root) {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), root).string());
+    const std::filesystem::path base = testlib::Utf8Path(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
+        if (!entry.is_regular_file()) continue;
+        std::u8string name = std::filesystem::relative(entry.path(), base).generic_u8string();
+        files.emplace_back(name.begin(), name.end());
     }
     std::sort(files.begin(), files.end());
     return files;

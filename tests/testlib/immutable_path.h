@@ -1,12 +1,10 @@
 // tests/testlib/immutable_path.h
 // Holds a host file or folder so that nothing can be created in, removed from or written to it, for
-// the tests of what a refused write does. Linux: the immutable flag (even root is refused). Windows:
-// a handle that shares nothing, so every open of a file is refused (Wine enforces no ACLs, so a
-// folder cannot be held this way there). on() is false when the host does not allow it; the caller
-// then skips.
+// the tests of what a refused write does. Linux: the immutable flag (even root is refused). Windows
+// would need a denying access control list, which Wine does not enforce: there on() is always false.
+// on() is false when the host does not allow it; the caller then skips.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace testlib {
@@ -22,7 +20,6 @@ class ImmutablePath {
  private:
     std::string path_;
     bool on_ = false;
-    intptr_t handle_ = -1;
 };
 
 }  // namespace testlib

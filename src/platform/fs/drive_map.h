@@ -10,7 +10,8 @@ namespace platform::fs {
 std::string ShareKey(const std::string& server, const std::string& share);
 // The process's current directory, as a host path.
 std::string CurrentHostDirectory();
-// `dir` made absolute against the current directory and normalized, with no separator at the end.
+// `dir` taken against the current directory unless it starts at a root, normalized, with "/" as the
+// separator and none at the end.
 std::string NormalHostDirectory(const std::string& dir);
 
 }  // namespace platform::fs

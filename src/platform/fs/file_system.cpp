@@ -36,10 +36,12 @@ std::string CurrentHostDirectory() {
 
 std::string NormalHostDirectory(const std::string& dir) {
     std::filesystem::path p = FromUtf8(dir);
-    if (p.is_relative()) p = FromUtf8(CurrentHostDirectory()) / p;
-    std::string s = ToUtf8(p.lexically_normal());
-    // No separator at the end, except the one of a root ("/", "C:\").
-    while (s.size() > 1 && (s.back() == '/' || s.back() == '\\') && s[s.size() - 2] != ':') s.pop_back();
+    // A path from the root ("/x", and on Windows "C:\x" or "\\server\share") stays where it is.
+    if (!p.has_root_directory()) p = FromUtf8(CurrentHostDirectory()) / p;
+    std::u8string u = p.lexically_normal().generic_u8string();
+    std::string s(u.begin(), u.end());
+    // No separator at the end, except the one of a root ("/", "C:/").
+    while (s.size() > 1 && s.back() == '/' && s[s.size() - 2] != ':') s.pop_back();
     return s;
 }
 

@@ -42,16 +42,26 @@ bool SameFile(const std::string& a, const std::string& b) {
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
-// "C:\" for 'C'; the label of the volume in it, or nullopt when there is none ready (an empty card
-// reader, a disconnected network drive). Never asks the user to insert a disk.
-std::optional<std::string> VolumeLabel(char letter) {
+// The root of drive `letter` ("C:\") can be read: a volume is in it (not an empty card reader or a
+// disconnected network drive). Never asks the user to insert a disk.
+bool DriveReady(char letter) {
+    wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
+    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    UINT type = GetDriveTypeW(root);
+    bool ready = type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR && GetFileAttributesW(root) != kMissing;
+    SetErrorMode(previous);
+    return ready;
+}
+
+// The label of the volume in drive `letter`, "" when it has none or none is ready.
+std::string VolumeLabel(char letter) {
+    if (!DriveReady(letter)) return {};
     wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
     UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     wchar_t label[MAX_PATH + 1] = {};
-    BOOL ready = GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
+    BOOL ok = GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
     SetErrorMode(previous);
-    if (!ready) return std::nullopt;
-    return Narrow(label);
+    return ok ? Narrow(label) : std::string();
 }
 
 std::vector<std::string> ListHost(const std::string& host, const std::string& path, bool folders) {
@@ -85,14 +95,13 @@ std::vector<std::string> ListHost(const std::string& host, const std::string& pa
 
 FileSystem::FileSystem() = default;
 
+// The machine's drives with their labels; a mapped letter shows its host directory instead.
 std::map<char, std::string> FileSystem::drives() const {
-    if (!drives_.empty()) return drives_;
-    std::map<char, std::string> out;
+    std::map<char, std::string> out = drives_;
     DWORD mask = GetLogicalDrives();
     for (int i = 0; i < 26; ++i) {
-        if ((mask & (1u << i)) == 0) continue;
         char letter = static_cast<char>('A' + i);
-        out[letter] = VolumeLabel(letter).value_or("");
+        if ((mask & (1u << i)) != 0 && out.count(letter) == 0) out[letter] = VolumeLabel(letter);
     }
     return out;
 }
@@ -144,10 +153,16 @@ std::optional<std::string> FileSystem::ToWindows(const std::string& host_path) c
         std::string base = NormalHostDirectory(drive.second);
         bool inside = text::EqualsCaseBlind(host, base) ||
                       (host.size() > base.size() && text::EqualsCaseBlind(host.substr(0, base.size()), base) &&
-                       (host[base.size()] == '\\' || host[base.size()] == '/'));
+                       host[base.size()] == '/');
         if (inside && (best == nullptr || drive.second.size() > best->second.size())) best = &drive;
     }
-    if (best == nullptr) return WindowsPath::Parse(host).ToString();
+    if (best == nullptr) {
+        std::wstring wide = Widen(host_path);
+        DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        std::wstring full(n, L'\0');
+        full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
+        return WindowsPath::Parse(Narrow(full)).ToString();
+    }
     std::string rest = host.substr(std::min(host.size(), NormalHostDirectory(best->second).size() + 1));
     std::replace(rest.begin(), rest.end(), '/', '\\');
     return std::string(1, best->first) + ":\\" + rest;
@@ -167,9 +182,7 @@ bool FileSystem::DriveExists(const std::string& drive) const {
     WindowsPath p = WindowsPath::Parse(drive);
     if (!p.components.empty() || !p.IsAbsolute()) return false;
     if (p.root == WindowsPath::Root::kDrive && drives_.count(p.drive[0]) == 0) {
-        std::wstring root = Widen(p.RootText() + "\\");
-        UINT type = GetDriveTypeW(root.c_str());
-        return type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR && VolumeLabel(p.drive[0]).has_value();
+        return DriveReady(p.drive[0]);
     }
     return FolderExists(p.RootText() + "\\");
 }
