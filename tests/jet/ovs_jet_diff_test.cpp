@@ -185,6 +185,34 @@ TEST(OvsJetDiffTest, EqualFilesAndTheExitStatuses) {
     }
 }
 
+// When the key itself changed, rows cannot be matched by it; matched by their values, the same rows
+// are the same, and the one that differs is removed and added.
+TEST(OvsJetDiffTest, AnotherKeyMatchesRowsByEveryColumn) {
+    testlib::TempDir dir;
+    std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
+    auto groups = [](int key_column, const char* last) {
+        TableSpec t{NewTable("TidxGroups")
+                        .Column("ID", ColumnType::kLong, 4)
+                        .Column("Name", ColumnType::kText, 40)
+                        .Index("PrimaryKey", {static_cast<uint16_t>(key_column)}, 0x89, 1)
+                        .def(),
+                    {{Value::Long(1), Value::Text("Alarme")}, {Value::Long(2), Value::Text(last)}}};
+        return t;
+    };
+    MakeDatabase(a, {groups(0, "Rezepte")});
+    MakeDatabase(b, {groups(1, "Rezept")});
+    auto o = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.out,
+              "table TidxGroups: rows 1 added, 1 removed, 0 changed (matched by every column)\n"
+              "  index changed  PrimaryKey  (ID) PRIMARY KEY UNIQUE REQUIRED -> (Name) PRIMARY KEY UNIQUE "
+              "REQUIRED\n"
+              "  + ID=2 Name=\"Rezept\"\n"
+              "  - ID=2 Name=\"Rezepte\"\n" +
+                  a + " and " + b +
+                  " differ: tables 0 added, 0 removed, 1 changed; rows 1 added, 1 removed, 0 changed\n");
+}
+
 // Access-made files, every column type and tables without a key among them: a file read twice is
 // equal to itself, row for row, duplicates included.
 TEST(OvsJetDiffTest, CorpusFilesEqualThemselves) {

@@ -74,17 +74,35 @@ void Recordset::Impl::CheckOpen() const {
 
 const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
     if (cached_position == at) return cached_values;
-    Row read;
-    if (keyset) read = ValueOrThrow(db->File().ReadRow(db->CurrentTable(table), ids[at]));
-    const Row& row = keyset ? read : source->rows[result_rows[at]];
+    cached_position = SIZE_MAX;
+    if (keyset) ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
+    const Row& row = keyset ? read_buffer : source->rows[result_rows[at]];
     // Assigned in place: a reference to a value of the last row read stays a valid object.
+    static const Value kNull;
     cached_values.resize(table_positions.size());
     for (size_t k = 0; k < table_positions.size(); ++k) {
         const size_t i = table_positions[k];
-        cached_values[k] = Variant(i < row.size() ? row[i] : Value());
+        cached_values[k].Assign(i < row.size() ? row[i] : kNull);
     }
     cached_position = at;
     return cached_values;
+}
+
+bool Recordset::Impl::KeyAt(const Lookup& lookup, size_t at, std::string& key) const {
+    std::vector<size_t> positions;
+    if (keyset && cached_position != at) {
+        for (size_t c : lookup.columns) positions.push_back(table_positions[c]);
+    }
+    if (positions.empty() || std::find(positions.begin(), positions.end(), SIZE_MAX) != positions.end())
+        return KeyOf(lookup, RowValues(at), key);
+    const Row part = ValueOrThrow(db->File().ReadRow(db->CurrentTable(table), ids[at], positions));
+    return query::BoundCriteria::CompositeKey(
+        lookup.columns, lookup.types,
+        [&](size_t column) -> const Value& {
+            const auto k = std::find(lookup.columns.begin(), lookup.columns.end(), column) - lookup.columns.begin();
+            return part[static_cast<size_t>(k)];
+        },
+        key);
 }
 
 const Variant& Recordset::Impl::CurrentValue(size_t column) const {
@@ -172,7 +190,7 @@ void Recordset::FindFirst(const std::string& criteria) {
         fresh.rows.reserve(count);
         std::string key;
         for (size_t i = 0; i < count; ++i)
-            if (KeyOf(fresh, rs.RowValues(i), key)) fresh.rows[HashOf(key)].Add(static_cast<uint32_t>(i));
+            if (rs.KeyAt(fresh, i, key)) fresh.rows[HashOf(key)].Add(static_cast<uint32_t>(i));
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
@@ -180,7 +198,7 @@ void Recordset::FindFirst(const std::string& criteria) {
     if (hit == lookup->rows.end()) return;
     std::string key;
     auto take = [&](uint32_t position) {
-        if (!KeyOf(*lookup, rs.RowValues(position), key) || key != bound->key()) return false;
+        if (!rs.KeyAt(*lookup, position, key) || key != bound->key()) return false;
         rs.position = position;
         rs.no_match = false;
         return true;

@@ -133,9 +133,9 @@ std::string CharName(char16_t c) {
     return buf;
 }
 
-// General sort order: primary weights; then, when present, the accent section, the East Asian
-// marks and the unprintable section, which records where apostrophes, hyphens and control
-// characters stood.
+// Text keys, laid out alike in every sort order: primary weights; then, when present, the accent
+// section, the East Asian marks and the unprintable section, which records where apostrophes,
+// hyphens and control characters stood.
 //
 // Positions: each character with primary weights is one position of the accent section (0x02 where
 // it has no accent). Until the text's first accent an expansion (U+00DF = "ss") counts one position

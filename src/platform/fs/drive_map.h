@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/fs/windows_path.h"
 
 namespace platform::fs {
 
@@ -13,5 +16,7 @@ std::string CurrentHostDirectory();
 // `dir` taken against the current directory unless it starts at a root, normalized, with "/" as the
 // separator and none at the end.
 std::string NormalHostDirectory(const std::string& dir);
+// The root text and the components of a path, the form a folder redirect is compared in.
+std::vector<std::string> PartsOf(const WindowsPath& p);
 
 }  // namespace platform::fs

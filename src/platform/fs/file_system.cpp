@@ -83,6 +83,22 @@ void FileSystem::MapShare(const std::string& server_share, const std::string& ho
     shares_[key] = NormalHostDirectory(host_dir);
 }
 
+std::vector<std::string> PartsOf(const WindowsPath& p) {
+    std::vector<std::string> parts{p.RootText()};
+    parts.insert(parts.end(), p.components.begin(), p.components.end());
+    return parts;
+}
+
+void FileSystem::RedirectFolder(const std::string& windows_folder, const std::string& host_dir) {
+    redirect_parts_.clear();
+    redirect_host_.clear();
+    if (host_dir.empty()) return;
+    WindowsPath p = WindowsPath::Parse(windows_folder);
+    if (!p.IsAbsolute()) return;
+    redirect_parts_ = PartsOf(p);
+    redirect_host_ = NormalHostDirectory(host_dir);
+}
+
 std::string FileSystem::GetDriveName(const std::string& path) {
     WindowsPath p = WindowsPath::Parse(path);
     return p.IsAbsolute() ? p.RootText() : std::string();

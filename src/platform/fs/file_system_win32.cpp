@@ -106,8 +106,8 @@ std::map<char, std::string> FileSystem::drives() const {
     return out;
 }
 
-// A mapped drive or share puts its host directory in front of the components; any other path is the
-// host's own.
+// The redirected folder, or a mapped drive or share, puts its host directory in front of the
+// components below it; any other path is the host's own.
 std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) const {
     if (windows_path.find('\0') != std::string::npos) return std::nullopt;
     WindowsPath p = WindowsPath::Parse(windows_path);
@@ -115,7 +115,19 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
         return std::nullopt;
     }
     const std::string* base = nullptr;
-    if (p.root == WindowsPath::Root::kDrive) {
+    size_t skip = 0;  // components the base stands for
+    if (!redirect_parts_.empty()) {
+        std::vector<std::string> parts = PartsOf(p);
+        if (parts.size() >= redirect_parts_.size() &&
+            std::equal(redirect_parts_.begin(), redirect_parts_.end(), parts.begin(),
+                       [](const std::string& a, const std::string& b) { return text::EqualsCaseBlind(a, b); })) {
+            base = &redirect_host_;
+            skip = redirect_parts_.size() - 1;
+        }
+    }
+    if (base != nullptr) {
+        // the redirect wins over the maps
+    } else if (p.root == WindowsPath::Root::kDrive) {
         auto it = drives_.find(p.drive[0]);
         if (it != drives_.end()) base = &it->second;
     } else {
@@ -124,9 +136,9 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
     }
     if (base == nullptr) return p.ToString();
     std::string host = *base;
-    for (const std::string& name : p.components) {
+    for (size_t i = skip; i < p.components.size(); ++i) {
         if (host.back() != '\\' && host.back() != '/') host += '\\';
-        host += name;
+        host += p.components[i];
     }
     return host;
 }
