@@ -19,6 +19,10 @@
 
 #include "platform/ui/qt/qt_ui.h"
 #endif
+#ifdef OVS_HAVE_WIN32_UI
+#include "platform/ui/win32/file_list_views.h"
+#include "platform/ui/win32/win32_ui.h"
+#endif
 
 namespace ovs_convert {
 namespace {
@@ -84,6 +88,13 @@ int RunGui(const Options& options, int argc, char** argv) {
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     return PrintResult(result);
+#elif defined(OVS_HAVE_WIN32_UI)
+    (void)argc;
+    (void)argv;
+    platform::ui::win32::Win32Ui ui;
+    platform::ui::win32::EnableFileListViews();
+    Connect connect;
+    return PrintResult(connect.ConvertClientServerToSingle(options.client, options.server));
 #else
     (void)options;
     (void)argc;
