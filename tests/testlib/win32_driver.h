@@ -18,7 +18,8 @@ using Window = HWND__*;
 // Polls `done` until it holds; false after 20 s.
 bool WaitFor(const std::function<bool()>& done);
 
-// A visible top-level window of this process with the class and exactly this title; waits for it.
+// A visible top-level window of this process with the class and exactly this title (any title when
+// empty); waits for it.
 Window WaitForTopLevel(const std::wstring& cls, const std::wstring& title);
 // Direct or nested children of `parent` of class `cls` (case-blind), in z-order.
 std::vector<Window> Children(Window parent, const std::wstring& cls);
@@ -46,6 +47,13 @@ void Type(const std::wstring& text);
 void MouseClick(Window window, int x, int y, bool right = false);
 // Brings the window to the front so that keys reach it.
 void Activate(Window window);
+
+// Runs `show` (a modal showing) on this thread while `drive` acts on its windows from another. When
+// `drive` returns, early on a failed assertion too, and the showing has not ended after the wait of
+// WaitFor, the windows still open (forms of class `form_class`
+// and message boxes) are asked to close until `show` returns, so that a failure never hangs the run.
+void ShowWhileDriving(const std::function<void()>& show, const std::function<void()>& drive,
+                      const std::wstring& form_class);
 
 // The screen's picture of the window, frame included, as a 24-bit BMP file; false when it failed.
 bool SaveScreenshot(Window window, const std::string& bmp_path);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -20,7 +21,8 @@ BOOL CALLBACK TopLevel(HWND w, LPARAM param) {
     auto* s = reinterpret_cast<Search*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == s->cls && Text(w) == s->title) {
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == s->cls &&
+        (s->title.empty() || Text(w) == s->title)) {
         s->found = w;
         return FALSE;
     }
@@ -149,6 +151,42 @@ void MouseClick(Window window, int x, int y, bool right) {
 void Activate(Window window) {
     SetForegroundWindow(window);
     WaitFor([&] { return GetForegroundWindow() == window; });
+}
+
+namespace {
+
+struct Closing {
+    std::wstring form_class;
+};
+
+BOOL CALLBACK CloseOne(HWND w, LPARAM param) {
+    auto* c = reinterpret_cast<Closing*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    std::wstring cls = ClassOf(w);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && (cls == c->form_class || cls == L"#32770"))
+        PostMessageW(w, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+void ShowWhileDriving(const std::function<void()>& show, const std::function<void()>& drive,
+                      const std::wstring& form_class) {
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        drive();
+        // The driver's last key or click may still be on its way: give the showing its time to end.
+        if (WaitFor([&] { return done.load(); })) return;
+        Closing c{form_class};
+        while (!done) {
+            EnumWindows(CloseOne, reinterpret_cast<LPARAM>(&c));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    show();
+    done = true;
+    driver.join();
 }
 
 bool SaveScreenshot(Window window, const std::string& bmp_path) {

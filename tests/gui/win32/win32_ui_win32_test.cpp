@@ -112,9 +112,7 @@ int Px(int twips) {
 // Runs `drive` on a second thread while the form is shown modally on this one; failures of the
 // driver are recorded by gtest from there too.
 void ShowAndDrive(Ui& ui, Form& form, const std::function<void()>& drive) {
-    std::thread driver(drive);
-    ui.ShowModal(form);
-    driver.join();
+    drv::ShowWhileDriving([&] { ui.ShowModal(form); }, drive, win32::kFormWindowClass);
 }
 
 TEST(Win32UiTest, TheFormShowsEveryControlAndTakesKeysInTabOrder) {
@@ -253,7 +251,7 @@ TEST(Win32UiTest, MessageBoxesHaveTheStylesButtonsTitleAndDefault) {
         SCOPED_TRACE(c.style);
         std::wstring text;
         MsgBoxResult answer = kOk;
-        std::thread driver([&] {
+        auto drive = [&] {
             drv::Window box = drv::WaitForTopLevel(L"#32770", c.shown_title);
             ASSERT_NE(box, nullptr) << "no box";
             for (int id = IDOK; id <= IDNO; ++id) {
@@ -269,9 +267,9 @@ TEST(Win32UiTest, MessageBoxesHaveTheStylesButtonsTitleAndDefault) {
             } else {
                 drv::Click(drv::ChildById(box, c.click));
             }
-        });
-        answer = ui.MsgBox("Datei „Übung.vbp“ fehlt.\rZweite Zeile", c.style, c.title);
-        driver.join();
+        };
+        drv::ShowWhileDriving([&] { answer = ui.MsgBox("Datei „Übung.vbp“ fehlt.\rZweite Zeile", c.style, c.title); },
+                              drive, win32::kFormWindowClass);
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(text, L"Datei „Übung.vbp“ fehlt.\r\nZweite Zeile");
     }

@@ -3,11 +3,11 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <string>
 
 #include "platform/ui/file_lists.h"
+#include "platform/ui/win32/folder_icons.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/win32/module_win32.h"
 #include "platform/ui/win32/wide_text.h"
@@ -16,13 +16,6 @@ namespace platform::ui::win32 {
 namespace {
 
 constexpr LPARAM kChainRow = 0x10000;  // item data: an open folder of the chain, depth below
-
-HICON StockIcon(SHSTOCKICONID id) {
-    SHSTOCKICONINFO info{};
-    info.cbSize = sizeof(info);
-    if (SUCCEEDED(SHGetStockIconInfo(id, SHGSI_ICON | SHGSI_SMALLICON, &info))) return info.hIcon;
-    return nullptr;
-}
 
 int16_t KeyCodeOf(WPARAM vk) {
     switch (vk) {
@@ -153,9 +146,7 @@ class Views : public FileListViews {
         int icon_size = MulDiv(16, static_cast<int>(dpi), 96);
         int x = item.rcItem.left + MulDiv(2 + depth * 12, static_cast<int>(dpi), 96);
         int height = item.rcItem.bottom - item.rcItem.top;
-        static HICON open = StockIcon(SIID_FOLDEROPEN);
-        static HICON closed = StockIcon(SIID_FOLDER);
-        if (HICON icon = chain ? open : closed)
+        if (HICON icon = FolderIcon(chain))
             DrawIconEx(dc, x, item.rcItem.top + (height - icon_size) / 2, icon, icon_size, icon_size, 0, nullptr, DI_NORMAL);
         x += icon_size + MulDiv(4, static_cast<int>(dpi), 96);
         wchar_t text[MAX_PATH * 2] = {};

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/ui/win32/file_list_views.h"
+#include "platform/ui/win32/folder_icons.h"
 #include "platform/ui/win32/module_win32.h"
 #include "platform/ui/win32/wide_text.h"
 
@@ -90,16 +90,6 @@ void DrawPicture(HDC dc, const RECT& r, UINT dpi) {
     SelectObject(dc, old_brush);
     SelectObject(dc, old_pen);
     DeleteObject(pen);
-}
-
-HICON FolderIcon() {
-    static HICON icon = [] {
-        SHSTOCKICONINFO info{};
-        info.cbSize = sizeof(info);
-        if (SUCCEEDED(SHGetStockIconInfo(SIID_FOLDEROPEN, SHGSI_ICON | SHGSI_SMALLICON, &info))) return info.hIcon;
-        return static_cast<HICON>(nullptr);
-    }();
-    return icon;
 }
 
 }  // namespace
@@ -193,7 +183,7 @@ struct FormWindow::Impl {
                 auto& cmd = static_cast<CommandButton&>(control);
                 cls = L"BUTTON";
                 style |= cmd.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-                if (!cmd.picture.empty() && FolderIcon() != nullptr) style |= BS_ICON;
+                if (!cmd.picture.empty() && FolderIcon(true) != nullptr) style |= BS_ICON;
                 break;
             }
             case ControlKind::kProgressBar:
@@ -226,7 +216,7 @@ struct FormWindow::Impl {
         if (w == nullptr) throw platform::Error(7, "The window of control " + control.Name() + " could not be made");
         if (control.Kind() == ControlKind::kFrame) SetWindowSubclass(w, OpaqueFrameProc, 1, 0);
         if (control.Kind() == ControlKind::kCommandButton && (style & BS_ICON) != 0)
-            SendMessageW(w, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(FolderIcon()));
+            SendMessageW(w, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(FolderIcon(true)));
         return w;
     }
 

@@ -1,0 +1,29 @@
+// platform/ui/win32/folder_icons_win32.cpp
+#include "platform/ui/win32/folder_icons.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace platform::ui::win32 {
+namespace {
+
+HICON Load(bool open) {
+    SHSTOCKICONINFO info{};
+    info.cbSize = sizeof(info);
+    if (SUCCEEDED(SHGetStockIconInfo(open ? SIID_FOLDEROPEN : SIID_FOLDER, SHGSI_ICON | SHGSI_SMALLICON, &info)))
+        return info.hIcon;
+    // Older shells (and Wine) without stock icons: the folder icons in shell32's own resources.
+    HICON small = nullptr;
+    ExtractIconExW(L"shell32.dll", open ? 4 : 3, nullptr, &small, 1);
+    return small;
+}
+
+}  // namespace
+
+HICON__* FolderIcon(bool open) {
+    static HICON open_icon = Load(true);
+    static HICON closed_icon = Load(false);
+    return open ? open_icon : closed_icon;
+}
+
+}  // namespace platform::ui::win32
