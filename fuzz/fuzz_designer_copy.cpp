@@ -4,7 +4,8 @@
 // that entries may climb out of the project folder). SaveDesignerFile copies C:\Src\Proj.vbp to
 // C:\Tgt\Sub\New Name.vbp. Whatever the input, nothing outside C:\Tgt\Sub may be written, nothing
 // inside it may be a folder, and every copied source file keeps its lines from its first
-// `Attribute VB_Name = "` line on, as they stand in the file it was copied from. Errors go to the
+// `Attribute VB_Name = "` line on, as they stand in the file it was copied from; the project file
+// keeps every line it does not rewrite, in its order. Errors go to the
 // common box and are fine; a crash, a hang or a sanitizer report is a fault.
 #include <stdlib.h>
 
@@ -43,6 +44,25 @@ std::vector<std::string> CodePart(const std::string& bytes) {
         return line.find("Attribute VB_Name = \"") != std::string::npos;
     });
     return std::vector<std::string>(first, lines.end());
+}
+
+// The project file copy has a line for every line of the source, in its order, and the two lines
+// of the stand-alone section at the end; lines whose key the copy does not rewrite stay as they are.
+void RequireProjectLinesKept(const std::vector<std::string>& source, const std::vector<std::string>& copy,
+                             bool stand_alone) {
+    Require(copy.size() == source.size() + (stand_alone ? 2 : 0));
+    const std::set<std::string> rewritten = {"form", "module", "class", "usercontrol", "propertypage",
+                                             "userdocument", "designer", "relateddoc", "resfile32", "name",
+                                             "title", "projectname", "exename32", "remotepath", "project",
+                                             "parentproject"};
+    for (size_t i = 0; i < source.size(); ++i) {
+        const size_t equals = source[i].find('=');
+        if (equals == std::string::npos) {
+            Require(copy[i] == (Folded(source[i]) == "[orvella]" ? "[Orvella4]" : source[i]));
+        } else if (rewritten.count(Folded(source[i].substr(0, equals))) == 0) {
+            Require(copy[i] == source[i]);
+        }
+    }
 }
 
 struct Tree {
@@ -87,14 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parts.size() > 1) fuzz::WriteBytes(tree.root / "Outside" / "Shared.frm", parts[1]);
     const std::map<std::string, std::string> before = tree.Outside();
 
-    MCopyDesignerFiles::SaveDesignerFile("C:\\Src", "Proj", "C:\\Tgt\\Sub", "New Name", 1, "C:\\Remote",
-                                         size % 2 == 1 ? "1" : "", size % 3 == 0 ? "Parent" : "");
+    const bool stand_alone = size % 2 == 1;
+    const bool copied = MCopyDesignerFiles::SaveDesignerFile("C:\\Src", "Proj", "C:\\Tgt\\Sub", "New Name", 1,
+                                                             "C:\\Remote", stand_alone ? "1" : "",
+                                                             size % 3 == 0 ? "Parent" : "");
 
     // Nothing outside the target changed; only the target's parent folder was added.
     std::map<std::string, std::string> after = tree.Outside();
     after.erase((tree.root / "Tgt").string());
     Require(after == before);
     if (!fs::exists(tree.target)) return 0;
+
+    if (copied) RequireProjectLinesKept(platform::text::SplitLines(parts[0]),
+                                        platform::text::SplitLines(fuzz::ReadBytes(tree.target / "New Name.vbp")),
+                                        stand_alone);
 
     std::map<std::string, std::vector<const std::string*>> sources;  // folded file name -> contents
     for (const auto& [path, bytes] : before) sources[Folded(fs::path(path).filename())].push_back(&bytes);
