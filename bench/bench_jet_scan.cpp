@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "jet/create/database_creator.h"
+#include "bench_timing.h"
 #include "jet/engine/database_file.h"
 #include "testlib/write_test_tables.h"
 
@@ -111,26 +112,6 @@ double EngineScan(const Target& t, size_t* rows_seen) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-double CommandRun(const std::string& command) {
-    auto start = Clock::now();
-    int status = std::system(command.c_str());
-    double t = Seconds(Clock::now() - start);
-    if (status != 0) {
-        std::cerr << "failed: " << command << "\n";
-        std::exit(1);
-    }
-    return t;
-}
-
-struct Stats {
-    double best, median;
-};
-
-Stats Summarize(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,13 +164,13 @@ int main(int argc, char** argv) {
     for (size_t r = 0; r < repeat; ++r) {
         engine.push_back(EngineScan(target, &rows));
         mdb.push_back(
-            CommandRun("mdb-export " + Quote(target.file) + " " + Quote(target.table) + " > /dev/null"));
+            bench::TimeCommand("mdb-export " + Quote(target.file) + " " + Quote(target.table) + " > /dev/null"));
         if (have_tool) {
-            exported.push_back(CommandRun(Quote(tool) + " export " + Quote(target.file) + " --table " +
+            exported.push_back(bench::TimeCommand(Quote(tool) + " export " + Quote(target.file) + " --table " +
                                           Quote(target.table) + " > /dev/null"));
         }
     }
-    Stats e = Summarize(engine), m = Summarize(mdb);
+    bench::Stats e = bench::Summarize(engine), m = bench::Summarize(mdb);
     std::printf("full scan of %s in %s: %zu rows, %zu runs each\n", target.table.c_str(), target.file.c_str(),
                 rows, repeat);
     std::printf("(%zu bytes of values decoded per scan)\n", text_bytes_seen);
@@ -199,7 +180,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12.2f %12.2f %14.0f\n", "mdb-export (mdbtools)", m.best * 1e3, m.median * 1e3,
                 rows / m.best);
     if (have_tool) {
-        Stats x = Summarize(exported);
+        bench::Stats x = bench::Summarize(exported);
         std::printf("%-28s %12.2f %12.2f %14.0f\n", "ovs-jet export (JSON)", x.best * 1e3, x.median * 1e3,
                     rows / x.best);
         std::printf("ratio mdb-export / ovs-jet export (median): %.2f\n", m.median / x.median);

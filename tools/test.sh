@@ -20,10 +20,9 @@ if [ "${CI:-}" = "true" ] || [ "${OVS_SANITIZE_JOB:-0}" = "1" ]; then
 fi
 
 OVS_BUILD_DIR="$build" "$top/tools/build.sh" "${extra[@]}"
-cd "$build"
 log="$build/ctest.log"
 set +e
-ctest --output-on-failure -j"$(nproc)" 2>&1 | tee "$log"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)") 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e
 # ctest counts a skipped test as passed; say which were skipped, and why, so that "100% tests passed"
@@ -37,5 +36,12 @@ if [ -n "$skipped" ]; then
     [ -d "$corpus" ] || echo "  cause: the Access-made corpus $corpus is not there (CI lays ../shared beside the checkout)"
     [ -d "$top/tools/interop/node_modules/mdb-reader" ] ||
         echo "  cause: mdb-reader is not installed in tools/interop (tools/install-deps.sh installs it with npm)"
+fi
+
+# The Windows builds under Wine: always in CI; elsewhere when the cross compilers and Wine are there
+# (tools/install-deps.sh installs them), unless OVS_WINDOWS=0.
+if [ "${CI:-}" = "true" ] || { [ "${OVS_WINDOWS:-1}" != "0" ] && command -v i686-w64-mingw32-g++-posix >/dev/null &&
+                               command -v wine >/dev/null; }; then
+    "$top/tools/test-windows.sh" "${extra[@]}" || status=1
 fi
 exit "$status"

@@ -43,6 +43,12 @@ bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath,
                             std::string sSingleName, std::string sClientPath, std::string sClientName,
                             std::string sServerPath, std::string sServerName, bool bKeepClientData);
 
+// ---- The check before a run (check_database.cpp) --------------------------------------------------
+// Opens sPath + "\" + sName + ".ovs" and reads every table the merge works on to its end, writing
+// nothing. "" when it reads through; otherwise the table (when one was reached), the error number and
+// its description. Reports nothing itself.
+std::string CheckProjectDatabase(const std::string& sPath, const std::string& sName);
+
 // ---- Databases and record sets (open_databases.cpp) -----------------------------------------------
 // The database at sPath + "\" + sName + ".ovs", opened shared for reading and writing through the
 // process's one engine, mdbeEngine. Raises the engine's error.

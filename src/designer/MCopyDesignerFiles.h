@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace MCopyDesignerFiles {
 
@@ -62,6 +63,12 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
 // any other in the common box (three blanks, "GetSourceFileDescription").
 bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
                               std::string& sEntry);
+
+// The folders a copy of the project sSourcePath\sSourceName.vbp reads from: sSourcePath and the
+// folder of every source-file entry (relative paths against sSourcePath), each once, in the order of
+// the entries. Only sSourcePath when the project file does not exist; entries that lack the parts an
+// entry needs are passed over. Reads only the project file and reports nothing.
+std::vector<std::string> ProjectFolders(const std::string& sSourcePath, const std::string& sSourceName);
 
 // Fills gExtensionTable with the column of lProjectKind (1 or 2, or 3); another kind leaves it as it
 // was. The first steps of SaveDesignerFile.

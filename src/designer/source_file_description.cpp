@@ -204,4 +204,29 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
     });
 }
 
+std::vector<std::string> ProjectFolders(const std::string& sSourcePath, const std::string& sSourceName) {
+    auto& fso = platform::fs::FileSystem::Instance();
+    std::vector<std::string> vFolders{sSourcePath};
+    const std::string sProjectFile = sSourcePath + "\\" + sSourceName + ".vbp";
+    if (!fso.FileExists(sProjectFile)) return vFolders;
+    for (const std::string& sRaw : fso.ReadLines(sProjectFile)) {
+        const std::string sLine = platform::fs::Cp1252ToUtf8(sRaw);
+        size_t lEquals = sLine.find('=');
+        if (lEquals == std::string::npos) continue;
+        const std::string sKey = sLine.substr(0, lEquals);
+        for (const EntryKind& kind : EntryKinds()) {
+            if (!IsSameText(sKey, kind.sKey)) continue;  // untrimmed, as the copy reads it
+            try {
+                std::string sFolder = SplitValue(kind, TrimBlanks(sLine.substr(lEquals + 1)), sSourcePath).sDirectory;
+                bool bKnown = false;
+                for (const std::string& s : vFolders) bKnown = bKnown || IsSameText(s, sFolder);
+                if (!bKnown) vFolders.push_back(sFolder);
+            } catch (const platform::Error&) {
+                // The copy reports such an entry when it reaches it.
+            }
+        }
+    }
+    return vFolders;
+}
+
 }  // namespace MCopyDesignerFiles

@@ -33,13 +33,16 @@ class FileSystem {
  public:
     virtual ~FileSystem() = default;
     // kFileNotFound when the file does not exist (kReadOnly/kReadWrite); kCreateNew fails when it does.
+    // kFileInUse when the file cannot be written because another process has the database open (on
+    // Windows: it holds the file itself or its Jet lock file "<name>.ldb").
     virtual Result<std::unique_ptr<RandomAccessFile>> Open(const std::string& path, OpenMode mode) = 0;
     virtual bool Exists(const std::string& path) = 0;
     virtual Status Remove(const std::string& path) = 0;
     virtual Status Rename(const std::string& from, const std::string& to) = 0;
 };
 
-// The host file system with host paths (POSIX).
+// The host file system with host paths: POSIX descriptors on Linux, the wide Win32 file API on Windows
+// (UTF-8 paths, "C:\x" and "\\server\share\x" as they are, long paths allowed).
 FileSystem& DefaultFileSystem();
 
 }  // namespace jet

@@ -38,6 +38,7 @@ std::string ErrorDescription(ErrorNumber number) {
         case ErrorNumber::kZeroLength: return "Field cannot be a zero-length string.";
         case ErrorNumber::kUnrecognizedFormat: return "Unrecognized database format.";
         case ErrorNumber::kIoError: return "Disk or network error.";
+        case ErrorNumber::kFileInUse: return "Could not use the file; file already in use.";
         case ErrorNumber::kTableNotFound:
             return "The Microsoft Jet database engine cannot find the input table or query. Make sure it "
                    "exists and that its name is spelled correctly.";

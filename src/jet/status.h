@@ -39,6 +39,7 @@ enum class ErrorNumber : int32_t {
     kZeroLength = 3315,
     kUnrecognizedFormat = 3343,
     kIoError = 3043,              // "Disk or network error."
+    kFileInUse = 3045,            // another process has the database open
     kTableNotFound = 3078,        // "The Microsoft Jet database engine cannot find the input table or query"
     kInvalidOperation = 3219,
     kNotSupported = 3251,         // "Operation is not supported for this type of object."

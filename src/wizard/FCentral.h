@@ -9,7 +9,7 @@
 // holds the dialog, the dialog refuses its close box.
 //
 // Bodies: FCentral.cpp (the form: InitMe, CloseMe, Form_Load, Form_QueryUnload, cmdCancel_Click),
-// validation.cpp (IsOK), conversion_run.cpp (cmdConvert_Click, Convert, MakeDesigner, MakeDataBase,
+// validation.cpp (IsOK, CanConvert), conversion_run.cpp (cmdConvert_Click, Convert, MakeDesigner, MakeDataBase,
 // WriteServerRegistry, BeginConvert, EndConvert), folder_choice.cpp (cmdClientDirectory_Click,
 // GetFolderName).
 #pragma once
@@ -67,6 +67,8 @@ class FCentral : public platform::ui::Form {
  private:
     void Layout();
     bool IsOK();
+    // The checks after IsOK's own, before the run writes anything (validation.cpp).
+    bool CanConvert();
     bool Convert();
     bool MakeDesigner();
     bool MakeDataBase();

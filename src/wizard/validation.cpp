@@ -2,21 +2,85 @@
 // IsOK: the checks of the single project's entries and of the installation, run before the start
 // button's conversion. The first failure ends the checks with its message, mostly with the focus put
 // back into the field at fault. Check 5 creates the single project's directory as a side effect.
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
+#include "database/MAccessDatabase.h"
+#include "designer/MCopyDesignerFiles.h"
+
+#include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/case.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
 #include "support/MGlobalFuntions.h"
+#include "support/MGlobalVars.h"
 #include "support/MResource.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 
 namespace {
 
-void Information(int32_t lId) {
-    platform::ui::Current().MsgBox(MResource::GetMessage(lId), platform::ui::kOkOnly, "Information");
+void Information(int32_t lId, const std::vector<jet::dao::Variant>& vParams = {}) {
+    platform::ui::Current().MsgBox(MResource::GetMessage(lId, vParams), platform::ui::kOkOnly, "Information");
+}
+
+// A directory given with its drive ("C:\...") or its share ("\\server\share..."). A relative text
+// would be taken against whatever the current directory is, and the database layer would not find
+// the single database there at all.
+bool IsFullPath(const std::string& sPath) {
+    bool bDrive = sPath.size() >= 3 && std::isalpha(static_cast<unsigned char>(sPath[0])) && sPath[1] == ':' &&
+                  sPath[2] == '\\';
+    return bDrive || sPath.rfind("\\\\", 0) == 0;
+}
+
+// What Windows refuses in a file name beyond the characters the name check looks for: a colon
+// (a stream name), control characters, a trailing dot or blank, and the device names.
+bool IsWindowsFileName(const std::string& sName) {
+    for (char ch : sName) {
+        if (ch == ':' || static_cast<unsigned char>(ch) < 32) return false;
+    }
+    if (sName.back() == '.' || sName.back() == ' ') return false;
+    std::string sStem = sName.substr(0, sName.find('.'));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* sDevice : kDevices) {
+        if (platform::text::EqualsCaseBlind(sStem, sDevice)) return false;
+    }
+    if (sStem.size() == 4 && std::isdigit(static_cast<unsigned char>(sStem[3])) && sStem[3] != '0' &&
+        (platform::text::EqualsCaseBlind(sStem.substr(0, 3), "COM") ||
+         platform::text::EqualsCaseBlind(sStem.substr(0, 3), "LPT")))
+        return false;
+    return true;
+}
+
+// Whether a file can be made in the directory: one is made and removed again.
+bool CanWriteIn(const std::string& sFolder) {
+    auto& fs = platform::fs::FileSystem::Instance();
+    const std::string sProbe = sFolder + "\\" + platform::fs::FileSystem::GetTempName();
+    try {
+        fs.WriteLines(sProbe, {});
+        fs.DeleteFile(sProbe, true);
+        return true;
+    } catch (const platform::Error&) {
+        return false;
+    }
+}
+
+// Whether the registry's store file can be written: an existing one is opened for appending (which
+// changes nothing), a missing one needs the nearest existing folder above it to be writable.
+bool CanWriteStore(const std::string& sStore) {
+    namespace sfs = std::filesystem;
+    std::error_code ec;
+    if (sfs::exists(sStore, ec)) return static_cast<bool>(std::ofstream(sStore, std::ios::app));
+    sfs::path folder = sfs::path(sStore).parent_path();
+    while (!folder.empty() && !sfs::exists(folder, ec)) folder = folder.parent_path();
+    if (folder.empty()) folder = ".";
+    const sfs::path probe = folder / (".ovs-probe-" + platform::fs::FileSystem::GetTempName());
+    bool bMade = static_cast<bool>(std::ofstream(probe));
+    sfs::remove(probe, ec);
+    return bMade;
 }
 
 // Two directory texts naming the same directory: compared on the host, where drive mappings and
@@ -59,6 +123,16 @@ bool FCentral::IsOK() {
             txtSingleName.SetFocus();
             return false;
         }
+        if (!IsFullPath(txtSinglePath.Text())) {
+            Information(530, {jet::dao::Variant(txtSinglePath.Text())});
+            txtSinglePath.SetFocus();
+            return false;
+        }
+        if (!IsWindowsFileName(txtSingleName.Text())) {
+            Information(531, {jet::dao::Variant(txtSingleName.Text())});
+            txtSingleName.SetFocus();
+            return false;
+        }
         if (!MGlobalFuntions::CreatePath(txtSinglePath.Text())) return false;
         // The run copies the client's designer files into the single directory and the server's into
         // its OVFormula folder: either being a source directory would overwrite the source project
@@ -70,6 +144,19 @@ bool FCentral::IsOK() {
             Information(810);
             txtSinglePath.SetFocus();
             return false;
+        }
+        // Nor may it be a folder the copy reads from through an entry (a shared "..\Gemeinsam"):
+        // the copied forms would be edited in place.
+        for (const auto& [sPath, sName] : {std::pair{txtClientPath.Text(), txtClientName.Text()},
+                                           std::pair{txtServerPath.Text(), txtServerName.Text()}}) {
+            for (const std::string& sFolder : MCopyDesignerFiles::ProjectFolders(sPath, sName)) {
+                if (SameFolder(txtSinglePath.Text(), sFolder) ||
+                    SameFolder(txtSinglePath.Text() + "\\OVFormula", sFolder)) {
+                    Information(532, {jet::dao::Variant(txtSinglePath.Text()), jet::dao::Variant(sFolder)});
+                    txtSinglePath.SetFocus();
+                    return false;
+                }
+            }
         }
         // Subdirectories count as much as files: the copy could overwrite either.
         std::string sPath = txtSinglePath.Text();
@@ -104,6 +191,50 @@ bool FCentral::IsOK() {
                 return false;
             }
         }
-        return true;
+        return CanConvert();
     });
+}
+
+bool FCentral::CanConvert() {
+    auto& fs = platform::fs::FileSystem::Instance();
+    // Everything the run needs is looked at before it writes anything: both designer projects,
+    // both databases read through, the single directory and the registry writable, and the single
+    // name free for this project.
+    for (const auto& [sPath, sName] : {std::pair{txtClientPath.Text(), txtClientName.Text()},
+                                       std::pair{txtServerPath.Text(), txtServerName.Text()}}) {
+        const std::string sProject = sPath + "\\" + sName + ".vbp";
+        if (!fs.FileExists(sProject)) {
+            Information(533, {jet::dao::Variant(sProject)});
+            return false;
+        }
+    }
+    for (const auto& [sPath, sName] : {std::pair{txtClientPath.Text(), txtClientName.Text()},
+                                       std::pair{txtServerPath.Text(), txtServerName.Text()}}) {
+        const std::string sProblem = MAccessDatabase::CheckProjectDatabase(sPath, sName);
+        if (!sProblem.empty()) {
+            Information(534, {jet::dao::Variant(sPath + "\\" + sName + ".ovs"), jet::dao::Variant(sProblem)});
+            return false;
+        }
+    }
+    if (!CanWriteIn(txtSinglePath.Text())) {
+        Information(535, {jet::dao::Variant(txtSinglePath.Text())});
+        return false;
+    }
+    const std::string sStore = MGlobalVars::gSettingsRegistry.StorePath();
+    if (!CanWriteStore(sStore)) {
+        Information(536, {jet::dao::Variant(sStore)});
+        return false;
+    }
+    // Registering would repoint another project's entry to this directory.
+    const std::string sRegistered = wizard_calls::ReadMachineText(
+        std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text(), "Path", "");
+    if (!sRegistered.empty() && !SameFolder(sRegistered, txtSinglePath.Text())) {
+        if (platform::ui::Current().MsgBox(
+                MResource::GetMessage(537, {jet::dao::Variant(txtSingleName.Text()), jet::dao::Variant(sRegistered)}),
+                platform::ui::kOkCancel, "Question") != platform::ui::kOk) {
+            txtSingleName.SetFocus();
+            return false;
+        }
+    }
+    return true;
 }

@@ -72,6 +72,7 @@ TEST_F(CliTest, UsageAndExitCodes) {
     };
     const Case kCases[] = {
         {"--help", 0, "ovs-convert --batch"},
+        {"--version", 0, "ovs-convert 0."},
         {"", 2, "expected the CLIENT and SERVER project names"},
         {"--batch Client Server", 2, "--batch needs --single-name and --single-path"},
         {"--batch --single-name A --single-path C:\\\\A --keep beide Client Server", 2,
@@ -110,7 +111,11 @@ TEST_F(CliTest, ADamagedDatabaseEndsWithStatusOneAndRegistersNothing) {
         Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "\n");
-    EXPECT_NE(r.err.find("Die Konvertierung wurde nicht abgeschlossen."), std::string::npos) << r.err;
+    // Found before anything was written: no designer file, no database, no registration.
+    EXPECT_NE(r.err.find("Die Projektdatenbank 'C:\\Projekte\\Client\\Client.ovs' kann nicht gelesen werden: 3343"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Neu/Anlage/Anlage.vbp")));
     EXPECT_EQ(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
 }
 
@@ -138,6 +143,49 @@ TEST_F(CliTest, AnUnregisteredProjectShowsItsMessageAndNothingIsConverted) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\n");
     EXPECT_NE(r.err.find("--- Information ---\nDie angegebene Client Projekt ist nicht vorhanden.\n"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
+    std::string env = Pair();
+    const std::string c = tmp_.File("c");
+    const std::string reg = "--registry " + Quote(tmp_.File("registry.reg"));
+    struct Case {
+        std::string args;
+        std::string message;  // the box as the converter shows it
+        std::string hint;     // the line after it
+    };
+    const std::vector<Case> kCases = {
+        {"--registry " + Quote(tmp_.File("nowhere.reg")) + " --drive " + Quote("C:=" + c) +
+             " --single-name Anlage --single-path 'C:\\Neu' Client Server",
+         "Die angegebene Client Projekt ist nicht vorhanden.",
+         "hint: registry file not found at " + tmp_.File("nowhere.reg")},
+        {reg + " --single-name Anlage --single-path 'C:\\Neu' Client Server",
+         "Die angegebene Client Projekt ist nicht vorhanden.",
+         "hint: drive C: has no mapping; use --drive C:=DIR"},
+        {env + " --single-name Anlage --single-path 'C:\\Neu' Fehlt Server",
+         "Die angegebene Client Projekt ist nicht vorhanden.", "hint: no project 'Fehlt' with a \"Path\" value"},
+        {env + " --single-name 'Neue Anlage' --single-path 'C:\\Neu' Client Server",
+         "Die Projektname Angabe enthält unerlaubte Zeichen", "hint: a blank is not allowed in a name"},
+        {env + " --single-name Anlage --single-path 'C:/Neu/Anlage' Client Server",
+         "Die Pfad Angabe enthält unerlaubte Zeichen", "hint: use backslashes in Windows paths"},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.args);
+        Outcome r = Convert("--batch " + k.args);
+        EXPECT_EQ(r.status, 1);
+        size_t box = r.err.find(k.message);
+        ASSERT_NE(box, std::string::npos) << r.err;
+        // The hint follows the box's text, before anything else is printed.
+        size_t hint = r.err.find("\n" + k.hint, box);
+        ASSERT_NE(hint, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("---", box), r.err.find("---", hint)) << r.err;
+    }
+    // The server's database file itself is missing.
+    std::filesystem::remove(c + "/Projekte/Server/Server.ovs");
+    Outcome r = Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu' Client Server");
+    EXPECT_NE(r.err.find("Die angegebene Server Projekt ist nicht vorhanden.\nhint: C:\\Projekte\\Server\\Server.ovs not found"),
               std::string::npos)
         << r.err;
 }

@@ -1,6 +1,6 @@
 // Indexed text in Cyrillic, Greek, Chinese, Korean and Japanese: rows inserted and changed through
-// text indexes (ascending, descending, unique) in a file of ours and in an Access-made file whose
-// text index Access built. Our check recomputes every entry's key and walks every tree; mdb-reader
+// text indexes (ascending, descending, unique; General and Chinese PRC sort order) in a file of ours
+// and in an Access-made file whose text index Access built. Our check recomputes every entry's key and walks every tree; mdb-reader
 // (both files) and mdbtools (our file) must read the rows exactly as we export them.
 #include <gtest/gtest.h>
 
@@ -69,6 +69,20 @@ std::string WriteOwnFile(const testlib::TempDir& dir) {
     jet::Row twin(t.columns.size());
     twin[2] = Value::Text("ПРИВЕТ#0");
     EXPECT_EQ(db->InsertRow(t, twin).status().number(), jet::ErrorNumber::kDuplicateKey);
+    // A text index in sort order 2052 (Chinese PRC), with characters its stored entries show (no
+    // entry holds a "K" or a "1", say: those are refused like the "中" below).
+    jet::schema::TableDefinition prc =
+        jet::write_test::NewTable("Namen").AutoId("ID").Column("Name", ColumnType::kText, 200).Index("Name", {1}).def();
+    prc.columns[1].sort_order = 2052;
+    EXPECT_TRUE(db->CreateTable(prc).ok());
+    const jet::schema::TableDefinition& n = *db->Table("Namen").value();
+    for (int round = 0; round < 40; ++round) {
+        for (const char* name : {"MSysObjects", "MSysACEs", "Paravent_", "模拟存储过程参数", "删除不存在分类产品"}) {
+            auto added = db->InsertRow(n, {Value(), Value::Text(name + std::string(round % 3 + 1, "037"[round % 3]))});
+            EXPECT_TRUE(added.ok()) << name << ": " << added.status().ToString();
+        }
+    }
+    EXPECT_EQ(db->InsertRow(n, {Value(), Value::Text("中文")}).status().number(), jet::ErrorNumber::kNotSupported);
     for (const std::string& line : db->Check()) ADD_FAILURE() << line;
     return path;
 }

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 
+#include "testlib/run_process.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -13,17 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-// Runs a shell command line and returns its exit status and standard output.
-int RunCommand(const std::string& command, std::string* output) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output->append(buf, n);
-    int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs the program; its standard output goes to `out_file` when one is named, else into the message.
+int RunTool(const std::string& program, const std::vector<std::string>& args, std::string* message,
+        const std::string& out_file = {}) {
+    testlib::ProcessResult r = testlib::RunProcess(program, args);
+    if (out_file.empty()) {
+        *message = r.out + r.err;
+    } else {
+        std::ofstream(out_file, std::ios::binary) << r.out;
+        *message = r.err;
+    }
+    return r.exit_code;
 }
 
 // Also: the Access-made files pass our consistency check.
@@ -31,7 +34,11 @@ TEST(CorpusTest, ExportAgreesWithTheIndependentDumps) {
     std::string corpus = testlib::CorpusDir();
     std::string compare = testlib::JetdumpCompare();
     if (corpus.empty() || compare.empty()) GTEST_SKIP() << "jet-corpus or jetdump-compare not present";
-    std::string tool = testlib::BinaryDir() + "/src/ovs-jet";
+    // Where the comparison script cannot run, the exports are still made and checked here; the build's
+    // test script compares them with the Linux exports byte for byte.
+    const bool compare_here = testlib::CanRunHostScripts();
+    if (!compare_here) std::cout << "[ NOTE     ] dumps not compared here: the comparison script cannot run\n";
+    std::string tool = testlib::BuiltProgram("ovs-jet");
     ASSERT_TRUE(fs::exists(tool)) << tool;
     testlib::TempDir dir;
     int files = 0;
@@ -42,31 +49,20 @@ TEST(CorpusTest, ExportAgreesWithTheIndependentDumps) {
         std::string expected = corpus + "/" + name + ".expected.json";
         ASSERT_TRUE(fs::exists(expected));
         std::string actual = dir.File(name + ".json");
+        const std::string file = e.path().string();
         std::string out;
-        ASSERT_EQ(
-            RunCommand(Quote(tool) + " export " + Quote(e.path().string()) + " > " + Quote(actual) + " 2>&1",
-                       &out),
-            0)
-            << out;
-        out.clear();
-        EXPECT_EQ(RunCommand(Quote(compare) + " " + Quote(expected) + " " + Quote(actual) + " 2>&1", &out), 0)
-            << out;
-        out.clear();
-        EXPECT_EQ(RunCommand(Quote(tool) + " check " + Quote(e.path().string()) + " 2>&1", &out), 0) << out;
+        ASSERT_EQ(RunTool(tool, {"export", file}, &out, actual), 0) << out;
+        if (compare_here) {
+            EXPECT_EQ(RunTool(compare, {expected, actual}, &out), 0) << out;
+        }
+        EXPECT_EQ(RunTool(tool, {"check", file}, &out), 0) << out;
         // With the system tables (odd column types, long binary values) the dump is still valid
         // JSON: the comparison script reads it (a dump it cannot read is exit status 2).
         std::string with_system = dir.File(name + ".system.json");
-        out.clear();
-        ASSERT_EQ(RunCommand(Quote(tool) + " export --system " + Quote(e.path().string()) + " > " +
-                                 Quote(with_system) + " 2>&1",
-                             &out),
-                  0)
-            << out;
-        out.clear();
-        EXPECT_EQ(
-            RunCommand(Quote(compare) + " " + Quote(with_system) + " " + Quote(with_system) + " 2>&1", &out),
-            0)
-            << out;
+        ASSERT_EQ(RunTool(tool, {"export", "--system", file}, &out, with_system), 0) << out;
+        if (compare_here) {
+            EXPECT_EQ(RunTool(compare, {with_system, with_system}, &out), 0) << out;
+        }
         ++files;
     }
     EXPECT_GT(files, 0);

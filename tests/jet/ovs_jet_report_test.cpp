@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "testlib/ovs_jet_tool.h"
 #include "testlib/write_test_tables.h"
@@ -158,6 +160,27 @@ TEST(OvsJetReportTest, CsvQuotesTextAndKeepsNullApartFromEmpty) {
         EXPECT_EQ(bad.status, 2);
         EXPECT_NE(bad.err.find(u.in_err), std::string::npos) << bad.err;
     }
+}
+
+// Every command in the overview comes with one example that calls that very command.
+TEST(OvsJetReportTest, HelpShowsAnExamplePerCommand) {
+    testlib::TempDir dir;
+    auto o = RunTool("--help", dir);
+    ASSERT_EQ(o.status, 0);
+    std::vector<std::string> commands, examples;
+    for (size_t at = 0, end; (end = o.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = o.out.substr(at, end - at);
+        if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') {
+            commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+        } else if (line.rfind("      e.g. ovs-jet ", 0) == 0) {
+            examples.push_back(line.substr(19, line.find(' ', 19) - 19));
+        }
+    }
+    EXPECT_GE(commands.size(), 8u) << o.out;
+    EXPECT_EQ(examples, commands) << o.out;
+    auto one = RunTool("diff --help", dir);
+    EXPECT_EQ(one.status, 0);
+    EXPECT_NE(one.out.find("\ne.g. ovs-jet diff "), std::string::npos) << one.out;
 }
 
 }  // namespace

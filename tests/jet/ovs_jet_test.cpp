@@ -51,6 +51,7 @@ TEST(OvsJetTest, CommandsStatusesAndMessages) {
     };
     const Case kCases[] = {
         {"--help", 0, "export FILE [--table NAME]... [--system]", ""},
+        {"--version", 0, "ovs-jet 0.", ""},
         {"", 2, "", "no command given"},
         {"frobnicate " + q, 2, "", "unknown command 'frobnicate'"},
         {"tables", 2, "", "usage: ovs-jet tables"},

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "jet/file_system.h"
+#include "testlib/temp_dir.h"
 
 namespace testlib {
 
@@ -159,18 +158,9 @@ FixtureTable& FixtureTable::AddColumn(const FixtureColumn& column) {
 
 bool EngineCanWrite() {
     static const bool can_write = [] {
-        char pattern[] = "/tmp/merge_probe_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        if (dir == nullptr) return false;
-        const std::string path = std::string(dir) + "/probe.ovs";
-        bool ok = false;
-        {
-            auto created = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
-            ok = created.ok() || created.status().number() != jet::ErrorNumber::kNotSupported;
-        }
-        std::remove(path.c_str());
-        rmdir(dir);
-        return ok;
+        testlib::TempDir dir;
+        auto created = jet::create::CreateDatabase(jet::DefaultFileSystem(), dir.File("probe.ovs"));
+        return created.ok() || created.status().number() != jet::ErrorNumber::kNotSupported;
     }();
     return can_write;
 }

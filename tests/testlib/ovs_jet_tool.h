@@ -4,15 +4,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/file_contents.h"
+#include "testlib/run_process.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -23,17 +22,41 @@ struct Outcome {
     std::string out, err;
 };
 
-// `args` go to the shell as they are (quote paths with Quoted).
+// Words of `args` as a POSIX shell splits them, for the one quoting the tests use: blanks separate,
+// '...' keeps blanks and backslashes as they are.
+inline std::vector<std::string> ShellWords(const std::string& args) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false, quoted = false;
+    for (char c : args) {
+        if (quoted) {
+            if (c == '\'') {
+                quoted = false;
+            } else {
+                word += c;
+            }
+        } else if (c == '\'') {
+            quoted = in_word = true;
+        } else if (c == ' ' || c == '\t') {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(word);
+    return words;
+}
+
+// `args` are split as a shell would (quote paths with Quoted), but no shell runs: the same words
+// reach the tool on Linux and on Windows. What it printed is also left in stdout.txt and stderr.txt.
 inline Outcome RunTool(const std::string& args, const testlib::TempDir& dir) {
-    std::string tool = testlib::BinaryDir() + "/src/ovs-jet";
-    std::string out_file = dir.File("stdout.txt"), err_file = dir.File("stderr.txt");
-    int status = std::system((tool + " " + args + " > '" + out_file + "' 2> '" + err_file + "'").c_str());
-    Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto out = testlib::ReadAll(out_file), err = testlib::ReadAll(err_file);
-    o.out.assign(out.begin(), out.end());
-    o.err.assign(err.begin(), err.end());
-    return o;
+    testlib::ProcessResult r = testlib::RunProcess(testlib::BuiltProgram("ovs-jet"), ShellWords(args));
+    testlib::WriteText(dir.File("stdout.txt"), r.out);
+    testlib::WriteText(dir.File("stderr.txt"), r.err);
+    return Outcome{r.exit_code, r.out, r.err};
 }
 
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }

@@ -4,7 +4,8 @@
 
 namespace testlib {
 
-bool WriteSmallPair(const std::string& server_host_file, const std::string& client_host_file) {
+bool WriteSmallPair(const std::string& server_host_file, const std::string& client_host_file,
+                    const std::function<void(ProjectFixture& server, ProjectFixture& client)>& adjust) {
     ProjectFixture server({1031});
     ProjectFixture client({1031, 1033});
     for (ProjectFixture* p : {&server, &client}) {
@@ -15,6 +16,7 @@ bool WriteSmallPair(const std::string& server_host_file, const std::string& clie
     }
     server.Font("Standard", "Arial", 10, false);
     client.Font("Standard", "Tahoma", 12, true);
+    if (adjust) adjust(server, client);
     return server.Write(server_host_file) && client.Write(client_host_file);
 }
 

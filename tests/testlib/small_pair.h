@@ -4,11 +4,16 @@
 // "Standard" (Arial 10 on the server, Tahoma 12 bold in the client).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace testlib {
 
-// Writes both databases at the host paths (which must not exist); false after a test failure.
-bool WriteSmallPair(const std::string& server_host_file, const std::string& client_host_file);
+class ProjectFixture;
+
+// Writes both databases at the host paths (which must not exist); `adjust` may change the two
+// fixtures before they are written. False after a test failure.
+bool WriteSmallPair(const std::string& server_host_file, const std::string& client_host_file,
+                    const std::function<void(ProjectFixture& server, ProjectFixture& client)>& adjust = {});
 
 }  // namespace testlib

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "testlib/test_paths.h"
@@ -12,9 +13,17 @@ TempDir::TempDir() {
     namespace fs = std::filesystem;
     fs::path base = fs::path(BinaryDir()) / "tmp";
     fs::create_directories(base);
-    std::string pattern = (base / "t-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed under " + base.string());
-    path_ = pattern;
+    // create_directory reports whether it made the folder, so two tests (or processes) never share one.
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = base / ("t-" + std::to_string(random() % 1000000000u));
+        if (fs::create_directory(candidate)) {
+            // Forward slashes on every platform: test texts that contain the path need no escaping.
+            path_ = candidate.generic_string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a fresh folder under " + base.string());
 }
 
 TempDir::~TempDir() {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,21 @@ class WizardTest : public ::testing::Test {
     // Replaces the two project files by real project databases made by the engine: a German server
     // and a German/English client sharing a user text and a font ("Standard": Arial 10 on the
     // server, Tahoma 12 in the client).
-    void WriteRealPair() {
+    void WriteRealPair(const std::function<void(testlib::ProjectFixture&, testlib::ProjectFixture&)>& adjust = {}) {
         for (const char* n : {"Client", "Server"}) {
             std::filesystem::remove(Host(std::string("C:\\Projekte\\") + n + "\\" + n + ".ovs"));
         }
         ASSERT_TRUE(testlib::WriteSmallPair(Host("C:\\Projekte\\Server\\Server.ovs"),
-                                            Host("C:\\Projekte\\Client\\Client.ovs")));
+                                            Host("C:\\Projekte\\Client\\Client.ovs"), adjust));
+    }
+    // Designer project files for both halves, each listing one start form that exists.
+    void WriteDesignerPair() {
+        for (const char* name : {"Client", "Server"}) {
+            std::string dir = std::string("C:\\Projekte\\") + name;
+            Touch(dir + "\\" + name + ".vbp", std::string("Type=Exe\r\nForm=FStart.frm\r\nName=\"") + name + "\"\r\n");
+            Touch(dir + "\\FStart.frm",
+                  "VERSION 5.00\r\nBegin VB.Form FStart\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\n");
+        }
     }
     static void WriteMachine(const std::string& key, const std::string& name, const std::string& value) {
         platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine,

@@ -10,6 +10,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
 #include "support/run_log.h"
+#include "testlib/merge_fixtures.h"
 #include "wizard/FCentral.h"
 #include "testlib/wizard_fixture.h"
 
@@ -21,13 +22,8 @@ class ConversionRunTest : public WizardTest {
  public:
     void SetUp() override {
         WizardTest::SetUp();
-        for (const char* name : {"Client", "Server"}) {
-            std::string dir = std::string("C:\\Projekte\\") + name;
-            Touch(dir + "\\" + name + ".vbp",
-                  std::string("Type=Exe\r\nForm=FStart.frm\r\nName=\"") + name + "\"\r\n");
-            Touch(dir + "\\FStart.frm",
-                  "VERSION 5.00\r\nBegin VB.Form FStart\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\n");
-        }
+        WriteDesignerPair();
+        WriteRealPair();
     }
     void Fill(FCentral& frm) {
         frm.EnsureLoaded();
@@ -41,6 +37,12 @@ class ConversionRunTest : public WizardTest {
 };
 
 TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) {
+    // A client font table with a column the single one lacks: the database reads fine, and the font
+    // stage fails on the first font it copies.
+    WriteRealPair([](testlib::ProjectFixture&, testlib::ProjectFixture& client) {
+        client.Table("TidxFonts").AddColumn(testlib::TextColumn("Extra"));
+        client.Font("Nur im Client", "Tahoma", 8, false);
+    });
     FCentral frm;
     Fill(frm);
     wizard_test::StatusRecorder status(frm);
@@ -59,8 +61,7 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
     EXPECT_EQ(status.texts[0], "Die Designer Daten für den Server werden bearbeitet.");
     EXPECT_EQ(status.texts[1], "Die Designer Daten für den Client werden bearbeitet.");
     EXPECT_EQ(status.texts[2], "Die Gruppenprojekt Daten für den Designer werden bearbeitet.");
-    // The merge could not open the databases: no registration is even attempted, and the run says
-    // it did not complete.
+    // A stage failed: no registration is even attempted, and the run says it did not complete.
     EXPECT_EQ(std::count(status.texts.begin(), status.texts.end(), "Das Projekt wird registriert."), 0);
     const std::string kNotCompleted =
         "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.";
@@ -69,7 +70,7 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
 
     // The merge's error box comes first; the end box names the state, then the duration.
     ASSERT_GE(ui_.boxes().size(), 2u);
-    EXPECT_EQ(ui_.boxes().front().title, "CopyClientDatabaseData");
+    EXPECT_EQ(ui_.boxes().front().title, "AddClientFontsToSingle");
     EXPECT_EQ(ui_.boxes().front().style, platform::ui::kOkOnly);
     EXPECT_EQ(ui_.boxes().back().title, "Info");
     EXPECT_TRUE(std::regex_match(ui_.boxes().back().text,
@@ -94,19 +95,24 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
 }
 
 TEST_F(ConversionRunTest, WithoutTheServerDatabaseNothingIsRegisteredAndTheResultIsEmpty) {
+    // Looked at before anything is written: the run does not start.
     std::filesystem::remove(Host("C:\\Projekte\\Server\\Server.ovs"));
     FCentral frm;
     Fill(frm);
     wizard_test::StatusRecorder status(frm);
     MGlobalVars::gsConvertResult = "alt";
     frm.cmdConvert.Click();
-    ASSERT_EQ(ui_.boxes().size(), 2u);
-    EXPECT_EQ(ui_.boxes()[0].title, "MakeDataBase");
-    EXPECT_EQ(ui_.boxes()[0].text.substr(0, 7), "53     ");
-    EXPECT_EQ(status.texts.back(),
-              "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.");
+    ASSERT_EQ(ui_.boxes().size(), 1u);
+    EXPECT_EQ(ui_.boxes()[0].title, "Information");
+    EXPECT_EQ(ui_.boxes()[0].text.rfind("Die Projektdatenbank 'C:\\Projekte\\Server\\Server.ovs' kann nicht gelesen "
+                                        "werden: 3024 ", 0),
+              0u)
+        << ui_.boxes()[0].text;
+    EXPECT_TRUE(status.texts.empty());
+    EXPECT_TRUE(frm.Loaded());
+    EXPECT_FALSE(fs().FileExists("C:\\Neu\\Anlage\\Anlage.vbp"));
     EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
-    EXPECT_EQ(MGlobalVars::gsConvertResult, "");
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "alt");  // the entry clears it; the wizard leaves it
 }
 
 TEST_F(ConversionRunTest, ALeftoverReadOnlySingleDatabaseIsNotReplaced) {
@@ -131,10 +137,6 @@ namespace {
 
 class RealPairRunTest : public ConversionRunTest {
  public:
-    void SetUp() override {
-        ConversionRunTest::SetUp();
-        WriteRealPair();
-    }
     std::string StandardFontFace() {
         for (const auto& row : testlib::ReadTable(Host("C:\\Neu\\Anlage\\Anlage.ovs"), "TidxFonts")) {
             if (row.at("Name").text() == "Standard") return row.at("FaceName").text();

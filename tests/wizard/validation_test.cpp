@@ -2,10 +2,12 @@
 // title, and where the focus goes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 
 #include "wizard/FCentral.h"
+#include "testlib/merge_fixtures.h"
 #include "testlib/wizard_fixture.h"
 
 namespace {
@@ -48,6 +50,29 @@ TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
          "Die Pfad Angabe enthält unerlaubte Zeichen", 0, "Information", "txtSinglePath", false},
         {"blank in the name", kFree, "An lage", none, "Die Projektname Angabe enthält unerlaubte Zeichen", 0,
          "Information", "txtSingleName", false},
+        // Hardening: a relative directory would land wherever the current directory is.
+        {"relative directory", "Projekte\\Anlage", "Anlage", none,
+         "Der Single Projekt Pfad 'Projekte\\Anlage' ist kein vollständiger Pfad.", 0, "Information",
+         "txtSinglePath", false},
+        {"rooted on no drive", "\\Projekte\\Anlage", "Anlage", none,
+         "Der Single Projekt Pfad '\\Projekte\\Anlage' ist kein vollständiger Pfad.", 0, "Information",
+         "txtSinglePath", false},
+        // Hardening: names Windows refuses as file names, the colon included.
+        {"colon in the name", kFree, "An:lage", none,
+         "Der Projektname 'An:lage' ist unter Windows als Dateiname nicht erlaubt.", 0, "Information",
+         "txtSingleName", false},
+        {"a device name", kFree, "com1", none, "Der Projektname 'com1' ist unter Windows", 0, "Information",
+         "txtSingleName", false},
+        {"a trailing dot", kFree, "Anlage.", none, "Der Projektname 'Anlage.' ist unter Windows", 0,
+         "Information", "txtSingleName", false},
+        // Hardening: a folder a source project's entries read from would have its forms edited in place.
+        {"a folder the server reaches through ..", "C:\\Projekte\\Gemeinsam", "Anlage",
+         [](WizardTest& t) {
+             t.Touch("C:\\Projekte\\Server\\Server.vbp", "Type=Exe\r\nForm=..\\Gemeinsam\\FStart.frm\r\n");
+             t.Touch("C:\\Projekte\\Gemeinsam\\FStart.frm", "Begin VB.Form FStart\r\n");
+         },
+         "Das Single Projekt Verzeichnis 'C:\\Projekte\\Gemeinsam' enthält Dateien eines Quellprojekts", 0,
+         "Information", "txtSinglePath", true},
         {"drive not mapped", "Q:\\Neu", "Anlage", none, "Das Laufwerk Q: ist nicht vorhanden.", 0,
          "OVSClientServerToSingle", "", false},
         // Hardening: a source directory as the target would overwrite that project with the other's files.
@@ -118,6 +143,8 @@ TEST_F(ValidationTest, AnEmptyExistingDirectoryPassesWithoutAQuestionAndOkOnTheQ
         platform::ui::ScriptedUi ui;
         std::filesystem::create_directories(Host("C:\\Leer" + std::to_string(with_file)));
         if (with_file) Touch("C:\\Leer1\\alt.txt");
+        WriteDesignerPair();
+        WriteRealPair();
         ui.Answer(platform::ui::kOk);
         FCentral frm;
         Fill(frm, "C:\\Leer" + std::to_string(with_file), "Anlage");
@@ -127,6 +154,75 @@ TEST_F(ValidationTest, AnEmptyExistingDirectoryPassesWithoutAQuestionAndOkOnTheQ
         EXPECT_EQ(asked, with_file);
         // The run went on: the wizard closed itself at its end.
         EXPECT_FALSE(frm.Loaded());
+    }
+}
+
+TEST_F(ValidationTest, BeforeAnythingIsWrittenTheInputsAreReadAndTheNameIsLookedUp) {
+    struct Case {
+        const char* why;
+        std::function<void(WizardTest&, const std::string& dir)> setup;
+        platform::ui::MsgBoxResult answer;  // to a question
+        std::string message;                // the first box, a prefix; "" for none
+        bool runs;                          // the run went on and closed the wizard
+    };
+    const Case kCases[] = {
+        {"everything in place", [](WizardTest&, const std::string&) {}, platform::ui::kOk, "", true},
+        {"the client's designer project missing",
+         [](WizardTest& t, const std::string&) { std::filesystem::remove(t.Host("C:\\Projekte\\Client\\Client.vbp")); },
+         platform::ui::kOk, "Die Designer Projektdatei 'C:\\Projekte\\Client\\Client.vbp' ist nicht vorhanden.",
+         false},
+        {"a damaged client database",
+         [](WizardTest& t, const std::string&) { t.Touch("C:\\Projekte\\Client\\Client.ovs", std::string(8192, 'x')); },
+         platform::ui::kOk, "Die Projektdatenbank 'C:\\Projekte\\Client\\Client.ovs' kann nicht gelesen werden: 3343",
+         false},
+        {"a server database without its font table",
+         [](WizardTest& t, const std::string&) {
+             t.WriteRealPair([](testlib::ProjectFixture& server, testlib::ProjectFixture&) {
+                 server.DropTable("TidxFonts");
+             });
+         },
+         platform::ui::kOk, "Die Projektdatenbank 'C:\\Projekte\\Server\\Server.ovs' kann nicht gelesen werden: TidxFonts: ",
+         false},
+        {"the name registered for another project, not replaced",
+         [](WizardTest& t, const std::string&) { t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt"); },
+         platform::ui::kCancel,
+         "Der Projektname 'Anlage' ist bereits für ein anderes Projekt im Verzeichnis 'C:\\Alt' registriert.", false},
+        {"the name registered for another project, replaced",
+         [](WizardTest& t, const std::string&) { t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt"); },
+         platform::ui::kOk, "Der Projektname 'Anlage' ist bereits", true},
+        {"the name registered for this very directory: a conversion again, not asked",
+         [](WizardTest& t, const std::string& dir) {
+             std::string lower = dir;
+             for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+             t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", lower);
+         },
+         platform::ui::kOk, "", true},
+    };
+    int run = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        WriteDesignerPair();
+        WriteRealPair();
+        // Each case converts into a directory of its own; the registry starts afresh.
+        std::filesystem::remove(tmp_.File("registry.reg"));
+        WriteMachine(wizard_test::kBase, "Path", "C:\\Orvella");
+        for (const char* n : {"Client", "Server"})
+            WriteMachine(std::string(wizard_test::kProjects) + "\\" + n, "Path", std::string("C:\\Projekte\\") + n);
+        const std::string dir = "C:\\Neu\\A" + std::to_string(++run);
+        c.setup(*this, dir);
+        platform::ui::ScriptedUi ui;
+        ui.Answer(c.answer);
+        FCentral frm;
+        Fill(frm, dir, "Anlage");
+        frm.cmdConvert.Click();
+        ASSERT_FALSE(ui.boxes().empty());
+        if (!c.message.empty()) EXPECT_EQ(ui.boxes()[0].text.substr(0, c.message.size()), c.message);
+        else EXPECT_EQ(ui.boxes()[0].title, "Info") << ui.boxes()[0].text;
+        EXPECT_EQ(!frm.Loaded(), c.runs);
+        EXPECT_EQ(fs().FileExists(dir + "\\Anlage.ovs"), c.runs);
+        EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path") == dir, c.runs);
     }
 }
 

@@ -3,9 +3,12 @@
 // computes for the same rows, and prints the figures: entries compared, equal, different, not
 // encodable, and how many distinct characters the equal keys confirm. Every entry that differs is
 // listed with both keys (at most 20 a file), so that a table fault or a missing context rule shows.
-// With --dump first, every compared entry is also printed as "stored-key-hex TAB text" (the texts of
-// a multi-column key joined by " | "), for working out context rules from the stored keys.
+// With --dump, the stored bytes of every entry's text column are printed too (see DumpTextPart), for
+// working out context rules and other sort orders from the keys Access wrote. With
+// --as-general, text columns of any sort order are computed in the General sort order (to see where
+// another order's stored keys agree with it).
 // A development tool: nothing in the build or the tests depends on it.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -24,6 +27,7 @@ namespace {
 using jet::ColumnType;
 
 bool dump_entries = false;
+bool as_general = false;
 
 struct Figures {
     size_t entries = 0, equal = 0, different = 0, unencodable = 0, rowless = 0;
@@ -74,6 +78,31 @@ std::string TextsOf(const jet::schema::TableDefinition& t, const jet::schema::Re
     return s;
 }
 
+// For an index whose last column is its only text column (ascending), prints the stored bytes of
+// that column (flag byte first) and the text, once the columns before it are seen to be encoded
+// as we encode them: "hex TAB sort-order/version TAB text".
+void DumpTextPart(const jet::schema::TableDefinition& t, const jet::schema::RealIndexDef& idx, const jet::Row& row,
+                  const jet::index::Key& stored) {
+    jet::index::Key prefix;
+    for (size_t i = 0; i < idx.columns.size(); ++i) {
+        const int pos = jet::index::ColumnPosition(t, idx.columns[i].column_id);
+        if (pos < 0) return;
+        const auto& col = t.columns[static_cast<size_t>(pos)];
+        const jet::Value& v = row[static_cast<size_t>(pos)];
+        const bool text = col.type == ColumnType::kText || col.type == ColumnType::kMemo;
+        if (i + 1 < idx.columns.size()) {
+            if (text || !jet::index::AppendColumnKey(col, idx.columns[i].ascending, v, prefix).ok()) return;
+            continue;
+        }
+        if (!text || !idx.columns[i].ascending || v.is_null() || stored.size() < prefix.size() ||
+            !std::equal(prefix.begin(), prefix.end(), stored.begin())) {
+            return;
+        }
+        std::printf("%s\t%u/%u\t%s\n", Hex(jet::index::Key(stored.begin() + static_cast<std::ptrdiff_t>(prefix.size()), stored.end())).c_str(),
+                    col.sort_order, col.sort_version, v.text().c_str());
+    }
+}
+
 void CheckFile(const std::string& path, Figures& all) {
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
     auto pages = jet::storage::PageFile::Open(jet::DefaultFileSystem(), path, jet::OpenMode::kReadOnly);
@@ -88,7 +117,10 @@ void CheckFile(const std::string& path, Figures& all) {
         if (entry.type != 1) continue;
         auto table = (*db)->Table(entry.name);
         if (!table.ok()) continue;
-        const jet::schema::TableDefinition& t = **table;
+        jet::schema::TableDefinition t = **table;
+        if (as_general) {
+            for (auto& col : t.columns) col.sort_order = 0x0409, col.sort_version = 0;
+        }
         std::map<jet::schema::RowPointer, jet::Row> rows;
         if (!(*db)->ScanRows(t, [&](jet::RowId id, const jet::Row& row) { return rows.emplace(id, row), true; }).ok()) {
             std::printf("%s: rows of %s cannot be read\n", path.c_str(), t.name.c_str());
@@ -104,9 +136,11 @@ void CheckFile(const std::string& path, Figures& all) {
                 for (const auto& ic : idx.columns) {
                     const int pos = jet::index::ColumnPosition(t, ic.column_id);
                     const auto& col = t.columns[static_cast<size_t>(pos)];
-                    if (col.type == ColumnType::kText || col.type == ColumnType::kMemo) ++here.orders[col.sort_order];
+                    if (col.type == ColumnType::kText || col.type == ColumnType::kMemo) {
+                        ++here.orders[(*table)->columns[static_cast<size_t>(pos)].sort_order];
+                    }
                 }
-                if (dump_entries) std::printf("%s\t%s\n", Hex(e.key).c_str(), TextsOf(t, idx, it->second).c_str());
+                if (dump_entries) DumpTextPart(t, idx, it->second, e.key);
                 auto key = jet::index::EncodeKey(t, idx, it->second);
                 if (!key.ok()) {
                     ++here.unencodable;
@@ -151,9 +185,19 @@ void CheckFile(const std::string& path, Figures& all) {
 
 int main(int argc, char** argv) {
     int first = 1;
-    if (argc > 1 && std::string(argv[1]) == "--dump") dump_entries = true, ++first;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "--dump") {
+            dump_entries = true;
+        } else if (option == "--as-general") {
+            as_general = true;
+        } else {
+            std::fprintf(stderr, "sortkeys-crosscheck: unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
     if (argc <= first) {
-        std::fprintf(stderr, "usage: sortkeys-crosscheck [--dump] FILE...\n");
+        std::fprintf(stderr, "usage: sortkeys-crosscheck [--dump] [--as-general] FILE...\n");
         return 2;
     }
     Figures all;

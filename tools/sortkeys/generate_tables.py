@@ -11,6 +11,11 @@ modifier, unprintable code, East Asian mark); then every measured key, KEY3 incl
 again from the decoded table and must come out byte for byte, or the script stops. The table is
 written to src/jet/index/text_sort_codes_general.cpp.
 
+Other sort orders come from entries Access stored (stored_keys_LCID.txt: the text column's bytes of
+each entry and its text). A character takes part in such an order only when it stands in a stored
+entry that the derived table reproduces byte for byte: its General code where that fits, or for CJK
+ideographs the two weight bytes the entries show. Characters of no such entry stay without a code.
+
 Characters whose weights are those of two or more letters ("ss" for U+00DF) stand for that many
 positions in some keys Access writes; the ones whose count is confirmed by entries Access stored
 are listed in CONFIRMED_EXPANSIONS (the engine refuses the others where the count would matter).
@@ -201,6 +206,51 @@ def load():
     return table, len(measured)
 
 
+def is_ideograph(cu):
+    return 0x3400 <= cu <= 0x4DBF or 0x4E00 <= cu <= 0x9FFF or 0xF900 <= cu <= 0xFAFF
+
+
+def derive_order(table, path):
+    """The measured characters of another sort order: code unit -> Code (General's or own weights)."""
+    entries = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            key, _, text = line.rstrip("\n").split("\t", 2)
+            key = bytes.fromhex(key)
+            if key[:1] != b"\x7f":
+                raise SystemExit("%s: not an ascending value: %s" % (path, line))
+            entries.append((key[1:], [ord(ch) for ch in text]))
+    own = {}
+    for key, text in entries:
+        at = 0
+        for cu in text:
+            c = table.get(cu)
+            if c is None:
+                raise SystemExit("%s: U+%04X has no General code to start from" % (path, cu))
+            if is_ideograph(cu):
+                weight = key[at:at + 2]
+                if own.setdefault(cu, weight) != weight:
+                    raise SystemExit("%s: U+%04X has two different weights" % (path, cu))
+                at += 2
+            else:
+                at += len(c.primary)
+    order = {}
+    for cu, weight in own.items():
+        order[cu] = Code("simple", primary=weight)
+    for key, text in entries:
+        codes = dict(table)
+        codes.update(order)
+        computed = encode(codes, text)
+        if computed != key:
+            raise SystemExit("%s: %s is not reproduced (stored %s, computed %s)"
+                             % (path, "".join(map(chr, text)), key.hex(), computed.hex()))
+        for cu in text:
+            order.setdefault(cu, table[cu])
+    return order, len(entries)
+
+
 def elements(singles, doubles, c):
     """How many letters' weights a character's primary is: 1, or 2 and more for expansions."""
     p = c.primary
@@ -222,7 +272,32 @@ def elements(singles, doubles, c):
     return count
 
 
-def emit(table, measured_count):
+def emit_orders(orders):
+    lines = []
+    for lcid, (order, count) in sorted(orders.items()):
+        lines.append("// Sort order %d: %d characters, from %d entries Access stored (stored_keys_%d.txt)."
+                     % (lcid, len(order), count, lcid))
+        lines.append("const OrderCharacter kOrder%d[] = {" % lcid)
+        for cu in sorted(order):
+            c = order[cu]
+            if c.key() == GENERAL[cu].key():
+                lines.append("    {0x%04X, 0, {0, 0}}," % cu)
+            else:
+                lines.append("    {0x%04X, 2, {0x%02X, 0x%02X}}," % (cu, c.primary[0], c.primary[1]))
+        lines.append("};")
+    lines.append("const MeasuredOrder kMeasuredOrders[] = {")
+    for lcid in sorted(orders):
+        lines.append("    {%d, kOrder%d, sizeof kOrder%d / sizeof kOrder%d[0]}," % (lcid, lcid, lcid, lcid))
+    lines.append("};")
+    lines.append("const size_t kMeasuredOrderCount = sizeof kMeasuredOrders / sizeof kMeasuredOrders[0];")
+    lines.append("")
+    return lines
+
+
+GENERAL = {}
+
+
+def emit(table, measured_count, orders):
     singles = {c.primary for c in table.values() if c.kind == "simple" and len(c.primary) == 1 and not c.mark}
     doubles = {c.primary for c in table.values() if c.kind == "simple" and len(c.primary) == 2 and not c.mark}
     stream = bytearray()
@@ -307,13 +382,19 @@ def emit(table, measured_count):
     lines.append("};")
     lines.append("const size_t kExpansionCount = sizeof kExpansions / sizeof kExpansions[0];")
     lines.append("")
+    lines += emit_orders(orders)
     lines.append("}  // namespace jet::index::general")
     return "\n".join(lines) + "\n", runs, len(stream), len(expansions)
 
 
 def main():
     table, measured_count = load()
-    text, runs, size, expansion_count = emit(table, measured_count)
+    GENERAL.update(table)
+    orders = {}
+    for name in sorted(os.listdir(HERE)):
+        if name.startswith("stored_keys_") and name.endswith(".txt"):
+            orders[int(name[len("stored_keys_"):-len(".txt")])] = derive_order(table, os.path.join(HERE, name))
+    text, runs, size, expansion_count = emit(table, measured_count, orders)
     if "--check" in sys.argv[1:]:
         with open(OUTPUT, encoding="utf-8") as f:
             if f.read() != text:
@@ -326,6 +407,9 @@ def main():
         f.write(text)
     print("%d code units, every measured key recomputed; stream %d bytes (%s); %d expansions"
           % (measured_count, size, ", ".join("%d %s" % (v, k) for k, v in runs.items()), expansion_count))
+    for lcid, (order, count) in sorted(orders.items()):
+        print("sort order %d: %d entries reproduced, %d characters (%d with weights of their own)"
+              % (lcid, count, len(order), sum(1 for cu in order if order[cu].key() != table[cu].key())))
     return 0
 
 

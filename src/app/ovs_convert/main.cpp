@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/common/process_text.h"
 #include "app/ovs_convert/options.h"
 #include "app/ovs_convert/run.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    app::PrepareStandardStreams(/*binary_stdout=*/false);
+    std::vector<std::string> args = app::CommandLineArguments(argc, argv);
     ovs_convert::Options options;
     std::string error;
     if (!ovs_convert::ParseOptions(args, options, error)) {
@@ -19,6 +21,9 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case ovs_convert::Options::Mode::kHelp:
             std::fputs(ovs_convert::Usage().c_str(), stdout);
+            return 0;
+        case ovs_convert::Options::Mode::kVersion:
+            std::printf("ovs-convert %s\n", OVS_VERSION);
             return 0;
         case ovs_convert::Options::Mode::kBatch:
             ovs_convert::ApplyEnvironment(options);

@@ -15,7 +15,7 @@ std::string Usage() {
            "      answered OK with --yes, Cancel without a terminal, and asked on a terminal.\n"
            "  ovs-convert demo [DIR]\n"
            "      Builds a demo client/server pair in DIR (default ./ovs-demo) and converts it headless.\n"
-           "  ovs-convert --help\n"
+           "  ovs-convert --help | --version\n"
            "\n"
            "Options:\n"
            "  --registry FILE     the settings registry file (else $OVS_REGISTRY, else\n"
@@ -44,6 +44,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         };
         if (a == "--help" || a == "-h") {
             options.mode = Options::Mode::kHelp;
+            return true;
+        } else if (a == "--version") {
+            options.mode = Options::Mode::kVersion;
             return true;
         } else if (a == "--batch") {
             options.mode = Options::Mode::kBatch;

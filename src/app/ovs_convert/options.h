@@ -10,7 +10,7 @@
 namespace ovs_convert {
 
 struct Options {
-    enum class Mode { kGui, kBatch, kDemo, kHelp };
+    enum class Mode { kGui, kBatch, kDemo, kHelp, kVersion };
     Mode mode = Mode::kGui;
     std::string registry;                              // --registry FILE
     std::vector<std::pair<char, std::string>> drives;  // --drive L:=HOSTDIR

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ovs_convert/batch_hints.h"
 #include "entry/Connect.h"
 #include "platform/fs/file_system.h"
 #include "platform/registry/settings_registry.h"
@@ -38,7 +39,7 @@ void ApplyEnvironment(const Options& options) {
 }
 
 int RunBatch(const Options& options) {
-    platform::ui::ConsoleUi ui({options.yes, stderr, stdin, -1});
+    HintingConsoleUi ui(platform::ui::ConsoleUi::Options{options.yes, stderr, stdin, -1}, options);
     platform::ui::SetCurrent(&ui);
     ui.on_show = [&](platform::ui::Form& form) {
         auto* frm = dynamic_cast<FCentral*>(&form);

@@ -8,8 +8,8 @@ namespace {
 
 const std::vector<Command>& Registry() {
     static const std::vector<Command> registry = {AddColumnCommand(), CheckCommand(),  CreateCommand(),
-                                                  ExportCommand(),    ImportCommand(), SchemaCommand(),
-                                                  TablesCommand()};
+                                                  DiffCommand(),      ExportCommand(), ImportCommand(),
+                                                  SchemaCommand(),    TablesCommand()};
     return registry;
 }
 

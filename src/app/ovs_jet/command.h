@@ -18,7 +18,7 @@ struct Command {
     std::string usage;    // "FILE [TABLE]", shown in --help
     std::string summary;  // one line for --help
     std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)> run;
-    std::string example;  // one typical call after "ovs-jet ", shown in --help
+    std::string example = {};  // one typical call after "ovs-jet ", shown in --help
 };
 
 // Every registered command, sorted by name.
@@ -29,6 +29,7 @@ const Command* FindCommand(const std::string& name);
 Command AddColumnCommand();
 Command CheckCommand();
 Command CreateCommand();
+Command DiffCommand();
 Command ExportCommand();
 Command ImportCommand();
 Command SchemaCommand();

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/common/utf8_path.h"
 #include "jet/storage/utf16.h"
 
 namespace ovs_jet {
@@ -220,7 +221,7 @@ bool ParseJson(const std::string& text, JsonNode* out, std::string* error) {
 }
 
 bool ReadJsonFile(const std::string& path, JsonNode* out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(app::Utf8Path(path), std::ios::binary);
     if (!in) {
         *error = "cannot read " + path;
         return false;

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/common/process_text.h"
 #include "app/ovs_jet/command.h"
 
 namespace {
 
 void PrintHelp(std::ostream& out) {
-    out << "usage: ovs-jet COMMAND ARGS...\n"
+    out << "usage: ovs-jet COMMAND ARGS...   (ovs-jet --version prints the version)\n"
            "Inspects, creates and changes Jet 4.0 (Access 2000-2003) database files.\n\n"
            "commands:\n";
     for (const ovs_jet::Command* c : ovs_jet::Commands()) {
@@ -22,10 +23,16 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // Exports are data: their bytes are the same on every platform.
+    app::PrepareStandardStreams(/*binary_stdout=*/true);
+    std::vector<std::string> args = app::CommandLineArguments(argc, argv);
     if (args.empty()) {
         std::cerr << "ovs-jet: no command given (try ovs-jet --help)\n";
         return 2;
+    }
+    if (args[0] == "--version") {
+        std::cout << "ovs-jet " << OVS_VERSION << "\n";
+        return 0;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp(std::cout);

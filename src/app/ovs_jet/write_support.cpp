@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/common/utf8_path.h"
 #include "app/ovs_jet/tool_support.h"
 #include "jet/create/database_creator.h"
 #include "jet/schema/names.h"
@@ -350,25 +351,27 @@ jet::Result<jet::Row> RowFromObject(const jet::schema::TableDefinition& table, c
 int ChangeOnCopy(const std::string& path, bool create, std::ostream& err,
                  const std::function<jet::Status(jet::DatabaseFile&)>& change) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    if (create && fs::exists(path, ec)) {
+    jet::FileSystem& files = jet::DefaultFileSystem();
+    if (create && files.Exists(path)) {
         err << "ovs-jet: " << path << ": the file exists already\n";
         return 1;
     }
-    if (!create && !fs::exists(path, ec)) {
+    if (!create && !files.Exists(path)) {
         err << "ovs-jet: " << path << ": "
             << ErrorText(jet::Status::Error(jet::ErrorNumber::kFileNotFound, path)) << "\n";
         return 1;
     }
     const std::string work = path + ".ovs-jet-new";
-    fs::remove(work, ec);
+    (void)files.Remove(work);  // a leftover of an earlier run; usually there is none
     jet::Status status;
     {
         auto open = [&]() -> jet::Result<std::unique_ptr<jet::DatabaseFile>> {
-            if (create) return jet::create::CreateDatabase(jet::DefaultFileSystem(), work);
-            fs::copy_file(path, work, fs::copy_options::overwrite_existing, ec);
+            if (create) return jet::create::CreateDatabase(files, work);
+            // `work` does not exist: copy_file's overwrite is broken in mingw's libstdc++ 12.
+            std::error_code ec;
+            fs::copy_file(app::Utf8Path(path), app::Utf8Path(work), ec);
             if (ec) return jet::Status::IoError("cannot copy the file: " + ec.message());
-            return jet::DatabaseFile::Open(jet::DefaultFileSystem(), work, true);
+            return jet::DatabaseFile::Open(files, work, true);
         };
         auto db = open();
         status = db.ok() ? change(**db) : db.status();
@@ -376,14 +379,15 @@ int ChangeOnCopy(const std::string& path, bool create, std::ostream& err,
         if (status.ok()) status = (*db)->Flush();
     }
     if (!status.ok()) {
-        fs::remove(work, ec);
+        (void)files.Remove(work);
         err << "ovs-jet: " << path << ": " << ErrorText(status) << "\n";
         return 1;
     }
-    fs::rename(work, path, ec);
-    if (ec) {
-        fs::remove(work, ec);
-        err << "ovs-jet: " << path << ": cannot replace the file: " << ec.message() << "\n";
+    // The engine's rename replaces the original on every platform (std::filesystem's does not on Windows).
+    status = files.Rename(work, path);
+    if (!status.ok()) {
+        (void)files.Remove(work);
+        err << "ovs-jet: " << path << ": cannot replace the file: " << ErrorText(status) << "\n";
         return 1;
     }
     return 0;

@@ -38,6 +38,9 @@ struct Database::Impl {
     std::vector<std::weak_ptr<Recordset::Impl>> dynasets;
     // The workspace's number of the open transaction this database takes part in; 0 when none.
     uint64_t transaction = 0;
+    // Definitions found by CurrentTable, by the name asked for. The engine keeps each definition in
+    // place for as long as the file is open; only a rollback can drop one, and it empties this.
+    std::unordered_map<std::string, const schema::TableDefinition*> tables_by_name;
 
     // The open file. Error 3420 after Close.
     DatabaseFile& File();
@@ -46,10 +49,6 @@ struct Database::Impl {
 };
 
 struct Recordset::Impl {
-    struct Entry {
-        RowId id;
-        std::vector<Variant> values;  // one per column of the set
-    };
     // The positions of the rows with one key, ascending. Keys are mostly unique, so the first
     // position is held without an allocation.
     struct RowList {
@@ -75,8 +74,18 @@ struct Recordset::Impl {
     std::vector<schema::ColumnDef> columns;           // fixed when the set is opened
     std::vector<Field> fields;                        // one handle per column
     std::unordered_map<std::string, size_t> by_name;  // case-folded name -> position
-    std::vector<Entry> rows;
-    size_t position = 0;  // rows.size() is past the last row
+    // The rows by position. A dynaset keeps each row's id only and reads a row's values from the
+    // file when the row is visited, and so does the result of a query over a big table; other
+    // query results keep positions in the table snapshot they were answered from. Each keeps the
+    // last row visited decoded.
+    bool keyset = false;                      // a dynaset
+    std::vector<RowId> ids;                   // dynasets
+    std::shared_ptr<const TableSnapshot> source;  // query results
+    std::vector<uint32_t> result_rows;        // query results: positions in source->rows
+    std::vector<size_t> table_positions;      // each column's position in the table's rows
+    mutable size_t cached_position = SIZE_MAX;      // the row in cached_values; SIZE_MAX when none
+    mutable std::vector<Variant> cached_values;
+    size_t position = 0;  // RowCount() is past the last row
     bool no_match = false;
     EditMode edit = EditMode::kNone;
     std::vector<Variant> buffer;  // the row being added or edited
@@ -84,15 +93,19 @@ struct Recordset::Impl {
     std::vector<Lookup> lookups;
     std::string last_criteria;  // the last FindFirst's text and its binding
     std::optional<query::BoundCriteria> last_bound;
-    // What Rollback needs: the transaction this set was opened in or last saved a row in, the
-    // number of rows it had before its first save in it, and the positions it edited in it.
+    // What Rollback needs: the transaction this set was opened in or last saved a row in, and the
+    // number of rows it had before its first save in it (rows it edited are read again anyway).
     uint64_t journal_transaction = 0;
     bool opened_in_transaction = false;
     size_t rows_before = 0;
-    std::vector<uint32_t> edited;
 
     // Error 3420 when closed (or the database is).
     void CheckOpen() const;
+    size_t RowCount() const { return keyset ? ids.size() : result_rows.size(); }
+    // The values of the row at `at` (< RowCount()), one per column of the set. For a dynaset the
+    // reference stays valid, and its values current, until another row is read or one is saved.
+    const std::vector<Variant>& RowValues(size_t at) const;
+    void ForgetCachedRow() const { cached_position = SIZE_MAX; }
     // The value of a column in the current row, or in the row being added or edited.
     const Variant& CurrentValue(size_t column) const;
     void SetValue(size_t column, const Variant& value);
@@ -123,9 +136,9 @@ struct TableDef::Impl {
     std::string name;
 };
 
-// Brings a dynaset back to the rows it held when transaction `db.transaction` began, after the
-// database dropped the transaction's changes: rows it added are gone, rows it edited are read again,
-// a set opened inside the transaction is read again whole; lookups are rebuilt on the next search.
+// Brings a dynaset back to the rows it held when its transaction began, after the database dropped
+// the transaction's changes: rows it added are gone, rows it edited read as the file holds them, a
+// set opened inside the transaction takes the table's rows afresh; lookups are rebuilt when next used.
 void RevertToTransactionStart(Recordset::Impl& rs);
 
 // Converts a value to what a column stores: error 13 where no conversion exists, 3163 for text

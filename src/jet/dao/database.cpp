@@ -14,7 +14,11 @@ DatabaseFile& Database::Impl::File() {
 }
 
 const schema::TableDefinition& Database::Impl::CurrentTable(const std::string& table) {
-    return *ValueOrThrow(File().Table(table));
+    DatabaseFile& open = File();
+    if (auto it = tables_by_name.find(table); it != tables_by_name.end()) return *it->second;
+    const schema::TableDefinition* found = ValueOrThrow(open.Table(table));
+    tables_by_name.emplace(table, found);
+    return *found;
 }
 
 Database::Database(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -72,11 +72,26 @@ void Recordset::Impl::CheckOpen() const {
     if (closed || !db || !db->file) Fail(ErrorNumber::kObjectClosed, "record set " + table);
 }
 
+const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
+    if (cached_position == at) return cached_values;
+    Row read;
+    if (keyset) read = ValueOrThrow(db->File().ReadRow(db->CurrentTable(table), ids[at]));
+    const Row& row = keyset ? read : source->rows[result_rows[at]];
+    // Assigned in place: a reference to a value of the last row read stays a valid object.
+    cached_values.resize(table_positions.size());
+    for (size_t k = 0; k < table_positions.size(); ++k) {
+        const size_t i = table_positions[k];
+        cached_values[k] = Variant(i < row.size() ? row[i] : Value());
+    }
+    cached_position = at;
+    return cached_values;
+}
+
 const Variant& Recordset::Impl::CurrentValue(size_t column) const {
     CheckOpen();
     if (edit != EditMode::kNone) return buffer[column];
-    if (position >= rows.size()) Fail(ErrorNumber::kNoCurrentRecord);
-    return rows[position].values[column];
+    if (position >= RowCount()) Fail(ErrorNumber::kNoCurrentRecord);
+    return RowValues(position)[column];
 }
 
 void Recordset::Impl::SetValue(size_t column, const Variant& value) {
@@ -113,21 +128,21 @@ static Recordset::Impl& Checked(const std::shared_ptr<Recordset::Impl>& impl) {
 
 bool Recordset::AtEOF() const {
     const Impl& rs = Checked(impl_);
-    return rs.position >= rs.rows.size();
+    return rs.position >= rs.RowCount();
 }
 
 // Moving away from a row that is being added or edited drops the changes, as the platform does.
 void Recordset::MoveFirst() {
     Impl& rs = Checked(impl_);
     rs.edit = Impl::EditMode::kNone;
-    if (rs.rows.empty()) Fail(ErrorNumber::kNoCurrentRecord);
+    if (rs.RowCount() == 0) Fail(ErrorNumber::kNoCurrentRecord);
     rs.position = 0;
 }
 
 void Recordset::MoveNext() {
     Impl& rs = Checked(impl_);
     rs.edit = Impl::EditMode::kNone;
-    if (rs.position >= rs.rows.size()) Fail(ErrorNumber::kNoCurrentRecord);
+    if (rs.position >= rs.RowCount()) Fail(ErrorNumber::kNoCurrentRecord);
     ++rs.position;
 }
 
@@ -153,10 +168,11 @@ void Recordset::FindFirst(const std::string& criteria) {
                                [&](const Impl::Lookup& l) { return l.columns == bound->columns(); });
     if (lookup == rs.lookups.end()) {
         Impl::Lookup fresh{bound->columns(), bound->types(), {}};
-        fresh.rows.reserve(rs.rows.size());
+        const size_t count = rs.RowCount();
+        fresh.rows.reserve(count);
         std::string key;
-        for (size_t i = 0; i < rs.rows.size(); ++i)
-            if (KeyOf(fresh, rs.rows[i].values, key)) fresh.rows[HashOf(key)].Add(static_cast<uint32_t>(i));
+        for (size_t i = 0; i < count; ++i)
+            if (KeyOf(fresh, rs.RowValues(i), key)) fresh.rows[HashOf(key)].Add(static_cast<uint32_t>(i));
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
@@ -164,7 +180,7 @@ void Recordset::FindFirst(const std::string& criteria) {
     if (hit == lookup->rows.end()) return;
     std::string key;
     auto take = [&](uint32_t position) {
-        if (!KeyOf(*lookup, rs.rows[position].values, key) || key != bound->key()) return false;
+        if (!KeyOf(*lookup, rs.RowValues(position), key) || key != bound->key()) return false;
         rs.position = position;
         rs.no_match = false;
         return true;
@@ -213,9 +229,9 @@ void Recordset::AddNew() {
 void Recordset::Edit() {
     Impl& rs = Checked(impl_);
     if (rs.read_only) Fail(ErrorNumber::kReadOnly, "record set " + rs.table);
-    if (rs.position >= rs.rows.size()) Fail(ErrorNumber::kNoCurrentRecord);
+    if (rs.position >= rs.RowCount()) Fail(ErrorNumber::kNoCurrentRecord);
     rs.edit = Impl::EditMode::kNone;
-    rs.buffer = rs.rows[rs.position].values;
+    rs.buffer = rs.RowValues(rs.position);
     rs.dirty.assign(rs.columns.size(), false);
     rs.edit = Impl::EditMode::kEdit;
 }
@@ -229,38 +245,41 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
     if (rs.db->transaction != 0 && rs.journal_transaction != rs.db->transaction) {
         rs.journal_transaction = rs.db->transaction;
         rs.opened_in_transaction = false;
-        rs.rows_before = rs.rows.size();
-        rs.edited.clear();
+        rs.rows_before = rs.ids.size();
     }
     if (rs.edit == Impl::EditMode::kAdd) {
         const RowId id = ValueOrThrow(file.InsertRow(current, FullRow(rs, current, nullptr)));
-        const auto position = static_cast<uint32_t>(rs.rows.size());
-        const bool at_end = rs.position >= rs.rows.size();
-        rs.rows.push_back({id, std::move(rs.buffer)});
+        const auto position = static_cast<uint32_t>(rs.ids.size());
+        const bool at_end = rs.position >= rs.ids.size();
+        rs.ids.push_back(id);
         std::string key;
         for (Impl::Lookup& lookup : rs.lookups)
-            if (KeyOf(lookup, rs.rows.back().values, key)) lookup.rows[HashOf(key)].Add(position);
-        if (at_end) rs.position = rs.rows.size();  // still past the last row
+            if (KeyOf(lookup, rs.buffer, key)) lookup.rows[HashOf(key)].Add(position);
+        if (at_end) rs.position = rs.ids.size();  // still past the last row
     } else {
-        Impl::Entry& entry = rs.rows[rs.position];
+        const RowId id = rs.ids[rs.position];
         // Columns this set did not change keep what the file holds now, including columns added to
         // the table after the set was opened.
-        const Row stored = ValueOrThrow(file.ReadRow(current, entry.id));
+        const Row stored = ValueOrThrow(file.ReadRow(current, id));
         const Row changed = FullRow(rs, current, &stored);
         // A row saved unchanged (a merge that keeps the other side's values) costs no write.
-        if (changed != stored) ThrowIfError(file.UpdateRow(current, entry.id, changed));
+        if (changed != stored) ThrowIfError(file.UpdateRow(current, id, changed));
         const auto position = static_cast<uint32_t>(rs.position);
-        if (rs.journal_transaction != 0 && position < rs.rows_before) rs.edited.push_back(position);
+        std::vector<Variant> old_values;
+        if (!rs.lookups.empty()) {
+            old_values.reserve(rs.table_positions.size());
+            for (size_t i : rs.table_positions) old_values.emplace_back(i < stored.size() ? stored[i] : Value());
+        }
         for (Impl::Lookup& lookup : rs.lookups) {
             std::string old_key, new_key;
-            const bool had_key = KeyOf(lookup, entry.values, old_key);
+            const bool had_key = KeyOf(lookup, old_values, old_key);
             const bool has_key = KeyOf(lookup, rs.buffer, new_key);
             if (had_key == has_key && old_key == new_key) continue;
             if (had_key) lookup.rows[HashOf(old_key)].Remove(position);
             if (has_key) lookup.rows[HashOf(new_key)].Add(position);
         }
-        entry.values = std::move(rs.buffer);
     }
+    rs.ForgetCachedRow();
     rs.buffer.clear();
     rs.edit = Impl::EditMode::kNone;
 }
@@ -270,35 +289,26 @@ void RevertToTransactionStart(Recordset::Impl& rs) {
     rs.buffer.clear();
     rs.lookups.clear();
     rs.journal_transaction = 0;
+    rs.ForgetCachedRow();
     DatabaseFile& file = rs.db->File();
     const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
     // The set's columns by their position in the table as the file holds it.
-    std::vector<size_t> from(rs.columns.size(), SIZE_MAX);
-    for (size_t k = 0; k < rs.columns.size(); ++k)
+    for (size_t k = 0; k < rs.columns.size(); ++k) {
+        rs.table_positions[k] = SIZE_MAX;
         for (size_t i = 0; i < current.columns.size(); ++i)
-            if (current.columns[i].column_id == rs.columns[k].column_id) from[k] = i;
-    auto values_of = [&](const Row& row) {
-        std::vector<Variant> values;
-        values.reserve(from.size());
-        for (size_t i : from) values.emplace_back(i < row.size() ? row[i] : Value());
-        return values;
-    };
+            if (current.columns[i].column_id == rs.columns[k].column_id) rs.table_positions[k] = i;
+    }
     if (rs.opened_in_transaction) {
         rs.opened_in_transaction = false;
-        rs.rows.clear();
-        ThrowIfError(file.ScanRows(current, [&](RowId id, const Row& row) {
-            rs.rows.push_back({id, values_of(row)});
+        rs.ids.clear();
+        ThrowIfError(file.ScanRowIds(current, [&](RowId id) {
+            rs.ids.push_back(id);
             return true;
         }));
-    } else {
-        if (rs.rows.size() > rs.rows_before) rs.rows.resize(rs.rows_before);
-        std::sort(rs.edited.begin(), rs.edited.end());
-        rs.edited.erase(std::unique(rs.edited.begin(), rs.edited.end()), rs.edited.end());
-        for (uint32_t position : rs.edited)
-            rs.rows[position].values = values_of(ValueOrThrow(file.ReadRow(current, rs.rows[position].id)));
+    } else if (rs.ids.size() > rs.rows_before) {
+        rs.ids.resize(rs.rows_before);  // rows it edited are read from the file again when visited
     }
-    rs.edited.clear();
-    rs.position = std::min(rs.position, rs.rows.size());
+    rs.position = std::min(rs.position, rs.ids.size());
 }
 
 void Recordset::CancelUpdate() {
@@ -308,12 +318,16 @@ void Recordset::CancelUpdate() {
     rs.buffer.clear();
 }
 
-int32_t Recordset::RecordCount() const { return static_cast<int32_t>(Checked(impl_).rows.size()); }
+int32_t Recordset::RecordCount() const { return static_cast<int32_t>(Checked(impl_).RowCount()); }
 
 void Recordset::Close() {
     if (!impl_ || impl_->closed) return;
     impl_->closed = true;
-    impl_->rows = {};
+    impl_->ids = {};
+    impl_->result_rows = {};
+    impl_->source.reset();
+    impl_->cached_values = {};
+    impl_->ForgetCachedRow();
     impl_->lookups = {};
     impl_->buffer = {};
 }

@@ -32,13 +32,6 @@ size_t Resolve(const schema::TableDefinition& def, const query::ColumnName& name
     MissingColumn(shown, name.position);
 }
 
-std::vector<Variant> ToVariants(const Row& row, size_t count) {
-    std::vector<Variant> values;
-    values.reserve(count);
-    for (size_t i = 0; i < count; ++i) values.emplace_back(i < row.size() ? row[i] : Value());
-    return values;
-}
-
 }  // namespace
 
 Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::string& table, bool read_only) {
@@ -47,9 +40,11 @@ Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::stri
     auto rs = NewSet(db, def.name);
     rs->read_only = read_only || !file.writable();
     rs->SetColumns(def.columns, rs);
-    const size_t count = def.columns.size();
-    ThrowIfError(file.ScanRows(def, [&](RowId id, const Row& row) {
-        rs->rows.push_back({id, ToVariants(row, count)});
+    rs->keyset = true;
+    rs->table_positions.resize(def.columns.size());
+    std::iota(rs->table_positions.begin(), rs->table_positions.end(), size_t{0});
+    ThrowIfError(file.ScanRowIds(def, [&](RowId id) {
+        rs->ids.push_back(id);
         return true;
     }));
     if (db->transaction != 0) {
@@ -68,8 +63,13 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     auto parsed = query::ParseSelect(sql);
     ThrowIfError(parsed.status());
     const query::SelectStatement& statement = *parsed;
-    TableSnapshot& snapshot = db->snapshots->Get(db->File(), statement.table);
-    const schema::TableDefinition& def = snapshot.definition;
+    // A big table is read once for the query and its rows again when visited, instead of being
+    // held in memory whole: the text merge reads each text table this way once per tree.
+    const schema::TableDefinition& current = db->CurrentTable(statement.table);
+    const bool streamed = current.row_count > TableSnapshots::kKeptRows;
+    std::shared_ptr<TableSnapshot> source;
+    if (!streamed) source = db->snapshots->Get(db->File(), statement.table);
+    const schema::TableDefinition& def = streamed ? current : source->definition;
 
     std::vector<size_t> selected;
     if (statement.all_columns) {
@@ -93,21 +93,31 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     }
 
     struct Found {
-        const Row* row;
+        uint32_t position;  // in the snapshot's rows, or in `ids`
         std::vector<query::SortValue> sort;
     };
     std::vector<Found> found;
-    auto take = [&](const Row& row) {
+    std::vector<RowId> ids;
+    auto take = [&](uint32_t position, const Row& row) {
         static const Value kNull;
-        Found f{&row, {}};
+        Found f{position, {}};
         for (const auto& [column, descending] : order)
             f.sort.push_back(query::MakeSortValue(column < row.size() ? row[column] : kNull));
         found.push_back(std::move(f));
     };
-    if (where) {
-        for (uint32_t position : snapshot.Matching(*where)) take(snapshot.rows[position]);
+    if (streamed) {
+        static const Value kNull;
+        ThrowIfError(db->File().ScanRows(def, [&](RowId id, const Row& row) {
+            if (where && !where->Matches([&row](size_t i) -> const Value& { return i < row.size() ? row[i] : kNull; }))
+                return true;
+            take(static_cast<uint32_t>(ids.size()), row);
+            ids.push_back(id);
+            return true;
+        }));
+    } else if (where) {
+        for (uint32_t position : source->Matching(*where)) take(position, source->rows[position]);
     } else {
-        for (const Row& row : snapshot.rows) take(row);
+        for (uint32_t position = 0; position < source->rows.size(); ++position) take(position, source->rows[position]);
     }
     // Rows equal on every ORDER BY column keep their table order.
     std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
@@ -123,12 +133,15 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     std::vector<schema::ColumnDef> columns;
     for (size_t i : selected) columns.push_back(def.columns[i]);
     rs->SetColumns(std::move(columns), rs);
-    rs->rows.reserve(found.size());
-    for (Found& f : found) {
-        std::vector<Variant> values;
-        values.reserve(selected.size());
-        for (size_t i : selected) values.emplace_back(i < f.row->size() ? (*f.row)[i] : Value());
-        rs->rows.push_back({RowId{}, std::move(values)});  // read-only: no row is written back
+    rs->table_positions = std::move(selected);
+    if (streamed) {
+        rs->keyset = true;
+        rs->ids.reserve(found.size());
+        for (const Found& f : found) rs->ids.push_back(ids[f.position]);
+    } else {
+        rs->result_rows.reserve(found.size());
+        for (const Found& f : found) rs->result_rows.push_back(f.position);
+        rs->source = std::move(source);
     }
     return Recordset(rs);
 }

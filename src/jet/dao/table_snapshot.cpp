@@ -33,7 +33,7 @@ std::vector<uint32_t> TableSnapshot::Matching(const query::BoundCriteria& where)
     return matching;
 }
 
-TableSnapshot& TableSnapshots::Get(DatabaseFile& file, const std::string& table) {
+std::shared_ptr<TableSnapshot> TableSnapshots::Get(DatabaseFile& file, const std::string& table) {
     const std::string key = NameKey(table);
     auto it =
         std::find_if(recent_.begin(), recent_.end(), [&](const auto& entry) { return entry.first == key; });
@@ -41,21 +41,30 @@ TableSnapshot& TableSnapshots::Get(DatabaseFile& file, const std::string& table)
         recent_.splice(recent_.begin(), recent_, it);
         return recent_.front().second;
     }
+    std::erase_if(in_use_, [](const auto& entry) { return entry.second.expired(); });
+    for (const auto& [name, weak] : in_use_)
+        if (name == key)
+            if (auto snapshot = weak.lock()) return snapshot;
     const schema::TableDefinition& def = *ValueOrThrow(file.Table(table));
-    TableSnapshot snapshot;
-    snapshot.definition = def;
+    auto snapshot = std::make_shared<TableSnapshot>();
+    snapshot->definition = def;
     ThrowIfError(file.ScanRows(def, [&](RowId, const Row& row) {
-        snapshot.rows.push_back(row);
+        snapshot->rows.push_back(row);
         return true;
     }));
-    recent_.emplace_front(key, std::move(snapshot));
-    if (recent_.size() > kKept) recent_.pop_back();
-    return recent_.front().second;
+    if (snapshot->rows.size() > kKeptRows) {
+        in_use_.emplace_back(key, snapshot);
+    } else {
+        recent_.emplace_front(key, snapshot);
+        if (recent_.size() > kKept) recent_.pop_back();
+    }
+    return snapshot;
 }
 
 void TableSnapshots::Invalidate(const std::string& table) {
     const std::string key = NameKey(table);
     recent_.remove_if([&](const auto& entry) { return entry.first == key; });
+    std::erase_if(in_use_, [&](const auto& entry) { return entry.first == key; });
 }
 
 }  // namespace jet::dao

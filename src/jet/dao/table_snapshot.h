@@ -1,12 +1,16 @@
 // jet/dao/table_snapshot.h
-// The rows of recently queried tables, kept per open database so that a query run once per group (as
-// the text merge does) costs a lookup rather than a scan of the table. A snapshot is the table as
-// the file holds it; every change the dao layer makes to a table (a saved row, a new column, a
-// property) drops that table's snapshot first, so a query never sees an old state. Internal to dao.
+// The rows of recently queried tables, kept per open database so that a query run once per group
+// costs a lookup rather than a scan of the table. A snapshot is the table as the file holds it;
+// every change the dao layer makes to a table (a saved row, a new column, a property) drops that
+// table's snapshot first, so a query never sees an old state. Query results read their rows from
+// the snapshot they came from and keep it alive. Small snapshots stay for the next query; one of
+// more than kKeptRows rows stays only while a result that uses it is open, so a big table is not
+// held in memory for the rest of the run after it was read once. Internal to dao.
 #pragma once
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,15 +39,18 @@ struct TableSnapshot {
 
 class TableSnapshots {
  public:
+    static constexpr size_t kKeptRows = 20000;  // a larger snapshot lives only while a result uses it
+
     // The snapshot of `table` (name as in the catalog), read now when there is none. Error 3078
     // when there is no such table.
-    TableSnapshot& Get(DatabaseFile& file, const std::string& table);
-    // Forgets the table's snapshot; call before changing the table.
+    std::shared_ptr<TableSnapshot> Get(DatabaseFile& file, const std::string& table);
+    // Forgets the table's snapshot; call before changing the table. Results still open keep theirs.
     void Invalidate(const std::string& table);
 
  private:
-    static constexpr size_t kKept = 2;  // the group and the text table of the text merge
-    std::list<std::pair<std::string, TableSnapshot>> recent_;  // most recently used first
+    static constexpr size_t kKept = 2;         // small snapshots kept, most recently used first
+    std::list<std::pair<std::string, std::shared_ptr<TableSnapshot>>> recent_;
+    std::vector<std::pair<std::string, std::weak_ptr<TableSnapshot>>> in_use_;
 };
 
 }  // namespace jet::dao

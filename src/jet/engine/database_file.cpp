@@ -161,6 +161,10 @@ Status DatabaseFile::ScanRows(const schema::TableDefinition& table,
     return failed;
 }
 
+Status DatabaseFile::ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit) {
+    return rows::ScanTableRows(*impl_->file, table, [&](const rows::RawRow& raw) { return visit(raw.id); });
+}
+
 Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id) {
     JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
     rows::RowReader reader(*impl_->file, table);

@@ -60,6 +60,8 @@ class DatabaseFile {
     // `visit` returns false to stop early.
     Status ScanRows(const schema::TableDefinition& table,
                     const std::function<bool(RowId, const Row&)>& visit);
+    // The row ids of every live row, in the same order, without decoding the rows.
+    Status ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit);
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
     // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
     Result<size_t> CountRows(const schema::TableDefinition& table);

@@ -65,6 +65,11 @@ struct DatabaseFile::Impl {
     Result<std::vector<uint8_t>> ReadPropertyBlob(RowId catalog_row);
 };
 
+// Pages the file can use again: marked free in the global map, inside the file, and named by no
+// table (definitions, usage maps and their holder pages, data, index and long-value pages) and no
+// usage bitmap page. When any table cannot be read, none (the file then only grows).
+Result<std::set<uint32_t>> FindReusablePages(DatabaseFile::Impl& impl);
+
 // The index checks of Check() for one table: one line per problem, given every live row.
 std::vector<std::string> CheckIndexes(DatabaseFile::Impl& impl, const schema::TableDefinition& table,
                                       const std::vector<std::pair<RowId, Row>>& rows);

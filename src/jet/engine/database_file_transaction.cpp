@@ -21,7 +21,10 @@ Status DatabaseFile::BeginTransaction() {
 Status DatabaseFile::CommitTransaction() {
     if (!impl_->file->holding()) return Status::Error(ErrorNumber::kNoTransaction);
     Status written = impl_->file->WriteHeld();
-    if (written.ok()) return Status::OK();
+    if (written.ok()) {
+        if (impl_->writer) impl_->writer->free_pages.Committed();  // pages the transaction gave back
+        return Status::OK();
+    }
     // Part of the transaction is in the file; what this object keeps must follow the file again.
     Status reloaded = impl_->Reload();
     return reloaded.ok() ? written : reloaded;

@@ -43,15 +43,26 @@ struct Counters {
     }
 };
 
+engine::WriterState& State(DatabaseFile::Impl& impl) {
+    if (!impl.writer) {
+        impl.writer = std::make_shared<engine::WriterState>();
+        impl.writer->free_pages.SetFinder([&impl] { return FindReusablePages(impl); });
+    }
+    return *impl.writer;
+}
+
 // Undoes what a failed operation left in memory unless told it succeeded: restores the counters of
 // the definitions it watches and forgets the index pages the trees kept (they may hold the change).
 class CounterGuard {
  public:
-    explicit CounterGuard(engine::WriterState& state) : state_(state) {}
+    explicit CounterGuard(DatabaseFile::Impl& impl) : state_(State(impl)), impl_(impl) {}
     void Watch(schema::TableDefinition& t) { saved_.emplace_back(&t, Counters(t)); }
     void Keep() {
         saved_.clear();
         kept_ = true;
+        // Inside a transaction the pages given back are reused only once the transaction is in the
+        // file: until then the file still names them.
+        if (!impl_.file->holding()) state_.free_pages.Committed();
     }
     ~CounterGuard() {
         for (auto& [t, c] : saved_) c.Restore(*t);
@@ -60,14 +71,10 @@ class CounterGuard {
 
  private:
     engine::WriterState& state_;
+    DatabaseFile::Impl& impl_;
     std::vector<std::pair<schema::TableDefinition*, Counters>> saved_;
     bool kept_ = false;
 };
-
-engine::WriterState& State(DatabaseFile::Impl& impl) {
-    if (!impl.writer) impl.writer = std::make_shared<engine::WriterState>();
-    return *impl.writer;
-}
 
 Status ReadOnly() {
     return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only.");
@@ -111,10 +118,11 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
     JET_RETURN_IF_ERROR(impl_->RaiseStaleCounter(*t));
-    CounterGuard guard(State(*impl_));
+    CounterGuard guard(*impl_);
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     JET_ASSIGN_OR_RETURN(RowId id,
                          writer.Insert(*t, State(*impl_).IndexesOf(*t, writer.index_store()), values));
     JET_RETURN_IF_ERROR(batch.Commit());
@@ -127,10 +135,11 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
     JET_ASSIGN_OR_RETURN(Row old_values, ReadRow(*t, id));
-    CounterGuard guard(State(*impl_));
+    CounterGuard guard(*impl_);
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     JET_RETURN_IF_ERROR(
         writer.Update(*t, State(*impl_).IndexesOf(*t, writer.index_store()), id, old_values, values));
     JET_RETURN_IF_ERROR(batch.Commit());
@@ -158,10 +167,11 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     schema::ColumnDef c = column;
     JET_RETURN_IF_ERROR(engine::PrepareNewColumn(*t, c));
 
-    CounterGuard guard(State(*impl_));
+    CounterGuard guard(*impl_);
     guard.Watch(*impl_->msys_objects);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     if (c.is_long_value()) {
         // The column's two long-value maps go on the holder page of the table's own maps when it
         // has room, else on a new holder page.
@@ -212,10 +222,11 @@ Status DatabaseFile::SetColumnProperties(const std::string& table, const std::st
     }
     if (c == nullptr) return Status::Error(ErrorNumber::kItemNotFound, "column " + column);
 
-    CounterGuard guard(State(*impl_));
+    CounterGuard guard(*impl_);
     guard.Watch(*impl_->msys_objects);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     JET_ASSIGN_OR_RETURN(std::vector<uint8_t> blob, impl_->ReadPropertyBlob(entry->catalog_row));
     JET_ASSIGN_OR_RETURN(blob, schema::SetColumnPropertiesInBlob(blob, c->name, properties));
     JET_RETURN_IF_ERROR(WritePropertyBlob(*this, *impl_, writer, entry->catalog_row, std::move(blob)));
@@ -266,11 +277,12 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
         }));
     }
 
-    CounterGuard guard(State(*impl_));
+    CounterGuard guard(*impl_);
     guard.Watch(objects);
     if (aces != nullptr) guard.Watch(*aces);
     storage::WriteBatch batch(*impl_->file);
     engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
     uint32_t holder = 0;
     JET_RETURN_IF_ERROR(engine::WriteNewTable(writer.allocator(), *t, &holder));
 

@@ -1,7 +1,8 @@
 // jet/engine/writer_state.h
 // What the write side of an open DatabaseFile keeps between write operations: the index trees of
 // every table written to, with the index pages they decoded, so a row insert reads and decodes only
-// the pages it changes. A failed operation drops what it may have spoiled.
+// the pages it changes, and the pages the file can use again before it grows. A failed operation
+// drops what it may have spoiled.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "jet/index/table_indexes.h"
 #include "jet/schema/table_definition.h"
+#include "jet/storage/free_pages.h"
 
 namespace jet::engine {
 
@@ -25,9 +27,13 @@ struct WriterState {
     }
     // Forgets the trees of one table (its definition changed) or, with no table, of all.
     void Forget(uint32_t tdef_page) { indexes.erase(tdef_page); }
-    void ForgetAll() { indexes.clear(); }
+    void ForgetAll() {
+        indexes.clear();
+        free_pages.Forget();
+    }
 
     std::unordered_map<uint32_t, std::unique_ptr<index::TableIndexes>> indexes;
+    storage::FreePages free_pages;
 };
 
 }  // namespace jet::engine

@@ -123,15 +123,19 @@ void AppendMarks(std::vector<uint8_t> marks, Key& out) {
     out.insert(out.end(), std::begin(kMarksEnd), std::end(kMarksEnd));
 }
 
+std::string OrderName(uint16_t order) {
+    return order == kGeneralSortOrder ? "the General sort order" : "sort order " + std::to_string(order);
+}
+
 std::string CharName(char16_t c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
     return buf;
 }
 
-// General sort order: primary weights; then, when present, the accent section, the East Asian
-// marks and the unprintable section, which records where apostrophes, hyphens and control
-// characters stood.
+// Text keys, laid out alike in every sort order: primary weights; then, when present, the accent
+// section, the East Asian marks and the unprintable section, which records where apostrophes,
+// hyphens and control characters stood.
 //
 // Positions: each character with primary weights is one position of the accent section (0x02 where
 // it has no accent). Until the text's first accent an expansion (U+00DF = "ss") counts one position
@@ -140,6 +144,7 @@ std::string CharName(char16_t c) {
 // accent on every character counts once. Expansions whose count no stored entry shows are refused
 // where the count would show in the key.
 Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool ascending, Key& out) {
+    const uint16_t order = column.sort_order == 0 ? kGeneralSortOrder : column.sort_order;
     std::u16string text;
     if (!ToUtf16(utf8, text)) return Unsupported(column, "the text is not valid UTF-8");
     if (text.size() > kMaxIndexedChars) text.resize(kMaxIndexedChars);
@@ -155,11 +160,11 @@ Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool
     size_t position = 0;
     char16_t uncounted = 0;  // an expansion before the first accent whose count is not known
     for (char16_t c : text) {
-        const TextSortCode code = LookUpTextSortCode(c);
+        const TextSortCode code = LookUpTextSortCode(c, order);
         const size_t here = position;
         if (code.kind == TextSortCode::Kind::kUnknown) {
-            return Unsupported(column, "the character " + CharName(c) +
-                                           " has no place in the General sort order known to the engine");
+            return Unsupported(column, "the character " + CharName(c) + " has no place in " + OrderName(order) +
+                                           " known to the engine");
         }
         const bool placed = code.kind == TextSortCode::Kind::kInternational ||
                             code.kind == TextSortCode::Kind::kAccentModifier ||
@@ -232,9 +237,7 @@ Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool
     return Status::OK();
 }
 
-bool GeneralSortOrder(const schema::ColumnDef& column) {
-    return (column.sort_order == 0x0409 || column.sort_order == 0) && column.sort_version == 0;
-}
+bool KnownOrder(const schema::ColumnDef& column) { return KnownSortOrder(column.sort_order, column.sort_version); }
 
 }  // namespace
 
@@ -303,7 +306,10 @@ Status AppendColumnKey(const schema::ColumnDef& column, bool ascending, const Va
         case ColumnType::kText:
         case ColumnType::kMemo:
             if (kind != Value::Kind::kText) return KindMismatch(column);
-            if (!GeneralSortOrder(column)) return Unsupported(column, "its sort order is not General");
+            if (!KnownOrder(column)) {
+                return Unsupported(column, "its sort order (" + std::to_string(column.sort_order) + ", version " +
+                                               std::to_string(column.sort_version) + ") is not known to the engine");
+            }
             out.push_back(value_flag);
             return AppendText(column, value.text(), ascending, out);
         case ColumnType::kBinary:

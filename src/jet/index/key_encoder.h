@@ -2,13 +2,14 @@
 // Index keys: the bytes Jet stores for a row's values in an index, so that unsigned byte order is
 // the index order. Each column contributes a flag byte (value / Null, per direction) and its
 // value bytes; a key is the concatenation over the index's columns. Numbers are big-endian with
-// the sign bit turned; text uses the General sort order codes (text_sort_codes.h), which fold case
-// and accents into the primary weight and keep the accents in a trailing section.
+// the sign bit turned; text uses the codes of its column's sort order (text_sort_codes.h), which
+// fold case and accents into the primary weight and keep the accents in a trailing section.
 //
 // Encoding fails, before anything is written, when a value cannot be represented exactly as Jet
-// would: a character outside the code table, a text column whose sort order is not General, a
-// column type that has no key form. A wrong key would make Jet miss the row, so there is no
-// fallback.
+// would: a character without a code in the column's sort order (outside the Basic Multilingual
+// Plane, or not measured in an order other than General), an expansion such as "æ" before a text's
+// first accent whose count there is not known, a sort order the engine has no codes for, a column
+// type that has no key form. A wrong key would make Jet miss the row, so there is no fallback.
 #pragma once
 
 #include <cstdint>

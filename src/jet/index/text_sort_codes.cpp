@@ -1,5 +1,6 @@
 #include "jet/index/text_sort_codes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -87,8 +88,38 @@ const CodeTable& Table() {
     return *table;
 }
 
+const general::MeasuredOrder* FindOrder(uint16_t lcid) {
+    for (size_t i = 0; i < general::kMeasuredOrderCount; ++i) {
+        if (general::kMeasuredOrders[i].lcid == lcid) return &general::kMeasuredOrders[i];
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TextSortCode LookUpTextSortCode(uint16_t code_unit) { return Table()[code_unit]; }
+
+bool KnownSortOrder(uint16_t lcid, uint8_t version) {
+    if (version != 0) return false;
+    return lcid == kGeneralSortOrder || lcid == 0 || FindOrder(lcid) != nullptr;
+}
+
+TextSortCode LookUpTextSortCode(uint16_t code_unit, uint16_t lcid) {
+    if (lcid == kGeneralSortOrder || lcid == 0) return Table()[code_unit];
+    const general::MeasuredOrder* order = FindOrder(lcid);
+    if (order == nullptr) return {};
+    const general::OrderCharacter* end = order->characters + order->count;
+    const general::OrderCharacter* it = std::lower_bound(
+        order->characters, end, code_unit,
+        [](const general::OrderCharacter& c, uint16_t unit) { return c.code_unit < unit; });
+    if (it == end || it->code_unit != code_unit) return {};
+    if (it->weight_size == 0) return Table()[code_unit];
+    TextSortCode code;
+    code.kind = TextSortCode::Kind::kSimple;
+    code.primary_size = 2;
+    code.primary[0] = it->weight[0];
+    code.primary[1] = it->weight[1];
+    return code;
+}
 
 }  // namespace jet::index

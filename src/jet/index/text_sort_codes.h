@@ -5,7 +5,8 @@
 // key's trailing section; apostrophe, hyphen and the control characters leave the primary part and
 // are recorded apart, so "co-op" sorts next to "coop". The table covers every character of the
 // Basic Multilingual Plane; it is generated from measured keys (tools/sortkeys). The surrogates
-// have no code: text outside the Basic Multilingual Plane gets no key.
+// have no code: text outside the Basic Multilingual Plane gets no key. Other sort orders are known
+// only for the characters that entries Access stored in them show.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,17 @@ struct TextSortCode {
     bool elements_confirmed = true;
 };
 
-// The code of one UTF-16 code unit.
+// The General sort order's LCID.
+constexpr uint16_t kGeneralSortOrder = 0x0409;
+
+// The code of one UTF-16 code unit in the General sort order.
 TextSortCode LookUpTextSortCode(uint16_t code_unit);
+
+// True for the sort orders whose keys the engine has: General (1033, version 0; 0 is taken as
+// 1033), and orders measured from entries Access stored (2052 Chinese PRC, for the characters its
+// stored entries hold).
+bool KnownSortOrder(uint16_t lcid, uint8_t version);
+// The code of a code unit in a known sort order; kUnknown where the order has none.
+TextSortCode LookUpTextSortCode(uint16_t code_unit, uint16_t lcid);
 
 }  // namespace jet::index

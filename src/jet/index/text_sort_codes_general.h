@@ -1,5 +1,5 @@
 // jet/index/text_sort_codes_general.h
-// The General sort order's codes as generated data (text_sort_codes_general.cpp, written by
+// The sort orders' codes as generated data (text_sort_codes_general.cpp, written by
 // tools/sortkeys/generate_tables.py from measured keys). Only text_sort_codes.cpp reads it.
 //
 // kCodeStream describes the code units U+0000..U+FFFF in order, as a sequence of records whose
@@ -30,5 +30,21 @@ struct Expansion {
 };
 extern const Expansion kExpansions[];
 extern const size_t kExpansionCount;
+
+// Another sort order, as far as entries Access stored show it: the characters it has a code for,
+// in code unit order. weight_size 0: the character's General code; 2: a simple character with
+// these two weight bytes.
+struct OrderCharacter {
+    uint16_t code_unit;
+    uint8_t weight_size;
+    uint8_t weight[2];
+};
+struct MeasuredOrder {
+    uint16_t lcid;
+    const OrderCharacter* characters;
+    size_t count;
+};
+extern const MeasuredOrder kMeasuredOrders[];
+extern const size_t kMeasuredOrderCount;
 
 }  // namespace jet::index::general

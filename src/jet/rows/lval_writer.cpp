@@ -130,6 +130,7 @@ Status LongValueWriter::Release(const schema::ColumnDef& column, std::span<const
     storage::WriteBatch& batch = allocator_.batch();
     // Follow the chain (one row for the single form); at most as many rows as the length needs.
     size_t limit = form == lval::kFormSingle ? 1 : (word & lval::kLengthMask) / kMaxChainData + 2;
+    std::vector<uint32_t> touched;
     for (size_t i = 0; i < limit && pointer != 0; ++i) {
         storage::RowPointer at = storage::UnpackRowPointer(pointer);
         uint32_t page_number = at.page;
@@ -150,7 +151,19 @@ Status LongValueWriter::Release(const schema::ColumnDef& column, std::span<const
         storage::SetSlotFlags(*changed, slot,
                               storage::data_page::kSlotDeleted | storage::data_page::kSlotRelocated);
         JET_RETURN_IF_ERROR(maps_.Add(column.lval_free_map, page_number));  // its space can be had again
+        touched.push_back(page_number);
         pointer = next;
+    }
+    // A page left without rows (every piece of a chain has one of its own) leaves the column and
+    // goes back to the file, for any table's next page.
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (uint32_t page_number : touched) {
+        JET_ASSIGN_OR_RETURN(const storage::PageBytes* page, batch.Read(page_number));
+        if (storage::HasLiveRows(*page)) continue;
+        JET_RETURN_IF_ERROR(maps_.Remove(column.lval_owned_map, page_number));
+        JET_RETURN_IF_ERROR(maps_.Remove(column.lval_free_map, page_number));
+        JET_RETURN_IF_ERROR(allocator_.Release(page_number));
     }
     return Status::OK();
 }

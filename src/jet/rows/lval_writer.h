@@ -34,7 +34,8 @@ class LongValueWriter {
     Result<std::vector<uint8_t>> Write(const schema::ColumnDef& column, std::span<const uint8_t> stored,
                                        bool allow_inline = true);
     // Marks the long-value rows of an old field deleted, so their space is free for reuse on the
-    // page (inline fields have none). Damaged descriptors are 3343 and change nothing.
+    // page (inline fields have none); a page left without rows leaves the column's maps and is given
+    // back to the file. Damaged descriptors are 3343 and change nothing.
     Status Release(const schema::ColumnDef& column, std::span<const uint8_t> field, uint32_t row_page);
 
  private:

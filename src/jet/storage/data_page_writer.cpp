@@ -161,4 +161,14 @@ void CompactPage(PageBytes& page, bool drop_deleted) {
     StoreU16(page.data() + data_page::kFreeSpace, FreeSpace(page));
 }
 
+bool HasLiveRows(const PageBytes& page) {
+    const uint16_t count = std::min<uint16_t>(LoadU16(page.data() + data_page::kRowCount), data_page::kMaxRows);
+    for (uint16_t slot = 0; slot < count; ++slot) {
+        const size_t at = data_page::kSlots + 2u * slot;
+        if (at + 2 > page.size()) break;
+        if ((LoadU16(page.data() + at) & data_page::kSlotDeleted) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace jet::storage

@@ -41,6 +41,8 @@ void CompactPage(PageBytes& page, bool drop_deleted);
 bool ResizeRow(PageBytes& page, uint16_t slot, std::span<const uint8_t> row);
 // The bytes CompactPage would free.
 size_t ReclaimableSpace(const PageBytes& page, bool drop_deleted);
+// Whether any slot of the page is not deleted (a row, or a pointer to a row moved away).
+bool HasLiveRows(const PageBytes& page);
 // The contiguous free bytes between the slot directory and the lowest row.
 uint16_t FreeSpace(const PageBytes& page);
 

@@ -1,13 +1,15 @@
 // jet/storage/page_allocator.h
-// Hands out new pages for one write operation. A new page is appended at the end of the file (the
-// policy Access-compatible writers use; free pages inside the file are left alone) and its bit in the
-// global free-pages map on page 1 is cleared, so that no Jet engine hands the same page out again.
-// Pages past the map's window are not in it and need no change.
+// Hands out pages for one write operation. A page comes from the session's free pages when there is
+// one (free_pages.h: pages the global map marks free that nothing names, pages the engine gave back)
+// and is appended at the end of the file otherwise; either way its bit in the global free-pages map
+// on page 1 is cleared, so that no Jet engine hands the same page out again. Pages past the map's
+// window are not in it and need no change. A page given back gets its bit set again.
 #pragma once
 
 #include <cstdint>
 
 #include "jet/result.h"
+#include "jet/storage/free_pages.h"
 #include "jet/storage/write_batch.h"
 
 namespace jet::storage {
@@ -23,8 +25,14 @@ class PageAllocator {
     // REQUIRES: `batch` outlives the allocator; the file has page 1 (the global maps).
     explicit PageAllocator(WriteBatch& batch) : batch_(batch) {}
 
+    // Pages given back and free pages found in the file are used before the file grows.
+    // REQUIRES: `free_pages` outlives the allocator.
+    void UseFreePages(FreePages* free_pages) { free_pages_ = free_pages; }
     // A new zero-filled page; *bytes points at its contents in the batch.
     Result<uint32_t> Allocate(PageBytes** bytes);
+    // Gives a page nothing names any more back to the file: marked free in the global map, and
+    // reusable (with UseFreePages) once this operation is committed.
+    Status Release(uint32_t page_number);
     // Marks `page_number` used in the global free map (for pages made without Allocate, e.g. by the
     // creator of a new file). A page outside the map's window is left alone.
     Status MarkUsed(uint32_t page_number);
@@ -32,7 +40,11 @@ class PageAllocator {
     WriteBatch& batch() { return batch_; }
 
  private:
+    // Sets or clears the page's bit in the global free map (pages outside its window: no change).
+    Status SetFree(uint32_t page_number, bool free);
+
     WriteBatch& batch_;
+    FreePages* free_pages_ = nullptr;
 };
 
 }  // namespace jet::storage

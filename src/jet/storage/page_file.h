@@ -83,7 +83,7 @@ class PageFile {
 
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
-    static constexpr size_t kMaxCachedPages = 8192;  // 32 MiB
+    static constexpr size_t kMaxCachedPages = 2048;  // 8 MiB
 
     std::unique_ptr<RandomAccessFile> file_;
     uint32_t page_count_;

@@ -267,7 +267,14 @@ TEST_F(RecordsetWriteTest, ADatabaseLeftOpenLendsNothingToTheNextOpenOfItsPath) 
                                   .Index("Name")
                                   .Rows({{"Tahoma", 9, Variant()}})
                                   .Build();
-    std::filesystem::copy_file(fresh, path_, std::filesystem::copy_options::overwrite_existing);
+    // Remove, then copy: copy_file's overwrite fails on an existing target in mingw's libstdc++ 12.
+    std::error_code removed;
+    std::filesystem::remove(path_, removed);
+    if (removed) {
+        // Windows keeps an open file's name: nothing can take its place, so no open can mix the two.
+        GTEST_SKIP() << "the open database cannot be replaced here: " << removed.message();
+    }
+    std::filesystem::copy_file(fresh, path_);
     {
         Database db = engine_.OpenDatabase(path_);
         Recordset rs = db.OpenRecordset("TidxFonts");

@@ -2,20 +2,18 @@
 // or absent, and the pages go out in an order that keeps the file readable after any of them. The
 // file must then open, and every row saved before must read back unchanged; the row being added
 // may or may not be there. Both by injected failures after each page write (every cut point of
-// one insert that allocates data, long-value and index pages) and by killing a real writer process.
+// one insert that allocates data, long-value and index pages); the killed writer process is in
+// crash_write_posix_test.cpp and crash_write_win32_test.cpp.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <set>
 
 #include "jet/create/database_creator.h"
-#include "testlib/cut_off_file_system.h"
 #include "jet/engine/database_file.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/crash_rows.h"
+#include "testlib/cut_off_file_system.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -23,38 +21,7 @@ using jet::ColumnType;
 using jet::Value;
 using jet::write_test::CutOffFileSystem;
 using jet::write_test::NewTable;
-
-jet::schema::TableDefinition Texts() {
-    return NewTable("Texts")
-        .AutoId("ID")
-        .Column("Name", ColumnType::kText, 510)
-        .Column("Note", ColumnType::kMemo)
-        .Index("Name", {1}, 0x81)
-        .def();
-}
-
-jet::Row TextRow(int i) {
-    return {Value(), Value::Text("Text " + std::to_string(i) + std::string(120, 'x')),
-            i % 5 == 0 ? Value::Text(std::string(static_cast<size_t>(500 + i * 37), 'n')) : Value()};
-}
-
-std::vector<jet::Row> ReadAllRows(const std::string& path) {
-    std::vector<jet::Row> rows;
-    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
-    EXPECT_TRUE(db.ok()) << db.status().ToString();
-    if (!db.ok()) return rows;
-    auto t = (*db)->Table("Texts");
-    EXPECT_TRUE(t.ok());
-    if (!t.ok()) return rows;
-    EXPECT_TRUE((*db)
-                    ->ScanRows(**t,
-                               [&](jet::RowId, const jet::Row& r) {
-                                   rows.push_back(r);
-                                   return true;
-                               })
-                    .ok());
-    return rows;
-}
+using namespace testlib::crash;
 
 TEST(CrashWrite, EveryCutPointOfAnInsertLeavesTheSavedRowsReadable) {
     testlib::TempDir dir;
@@ -113,48 +80,6 @@ TEST(CrashWrite, EveryCutPointOfAnInsertLeavesTheSavedRowsReadable) {
             for (const std::string& line : db->Check()) ADD_FAILURE() << line;
         }
         std::filesystem::remove(path);
-    }
-}
-
-TEST(CrashWrite, AKilledWriterLeavesEveryRowItSaved) {
-    testlib::TempDir dir;
-    const std::string path = dir.File("killed.ovs");
-    {
-        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(Texts()).ok());
-    }
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipe_fds[0]);
-        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, true);
-        if (!db.ok()) _exit(1);
-        const jet::schema::TableDefinition& t = *(*db)->Table("Texts").value();
-        for (int i = 0;; ++i) {
-            if (!(*db)->InsertRow(t, TextRow(i)).ok()) _exit(2);
-            // Tell the parent this row is saved (InsertRow has returned).
-            if (write(pipe_fds[1], &i, sizeof i) != sizeof i) _exit(3);
-        }
-    }
-    close(pipe_fds[1]);
-    int last = -1, got;
-    while (last < 300 && read(pipe_fds[0], &got, sizeof got) == sizeof got) last = got;
-    kill(child, SIGKILL);
-    // Rows reported in the pipe before the kill landed are saved too.
-    while (read(pipe_fds[0], &got, sizeof got) == sizeof got) last = got;
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << status;
-
-    std::vector<jet::Row> rows = ReadAllRows(path);
-    ASSERT_GE(static_cast<int>(rows.size()), last + 1);
-    for (int i = 0; i <= last; ++i) {
-        jet::Row expected = TextRow(i);
-        expected[0] = Value::Long(i + 1);
-        EXPECT_EQ(rows[static_cast<size_t>(i)], expected) << "row " << i;
     }
 }
 

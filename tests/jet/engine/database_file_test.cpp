@@ -45,7 +45,9 @@ TEST(DatabaseFileTest, ReadsEveryTableOfTheCorpusWithoutChangingIt) {
     for (const std::string& original : CorpusFiles()) {
         SCOPED_TRACE(original);
         std::string path = dir.File("copy.mdb");
-        fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+        // Remove, then copy: copy_file's overwrite fails on an existing target in mingw's libstdc++ 12.
+        fs::remove(path);
+        fs::copy_file(original, path);
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
         std::vector<uint8_t> before = ReadAll(path);
         {

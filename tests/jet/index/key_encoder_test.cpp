@@ -135,6 +135,38 @@ TEST(KeyEncoderTest, SharpSBeforeTheFirstAccentCountsTwice) {
     }
 }
 
+// Sort order 2052 (Chinese PRC) is known as far as entries Access stored in it reach: ideographs
+// weigh differently from General, the Latin letters of the stored names as in General; any other
+// character, or any other order, is refused rather than guessed.
+TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
+    schema::ColumnDef prc = Column(ColumnType::kText, 510);
+    prc.sort_order = 2052;
+    struct Case { const char* text; const char* key; };
+    const Case cases[] = {
+        {"\xE6\xA8\xA1\xE6\x8B\x9F\xE5\xAD\x98\xE5\x82\xA8\xE8\xBF\x87\xE7\xA8\x8B\xE5\x8F\x82\xE6\x95\xB0",
+         "7F AB 44 AC A2 8A 65 88 C0 94 E9 87 A2 85 6B B9 2E 01 00"},  // 模拟存储过程参数, stored
+        {"MSysObjects", "7F 60 6B 76 6B 64 4C 5B 51 4D 6D 6B 01 00"},  // as in General
+        {"\xE4\xB8\xAD", "error"},  // 中: no stored entry of this order holds it
+        {"a b", "error"},              // nor the blank
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string key = KeyOf(prc, Value::Text(c.text));
+        if (std::string(c.key) == "error") {
+            EXPECT_EQ(key.rfind("error", 0), 0u) << key;
+        } else {
+            EXPECT_EQ(key, c.key);
+        }
+    }
+    for (uint16_t order : {uint16_t{1042}, uint16_t{1049}, uint16_t{1055}}) {
+        schema::ColumnDef other = Column(ColumnType::kText, 510);
+        other.sort_order = order;
+        EXPECT_EQ(KeyOf(other, Value::Text("abc")).rfind("error", 0), 0u) << order;
+    }
+    prc.sort_version = 1;
+    EXPECT_EQ(KeyOf(prc, Value::Text("MSysObjects")).rfind("error", 0), 0u);
+}
+
 TEST(KeyEncoderTest, DescendingTextIsInvertedAndEnded) {
     // ascending "ABC" = 7F | 4A 4C 4D 01 00; descending: 80 | ~(4A 4C 4D 01 00) 00
     EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text("abc"), false), "80 B5 B3 B2 FE FF 00");

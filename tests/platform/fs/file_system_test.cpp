@@ -234,8 +234,9 @@ TEST_F(FileSystemTest, AnsiTextKeepsEveryByte) {
     EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
     EXPECT_EQ(fs_.ReadLines("C:\\T.FRM"), lines);
 
-    WriteHost(Host("mixed.txt"), "a\r\nb\rc\nd");
-    EXPECT_EQ(fs_.ReadLines("C:\\mixed.txt"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    // A line ends at LF; a lone CR is text ("b\rc" is one line), and a CR LF at the end is one end.
+    WriteHost(Host("mixed.txt"), "a\r\nb\rc\nd\r\r\n\re");
+    EXPECT_EQ(fs_.ReadLines("C:\\mixed.txt"), (std::vector<std::string>{"a", "b\rc", "d\r", "\re"}));
     WriteHost(Host("empty.txt"), "\r\n\r\n");
     EXPECT_EQ(fs_.ReadLines("C:\\empty.txt"), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(ErrorNumberOf([&] { fs_.ReadLines("C:\\none.txt"); }), 53);

@@ -1,0 +1,38 @@
+// database/check_database.cpp
+// CheckProjectDatabase: a project database read through before a run writes anything.
+#include <string>
+
+#include "database/MAccessDatabase.h"
+#include "database/module_state.h"
+#include "jet/dao/fields.h"
+#include "platform/current_error.h"
+
+namespace MAccessDatabase {
+
+std::string CheckProjectDatabase(const std::string& sPath, const std::string& sName) {
+    // Every table a merge stage opens, read to its end: a damaged page or row shows here, before the
+    // single database is even copied, instead of halfway through a stage.
+    static const char* const kTables[] = {TcfgLanguages, TcfgSystem,      TvbfFormulas,  TidxGroups,
+                                          TidxTexts,     TidxFonts,       TidxFontClasses, TidxTextFlags};
+    std::string sTable;
+    try {
+        jet::dao::Database db = OpenProjectDatabase(sPath, sName);
+        for (const char* sTableName : kTables) {
+            sTable = sTableName;
+            jet::dao::Recordset rs = db.OpenRecordset(sTable);
+            const jet::dao::Fields fields = rs.GetFields();
+            for (; !rs.AtEOF(); rs.MoveNext()) {
+                for (int32_t i = 0; i < fields.Count(); ++i) (void)fields[i].Value();
+            }
+            rs.Close();
+        }
+        db.Close();
+        return "";
+    } catch (...) {
+        const platform::ErrorValue error = platform::CurrentError();
+        std::string sText = std::to_string(error.number) + " " + error.description;
+        return sTable.empty() ? sText : sTable + ": " + sText;
+    }
+}
+
+}  // namespace MAccessDatabase

@@ -1,0 +1,47 @@
+// tests/testlib/crash_rows.h
+// The table and rows the crash tests write, and a reader of what a crashed writer left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jet/engine/database_file.h"
+#include "testlib/write_test_tables.h"
+
+namespace testlib::crash {
+
+inline jet::schema::TableDefinition Texts() {
+    return jet::write_test::NewTable("Texts")
+        .AutoId("ID")
+        .Column("Name", jet::ColumnType::kText, 510)
+        .Column("Note", jet::ColumnType::kMemo)
+        .Index("Name", {1}, 0x81)
+        .def();
+}
+
+inline jet::Row TextRow(int i) {
+    return {jet::Value(), jet::Value::Text("Text " + std::to_string(i) + std::string(120, 'x')),
+            i % 5 == 0 ? jet::Value::Text(std::string(static_cast<size_t>(500 + i * 37), 'n')) : jet::Value()};
+}
+
+inline std::vector<jet::Row> ReadAllRows(const std::string& path) {
+    std::vector<jet::Row> rows;
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
+    EXPECT_TRUE(db.ok()) << db.status().ToString();
+    if (!db.ok()) return rows;
+    auto t = (*db)->Table("Texts");
+    EXPECT_TRUE(t.ok());
+    if (!t.ok()) return rows;
+    EXPECT_TRUE((*db)
+                    ->ScanRows(**t,
+                               [&](jet::RowId, const jet::Row& r) {
+                                   rows.push_back(r);
+                                   return true;
+                               })
+                    .ok());
+    return rows;
+}
+
+}  // namespace testlib::crash
