@@ -1,7 +1,9 @@
 // Write speed of the engine as the merge uses it: rows added through a dynaset (AddNew, Update) to a
 // table with an AutoNumber primary key, a Text index, a Long index and a Memo column, then as many
-// FindFirst + Edit + Update on the Text index. Each size runs in a child process of its own, so the
-// peak memory reported is that size's alone. Plain main: prints the figures, asserts nothing.
+// FindFirst + Edit + Update on the Text index; each size once with every Update in the file when it
+// returns, and once with the inserts and the edits each in one transaction (BeginTrans ...
+// CommitTrans, the commit included in the time). Each run is a child process of its own, so the
+// peak memory reported is that run's alone. Plain main: prints the figures, asserts nothing.
 //   bench_jet_write [rows...] [--dir DIR]     (default: 10000 100000, DIR = the temp directory)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,7 +45,7 @@ jet::schema::TableDefinition TextsTable() {
         .def();
 }
 
-int RunSize(int rows, const std::string& dir) {
+int RunSize(int rows, const std::string& dir, bool in_transaction) {
     const std::string path = dir + "/bench_jet_write_" + std::to_string(rows) + ".ovs";
     std::filesystem::remove(path);
     {
@@ -56,7 +58,9 @@ int RunSize(int rows, const std::string& dir) {
     jet::dao::DBEngine engine;
     jet::dao::Database db = engine.OpenDatabase(path);
     jet::dao::Recordset rs = db.OpenRecordset("TidxTexts");
+    jet::dao::Workspace ws = engine.Workspaces(0);
     auto start = Clock::now();
+    if (in_transaction) ws.BeginTrans();
     for (int i = 0; i < rows; ++i) {
         rs.AddNew();
         rs.Fields("Name") = jet::dao::Variant(NameOf(i));
@@ -64,9 +68,11 @@ int RunSize(int rows, const std::string& dir) {
         if (i % 4 == 0) rs.Fields("Remark") = jet::dao::Variant("Bemerkung zu " + std::to_string(i));
         rs.Update();
     }
+    if (in_transaction) ws.CommitTrans();
     const double insert_s = Seconds(start);
 
     start = Clock::now();
+    if (in_transaction) ws.BeginTrans();
     for (int i = 0; i < rows; ++i) {
         int k = static_cast<int>((static_cast<int64_t>(i) * 7919) % rows);
         rs.FindFirst("Name = '" + NameOf(k) + "'");
@@ -78,14 +84,15 @@ int RunSize(int rows, const std::string& dir) {
         rs.Fields("Remark") = jet::dao::Variant("geändert " + std::to_string(i));
         rs.Update();
     }
+    if (in_transaction) ws.CommitTrans();
     const double edit_s = Seconds(start);
     rs.Close();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
-        "%8d rows  insert %8.3f s (%6.1f us/row)  FindFirst+Edit+Update %8.3f s (%6.1f us/row)  "
+        "%8d rows %-14s insert %8.3f s (%6.1f us/row)  FindFirst+Edit+Update %8.3f s (%6.1f us/row)  "
         "peak RSS %7.1f MiB  file %6.1f MiB\n",
-        rows, insert_s, insert_s * 1e6 / rows, edit_s, edit_s * 1e6 / rows, usage.ru_maxrss / 1024.0,
+        rows, in_transaction ? "(transaction)" : "(row by row)", insert_s, insert_s * 1e6 / rows, edit_s, edit_s * 1e6 / rows, usage.ru_maxrss / 1024.0,
         std::filesystem::file_size(path) / 1048576.0);
     std::fflush(stdout);
     std::filesystem::remove(path);
@@ -106,12 +113,12 @@ int main(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {10000, 100000};
     int failed = 0;
-    for (int rows : sizes) {
+    for (int rows : sizes) for (bool in_transaction : {false, true}) {
         pid_t child = fork();
         if (child == 0) {
             int rc = 1;
             try {
-                rc = RunSize(rows, dir);
+                rc = RunSize(rows, dir, in_transaction);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%d rows: %s\n", rows, e.what());
             }

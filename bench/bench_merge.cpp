@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     if (argc >= 3 && std::string(argv[1]) == "--merge") {
         const bool keep_client = argc < 4 || std::string(argv[3]) != "server";
-        auto [seconds, kb] = MergeOnce(argv[2], 0, keep_client);
+        auto [seconds, kb] = MergeOnce(std::filesystem::absolute(argv[2]).string(), 0, keep_client);
         std::printf("%.3f s, peak %.1f MB\n", seconds, kb / 1024.0);
         return seconds < 0 ? 1 : 0;
     }

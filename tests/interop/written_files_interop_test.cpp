@@ -90,6 +90,23 @@ std::string WriteFixture(const testlib::TempDir& dir) {
     wide[1] = Text("Nederlands");
     for (size_t k = 3; k < wide.size(); ++k) wide[k] = Text("w" + std::to_string(k));
     EXPECT_TRUE(db->InsertRow(*db->Table("Sprachen").value(), wide).ok());
+    // A table of fixed-length columns only that then gains a Text column: its older rows must read
+    // alike everywhere.
+    EXPECT_TRUE(db->CreateTable(NewTable("Zahlen")
+                                    .AutoId("ID")
+                                    .Column("Wert", ColumnType::kLong)
+                                    .Column("Am", ColumnType::kDateTime)
+                                    .def())
+                    .ok());
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_TRUE(
+            db->InsertRow(*db->Table("Zahlen").value(), {Value(), Value::Long(i * 7), Value::DateTime(40000 + i)})
+                .ok());
+    }
+    EXPECT_TRUE(db->AddColumn("Zahlen", jet::write_test::TextColumn("Notiz", 80, true)).ok());
+    auto added = db->InsertRow(*db->Table("Zahlen").value(),
+                               {Value(), Value::Long(-1), Value(), Text("nach der neuen Spalte")});
+    EXPECT_TRUE(added.ok()) << added.status().ToString();
     // Fixed-length Text: the readers see the blanks Jet pads such values with.
     EXPECT_TRUE(db->CreateTable(NewTable("Kennungen")
                                     .AutoId("ID")

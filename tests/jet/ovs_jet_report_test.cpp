@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "jet/engine/database_file.h"
+#include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
 #include "testlib/write_test_tables.h"
 
@@ -52,6 +54,9 @@ TEST(OvsJetReportTest, TablesCheckAndSchemaForPeopleAndScripts) {
         {"tables " + q, "TcfgLeer   0\nTidxTexts  2\n"},
         {"tables " + q + " --names-only", "TcfgLeer\nTidxTexts\n"},
         {"check --quiet " + q, ""},
+        // a column name with a comma is quoted in the header; rows go out in key order
+        {"export " + q + " --csv --table TidxTexts",
+         "ID,Name,\"Wert, alt\"\n1,\"Übertemperatur\",\n2,\"Füllstand\",0.1\n"},
         // an empty default expression is shown as an empty text, not as a cut-off line
         {"schema " + q + " TidxTexts",
          "TABLE TidxTexts\n  ID  LONG\n  Name  TEXT(50) UnicodeCompression AllowZeroLength=Yes "
@@ -159,6 +164,50 @@ TEST(OvsJetReportTest, CsvQuotesTextAndKeepsNullApartFromEmpty) {
         auto bad = RunTool("export " + Quoted(file) + u.args, dir);
         EXPECT_EQ(bad.status, 2);
         EXPECT_NE(bad.err.find(u.in_err), std::string::npos) << bad.err;
+    }
+}
+
+// A table whose definition page is damaged: the other tables are still listed, the damaged one is
+// named, and no command reports success (diff says 2, not "they differ").
+TEST(OvsJetReportTest, ADamagedTableIsNamedAndFailsTheCommand) {
+    testlib::TempDir dir;
+    std::string file = dir.File("damaged.mdb"), sound = dir.File("sound.mdb");
+    auto other = Texts();
+    other.def.name = "TcfgLeer";
+    MakeDatabase(file, {Texts(), other});
+    MakeDatabase(sound, {Texts(), other});
+    uint32_t tdef_page = 0;
+    {
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), file, false);
+        ASSERT_TRUE(db.ok());
+        auto t = (*db)->Table("TidxTexts");
+        ASSERT_TRUE(t.ok());
+        tdef_page = (*t)->tdef_page;
+    }
+    std::vector<uint8_t> bytes = testlib::ReadAll(file);
+    bytes[size_t{tdef_page} * 4096] = 0x00;  // no longer a table definition page
+    testlib::WriteAll(file, bytes);
+
+    auto tables = RunTool("tables " + Quoted(file), dir);
+    EXPECT_EQ(tables.status, 1);
+    EXPECT_EQ(tables.out, "TcfgLeer   2\nTidxTexts  ?\n");
+    EXPECT_NE(tables.err.find("table TidxTexts: 3343"), std::string::npos) << tables.err;
+    struct Case {
+        std::string args;
+        int status;
+        std::string in_err;
+    };
+    const Case kCases[] = {
+        // which of the two files is damaged matters to the reader
+        {"diff " + Quoted(sound) + " " + Quoted(file), 2,
+         "3343 Unrecognized database format. (" + file + ": table TidxTexts: "},
+        {"export " + Quoted(file) + " --csv --table TidxTexts", 1, "3343"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args);
+        auto o = RunTool(c.args, dir);
+        EXPECT_EQ(o.status, c.status) << o.out;
+        EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
     }
 }
 

@@ -2,7 +2,9 @@
 // prints, on a file our writer makes (so the test needs no corpus).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 
 #include "jet/create/database_creator.h"
@@ -94,6 +96,50 @@ TEST(OvsJetTest, CheckPrintsOneLinePerProblemAndFails) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.out.find("is marked free in the global map\n"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("problem(s)"), std::string::npos) << o.err;
+}
+
+// What check says beside problems: a cut-off file is one line and exit 1; a map pointer that names
+// no page is a note, and index keys the engine cannot compute are said to be unchecked, both exit 0.
+TEST(OvsJetTest, CheckTellsDamageFromNotesAndSaysWhatItCouldNotCheck) {
+    testlib::TempDir dir;
+    std::string file = dir.File("base.mdb");
+    MakeFonts(file);
+    uint32_t tdef = 0;
+    {
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), file, false).value();
+        tdef = db->Table("TidxFonts").value()->tdef_page;
+    }
+    const std::vector<uint8_t> base = testlib::ReadAll(file);
+    // The table's free-space map pointer (TDEF 0x3B), and the Name column's sort order: columns
+    // follow the 12-byte counts of the table's two real indexes at 0x3F; Name is the second, its
+    // sort order at byte 11 of its 25.
+    const size_t free_map = tdef * 4096 + 0x3B, sort_order = tdef * 4096 + 0x3F + 2 * 12 + 25 + 11;
+    struct Case {
+        const char* why;
+        std::function<void(std::vector<uint8_t>&)> change;
+        int status;
+        const char* line;  // the whole of stdout but the summary, in order
+    };
+    const Case cases[] = {
+        {"cut to 8 pages", [](std::vector<uint8_t>& b) { b.resize(8 * 4096); }, 1, "the file is cut short"},
+        {"a free-space map pointer 0xFFFFFF80",
+         [&](std::vector<uint8_t>& b) {
+             for (size_t k = 0; k < 4; ++k) b[free_map + k] = k == 0 ? 0x80 : 0xFF;
+         },
+         0, ""},  // the check reads no free-space maps: nothing to say
+        {"a sort order the engine has no keys for", [&](std::vector<uint8_t>& b) { b[sort_order] = 0x77; }, 0,
+         "not checked: table 'TidxFonts' index 'Name': the keys of 2 row(s) could not be computed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<uint8_t> bytes = base;
+        c.change(bytes);
+        testlib::WriteAll(file, bytes);
+        Outcome o = RunTool("check --quiet '" + file + "'", dir);
+        EXPECT_EQ(o.status, c.status) << o.out << o.err;
+        EXPECT_EQ(o.out.rfind(c.line, 0), 0u) << o.out;
+        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), *c.line ? 1 : 0) << o.out;
+    }
 }
 
 }  // namespace

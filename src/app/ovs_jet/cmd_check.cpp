@@ -1,4 +1,6 @@
-// ovs-jet check FILE [--quiet]: one line per problem on stdout; exit status 1 when there is any. A
+// ovs-jet check FILE [--quiet]: one line per problem on stdout; exit status 1 when there is any.
+// Notes (harmless findings) and the checks that could not be made follow, prefixed "note: " and
+// "not checked: "; they leave the exit status 0. A
 // sound file ends with one line saying what was checked, so a silent success cannot be mistaken for
 // a tool that did nothing; --quiet leaves that line out for scripts that only read the exit status.
 #include <ostream>
@@ -43,13 +45,24 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (path.empty()) return UsageError(self, "no FILE given", err);
     auto db = OpenDatabase(path, err);
     if (!db) return 1;
-    std::vector<std::string> problems = db->Check();
+    const jet::DatabaseFile::CheckReport report = db->CheckFile();
+    const std::vector<std::string>& problems = report.problems;
     for (const std::string& p : problems) out << p << "\n";
+    // Harmless findings and checks that could not be made do not fail the check, but are said.
+    for (const std::string& n : report.notes) out << "note: " << n << "\n";
+    for (const std::string& n : report.not_checked) out << "not checked: " << n << "\n";
     if (!problems.empty()) {
         err << "ovs-jet check: " << path << ": " << problems.size() << " problem(s)\n";
         return 1;
     }
-    if (!quiet) out << "ovs-jet check: " << path << ": no problems (" << CheckedText(*db) << ")\n";
+    // The line must not claim more than was checked: what could not be checked is counted on it.
+    if (!quiet) {
+        out << "ovs-jet check: " << path << ": no problems (" << CheckedText(*db)
+            << (report.not_checked.empty()
+                    ? ""
+                    : "; " + std::to_string(report.not_checked.size()) + " not checked")
+            << ")\n";
+    }
     return 0;
 }
 

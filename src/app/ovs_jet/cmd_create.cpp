@@ -50,7 +50,13 @@ int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream&
         err << "ovs-jet create: " << error << "\n";
         return 1;
     }
-    return ChangeOnCopy(args[0], true, err, [&](jet::DatabaseFile& db) { return CreateFromDump(db, dump); });
+    return ChangeOnCopy(args[0], true, err, [&](jet::DatabaseFile& db) {
+        // One transaction: the new file's pages are written once, at the end, not once per row.
+        JET_RETURN_IF_ERROR(db.BeginTransaction());
+        jet::Status created = CreateFromDump(db, dump);
+        if (!created.ok()) return created;
+        return db.CommitTransaction();
+    });
 }
 
 }  // namespace

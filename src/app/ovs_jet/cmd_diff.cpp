@@ -14,6 +14,13 @@ namespace {
 
 constexpr size_t kFlushAt = 1 << 16;
 
+// Hands the text gathered so far to `out` once there is a good deal of it.
+void FlushIfLarge(std::string* buf, std::ostream& out) {
+    if (buf->size() < kFlushAt) return;
+    out << *buf;
+    buf->clear();
+}
+
 // A value as a person reads it in one line: Null, numbers bare, text quoted with escapes.
 void AppendShown(const jet::Value& v, std::string* out) {
     if (v.is_null()) {
@@ -82,13 +89,13 @@ void WriteText(const DatabaseDiff& diff, const std::string& a, const std::string
             buf += "  + ";
             AppendRowText(t.columns_of_b, row, &buf);
             buf += '\n';
-            if (buf.size() > kFlushAt) out << buf, buf.clear();
+            FlushIfLarge(&buf, out);
         }
         for (const jet::Row& row : t.rows_removed) {
             buf += "  - ";
             AppendRowText(t.columns_of_a, row, &buf);
             buf += '\n';
-            if (buf.size() > kFlushAt) out << buf, buf.clear();
+            FlushIfLarge(&buf, out);
         }
         for (const RowChange& r : t.rows_changed) {
             buf += "  ~ ";
@@ -101,7 +108,7 @@ void WriteText(const DatabaseDiff& diff, const std::string& a, const std::string
                 AppendShown(r.changes[k].new_value, &buf);
             }
             buf += '\n';
-            if (buf.size() > kFlushAt) out << buf, buf.clear();
+            FlushIfLarge(&buf, out);
         }
     }
     if (diff.Equal()) {
@@ -180,7 +187,7 @@ void WriteJson(const DatabaseDiff& diff, const std::string& a, const std::string
             for (size_t k = 0; k < rows->size(); ++k) {
                 buf += k ? ",\n       " : "\n       ";
                 AppendJsonRow(*names, (*rows)[k], &buf);
-                if (buf.size() > kFlushAt) out << buf, buf.clear();
+                FlushIfLarge(&buf, out);
             }
             buf += "]";
         }
@@ -200,7 +207,7 @@ void WriteJson(const DatabaseDiff& diff, const std::string& a, const std::string
                 buf += "}";
             }
             buf += "}}";
-            if (buf.size() > kFlushAt) out << buf, buf.clear();
+            FlushIfLarge(&buf, out);
         }
         buf += "]}";
     }

@@ -181,6 +181,13 @@ std::vector<DefinitionChange> CompareByName(const std::vector<Definition>& a,
     return changes;
 }
 
+// The same failure, its detail naming the file and the table.
+jet::Status InTable(const jet::DatabaseFile& db, const std::string& name, const jet::Status& s) {
+    return jet::Status::WithDescription(
+        s.number(), s.description(),
+        db.path() + ": table " + name + (s.detail().empty() ? "" : ": " + s.detail()));
+}
+
 jet::Status CompareRows(jet::DatabaseFile& a, const jet::schema::TableDefinition& ta, jet::DatabaseFile& b,
                         const jet::schema::TableDefinition& tb, TableDiff* diff) {
     ColumnPairs common = CommonColumns(ta, tb);
@@ -207,7 +214,8 @@ jet::Status CompareRows(jet::DatabaseFile& a, const jet::schema::TableDefinition
     // A's rows are held with their keys; equal keys (rows matched by every column may repeat) are
     // chained in A's order, and each B row takes the first one not taken yet.
     std::vector<jet::Row> rows_a;
-    JET_RETURN_IF_ERROR(ExportRows(a, ta, [&rows_a](const jet::Row& row) { rows_a.push_back(row); }));
+    jet::Status read_a = ExportRows(a, ta, [&rows_a](const jet::Row& row) { rows_a.push_back(row); });
+    if (!read_a.ok()) return InTable(a, ta.name, read_a);
     std::unordered_map<std::string, uint32_t> first;
     first.reserve(rows_a.size());
     std::vector<uint32_t> next(rows_a.size(), kNone);
@@ -222,7 +230,7 @@ jet::Status CompareRows(jet::DatabaseFile& a, const jet::schema::TableDefinition
     }
     std::vector<bool> matched(rows_a.size(), false);
     size_t rows_b = 0;
-    JET_RETURN_IF_ERROR(ExportRows(b, tb, [&](const jet::Row& row) {
+    jet::Status read_b = ExportRows(b, tb, [&](const jet::Row& row) {
         ++rows_b;
         key_of(row, false, &key);
         auto it = first.find(key);
@@ -245,7 +253,8 @@ jet::Status CompareRows(jet::DatabaseFile& a, const jet::schema::TableDefinition
         if (change.changes.empty()) return;
         for (const auto& [ka, kb] : match) change.key.push_back(row[kb]);
         diff->rows_changed.push_back(std::move(change));
-    }));
+    });
+    if (!read_b.ok()) return InTable(b, tb.name, read_b);
     for (size_t i = 0; i < rows_a.size(); ++i) {
         if (!matched[i]) diff->rows_removed.push_back(std::move(rows_a[i]));
     }
@@ -257,12 +266,6 @@ jet::Status CompareRows(jet::DatabaseFile& a, const jet::schema::TableDefinition
 jet::Result<size_t> RowCount(jet::DatabaseFile& db, const std::string& name) {
     JET_ASSIGN_OR_RETURN(const jet::schema::TableDefinition* t, db.Table(name));
     return db.CountRows(*t);
-}
-
-// The same failure, its detail naming the table.
-jet::Status InTable(const std::string& name, const jet::Status& s) {
-    return jet::Status::WithDescription(s.number(), s.description(),
-                                        "table " + name + (s.detail().empty() ? "" : ": " + s.detail()));
 }
 
 }  // namespace
@@ -309,23 +312,22 @@ jet::Status DiffDatabases(jet::DatabaseFile& a, jet::DatabaseFile& b, const std:
         if (name_a.empty() || name_b.empty()) {
             t.presence = name_a.empty() ? TableDiff::Presence::kOnlyInB : TableDiff::Presence::kOnlyInA;
             auto count = RowCount(name_a.empty() ? b : a, t.name);
-            if (!count.ok()) return InTable(t.name, count.status());
+            if (!count.ok()) return InTable(name_a.empty() ? b : a, t.name, count.status());
             (name_a.empty() ? t.rows_in_b : t.rows_in_a) = *count;
             diff->tables.push_back(std::move(t));
             continue;
         }
         auto ta = a.Table(name_a);
-        if (!ta.ok()) return InTable(name_a, ta.status());
+        if (!ta.ok()) return InTable(a, name_a, ta.status());
         auto tb = b.Table(name_b);
-        if (!tb.ok()) return InTable(name_b, tb.status());
+        if (!tb.ok()) return InTable(b, name_b, tb.status());
         t.columns = CompareByName((*ta)->columns, (*tb)->columns, ColumnText, ColumnText);
         t.indexes = CompareByName((*ta)->logical_indexes, (*tb)->logical_indexes,
                                   [&](const jet::schema::LogicalIndexDef& l) { return IndexText(**ta, l); },
                                   [&](const jet::schema::LogicalIndexDef& l) { return IndexText(**tb, l); });
         for (const auto& c : (*ta)->columns) t.columns_of_a.push_back(c.name);
         for (const auto& c : (*tb)->columns) t.columns_of_b.push_back(c.name);
-        jet::Status s = CompareRows(a, **ta, b, **tb, &t);
-        if (!s.ok()) return InTable(t.name, s);
+        JET_RETURN_IF_ERROR(CompareRows(a, **ta, b, **tb, &t));
         diff->tables.push_back(std::move(t));
     }
     std::sort(diff->tables.begin(), diff->tables.end(),

@@ -106,6 +106,9 @@ struct Recordset::Impl {
     // reference stays valid, and its values current, until another row is read or one is saved.
     const std::vector<Variant>& RowValues(size_t at) const;
     void ForgetCachedRow() const { cached_position = SIZE_MAX; }
+    // The key of the row at `at` for `lookup` into `key`; false when a key column is Null. A row
+    // not at hand is read for the lookup's columns alone.
+    bool KeyAt(const Lookup& lookup, size_t at, std::string& key) const;
     // The value of a column in the current row, or in the row being added or edited.
     const Variant& CurrentValue(size_t column) const;
     void SetValue(size_t column, const Variant& value);

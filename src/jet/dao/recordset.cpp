@@ -87,6 +87,23 @@ const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
     return cached_values;
 }
 
+bool Recordset::Impl::KeyAt(const Lookup& lookup, size_t at, std::string& key) const {
+    std::vector<size_t> positions;
+    if (keyset && cached_position != at) {
+        for (size_t c : lookup.columns) positions.push_back(table_positions[c]);
+    }
+    if (positions.empty() || std::find(positions.begin(), positions.end(), SIZE_MAX) != positions.end())
+        return KeyOf(lookup, RowValues(at), key);
+    const Row part = ValueOrThrow(db->File().ReadRow(db->CurrentTable(table), ids[at], positions));
+    return query::BoundCriteria::CompositeKey(
+        lookup.columns, lookup.types,
+        [&](size_t column) -> const Value& {
+            const auto k = std::find(lookup.columns.begin(), lookup.columns.end(), column) - lookup.columns.begin();
+            return part[static_cast<size_t>(k)];
+        },
+        key);
+}
+
 const Variant& Recordset::Impl::CurrentValue(size_t column) const {
     CheckOpen();
     if (edit != EditMode::kNone) return buffer[column];
@@ -172,7 +189,7 @@ void Recordset::FindFirst(const std::string& criteria) {
         fresh.rows.reserve(count);
         std::string key;
         for (size_t i = 0; i < count; ++i)
-            if (KeyOf(fresh, rs.RowValues(i), key)) fresh.rows[HashOf(key)].Add(static_cast<uint32_t>(i));
+            if (rs.KeyAt(fresh, i, key)) fresh.rows[HashOf(key)].Add(static_cast<uint32_t>(i));
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
@@ -180,7 +197,7 @@ void Recordset::FindFirst(const std::string& criteria) {
     if (hit == lookup->rows.end()) return;
     std::string key;
     auto take = [&](uint32_t position) {
-        if (!KeyOf(*lookup, rs.RowValues(position), key) || key != bound->key()) return false;
+        if (!rs.KeyAt(*lookup, position, key) || key != bound->key()) return false;
         rs.position = position;
         rs.no_match = false;
         return true;

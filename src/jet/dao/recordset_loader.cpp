@@ -106,11 +106,17 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         found.push_back(std::move(f));
     };
     if (streamed) {
-        static const Value kNull;
-        ThrowIfError(db->File().ScanRows(def, [&](RowId id, const Row& row) {
-            if (where && !where->Matches([&row](size_t i) -> const Value& { return i < row.size() ? row[i] : kNull; }))
-                return true;
-            take(static_cast<uint32_t>(ids.size()), row);
+        // Only the columns the query compares and sorts by are decoded here, into their places.
+        std::vector<size_t> needed;
+        for (const auto& [column, descending] : order) needed.push_back(column);
+        if (where) needed.insert(needed.end(), where->columns().begin(), where->columns().end());
+        std::sort(needed.begin(), needed.end());
+        needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+        Row placed(def.columns.size());
+        ThrowIfError(db->File().ScanRows(def, needed, [&](RowId id, const Row& part) {
+            for (size_t k = 0; k < needed.size(); ++k) placed[needed[k]] = part[k];
+            if (where && !where->Matches([&placed](size_t i) -> const Value& { return placed[i]; })) return true;
+            take(static_cast<uint32_t>(ids.size()), placed);
             ids.push_back(id);
             return true;
         }));

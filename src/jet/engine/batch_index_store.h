@@ -18,6 +18,7 @@ class BatchIndexStore : public index::IndexPageStore {
     Status ReadPage(uint32_t page_number, index::PageBytes& out) override;
     Status WritePage(uint32_t page_number, const index::PageBytes& bytes) override;
     Result<uint32_t> AllocateIndexPage(const schema::RealIndexDef& index) override;
+    bool HoldsWrites() const override { return allocator_.batch().holding(); }
 
  private:
     storage::PageAllocator& allocator_;

@@ -2,6 +2,7 @@
 #include "jet/engine/database_file.h"
 
 #include <array>
+#include <numeric>
 
 #include "jet/engine/database_file_impl.h"
 #include "jet/index/index_tree.h"
@@ -150,7 +151,14 @@ Result<const schema::TableDefinition*> DatabaseFile::Table(const std::string& na
 
 Status DatabaseFile::ScanRows(const schema::TableDefinition& table,
                               const std::function<bool(RowId, const Row&)>& visit) {
-    rows::RowReader reader(*impl_->file, table);
+    std::vector<size_t> every(table.columns.size());
+    std::iota(every.begin(), every.end(), size_t{0});
+    return ScanRows(table, every, visit);
+}
+
+Status DatabaseFile::ScanRows(const schema::TableDefinition& table, std::span<const size_t> positions,
+                              const std::function<bool(RowId, const Row&)>& visit) {
+    rows::RowReader reader(*impl_->file, table, positions);
     Row row;
     Status failed;
     JET_RETURN_IF_ERROR(rows::ScanTableRows(*impl_->file, table, [&](const rows::RawRow& raw) {
@@ -173,6 +181,15 @@ Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id
     return row;
 }
 
+Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id,
+                                  std::span<const size_t> positions) {
+    JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
+    rows::RowReader reader(*impl_->file, table, positions);
+    Row row;
+    JET_RETURN_IF_ERROR(reader.Decode(raw.bytes, raw.stored_page, &row));
+    return row;
+}
+
 Result<size_t> DatabaseFile::CountRows(const schema::TableDefinition& table) {
     size_t count = 0;
     JET_RETURN_IF_ERROR(rows::ScanTableRows(*impl_->file, table, [&count](const rows::RawRow&) {
@@ -185,6 +202,7 @@ Result<size_t> DatabaseFile::CountRows(const schema::TableDefinition& table) {
 Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table,
                                        const schema::RealIndexDef& index,
                                        const std::function<bool(RowId)>& visit) {
+    JET_RETURN_IF_ERROR(impl_->FlushDeferredIndexes());  // the pages say what the writer's trees know
     index::PageFileIndexStore store(*impl_->file);
     index::IndexTree tree(store, index, table.tdef_page);
     return tree.ForEachEntry([&visit](const index::IndexEntry& e) { return visit(e.row); });

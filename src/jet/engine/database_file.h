@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,15 @@ class DatabaseFile {
     // `visit` returns false to stop early.
     Status ScanRows(const schema::TableDefinition& table,
                     const std::function<bool(RowId, const Row&)>& visit);
+    // As above, decoding only the columns at `positions` (of table.columns): `visit` gets their
+    // values in that order.
+    Status ScanRows(const schema::TableDefinition& table, std::span<const size_t> positions,
+                    const std::function<bool(RowId, const Row&)>& visit);
     // The row ids of every live row, in the same order, without decoding the rows.
     Status ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit);
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
+    // Only the values of the columns at `positions`, in that order.
+    Result<Row> ReadRow(const schema::TableDefinition& table, RowId id, std::span<const size_t> positions);
     // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
     Result<size_t> CountRows(const schema::TableDefinition& table);
     // Calls `visit` with the row id of every entry of one of the table's indexes, in index order
@@ -99,7 +106,20 @@ class DatabaseFile {
     Status RollbackTransaction();
     bool in_transaction() const;
 
-    // Consistency check for the inspection tool: one line per problem, empty when none.
+    // What the consistency check found, one line each.
+    struct CheckReport {
+        // Damage: a file cut short, a catalog that cannot be read, maps, rows or indexes that
+        // disagree. A cut-off file or an unreadable catalog is the one line (the rest follows from it).
+        std::vector<std::string> problems;
+        // Harmless findings every reader passes over: pages Access leaked (rows no map lists), map
+        // pointers that name no page (0xFFFFFF).
+        std::vector<std::string> notes;
+        // Checks that could not be made (index keys the engine cannot compute, ...).
+        std::vector<std::string> not_checked;
+    };
+    // Consistency check for the inspection tool.
+    CheckReport CheckFile();
+    // The problems of CheckFile alone: empty when the file is sound.
     std::vector<std::string> Check();
 
     // Puts every write made so far on stable storage. Writes reach the file (and every other reader)

@@ -1,18 +1,23 @@
-// DatabaseFile::Check, the consistency check of the inspection tool. It looks at the file the way
+// DatabaseFile::CheckFile, the consistency check of the inspection tool. It looks at the file the way
 // the scans and the page allocator rely on it:
+//   - the file holds every page its tables name (a file cut short is the one problem reported), and
+//     its catalog lists the system tables (else the catalog cannot be read: the one problem);
 //   - every table's definition, usage maps and rows decode (every column, long values included);
 //   - every page a usage map lists is of the kind that map is for (a table's data pages, LVAL
 //     pages of a Memo/OLE column, index pages), and is not also listed by another map;
 //   - no page in use is marked free in the global free map (the allocator would hand it out again);
-//   - no data page holding live rows of a table is missing from that table's map (its rows would be
-//     invisible to every reader);
 //   - each table's indexes agree with its rows (jet/index, through CheckIndexes).
+// Notes, not problems: data pages with rows of a table that no map lists (Access leaks such pages;
+// every reader passes over them) and map pointers to page 0xFFFFFF (every reader ignores them).
+// Not checked, and said so: index entries of rows whose keys the engine cannot compute.
 #include <map>
 #include <set>
 #include <string>
 
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
+#include "jet/index/index_check.h"
+#include "jet/index/key_encoder.h"
 #include "jet/rows/lval_format.h"
 #include "jet/rows/row_reader.h"
 #include "jet/rows/table_scan.h"
@@ -28,10 +33,11 @@ std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 class Checker {
  public:
-    Checker(DatabaseFile::Impl& impl, std::vector<std::string>* problems)
-        : impl_(impl), file_(*impl.file), problems_(problems) {}
+    Checker(DatabaseFile::Impl& impl, DatabaseFile::CheckReport* report)
+        : impl_(impl), file_(*impl.file), report_(report) {}
 
     void Run() {
+        if (CutShort() || CatalogUnreadable()) return;
         ReadFreeMap();
         for (const CatalogEntry& e : impl_.catalog) {
             if (e.type != schema::catalog::kTypeTable) continue;
@@ -41,7 +47,60 @@ class Checker {
     }
 
  private:
-    void Problem(const std::string& line) { problems_->push_back(line); }
+    void Problem(const std::string& line) { report_->problems.push_back(line); }
+    void Note(const std::string& line) { report_->notes.push_back(line); }
+
+    // Pages past the end that the catalog's and the tables' definitions and maps name: a file cut
+    // short, whose tables cannot be read whole. Free maps may mark such pages; they do not count.
+    bool CutShort() {
+        const uint32_t pages = file_.page_count();
+        size_t past = 0;
+        auto map = [&](schema::RowPointer where) {
+            if (where.page == kNoPage) return;
+            if (where.page >= pages) {
+                ++past;
+                return;
+            }
+            auto m = storage::ReadUsageMap(file_, where.page, where.row);
+            if (m.ok()) past += m->pages_past_end;
+        };
+        auto table = [&](const schema::TableDefinition& t) {
+            for (uint32_t p : t.tdef_pages) past += p >= pages ? 1 : 0;
+            map(t.owned_pages_map);
+            for (const schema::RealIndexDef& r : t.real_indexes) {
+                past += r.root_page >= pages ? 1 : 0;
+                map(r.usage_map);
+            }
+            for (const schema::ColumnDef& c : t.columns) {
+                if (c.is_long_value()) map(c.lval_owned_map);
+            }
+        };
+        table(*impl_.msys_objects);
+        for (const CatalogEntry& e : impl_.catalog) {
+            if (e.type != schema::catalog::kTypeTable) continue;
+            if (e.tdef_page >= pages) {
+                ++past;
+                continue;
+            }
+            auto loaded = impl_.LoadTable(e);
+            if (loaded.ok()) table(**loaded);
+        }
+        if (past == 0) return false;
+        Problem("the file is cut short: it has " + std::to_string(pages) + " pages, but its tables name " +
+                std::to_string(past) + " page(s) past its end");
+        return true;
+    }
+
+    // The catalog lists itself and the other system tables; a catalog without them was not read.
+    bool CatalogUnreadable() {
+        for (const CatalogEntry& e : impl_.catalog) {
+            if (e.type == schema::catalog::kTypeTable && e.tdef_page == impl_.msys_objects->tdef_page)
+                return false;
+        }
+        Problem("the catalog cannot be read: MSysObjects (page " + std::to_string(impl_.msys_objects->tdef_page) +
+                ") holds " + std::to_string(impl_.catalog.size()) + " object(s) and does not list itself");
+        return true;
+    }
 
     void ReadFreeMap() {
         auto map = storage::ReadUsageMap(file_, 1, 0);
@@ -62,6 +121,10 @@ class Checker {
     }
 
     Result<storage::UsageMap> Map(const std::string& who, schema::RowPointer where, const char* what) {
+        if (where.page == kNoPage) {
+            Note(who + ": its " + what + " usage map pointer names page 0xFFFFFF, no page; readers ignore it");
+            return storage::UsageMap{};
+        }
         auto map = storage::ReadUsageMap(file_, where.page, where.row);
         if (!map.ok()) Problem(who + ": " + what + " usage map: " + map.status().detail());
         return map;
@@ -147,6 +210,28 @@ class Checker {
             }
         }
         for (std::string& line : CheckIndexes(impl_, t, rows)) Problem(std::move(line));
+        for (std::string& line : UncheckedKeys(t, rows)) report_->not_checked.push_back(std::move(line));
+    }
+
+    // Indexes with rows whose key the engine cannot compute: their entries are matched by row only.
+    std::vector<std::string> UncheckedKeys(const schema::TableDefinition& t,
+                                           const std::vector<std::pair<RowId, Row>>& rows) {
+        std::vector<std::string> lines;
+        for (const schema::RealIndexDef& r : t.real_indexes) {
+            size_t unknown = 0;
+            std::string why;
+            for (const auto& [id, values] : rows) {
+                auto key = index::EncodeKey(t, r, values);
+                if (key.ok()) continue;
+                if (++unknown == 1) why = key.status().description();
+            }
+            if (unknown == 0) continue;
+            lines.push_back("table " + Quoted(t.name) + " index '" + index::IndexDisplayName(t, r) +
+                            "': the keys of " + std::to_string(unknown) +
+                            " row(s) could not be computed, so their entries were matched by row only (" +
+                            why + ")");
+        }
+        return lines;
     }
 
     // Data pages that name a table as owner and hold live rows, but no map lists.
@@ -162,8 +247,9 @@ class Checker {
             for (uint16_t slot = 0; slot < *count; ++slot) {
                 auto view = storage::ReadSlot(**page, slot);
                 if (view.ok() && !view->deleted()) {
-                    Problem("table " + Quoted(owner->second) + ": page " + std::to_string(p) +
-                            " holds live rows but is not in the table's usage map");
+                    Note("table " + Quoted(owner->second) + ": page " + std::to_string(p) +
+                         " holds rows but is in no usage map (a page Access leaked; every reader passes "
+                         "over it, and compact drops it)");
                     break;
                 }
             }
@@ -172,7 +258,8 @@ class Checker {
 
     DatabaseFile::Impl& impl_;
     const storage::PageFile& file_;
-    std::vector<std::string>* problems_;
+    static constexpr uint32_t kNoPage = 0xFFFFFF;  // a map pointer that names no page
+    DatabaseFile::CheckReport* report_;
     std::set<uint32_t> free_;
     std::map<uint32_t, std::string> claimed_;
     std::map<uint32_t, std::string> tables_by_page_;
@@ -180,10 +267,14 @@ class Checker {
 
 }  // namespace
 
-std::vector<std::string> DatabaseFile::Check() {
-    std::vector<std::string> problems;
-    Checker(*impl_, &problems).Run();
-    return problems;
+DatabaseFile::CheckReport DatabaseFile::CheckFile() {
+    CheckReport report;
+    // Inside a transaction the check reads the held pages; the writer's trees put theirs there first.
+    if (Status flushed = impl_->FlushDeferredIndexes(); !flushed.ok()) report.problems.push_back(flushed.ToString());
+    Checker(*impl_, &report).Run();
+    return report;
 }
+
+std::vector<std::string> DatabaseFile::Check() { return CheckFile().problems; }
 
 }  // namespace jet

@@ -43,6 +43,14 @@ struct DatabaseFile::Impl {
     // What opening and writing found and settled (DatabaseFile::Notes).
     std::vector<std::string> notes;
 
+    // Set when a write failed inside a transaction after it had changed index trees that keep their
+    // pages for the commit: the transaction can then only be rolled back, and every write until
+    // then returns this error.
+    Status doomed;
+    // Inside a transaction: writes the index pages the trees kept changed into the held pages, so
+    // that the pages say what the trees know (before the commit, a check, or a tree is dropped).
+    Status FlushDeferredIndexes();
+
     // Reads page 0, MSysObjects and the catalog. Called by Open (and by Create after writing). An
     // MSysObjects definition read before is updated in place.
     Status Load();

@@ -2,6 +2,7 @@
 // and Rollback (or a commit that failed) brings the in-memory state back to what the file holds.
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
+#include "jet/engine/table_writer.h"
 #include "jet/engine/writer_state.h"
 #include "jet/schema/catalog_format.h"
 #include "jet/schema/property_reader.h"
@@ -20,6 +21,12 @@ Status DatabaseFile::BeginTransaction() {
 
 Status DatabaseFile::CommitTransaction() {
     if (!impl_->file->holding()) return Status::Error(ErrorNumber::kNoTransaction);
+    Status flushed = impl_->doomed.ok() ? impl_->FlushDeferredIndexes() : impl_->doomed;
+    if (!flushed.ok()) {
+        impl_->file->DropHeld();
+        Status reloaded = impl_->Reload();
+        return reloaded.ok() ? flushed : reloaded;
+    }
     Status written = impl_->file->WriteHeld();
     if (written.ok()) {
         if (impl_->writer) impl_->writer->free_pages.Committed();  // pages the transaction gave back
@@ -36,7 +43,22 @@ Status DatabaseFile::RollbackTransaction() {
     return impl_->Reload();
 }
 
+Status DatabaseFile::Impl::FlushDeferredIndexes() {
+    if (!writer || !file->holding()) return Status::OK();
+    bool any = false;
+    for (const auto& [page, indexes] : writer->indexes) any = any || indexes->has_deferred();
+    if (!any) return Status::OK();
+    storage::WriteBatch batch(*file);
+    engine::TableWriter pages(*file, batch);
+    for (const auto& [page, indexes] : writer->indexes) {
+        indexes->UseStore(pages.index_store());
+        JET_RETURN_IF_ERROR(indexes->WriteDeferred());
+    }
+    return batch.Commit();
+}
+
 Status DatabaseFile::Impl::Reload() {
+    doomed = Status::OK();
     if (writer) writer->ForgetAll();
     JET_RETURN_IF_ERROR(Load());
     for (auto it = tables.begin(); it != tables.end();) {

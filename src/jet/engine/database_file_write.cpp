@@ -53,9 +53,12 @@ engine::WriterState& State(DatabaseFile::Impl& impl) {
 
 // Undoes what a failed operation left in memory unless told it succeeded: restores the counters of
 // the definitions it watches and forgets the index pages the trees kept (they may hold the change).
+// Inside a transaction the trees hold the transaction's earlier changes too: an operation that
+// failed after changing them dooms the transaction instead (the caller can only roll it back).
 class CounterGuard {
  public:
-    explicit CounterGuard(DatabaseFile::Impl& impl) : state_(State(impl)), impl_(impl) {}
+    explicit CounterGuard(DatabaseFile::Impl& impl)
+        : impl_(impl), state_(State(impl)), changes_(state_.Changes()) {}
     void Watch(schema::TableDefinition& t) { saved_.emplace_back(&t, Counters(t)); }
     void Keep() {
         saved_.clear();
@@ -66,18 +69,32 @@ class CounterGuard {
     }
     ~CounterGuard() {
         for (auto& [t, c] : saved_) c.Restore(*t);
-        if (!kept_) state_.ForgetAll();
+        if (kept_) return;
+        if (!impl_.file->holding()) {
+            state_.ForgetAll();
+        } else if (state_.Changes() != changes_ && impl_.doomed.ok()) {
+            impl_.doomed = Status::WithDescription(
+                ErrorNumber::kInvalidOperation,
+                "A write failed part-way inside the transaction; only Rollback is possible now.");
+        }
     }
 
  private:
-    engine::WriterState& state_;
     DatabaseFile::Impl& impl_;
+    engine::WriterState& state_;
+    uint64_t changes_;
     std::vector<std::pair<schema::TableDefinition*, Counters>> saved_;
     bool kept_ = false;
 };
 
 Status ReadOnly() {
     return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only.");
+}
+
+// Whether a write may start: the file is writable and no failed write doomed the transaction.
+Status CanWrite(const DatabaseFile::Impl& impl) {
+    if (!impl.writable) return ReadOnly();
+    return impl.doomed;
 }
 
 size_t ColumnPosition(const schema::TableDefinition& t, const char* name) {
@@ -114,7 +131,7 @@ Result<int32_t> DatabaseFile::NextAutoNumber(const schema::TableDefinition& tabl
 }
 
 Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, const Row& values) {
-    if (!impl_->writable) return ReadOnly();
+    JET_RETURN_IF_ERROR(CanWrite(*impl_));
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
     JET_RETURN_IF_ERROR(impl_->RaiseStaleCounter(*t));
@@ -131,7 +148,7 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
 }
 
 Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values) {
-    if (!impl_->writable) return ReadOnly();
+    JET_RETURN_IF_ERROR(CanWrite(*impl_));
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
     JET_ASSIGN_OR_RETURN(Row old_values, ReadRow(*t, id));
@@ -160,7 +177,9 @@ static Status WritePropertyBlob(DatabaseFile& db, DatabaseFile::Impl& impl, engi
 }
 
 Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef& column) {
-    if (!impl_->writable) return ReadOnly();
+    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    // The table's trees are dropped below: what they keep for the transaction goes to its pages now.
+    JET_RETURN_IF_ERROR(impl_->FlushDeferredIndexes());
     const CatalogEntry* entry = impl_->FindTable(table);
     if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
     JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
@@ -191,6 +210,25 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     std::vector<uint32_t> pages = t->tdef_pages.empty() ? std::vector<uint32_t>{t->tdef_page} : t->tdef_pages;
     JET_RETURN_IF_ERROR(schema::WriteTableDefinitionPages(writer.allocator(), pages, raw));
     JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch, *t));  // the buffer holds the counters as read
+    if (!c.is_fixed() && t->variable_column_count == 0) {
+        // Rows of a table without variable columns carry no variable section. Once the table has a
+        // variable column, mdbtools and mdb-reader look for that section in every row and misread
+        // the older ones, so those rows are written again with it (their values unchanged).
+        schema::TableDefinition grown = *t;
+        grown.columns.push_back(c);
+        grown.max_column_count = static_cast<uint16_t>(c.column_id + 1);
+        grown.variable_column_count = static_cast<uint16_t>(c.variable_index + 1);
+        grown.raw = raw;
+        grown.tdef_pages = pages;
+        std::vector<std::pair<RowId, Row>> rows;
+        JET_RETURN_IF_ERROR(ScanRows(*t, [&](RowId id, const Row& values) {
+            rows.emplace_back(id, values);
+            rows.back().second.push_back(Value());
+            return true;
+        }));
+        index::TableIndexes indexes(writer.index_store(), grown);
+        for (const auto& [id, values] : rows) JET_RETURN_IF_ERROR(writer.Update(grown, indexes, id, values, values));
+    }
 
     const auto& p = c.properties;
     if (p.allow_zero_length || p.required || p.default_value) {
@@ -212,7 +250,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
 
 Status DatabaseFile::SetColumnProperties(const std::string& table, const std::string& column,
                                          const schema::ColumnProperties& properties) {
-    if (!impl_->writable) return ReadOnly();
+    JET_RETURN_IF_ERROR(CanWrite(*impl_));
     const CatalogEntry* entry = impl_->FindTable(table);
     if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
     JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
@@ -239,7 +277,7 @@ Status DatabaseFile::SetColumnProperties(const std::string& table, const std::st
 }
 
 Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
-    if (!impl_->writable) return ReadOnly();
+    JET_RETURN_IF_ERROR(CanWrite(*impl_));
     for (const CatalogEntry& e : impl_->catalog) {
         if (e.parent_id == schema::catalog::kTablesContainerId && schema::NamesEqual(e.name, definition.name)) {
             return Status::WithDescription(ErrorNumber::kInvalidOperation,

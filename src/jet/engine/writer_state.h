@@ -31,6 +31,12 @@ struct WriterState {
         indexes.clear();
         free_pages.Forget();
     }
+    // The sum of every table's TableIndexes::changes().
+    uint64_t Changes() const {
+        uint64_t sum = 0;
+        for (const auto& [page, table] : indexes) sum += table->changes();
+        return sum;
+    }
 
     std::unordered_map<uint32_t, std::unique_ptr<index::TableIndexes>> indexes;
     storage::FreePages free_pages;

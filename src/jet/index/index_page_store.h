@@ -29,6 +29,9 @@ class IndexPageStore {
     // A page that no one uses, now owned by `index` (listed in its usage map). Its contents are
     // undefined until the tree writes it.
     virtual Result<uint32_t> AllocateIndexPage(const schema::RealIndexDef& index) = 0;
+    // True while the pages written are held for a transaction: a tree may then keep the pages it
+    // changed decoded and write each once, at IndexTree::WriteDeferred.
+    virtual bool HoldsWrites() const { return false; }
 };
 
 }  // namespace jet::index

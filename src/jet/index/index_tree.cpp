@@ -364,6 +364,14 @@ Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {
             return Status::Corrupt(number, "index page would overflow");
         }
     }
+    if (store_->HoldsWrites()) {
+        for (auto& [number, page] : pending) {
+            page.owner = owner_;
+            deferred_.insert(number);
+            pages_[number] = std::move(page);
+        }
+        return Status::OK();
+    }
     for (auto& [number, page] : pending) {
         page.owner = owner_;
         Status s = store_->WritePage(number, EncodeIndexPage(page));
@@ -373,6 +381,16 @@ Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {
         }
     }
     for (auto& [number, page] : pending) pages_[number] = std::move(page);
+    return Status::OK();
+}
+
+Status IndexTree::WriteDeferred() {
+    for (uint32_t number : deferred_) {
+        auto it = pages_.find(number);
+        if (it == pages_.end()) return Status::Corrupt(number, "changed index page lost before it was written");
+        JET_RETURN_IF_ERROR(store_->WritePage(number, EncodeIndexPage(it->second)));
+    }
+    deferred_.clear();
     return Status::OK();
 }
 

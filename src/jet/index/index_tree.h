@@ -70,8 +70,17 @@ class IndexTree {
     // through another door, such as one write batch per operation).
     void UseStore(IndexPageStore& store) { store_ = &store; }
     // Forgets the pages kept: needed when changes made through this tree were not written after
-    // all (a write batch dropped), or the pages were changed by someone else.
-    void DropCache() { pages_.clear(); }
+    // all (a write batch dropped), or the pages were changed by someone else. Changes not yet
+    // written by WriteDeferred are lost with them.
+    void DropCache() {
+        pages_.clear();
+        deferred_.clear();
+    }
+    // While the store holds writes (HoldsWrites), a change leaves its pages decoded here instead of
+    // encoding them at once; this writes each such page once. A failure of a change made while
+    // deferring leaves the tree unusable until DropCache: the caller drops the whole transaction.
+    Status WriteDeferred();
+    bool has_deferred() const { return !deferred_.empty(); }
 
  private:
     struct PathStep {
@@ -94,6 +103,7 @@ class IndexTree {
     schema::RealIndexDef index_;
     uint32_t owner_;
     std::map<uint32_t, IndexPage> pages_;
+    std::set<uint32_t> deferred_;  // pages in pages_ changed and not written yet
 };
 
 }  // namespace jet::index

@@ -1,5 +1,7 @@
 #include "jet/index/table_indexes.h"
 
+#include <algorithm>
+
 #include "jet/index/index_tree.h"
 
 #include <cassert>
@@ -126,6 +128,7 @@ Result<IndexPlan> TableIndexes::PrepareUpdate(schema::RowPointer id, const std::
 Result<bool> TableIndexes::ApplyChanges(schema::TableDefinition& table, const IndexPlan& plan,
                                         schema::RowPointer id) {
     assert(&table == &table_);
+    ++changes_;
     bool counts_changed = false;
     for (const IndexChange& change : plan.changes) {
         IndexTree& tree = *trees_[change.real_index];
@@ -141,6 +144,15 @@ Result<bool> TableIndexes::ApplyChanges(schema::TableDefinition& table, const In
         }
     }
     return counts_changed;
+}
+
+Status TableIndexes::WriteDeferred() {
+    for (auto& tree : trees_) JET_RETURN_IF_ERROR(tree->WriteDeferred());
+    return Status::OK();
+}
+
+bool TableIndexes::has_deferred() const {
+    return std::any_of(trees_.begin(), trees_.end(), [](const auto& tree) { return tree->has_deferred(); });
 }
 
 Result<IndexPlan> PrepareInsert(IndexPageStore& store, const schema::TableDefinition& table,

@@ -95,10 +95,16 @@ class TableIndexes {
     // Forgets the kept pages. REQUIRED when an operation that reached ApplyChanges is then dropped
     // instead of written, or when anything else changed this table's index pages.
     void DropCache();
+    // Writes the pages every tree kept changed while its store held writes (IndexTree::WriteDeferred).
+    Status WriteDeferred();
+    bool has_deferred() const;
+    // How many times ApplyChanges was called: a failed operation that moved it changed the trees.
+    uint64_t changes() const { return changes_; }
 
  private:
     const schema::TableDefinition& table_;
     std::vector<std::unique_ptr<IndexTree>> trees_;
+    uint64_t changes_ = 0;
 };
 
 // True when the engine can maintain this index (every column type and sort order has an exact key

@@ -38,6 +38,7 @@ class PageAllocator {
     Status MarkUsed(uint32_t page_number);
 
     WriteBatch& batch() { return batch_; }
+    const WriteBatch& batch() const { return batch_; }
 
  private:
     // Sets or clears the page's bit in the global free map (pages outside its window: no change).

@@ -49,6 +49,8 @@ class WriteBatch {
     void AllowEarly(uint32_t page_number, EarlyTest early);
 
     bool empty() const { return dirty_.empty(); }
+    // Whether the page file holds its writes (a transaction is open).
+    bool holding() const { return file_.holding(); }
     bool Changed(uint32_t page_number) const { return dirty_.count(page_number) != 0; }
     // Writes every changed page in the order above, then completes the operation (PageFile::CommitDone). The
     // batch is empty afterwards. On an I/O error the file may hold part of the batch; each page written is

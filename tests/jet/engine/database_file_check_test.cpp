@@ -48,20 +48,47 @@ TEST(DatabaseFileCheckTest, FindsDamageTheScansWouldHideOrTheAllocatorWouldRepea
     const Layout l = Find(original);
     ASSERT_NE(l.first_data_page, 0u);
 
+    enum Kind { kProblem, kNote, kOnlyProblem };  // kOnlyProblem: the one line reported
     struct Case {
         const char* why;
         std::function<void(std::vector<uint8_t>&)> damage;
         const char* expected;  // part of a reported line
+        Kind kind = kProblem;
     };
     const std::vector<Case> kCases = {
-        {"data page dropped from the table's usage map",
+        {"data page dropped from the table's usage map: its index entries name rows no reader sees",
          [&](std::vector<uint8_t>& b) {
              size_t map = RowStart(b, l.owned_map.page, l.owned_map.row);
              uint32_t start = storage::LoadU32(b.data() + map + 1);
              uint32_t bit = l.first_data_page - start;
              b[map + 5 + bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
          },
-         "holds live rows but is not in the table's usage map"},
+         "matches no row of the table"},
+        {"a page of the table's rows that no map and no index names, as Access leaks them",
+         [&](std::vector<uint8_t>& b) {
+             std::vector<uint8_t> copy(b.begin() + l.first_data_page * 4096, b.begin() + (l.first_data_page + 1) * 4096);
+             const uint32_t page = static_cast<uint32_t>(b.size() / 4096);
+             b.insert(b.end(), copy.begin(), copy.end());
+             // Not free either: Access's free map marks the pages past the old end.
+             size_t map = RowStart(b, 1, 0);
+             uint32_t bit = page - storage::LoadU32(b.data() + map + 1);
+             b[map + 5 + bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
+         },
+         "holds rows but is in no usage map", kNote},
+        {"file cut to 7 of its pages", [](std::vector<uint8_t>& b) { b.resize(7 * 4096); }, "cut short",
+         kOnlyProblem},
+        {"file cut to 14 of its pages", [](std::vector<uint8_t>& b) { b.resize(14 * 4096); }, "cut short",
+         kOnlyProblem},
+        {"file cut to all but its last page", [](std::vector<uint8_t>& b) { b.resize(b.size() - 4096); },
+         "cut short", kOnlyProblem},
+        {"the catalog's own rows gone (its data page released)",
+         [&](std::vector<uint8_t>& b) {
+             for (size_t p = 3; p * 4096 < b.size(); ++p) {
+                 // Data pages owned by MSysObjects (TDEF page 2).
+                 if (b[p * 4096] == 0x01 && storage::LoadU32(b.data() + p * 4096 + 4) == 2) b[p * 4096] = 0x09;
+             }
+         },
+         "the catalog cannot be read", kOnlyProblem},
         {"page in use marked free in the global map",
          [&](std::vector<uint8_t>& b) {
              size_t map = RowStart(b, 1, 0);
@@ -90,13 +117,20 @@ TEST(DatabaseFileCheckTest, FindsDamageTheScansWouldHideOrTheAllocatorWouldRepea
         c.damage(bytes);
         std::string path = dir.File("damaged.mdb");
         WriteAll(path, bytes);
-        auto db = DatabaseFile::Open(DefaultFileSystem(), path, true);
+        auto db = DatabaseFile::Open(DefaultFileSystem(), path, c.kind != kOnlyProblem);
         ASSERT_TRUE(db.ok()) << db.status().ToString();
-        std::vector<std::string> problems = (*db)->Check();
-        ASSERT_FALSE(problems.empty());
+        const DatabaseFile::CheckReport report = (*db)->CheckFile();
+        const std::vector<std::string>& lines = c.kind == kNote ? report.notes : report.problems;
+        ASSERT_FALSE(lines.empty());
         bool found = false;
-        for (const std::string& p : problems) found = found || p.find(c.expected) != std::string::npos;
-        EXPECT_TRUE(found) << problems.front();
+        for (const std::string& p : lines) found = found || p.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << lines.front();
+        if (c.kind == kNote) {
+            for (const std::string& p : report.problems) ADD_FAILURE() << p;
+        }
+        if (c.kind == kOnlyProblem) {
+            EXPECT_EQ(lines.size(), 1u);
+        }
         EXPECT_EQ(ReadAll(path), bytes);
     }
 }

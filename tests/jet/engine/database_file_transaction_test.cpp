@@ -88,8 +88,14 @@ TEST_F(TransactionTest, HeldRowsReachTheFileOnlyAtCommitAndThenPassTheCheck) {
     changed[2] = Value::Text(std::string(5000, 'e'));  // grows past its page: relocated
     ASSERT_TRUE(db->UpdateRow(t, ids[3], changed).ok());
 
-    // This object reads its held changes; the file and its other readers do not see them yet.
+    // This object reads its held changes, indexes included (the writer keeps changed index pages
+    // decoded until the commit); the file and its other readers do not see them yet.
     EXPECT_EQ(Rows(*db).size(), 650u);
+    size_t in_name_index = 0;
+    ASSERT_TRUE(db->ForEachIndexEntry(t, t.real_indexes[1], [&](jet::RowId) { return ++in_name_index > 0; }).ok());
+    EXPECT_EQ(in_name_index, 650u);
+    std::vector<std::string> held_check = db->Check();
+    EXPECT_TRUE(held_check.empty()) << held_check.front();
     EXPECT_EQ(Bytes(path_), before);
     EXPECT_EQ(StoredRows(path_).size(), 50u);
 
