@@ -1,8 +1,12 @@
-// Our CSV next to what mdb-export prints for the same table with ISO dates: byte for byte the same
-// wherever mdbtools reads the values right (it cannot tell a zero-length text from Null, cuts binary
-// at a zero byte and drops milliseconds, so the table holds none of those).
+// Our CSV read by others: next to what mdb-export prints for the same table with ISO dates, byte for
+// byte the same wherever mdbtools reads the values right (it cannot tell a zero-length text from
+// Null, cuts binary at a zero byte and drops milliseconds, so the table holds none of those); and
+// every table of the Access-made corpus, read back by Python's csv module, gives the values of the
+// canonical dump, control characters, quotes and line breaks in text included.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "testlib/interop_support.h"
@@ -60,6 +64,67 @@ TEST(OvsJetCsvInterop, SameTextAsMdbExport) {
     EXPECT_EQ(interop::Run("cmp " + Quote(ours) + " " + Quote(theirs), &output), 0) << output;
     auto bytes = testlib::ReadAll(ours);
     EXPECT_GT(bytes.size(), 300u * 40);
+}
+
+// Reads DUMP.json and one CSV per table (DIR/NAME.csv) and exits 1, naming the first field that does
+// not read back as the dump's value.
+const char* kReadBack = R"(
+import csv, json, sys
+dump = json.load(open(sys.argv[1], encoding='utf-8'))
+fields = 0
+for t in dump['tables']:
+    with open(sys.argv[2] + '/' + t['name'] + '.csv', encoding='utf-8', newline='') as f:
+        lines = list(csv.reader(f))
+    names = [c['name'] for c in t['columns']]
+    types = [c['type'] for c in t['columns']]
+    assert lines[0] == names, (t['name'], lines[0])
+    assert len(lines) == len(t['rows']) + 1, (t['name'], len(lines))
+    for row, line in zip(t['rows'], lines[1:]):
+        for v, text, kind, name in zip(row, line, types, names):
+            if v is None: want = ''
+            elif kind == 'BOOLEAN': want = '1' if v else '0'
+            elif kind in ('BINARY', 'OLE'): want = v.upper()
+            elif kind == 'SHORT_DATE_TIME' and isinstance(v, str): want = v.replace('T', ' ')
+            elif kind in ('FLOAT', 'DOUBLE') and not isinstance(v, str): want = v; text = float(text)
+            else: want = str(v)
+            assert text == want, (t['name'], name, text, want)
+            fields += 1
+print(fields, 'fields read back')
+)";
+
+TEST(OvsJetCsvInterop, CorpusTablesReadBackAsTheirValues) {
+    std::string corpus = testlib::CorpusDir(), output;
+    if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
+    if (interop::Run("command -v python3", &output) != 0) GTEST_SKIP() << "python3 is not installed";
+    using interop::detail::Quote;
+    std::string tool = Quote(interop::detail::OvsJet());
+    testlib::TempDir dir;
+    std::string script = dir.File("read_back.py");
+    std::ofstream(script) << kReadBack;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".mdb") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        std::string file = Quote(entry.path().string()), dump = dir.File("dump.json");
+        std::string tables = dir.File(entry.path().stem().string());
+        std::filesystem::create_directories(tables);
+        ASSERT_EQ(interop::Run(tool + " export " + file + " > " + Quote(dump), &output), 0) << output;
+        ASSERT_EQ(interop::Run(tool + " tables --names-only " + file, &output), 0) << output;
+        std::string names = output;
+        for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string name = names.substr(at, end - at);
+            ASSERT_EQ(interop::Run(tool + " export " + file + " --csv --table " + Quote(name) + " > " +
+                                       Quote(tables + "/" + name + ".csv"),
+                                   &output),
+                      0)
+                << output;
+        }
+        EXPECT_EQ(interop::Run("python3 " + Quote(script) + " " + Quote(dump) + " " + Quote(tables), &output),
+                  0)
+            << output;
+    }
+    EXPECT_GT(files, 0u);
 }
 
 }  // namespace
