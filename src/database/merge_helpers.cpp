@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/text/case.h"
 #include "platform/ui/ui.h"
+#include "support/stop_request.h"
 
 namespace MAccessDatabase {
 
@@ -55,6 +56,10 @@ jet::dao::Recordset& RegisteredSet(RecordsetRegistry& dicTables, const std::stri
     return *rs;
 }
 
-void LetWindowsWork() { platform::ui::Current().DoEvents(); }
+void LetWindowsWork() {
+    platform::ui::Current().DoEvents();
+    // A stop asked for from outside ends the stage here, as an error its trap reports.
+    support::StopPoint();
+}
 
 }  // namespace MAccessDatabase

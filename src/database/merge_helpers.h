@@ -34,7 +34,8 @@ bool IsIdColumn(const std::string& sName);
 // The record set registered under sTable. A table that OpenRecorsets could not register is error 424
 // ("Object required"), reported by the stage that asked for it.
 jet::dao::Recordset& RegisteredSet(RecordsetRegistry& dicTables, const std::string& sTable);
-// Lets the window system process its pending messages once, so the wizard repaints.
+// Lets the window system process its pending messages once, so the wizard repaints; raises error 18
+// when a stop of the run was requested.
 void LetWindowsWork();
 
 }  // namespace MAccessDatabase

@@ -6,6 +6,7 @@
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
 #include "support/run_log.h"
+#include "support/stop_request.h"
 
 namespace MCopyDesignerFiles {
 
@@ -81,6 +82,7 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
             // Untrimmed: "Name =" is no Name line.
             std::string sKey = sLine.substr(0, lEquals);
             if (IsEntryKey(sKey)) {
+                support::StopPoint();  // between files: a stop asked for ends the copy here
                 // An entry whose handling failed before it was described stays as it stood.
                 std::string sEntry = platform::fs::Cp1252ToUtf8(sLine);
                 support::ScopedSubject subject(sSourcePath + ": " + sEntry);

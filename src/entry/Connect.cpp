@@ -4,6 +4,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
+#include "support/stop_request.h"
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
 #include "support/MResourceTable.h"
@@ -16,6 +17,7 @@ Connect::~Connect() = default;
 std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::string sServerName) {
     MGlobalVars::gsConvertResult = "";
     MGlobalVars::glConvertOutcome = 1;
+    support::ClearStopRequest();
     bool bEnded = support::ErrorTrap("ConvertClientServerToSingle", false, [&] {
         mfrmCentral = std::make_unique<FCentral>();
         if (IsOK(sClientName, sServerName)) platform::ui::Current().ShowModal(*mfrmCentral);

@@ -16,10 +16,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/form.h"
 #include "support/Dictionary.h"
 #include "support/run_log.h"
+
+namespace platform::fs {
+class StagedFolder;
+}  // namespace platform::fs
 
 class FCentral : public platform::ui::Form {
  public:
@@ -73,6 +78,9 @@ class FCentral : public platform::ui::Form {
     bool MakeDesigner();
     bool MakeDataBase();
     bool WriteServerRegistry();
+    // Moves the staged project into the single directory, the files it replaces to a backup folder
+    // beside it first. False after a reported error.
+    bool MoveIntoPlace(platform::fs::StagedFolder& objStaging);
     void BeginConvert();
     void EndConvert(support::Outcome outcome);
     // The status text of a run's end state.
@@ -82,4 +90,7 @@ class FCentral : public platform::ui::Form {
     support::Dictionary<int32_t, std::string> mdicDesignerProjects;
     bool mbRunning = false;
     bool mbRegistered = false;
+    // Of the last run: the files it replaced in the single directory, and where their old versions are.
+    std::vector<std::string> mvOverwritten;
+    std::string msBackupFolder;
 };

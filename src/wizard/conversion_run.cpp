@@ -1,7 +1,8 @@
 // wizard/conversion_run.cpp
 // The conversion run, inside the start button's click handler: lock the dialog, copy the designer
 // projects and write the group project, build the single database from the server's and merge the
-// client's data into it, register the project, unlock, report the duration and close.
+// client's data into it, all in a staging folder; move the project into its directory (files it
+// replaces saved to a backup folder first), register it, unlock, report the duration and close.
 // Stages report their own failures and the run goes on; the run log sorts those reports into
 // warnings (an entry left out) and failures, and the run ends in one of three states: clean,
 // completed with warnings, or not completed. Only a run without failures registers the project and
@@ -10,19 +11,33 @@
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/MGlobalFuntions.h"
 #include "platform/clock/clock.h"
+#include "platform/error.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/staged_folder.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
 #include "support/MGlobalVars.h"
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
 #include "support/run_log.h"
+#include "support/stop_request.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 
 namespace {
 
 constexpr int kLockYields = 8;
+
+// "20261224-081530": the backup folder of a run, one per second at most.
+std::string BackupStamp() {
+    std::string sNow = platform::clock::Now().ToString();  // "2026-12-24 08:15:30"
+    std::string sStamp;
+    for (char ch : sNow) {
+        if (ch >= '0' && ch <= '9') sStamp += ch;
+        if (ch == ' ') sStamp += '-';
+    }
+    return sStamp;
+}
 
 void Yield(int lTimes) {
     for (int i = 0; i < lTimes; ++i) platform::ui::Current().DoEvents();
@@ -98,8 +113,38 @@ void FCentral::EndConvert(support::Outcome outcome) {
 
 bool FCentral::Convert() {
     return support::ErrorTrap("Convert", false, [&] {
+        // The single project is built in a staging folder beside its directory, under the directory's
+        // own path; the directory itself changes only when everything was built.
+        platform::fs::StagedFolder objStaging(platform::fs::FileSystem::Instance(), txtSinglePath.Text());
         MakeDesigner();
         MakeDataBase();
+        objStaging.EndRedirect();
+        if (support::StopRequested())
+            support::NoteFailure("Convert", "Die Konvertierung wurde abgebrochen.", txtSinglePath.Text());
+        // A failed stage or a stop leaves the directory as it was: the staging folder goes.
+        if (support::FailureCount() > 0) return true;
+        if (!MoveIntoPlace(objStaging)) return true;
+        MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2011), "");
+        WriteServerRegistry();
+        return true;
+    });
+}
+
+bool FCentral::MoveIntoPlace(platform::fs::StagedFolder& objStaging) {
+    return support::ErrorTrap("MoveIntoPlace", false, [&] {
+        auto& fs = platform::fs::FileSystem::Instance();
+        const std::string sDatabase = txtSinglePath.Text() + "\\" + txtSingleName.Text() + ".ovs";
+        // A read-only single database left in the directory is not replaced behind the user's back.
+        if (fs.FileExists(sDatabase) && (fs.GetAttributes(sDatabase) & platform::fs::kReadOnly) != 0)
+            throw platform::Error::PermissionDenied(sDatabase);
+        mvOverwritten = objStaging.Overwritten();
+        msBackupFolder.clear();
+        if (!mvOverwritten.empty()) {
+            std::string sFolder = txtSinglePath.Text();
+            while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
+            msBackupFolder = sFolder + ".backup-" + BackupStamp();
+        }
+        objStaging.Commit(msBackupFolder);
         return true;
     });
 }
@@ -130,16 +175,13 @@ bool FCentral::MakeDataBase() {
     return support::ErrorTrap("MakeDataBase", false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
         std::string sTarget = txtSinglePath.Text() + "\\" + txtSingleName.Text() + ".ovs";
-        // No force: a read-only database left in the target is not replaced behind the user's back.
+        // In the staging folder this finds nothing; the directory's own database is seen to when the
+        // project is moved into place.
         if (fs.FileExists(sTarget)) fs.DeleteFile(sTarget, false);
         fs.CopyFile(txtServerPath.Text() + "\\" + txtServerName.Text() + ".ovs", sTarget, true);
         MAccessDatabase::CopyClientDatabaseData(
             *this, txtSinglePath.Text(), txtSingleName.Text(), txtClientPath.Text(), txtClientName.Text(),
             txtServerPath.Text(), txtServerName.Text(), optClient.Value());
-        // A project with a failed stage behind it is not handed to the development environment.
-        if (support::FailureCount() > 0) return false;
-        MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2011), "");
-        WriteServerRegistry();
         return true;
     });
 }

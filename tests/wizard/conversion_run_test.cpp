@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <regex>
 
 #include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
 #include "support/run_log.h"
+#include "support/stop_request.h"
+#include "testlib/file_contents.h"
 #include "testlib/merge_fixtures.h"
 #include "wizard/FCentral.h"
 #include "testlib/wizard_fixture.h"
@@ -77,6 +81,10 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
                                  std::regex(kNotCompleted + "\\rDer Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
         << ui_.boxes().back().text;
 
+    // The single directory is as it was, empty; the staging folder beside it is gone.
+    EXPECT_TRUE(fs().Files("C:\\Neu\\Anlage").empty());
+    EXPECT_TRUE(fs().SubFolders("C:\\Neu\\Anlage").empty());
+    EXPECT_EQ(fs().SubFolders("C:\\Neu"), std::vector<std::string>{"Anlage"});
     // Nothing registered, no name handed back, exit state 1.
     std::string key = std::string(wizard_test::kProjects) + "\\Anlage";
     EXPECT_EQ(ReadMachine(key, "Path"), "FEHLER");
@@ -123,9 +131,11 @@ TEST_F(ConversionRunTest, ALeftoverReadOnlySingleDatabaseIsNotReplaced) {
     Fill(frm);
     frm.cmdConvert.Click();
     ASSERT_GE(ui_.boxes().size(), 3u);
-    EXPECT_EQ(ui_.boxes()[1].title, "MakeDataBase");
+    // Seen when the built project is to be moved in: nothing of it is.
+    EXPECT_EQ(ui_.boxes()[1].title, "MoveIntoPlace");
     EXPECT_EQ(ui_.boxes()[1].text.substr(0, 7), "70     ");
     EXPECT_EQ(fs().ReadLines("C:\\Neu\\Anlage\\Anlage.ovs"), std::vector<std::string>{"alt"});
+    EXPECT_EQ(fs().Files("C:\\Neu\\Anlage"), std::vector<std::string>{"Anlage.ovs"});
     EXPECT_EQ(MGlobalVars::gsConvertResult, "");
 }
 
@@ -223,6 +233,81 @@ TEST_F(ConversionRunTest, TheDurationIsWrittenWithTheLocalesDecimalSeparator) {
             std::regex(std::string("Der Konvertierung dauerte ca\\. '\\d+\\") + separator + "\\d sek'")))
             << ui.boxes().back().text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The directory as it stood: every file below it with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& host_dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(host_dir)) {
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), host_dir).string()] = testlib::ReadText(e.path().string());
+    }
+    return files;
+}
+
+class StagingRunTest : public ConversionRunTest {
+ public:
+    void SetUp() override {
+        ConversionRunTest::SetUp();
+        // A directory that holds an older conversion and a file of the user's.
+        Touch("C:\\Neu\\Anlage\\Anlage.vbp", "alt");
+        Touch("C:\\Neu\\Anlage\\ovformula\\Anlage Formula.vbp", "alt formula");
+        Touch("C:\\Neu\\Anlage\\Notizen.txt", "meins");
+        ui_.Answer(platform::ui::kOk);  // the directory is not empty
+    }
+    void TearDown() override {
+        support::ClearStopRequest();
+        ConversionRunTest::TearDown();
+    }
+};
+
+TEST_F(StagingRunTest, AStopDuringTheMergeLeavesTheDirectoryAsItWasAndRegistersNothing) {
+    const auto before = Snapshot(Host("C:\\Neu"));
+    FCentral frm;
+    Fill(frm);
+    wizard_test::StatusRecorder status(frm);
+    // Ctrl-C while the user texts are merged.
+    ui_.on_do_events = [&] {
+        if (!status.texts.empty() && status.texts.back() == "Die Benutzertexte werden bearbeitet.")
+            support::RequestStop();
+    };
+    frm.cmdConvert.Click();
+    EXPECT_EQ(status.texts.back(), "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.");
+    EXPECT_EQ(Snapshot(Host("C:\\Neu")), before);  // the staging folder is gone too
+    EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "");
+    bool interrupted = false;
+    for (const auto& n : support::RunNotes()) interrupted = interrupted || n.lNumber == 18;
+    EXPECT_TRUE(interrupted);
+    // The inputs were only read.
+    EXPECT_EQ(testlib::ReadText(Host("C:\\Projekte\\Client\\Client.vbp")),
+              "Type=Exe\r\nForm=FStart.frm\r\nName=\"Client\"\r\n");
+}
+
+TEST_F(StagingRunTest, ACompletedRunMovesTheProjectInAndKeepsWhatItReplacedInABackup) {
+    FCentral frm;
+    Fill(frm);
+    frm.cmdConvert.Click();
+    ASSERT_EQ(MGlobalVars::gsConvertResult, "Anlage");
+    const auto after = Snapshot(Host("C:\\Neu\\Anlage"));
+    EXPECT_EQ(after.at("Notizen.txt"), "meins");
+    EXPECT_NE(after.at("Anlage.vbp"), "alt");
+    // The replaced file keeps the letter case of the folder it stood in.
+    EXPECT_NE(after.at("ovformula/Anlage Formula.vbp"), "alt formula");
+    EXPECT_EQ(after.count("OVFormula/Anlage Formula.vbp"), 0u);
+    EXPECT_EQ(after.count("Anlage.ovs"), 1u);
+    // The old versions, under their paths, in one backup folder beside the directory.
+    std::vector<std::string> beside = fs().SubFolders("C:\\Neu");
+    ASSERT_EQ(beside.size(), 2u);
+    EXPECT_EQ(beside[0], "Anlage");
+    EXPECT_EQ(beside[1].rfind("Anlage.backup-", 0), 0u);
+    const auto backup = Snapshot(Host("C:\\Neu\\" + beside[1]));
+    EXPECT_EQ(backup, (std::map<std::string, std::string>{{"Anlage.vbp", "alt"},
+                                                           {"ovformula/Anlage Formula.vbp", "alt formula"}}));
 }
 
 }  // namespace

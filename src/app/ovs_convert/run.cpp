@@ -1,6 +1,7 @@
 // app/ovs_convert/run.cpp
 #include "app/ovs_convert/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "platform/registry/settings_registry.h"
 #include "platform/ui/console/console_ui.h"
 #include "support/MGlobalVars.h"
+#include "support/stop_request.h"
 #include "wizard/FCentral.h"
 
 #ifdef OVS_HAVE_QT
@@ -30,6 +32,15 @@ int PrintResult(const std::string& result) {
     return MGlobalVars::glConvertOutcome == 3 ? 3 : MGlobalVars::glConvertOutcome == 0 ? 0 : 1;
 }
 
+// Ctrl-C and SIGTERM ask the run to stop; it then leaves the single directory as it was and
+// registers nothing, instead of dying halfway through a merge.
+extern "C" void OnStopSignal(int) { support::RequestStop(); }
+
+void CatchStopSignals() {
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+
 }  // namespace
 
 void ApplyEnvironment(const Options& options) {
@@ -39,6 +50,7 @@ void ApplyEnvironment(const Options& options) {
 }
 
 int RunBatch(const Options& options) {
+    CatchStopSignals();
     HintingConsoleUi ui(platform::ui::ConsoleUi::Options{options.yes, stderr, stdin, -1}, options);
     platform::ui::SetCurrent(&ui);
     ui.on_show = [&](platform::ui::Form& form) {
@@ -67,6 +79,7 @@ int RunGui(const Options& options, int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    CatchStopSignals();
     platform::ui::qt::QtUi ui;
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);

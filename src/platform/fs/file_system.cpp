@@ -106,24 +106,55 @@ void FileSystem::MapShare(const std::string& server_share, const std::string& ho
     shares_[key] = NormalHostDirectory(host_dir);
 }
 
+namespace {
+
+// The root text and the components of a path, the form a redirect is compared in.
+std::vector<std::string> PartsOf(const WindowsPath& p) {
+    std::vector<std::string> parts{p.RootText()};
+    parts.insert(parts.end(), p.components.begin(), p.components.end());
+    return parts;
+}
+
+}  // namespace
+
+void FileSystem::RedirectFolder(const std::string& windows_folder, const std::string& host_dir) {
+    redirect_parts_.clear();
+    redirect_host_.clear();
+    if (host_dir.empty()) return;
+    WindowsPath p = WindowsPath::Parse(windows_folder);
+    if (!p.IsAbsolute()) return;
+    redirect_parts_ = PartsOf(p);
+    redirect_host_ = NormalHostDirectory(host_dir);
+}
+
 std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) const {
     if (windows_path.find('\0') != std::string::npos) return std::nullopt;
     WindowsPath p = WindowsPath::Parse(windows_path);
     std::string host;
-    if (p.root == WindowsPath::Root::kDrive) {
-        auto it = drives_.find(p.drive[0]);
-        if (it == drives_.end()) return std::nullopt;
-        host = it->second;
-    } else if (p.root == WindowsPath::Root::kShare) {
-        if (p.server.empty() || p.share.empty()) return std::nullopt;
-        auto it = shares_.find(ShareKey(p.server, p.share));
-        if (it == shares_.end()) return std::nullopt;
-        host = it->second;
+    size_t skip = 0;  // components already accounted for by the redirect
+    if (!redirect_parts_.empty() && p.IsAbsolute()) {
+        std::vector<std::string> parts = PartsOf(p);
+        bool below = parts.size() >= redirect_parts_.size() &&
+                     std::equal(redirect_parts_.begin(), redirect_parts_.end(), parts.begin(),
+                                [](const std::string& a, const std::string& b) { return text::EqualsCaseBlind(a, b); });
+        if (below) {
+            host = redirect_host_;
+            skip = redirect_parts_.size() - 1;
+        }
+    }
+    if (!host.empty()) {
+        // The redirected folder stands in for the drive or share and every level down to it.
+    } else if (p.root == WindowsPath::Root::kDrive && drives_.count(p.drive[0]) != 0) {
+        host = drives_.at(p.drive[0]);
+    } else if (p.root == WindowsPath::Root::kShare && !p.server.empty() && !p.share.empty() &&
+               shares_.count(ShareKey(p.server, p.share)) != 0) {
+        host = shares_.at(ShareKey(p.server, p.share));
     } else {
         return std::nullopt;
     }
     bool looking = true;  // once a level is missing, nothing below it can exist
-    for (const std::string& name : p.components) {
+    for (size_t i = skip; i < p.components.size(); ++i) {
+        const std::string& name = p.components[i];
         if (looking) {
             std::optional<std::string> found = FindEntry(host, name);
             if (found) {

@@ -37,6 +37,11 @@ class FileSystem {
     // "\\server\share" (case-blind) to a host directory.
     void MapShare(const std::string& server_share, const std::string& host_dir);
     const std::map<char, std::string>& drives() const { return drives_; }
+    // Sends the Windows folder `windows_folder` and everything below it to the host directory
+    // `host_dir` instead of where the drive or share map puts it (a run builds a project in a staging
+    // folder under the project's own path this way). One redirect at a time; an empty `host_dir`
+    // ends it.
+    void RedirectFolder(const std::string& windows_folder, const std::string& host_dir);
 
     // The host path for a Windows path, or nullopt when it names no mapped drive or share or is not
     // absolute. Existing components are matched without regard to case when the exact one is missing.
@@ -99,6 +104,8 @@ class FileSystem {
 
     std::map<char, std::string> drives_{{'Z', "/"}};
     std::map<std::string, std::string> shares_;  // key: "\\server\share" lower-cased
+    std::vector<std::string> redirect_parts_;  // root text then components of the redirected folder
+    std::string redirect_host_;
 };
 
 // Windows-1252 bytes <-> UTF-8 text (for text that goes into the database or on screen).

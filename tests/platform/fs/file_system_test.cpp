@@ -79,6 +79,27 @@ TEST(WindowsPathTest, JoiningNeverClimbsAboveTheRoot) {
     EXPECT_EQ(FileSystem::AbsolutePath("D:\\y\\..\\z", "C:\\P"), "D:\\z");
 }
 
+TEST_F(FileSystemTest, ARedirectTakesTheFolderAndWhatIsBelowItAndNothingElse) {
+    fs_.RedirectFolder("C:\\Neu\\Anlage", Host("stage"));
+    struct Case {
+        const char* path;
+        std::string host;
+    };
+    const Case kCases[] = {
+        {"C:\\Neu\\Anlage", Host("stage")},
+        {"c:\\neu\\ANLAGE\\OVFormula\\x.frm", Host("stage/OVFormula/x.frm")},  // without regard to case
+        {"C:\\Neu\\Anlage\\..\\Anlage2\\y", Host("Neu/Anlage2/y")},          // a sibling is not below it
+        {"C:\\Neu\\Anlage2", Host("Neu/Anlage2")},
+        {"C:\\Neu", Host("Neu")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fs_.ToHost(c.path), c.host);
+    }
+    fs_.RedirectFolder("C:\\Neu\\Anlage", "");
+    EXPECT_EQ(fs_.ToHost("C:\\Neu\\Anlage\\x"), Host("Neu/Anlage/x"));
+}
+
 TEST_F(FileSystemTest, MapsDrivesAndSharesAndNothingClimbsOut) {
     std::filesystem::create_directories(Host("share/sub"));
     fs_.MapShare("\\\\Server\\Freigabe", Host("share"));

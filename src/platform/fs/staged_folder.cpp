@@ -1,0 +1,116 @@
+#include "platform/fs/staged_folder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/error.h"
+
+namespace platform::fs {
+
+namespace sfs = std::filesystem;
+
+namespace {
+
+Error HostError(const std::error_code& ec, const std::string& what) { return Error::FromErrno(ec.value(), what); }
+
+// A rename where it can be one (the staging directory is a sibling, so nearly always), a copy and
+// a removal where the target lies on another file system.
+void MoveHost(const sfs::path& from, const sfs::path& to) {
+    std::error_code ec;
+    sfs::create_directories(to.parent_path(), ec);
+    if (ec) throw HostError(ec, to.parent_path().string());
+    sfs::rename(from, to, ec);
+    if (!ec) return;
+    if (ec != std::errc::cross_device_link) throw HostError(ec, to.string());
+    sfs::copy_file(from, to, sfs::copy_options::overwrite_existing, ec);
+    if (ec) throw HostError(ec, to.string());
+    sfs::remove(from, ec);
+}
+
+}  // namespace
+
+StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {
+    while (target_.size() > 3 && target_.back() == '\\') target_.pop_back();
+    std::optional<std::string> host = fs_.ToHost(target_);
+    if (!host || !fs_.FolderExists(target_)) throw Error::PathNotFound(target_);
+    sfs::path folder(*host);
+    if (folder.parent_path() == folder || folder.filename().empty()) throw Error::PathFileAccess(target_);
+    host_dir_ = (folder.parent_path() / ("." + folder.filename().string() + ".staging-" + std::to_string(getpid())))
+                    .string();
+    std::error_code ec;
+    sfs::remove_all(host_dir_, ec);  // what a killed run of this process id left
+    sfs::create_directory(host_dir_, ec);
+    if (ec) throw HostError(ec, host_dir_);
+    fs_.RedirectFolder(target_, host_dir_);
+    redirected_ = true;
+}
+
+StagedFolder::~StagedFolder() {
+    EndRedirect();
+    if (!keep_) {
+        std::error_code ec;
+        sfs::remove_all(host_dir_, ec);
+    }
+}
+
+void StagedFolder::EndRedirect() {
+    if (redirected_) fs_.RedirectFolder(target_, "");
+    redirected_ = false;
+}
+
+std::vector<std::string> StagedFolder::StagedFiles() const {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = sfs::recursive_directory_iterator(host_dir_, ec); !ec && it != sfs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::string relative = sfs::relative(it->path(), host_dir_).string();
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        files.push_back(relative);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> StagedFolder::Overwritten() const {
+    const bool was_redirected = redirected_;
+    if (was_redirected) fs_.RedirectFolder(target_, "");
+    std::vector<std::string> replaced;
+    for (const std::string& file : StagedFiles()) {
+        if (fs_.FileExists(target_ + "\\" + file)) replaced.push_back(file);
+    }
+    if (was_redirected) fs_.RedirectFolder(target_, host_dir_);
+    return replaced;
+}
+
+void StagedFolder::Commit(const std::string& backup) {
+    EndRedirect();
+    const std::string target_host = fs_.ToHost(target_).value_or("");
+    for (const std::string& file : StagedFiles()) {
+        const std::string target_file = target_ + "\\" + file;
+        // The name the target already has, in its own letter case, or the new one.
+        const std::string destination = fs_.ToHost(target_file).value_or("");
+        if (destination.empty()) throw Error::PathNotFound(target_file);
+        if (fs_.FileExists(target_file)) {
+            // Under the path it had in the target, its letter case included.
+            std::string as_found = sfs::relative(destination, target_host).string();
+            std::replace(as_found.begin(), as_found.end(), '/', '\\');
+            const std::string kept = fs_.ToHost(backup + "\\" + as_found).value_or("");
+            if (kept.empty()) throw Error::PathNotFound(backup);
+            MoveHost(destination, kept);
+        }
+        std::string staged = file;
+        std::replace(staged.begin(), staged.end(), '\\', '/');
+        MoveHost(sfs::path(host_dir_) / staged, destination);
+    }
+}
+
+void StagedFolder::Keep() {
+    EndRedirect();
+    keep_ = true;
+}
+
+}  // namespace platform::fs
