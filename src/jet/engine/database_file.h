@@ -89,6 +89,12 @@ class DatabaseFile {
     // Sets properties of a column in the table's property blob (only the given ones change).
     Status SetColumnProperties(const std::string& table, const std::string& column,
                                const schema::ColumnProperties& properties);
+    // The property blob (MSysObjects.LvProp) of a catalog object (a table, MSysDb, ...) by name;
+    // empty when it has none. kItemNotFound when there is no such object.
+    Result<std::vector<uint8_t>> ObjectProperties(const std::string& name);
+    // Replaces an object's property blob as it is (every property in it). For a table the column
+    // properties the engine enforces follow the new blob; a blob that does not decode is 3343.
+    Status SetObjectProperties(const std::string& name, const std::vector<uint8_t>& blob);
     // Creates a user table with its columns and indexes (real and logical, as given).
     Status CreateTable(const schema::TableDefinition& definition);
 
