@@ -68,6 +68,8 @@ class DatabaseFile {
     // The row ids of every live row, in the same order, without decoding the rows.
     Status ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit);
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
+    // The same into `out`, whose buffers are reused (a reader that visits many rows one by one).
+    Status ReadRow(const schema::TableDefinition& table, RowId id, Row* out);
     // Only the values of the columns at `positions`, in that order.
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id, std::span<const size_t> positions);
     // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
