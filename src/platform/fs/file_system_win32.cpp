@@ -64,6 +64,19 @@ std::string VolumeLabel(char letter) {
     return ok ? Narrow(label) : std::string();
 }
 
+// The name of the entry `name` of folder `dir` as the disk spells it, nullopt when there is none.
+std::optional<std::string> NameOnDisk(const std::string& dir, const std::string& name) {
+    if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
+    std::string path = dir;
+    if (path.back() != '\\' && path.back() != '/') path += '\\';
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileExW(NativePath(path + name).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+    FindClose(find);
+    return Narrow(entry.cFileName);
+}
+
 std::vector<std::string> ListHost(const std::string& host, const std::string& path, bool folders) {
     if (!IsFolder(AttributesOf(host))) throw Error::PathNotFound(path);
     std::string pattern = host;
@@ -134,11 +147,18 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
         auto it = shares_.find(ShareKey(p.server, p.share));
         if (it != shares_.end()) base = &it->second;
     }
-    if (base == nullptr) return p.ToString();
+    const std::string root = p.RootText() + "\\";
+    if (base == nullptr) base = &root;
+    // Names that exist come back as the disk spells them, as on Linux, so a caller that keeps a
+    // name (a backup of a replaced file, say) keeps its letter case.
     std::string host = *base;
+    bool looking = true;  // once a level is missing, nothing below it can exist
     for (size_t i = skip; i < p.components.size(); ++i) {
+        const std::string& name = p.components[i];
+        std::optional<std::string> found = looking ? NameOnDisk(host, name) : std::nullopt;
+        looking = found.has_value();
         if (host.back() != '\\' && host.back() != '/') host += '\\';
-        host += p.components[i];
+        host += found.value_or(name);
     }
     return host;
 }
