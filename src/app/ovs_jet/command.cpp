@@ -7,7 +7,8 @@ namespace ovs_jet {
 namespace {
 
 const std::vector<Command>& Registry() {
-    static const std::vector<Command> registry = {AddColumnCommand(), CheckCommand(),  CreateCommand(),
+    static const std::vector<Command> registry = {AddColumnCommand(), CheckCommand(),  CompactCommand(),
+                                                  CreateCommand(),
                                                   DiffCommand(),      ExportCommand(), ImportCommand(),
                                                   SchemaCommand(),    TablesCommand()};
     return registry;

@@ -28,6 +28,7 @@ const Command* FindCommand(const std::string& name);
 // One per command file.
 Command AddColumnCommand();
 Command CheckCommand();
+Command CompactCommand();
 Command CreateCommand();
 Command DiffCommand();
 Command ExportCommand();

@@ -85,6 +85,7 @@ struct Recordset::Impl {
     std::vector<size_t> table_positions;      // each column's position in the table's rows
     mutable size_t cached_position = SIZE_MAX;      // the row in cached_values; SIZE_MAX when none
     mutable std::vector<Variant> cached_values;
+    mutable Row read_buffer;  // the last row read from the file, buffers reused
     size_t position = 0;  // RowCount() is past the last row
     bool no_match = false;
     EditMode edit = EditMode::kNone;

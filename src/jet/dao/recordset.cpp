@@ -74,14 +74,15 @@ void Recordset::Impl::CheckOpen() const {
 
 const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
     if (cached_position == at) return cached_values;
-    Row read;
-    if (keyset) read = ValueOrThrow(db->File().ReadRow(db->CurrentTable(table), ids[at]));
-    const Row& row = keyset ? read : source->rows[result_rows[at]];
+    cached_position = SIZE_MAX;
+    if (keyset) ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
+    const Row& row = keyset ? read_buffer : source->rows[result_rows[at]];
     // Assigned in place: a reference to a value of the last row read stays a valid object.
+    static const Value kNull;
     cached_values.resize(table_positions.size());
     for (size_t k = 0; k < table_positions.size(); ++k) {
         const size_t i = table_positions[k];
-        cached_values[k] = Variant(i < row.size() ? row[i] : Value());
+        cached_values[k].Assign(i < row.size() ? row[i] : kNull);
     }
     cached_position = at;
     return cached_values;

@@ -27,6 +27,8 @@ class Variant {
     bool IsNull() const { return value_.is_null(); }
     jet::Value::Kind Kind() const { return value_.kind(); }
     const jet::Value& value() const { return value_; }
+    // Takes `v` in place, reusing this Variant's text buffer where it has room.
+    void Assign(const jet::Value& v) { value_ = v; }
 
     // Conversions; each throws jet::dao::Error 94 on Null and 13 ("Type mismatch") where none exists.
     std::string AsText() const;  // numbers in decimal, booleans "True"/"False"

@@ -174,11 +174,15 @@ Status DatabaseFile::ScanRowIds(const schema::TableDefinition& table, const std:
 }
 
 Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id) {
+    Row row;
+    JET_RETURN_IF_ERROR(ReadRow(table, id, &row));
+    return row;
+}
+
+Status DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id, Row* out) {
     JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
     rows::RowReader reader(*impl_->file, table);
-    Row row;
-    JET_RETURN_IF_ERROR(reader.Decode(raw.bytes, raw.stored_page, &row));
-    return row;
+    return reader.Decode(raw.bytes, raw.stored_page, out);
 }
 
 Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id,

@@ -68,6 +68,8 @@ class DatabaseFile {
     // The row ids of every live row, in the same order, without decoding the rows.
     Status ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit);
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id);
+    // The same into `out`, whose buffers are reused (a reader that visits many rows one by one).
+    Status ReadRow(const schema::TableDefinition& table, RowId id, Row* out);
     // Only the values of the columns at `positions`, in that order.
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id, std::span<const size_t> positions);
     // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
@@ -89,6 +91,12 @@ class DatabaseFile {
     // Sets properties of a column in the table's property blob (only the given ones change).
     Status SetColumnProperties(const std::string& table, const std::string& column,
                                const schema::ColumnProperties& properties);
+    // The property blob (MSysObjects.LvProp) of a catalog object (a table, MSysDb, ...) by name;
+    // empty when it has none. kItemNotFound when there is no such object.
+    Result<std::vector<uint8_t>> ObjectProperties(const std::string& name);
+    // Replaces an object's property blob as it is (every property in it). For a table the column
+    // properties the engine enforces follow the new blob; a blob that does not decode is 3343.
+    Status SetObjectProperties(const std::string& name, const std::vector<uint8_t>& blob);
     // Creates a user table with its columns and indexes (real and logical, as given).
     Status CreateTable(const schema::TableDefinition& definition);
 

@@ -13,6 +13,7 @@
 #include "jet/engine/writer_state.h"
 #include "jet/schema/catalog_format.h"
 #include "jet/schema/names.h"
+#include "jet/schema/property_reader.h"
 #include "jet/schema/property_writer.h"
 #include "jet/schema/tdef_writer.h"
 #include "jet/storage/data_page_writer.h"
@@ -273,6 +274,47 @@ Status DatabaseFile::SetColumnProperties(const std::string& table, const std::st
     if (properties.allow_zero_length) c->properties.allow_zero_length = properties.allow_zero_length;
     if (properties.required) c->properties.required = properties.required;
     if (properties.default_value) c->properties.default_value = properties.default_value;
+    return Status::OK();
+}
+
+// The catalog entry named `name` (without regard to case), tables first, or nullptr.
+static const CatalogEntry* FindObject(const DatabaseFile::Impl& impl, const std::string& name) {
+    if (const CatalogEntry* table = impl.FindTable(name)) return table;
+    for (const CatalogEntry& e : impl.catalog) {
+        if (schema::NamesEqual(e.name, name)) return &e;
+    }
+    return nullptr;
+}
+
+Result<std::vector<uint8_t>> DatabaseFile::ObjectProperties(const std::string& name) {
+    const CatalogEntry* entry = FindObject(*impl_, name);
+    if (entry == nullptr) return Status::Error(ErrorNumber::kItemNotFound, name);
+    return impl_->ReadPropertyBlob(entry->catalog_row);
+}
+
+Status DatabaseFile::SetObjectProperties(const std::string& name, const std::vector<uint8_t>& blob) {
+    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    const CatalogEntry* entry = FindObject(*impl_, name);
+    if (entry == nullptr) return Status::Error(ErrorNumber::kItemNotFound, name);
+    schema::TableDefinition* t = nullptr;
+    if (entry->type == schema::catalog::kTypeTable) {
+        JET_ASSIGN_OR_RETURN(t, impl_->LoadTable(*entry));
+        // The column properties the engine enforces come from the blob: it must read as one.
+        schema::TableDefinition check = *t;
+        JET_RETURN_IF_ERROR(schema::ApplyColumnProperties(blob, &check));
+    }
+    CounterGuard guard(*impl_);
+    guard.Watch(*impl_->msys_objects);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
+    JET_RETURN_IF_ERROR(WritePropertyBlob(*this, *impl_, writer, entry->catalog_row, blob));
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+    if (t != nullptr) {
+        for (schema::ColumnDef& c : t->columns) c.properties = {};
+        return schema::ApplyColumnProperties(blob, t);
+    }
     return Status::OK();
 }
 

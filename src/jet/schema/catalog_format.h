@@ -11,6 +11,7 @@ namespace jet::schema::catalog {
 inline constexpr int16_t kTypeTable = 1;
 inline constexpr int16_t kTypeDatabase = 2;
 inline constexpr int16_t kTypeContainer = 3;
+inline constexpr int16_t kTypeQuery = 5;
 inline constexpr int16_t kTypeLinkedTable = 6;
 
 // MSysObjects.Flags. Access marks the objects it owns (the system tables, MSysDb, the containers)
