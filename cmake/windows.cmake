@@ -18,3 +18,5 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${OVS_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 # It defines GTest::gtest, GTest::gmock and GTest::gtest_main itself.
+# Resources (manifests, type libraries) are compiled by the toolchain's windres.
+enable_language(RC)

@@ -2,10 +2,11 @@
 // it may name, PROJECT [0x1E FSTART.frm [0x1E Module1.bas [0x1E UserControl1.ctl [0x1E Form1.frm]]]],
 // laid out in a fresh tree on drive C: (C:\Src, with FSTART.frm also as C:\Outside\Shared.frm, so
 // that entries may climb out of the project folder). SaveDesignerFile copies C:\Src\Proj.vbp to
-// C:\Tgt\Sub\New Name.vbp. Whatever the input, nothing outside C:\Tgt\Sub may be written, nothing
-// inside it may be a folder, and every copied source file keeps its lines from its first
-// `Attribute VB_Name = "` line on, as they stand in the file it was copied from. Errors go to the
-// common box and are fine; a crash, a hang or a sanitizer report is a fault.
+// C:\Tgt\Sub\New Name.vbp (for one input length in five as a kind 3 project, Proj.ebp). Whatever
+// the input, nothing outside C:\Tgt\Sub may be written, nothing inside it may be a folder, every
+// copied source file keeps its lines from its first `Attribute VB_Name = "` line on, as they stand
+// in the file it was copied from, and the project file keeps every line it does not rewrite, in its
+// order. Errors go to the common box and are fine; a crash, a hang or a sanitizer report is a fault.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -45,6 +46,25 @@ std::vector<std::string> CodePart(const std::string& bytes) {
     return std::vector<std::string>(first, lines.end());
 }
 
+// The project file copy has a line for every line of the source, in its order, and the two lines
+// of the stand-alone section at the end; lines whose key the copy does not rewrite stay as they are.
+void RequireProjectLinesKept(const std::vector<std::string>& source, const std::vector<std::string>& copy,
+                             bool stand_alone) {
+    Require(copy.size() == source.size() + (stand_alone ? 2 : 0));
+    const std::set<std::string> rewritten = {"form", "module", "class", "usercontrol", "propertypage",
+                                             "userdocument", "designer", "relateddoc", "resfile32", "name",
+                                             "title", "projectname", "exename32", "remotepath", "project",
+                                             "parentproject"};
+    for (size_t i = 0; i < source.size(); ++i) {
+        const size_t equals = source[i].find('=');
+        if (equals == std::string::npos) {
+            Require(copy[i] == (Folded(source[i]) == "[orvella]" ? "[Orvella4]" : source[i]));
+        } else if (rewritten.count(Folded(source[i].substr(0, equals))) == 0) {
+            Require(copy[i] == source[i]);
+        }
+    }
+}
+
 struct Tree {
     fs::path root;   // drive C:
     fs::path target;  // C:\Tgt\Sub
@@ -81,14 +101,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(tree.root / "Outside");
     fs::remove_all(tree.root / "Tgt");
     const std::vector<std::string> parts = fuzz::SplitParts(data, size);
-    const char* names[] = {"Src/Proj.vbp", "Src/FSTART.frm", "Src/Module1.bas", "Src/UserControl1.ctl",
+    // Kind 3 projects are .ebp files with .ebf forms; the other kinds .vbp with .frm.
+    const int32_t kind = size % 5 == 4 ? 3 : 1;
+    const std::string project = kind == 3 ? "Proj.ebp" : "Proj.vbp";
+    const std::string copy = kind == 3 ? "New Name.ebp" : "New Name.vbp";
+    const std::string names[] = {"Src/" + project, "Src/FSTART.frm", "Src/Module1.bas", "Src/UserControl1.ctl",
                            "Src/Form1.frm"};
     for (size_t i = 0; i < parts.size() && i < std::size(names); ++i) fuzz::WriteBytes(tree.root / names[i], parts[i]);
     if (parts.size() > 1) fuzz::WriteBytes(tree.root / "Outside" / "Shared.frm", parts[1]);
     const std::map<std::string, std::string> before = tree.Outside();
 
-    MCopyDesignerFiles::SaveDesignerFile("C:\\Src", "Proj", "C:\\Tgt\\Sub", "New Name", 1, "C:\\Remote",
-                                         size % 2 == 1 ? "1" : "", size % 3 == 0 ? "Parent" : "");
+    const bool stand_alone = size % 2 == 1;
+    const bool copied = MCopyDesignerFiles::SaveDesignerFile("C:\\Src", "Proj", "C:\\Tgt\\Sub", "New Name", kind,
+                                                             "C:\\Remote", stand_alone ? "1" : "",
+                                                             size % 3 == 0 ? "Parent" : "");
 
     // Nothing outside the target changed; only the target's parent folder was added.
     std::map<std::string, std::string> after = tree.Outside();
@@ -96,11 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(after == before);
     if (!fs::exists(tree.target)) return 0;
 
+    if (copied) RequireProjectLinesKept(platform::text::SplitLines(parts[0]),
+                                        platform::text::SplitLines(fuzz::ReadBytes(tree.target / copy)),
+                                        stand_alone);
+
     std::map<std::string, std::vector<const std::string*>> sources;  // folded file name -> contents
     for (const auto& [path, bytes] : before) sources[Folded(fs::path(path).filename())].push_back(&bytes);
     for (const auto& entry : fs::directory_iterator(tree.target)) {
         Require(entry.is_regular_file());
-        if (entry.path().filename() == "New Name.vbp") continue;  // the project file, rewritten
+        if (entry.path().filename() == copy) continue;  // the project file, rewritten
         const std::string copied = fuzz::ReadBytes(entry.path());
         const std::vector<std::string> code = CodePart(copied);
         if (code.empty()) continue;

@@ -4,7 +4,8 @@
 // in a folder of the process's own under /dev/shm (or TMPDIR). A text the parser refuses must name
 // a byte offset inside it; a failed command must leave no file behind (create) or the database byte
 // for byte as it was (import), and nothing else in the folder; a command that succeeds must leave a
-// database that opens and passes the consistency check. A crash or a sanitizer report is a fault.
+// database that opens, passes the consistency check and holds the rows given (those of the dump's
+// first table; the base row and those imported). A crash or a sanitizer report is a fault.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -66,10 +67,29 @@ int Run(const char* command, const std::vector<std::string>& args) {
     return ovs_jet::FindCommand(command)->run(args, out, err);
 }
 
-void RequireSound(const std::string& path) {
+// The database opens, passes the check and holds `rows` rows in `table` (when one is named).
+void RequireSound(const std::string& path, const std::string& table = {}, size_t rows = 0) {
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
     Require(db.ok());
     Require((*db)->Check().empty());
+    if (table.empty()) return;
+    auto def = (*db)->Table(table);
+    Require(def.ok());
+    auto count = (*db)->CountRows(**def);
+    Require(count.ok() && *count == rows);
+}
+
+// The row count of a dump's first table that a new database makes (not a system table), or none.
+std::pair<std::string, size_t> FirstTable(const ovs_jet::JsonNode& dump) {
+    const ovs_jet::JsonNode* tables = dump.Find("tables");
+    if (tables == nullptr || tables->items.empty()) return {};
+    const ovs_jet::JsonNode& t = tables->items.front();
+    const ovs_jet::JsonNode* name = t.Find("name");
+    const ovs_jet::JsonNode* system = t.Find("system");
+    const ovs_jet::JsonNode* rows = t.Find("rows");
+    if (name == nullptr || name->kind != ovs_jet::JsonNode::Kind::kString) return {};
+    if (system != nullptr && system->kind == ovs_jet::JsonNode::Kind::kBool && system->boolean) return {};
+    return {name->text, rows == nullptr ? 0 : rows->items.size()};
 }
 
 struct Sandbox {
@@ -97,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ovs_jet::JsonNode node;
     std::string error;
-    if (!ovs_jet::ParseJson(text, &node, &error)) {
+    const bool parsed = ovs_jet::ParseJson(text, &node, &error);
+    if (!parsed) {
         const size_t at = error.rfind(" at byte ");
         Require(at != std::string::npos);
         Require(std::strtoull(error.c_str() + at + 9, nullptr, 10) <= size);
@@ -105,14 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::WriteBytes(box.json, text);
     if (Run("create", {box.created, box.json}) == 0) {
-        RequireSound(box.created);
+        Require(parsed);
+        const auto [table, rows] = FirstTable(node);
+        RequireSound(box.created, table, rows);
         std::filesystem::remove(box.created);
     }
     Require(FolderNames(box.folder) == (std::vector<std::string>{"base.ovs", "input.json"}));
 
     fuzz::WriteBytes(box.work, box.base_bytes);
     if (Run("import", {box.work, "TidxAll", box.json}) == 0)
-        RequireSound(box.work);
+        RequireSound(box.work, "TidxAll", 1 + node.items.size());
     else
         Require(fuzz::ReadBytes(box.work) == box.base_bytes);
     std::filesystem::remove(box.work);

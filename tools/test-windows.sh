@@ -10,14 +10,31 @@ jobs="$(nproc)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 "$top/tools/wine-prefix.sh" "$prefix"
-# Built and run so far: the engine, its tests and the inspection tool.
-targets=(jet_tests ovs-jet)
+# The GUI tests draw on a virtual X display of their own, inside a Wine desktop window (no window
+# manager runs there, so Wine draws the window frames itself, as Windows does).
+if ! grep -q '"Default"="1024x768"' "$prefix/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    wineserver -w
+fi
+displayfile="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$displayfile")"
+# Built and run so far: the engine, its tests, the inspection tool and the Win32 GUI.
+targets=(jet_tests ovs-jet win32_gui_tests)
 for arch in i686 x86_64; do
     build="$win/$arch"
     cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVS_WINEPREFIX="$prefix" "$@" >/dev/null
     cmake --build "$build" -j"$jobs" --target "${targets[@]}"
     echo "Windows ($arch) tests under Wine:"
-    (cd "$build" && ctest --output-on-failure -j"$jobs" -R '^(jet_tests)$')
+    (cd "$build" && ctest --output-on-failure -j"$jobs" -R '^(jet_tests|win32_gui_tests)$')
+    # Screenshots are kept as the bitmaps the tests wrote, and as PNG where ImageMagick is installed.
+    for bmp in "$build"/test-artifacts/*.bmp; do
+        [ -f "$bmp" ] && command -v convert >/dev/null && convert "$bmp" "${bmp%.bmp}.png"
+    done
 done
 wineserver -k 2>/dev/null || true

@@ -35,8 +35,10 @@ Error Error::FromErrno(int err, const std::string& what) {
         case EPERM:
         case EROFS: return PermissionDenied(what);
         case EEXIST: return FileExists(what);
-        case ENOSPC:
-        case EDQUOT: return DiskFull();
+#ifdef EDQUOT  // no disk quotas in the Windows C library
+        case EDQUOT:
+#endif
+        case ENOSPC: return DiskFull();
         case ENOTEMPTY: return PathFileAccess(what);
         default: return PathFileAccess(what);
     }

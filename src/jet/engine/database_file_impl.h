@@ -78,6 +78,11 @@ struct DatabaseFile::Impl {
 // usage bitmap page. When any table cannot be read, none (the file then only grows).
 Result<std::set<uint32_t>> FindReusablePages(DatabaseFile::Impl& impl);
 
+// After a committed write operation (or transaction): the pages it gave back become reusable and
+// are marked free in the global map, in an operation of their own, so the free bits never reach the
+// file before the change that stopped naming the pages. A failure leaves them unused, not free.
+Status MarkGivenBackFree(DatabaseFile::Impl& impl);
+
 // The index checks of Check() for one table: one line per problem, given every live row.
 std::vector<std::string> CheckIndexes(DatabaseFile::Impl& impl, const schema::TableDefinition& table,
                                       const std::vector<std::pair<RowId, Row>>& rows);

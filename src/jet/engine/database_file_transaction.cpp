@@ -29,7 +29,7 @@ Status DatabaseFile::CommitTransaction() {
     }
     Status written = impl_->file->WriteHeld();
     if (written.ok()) {
-        if (impl_->writer) impl_->writer->free_pages.Committed();  // pages the transaction gave back
+        (void)MarkGivenBackFree(*impl_);  // pages the transaction gave back
         return Status::OK();
     }
     // Part of the transaction is in the file; what this object keeps must follow the file again.

@@ -66,7 +66,7 @@ class CounterGuard {
         kept_ = true;
         // Inside a transaction the pages given back are reused only once the transaction is in the
         // file: until then the file still names them.
-        if (!impl_.file->holding()) state_.free_pages.Committed();
+        if (!impl_.file->holding()) (void)MarkGivenBackFree(impl_);
     }
     ~CounterGuard() {
         for (auto& [t, c] : saved_) c.Restore(*t);

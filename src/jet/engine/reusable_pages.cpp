@@ -4,11 +4,13 @@
 #include <set>
 
 #include "jet/engine/database_file_impl.h"
+#include "jet/engine/writer_state.h"
 #include "jet/schema/catalog_format.h"
 #include "jet/storage/data_page.h"
 #include "jet/storage/page_allocator.h"
 #include "jet/storage/page_format.h"
 #include "jet/storage/usage_map.h"
+#include "jet/storage/write_batch.h"
 
 namespace jet {
 
@@ -65,6 +67,16 @@ Result<std::set<uint32_t>> FindReusablePages(DatabaseFile::Impl& impl) {
         reusable.insert(p);
     }
     return reusable;
+}
+
+Status MarkGivenBackFree(DatabaseFile::Impl& impl) {
+    if (!impl.writer) return Status::OK();
+    const std::vector<uint32_t> pages = impl.writer->free_pages.Committed();
+    if (pages.empty()) return Status::OK();
+    storage::WriteBatch batch(*impl.file);
+    storage::PageAllocator allocator(batch);
+    for (uint32_t p : pages) JET_RETURN_IF_ERROR(allocator.MarkFree(p));
+    return batch.Commit();
 }
 
 }  // namespace jet

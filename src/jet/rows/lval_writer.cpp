@@ -163,7 +163,7 @@ Status LongValueWriter::Release(const schema::ColumnDef& column, std::span<const
         if (storage::HasLiveRows(*page)) continue;
         JET_RETURN_IF_ERROR(maps_.Remove(column.lval_owned_map, page_number));
         JET_RETURN_IF_ERROR(maps_.Remove(column.lval_free_map, page_number));
-        JET_RETURN_IF_ERROR(allocator_.Release(page_number));
+        allocator_.Release(page_number);
     }
     return Status::OK();
 }

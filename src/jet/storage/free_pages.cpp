@@ -19,9 +19,11 @@ std::optional<uint32_t> FreePages::Take(uint32_t page_count) {
     return std::nullopt;
 }
 
-void FreePages::Committed() {
+std::vector<uint32_t> FreePages::Committed() {
     if (known_) available_.insert(given_back_.begin(), given_back_.end());
-    given_back_.clear();
+    std::vector<uint32_t> committed;
+    committed.swap(given_back_);
+    return committed;
 }
 
 void FreePages::Forget() {

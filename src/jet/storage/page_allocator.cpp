@@ -22,10 +22,8 @@ Result<uint32_t> PageAllocator::Allocate(PageBytes** bytes) {
     return number;
 }
 
-Status PageAllocator::Release(uint32_t page_number) {
-    JET_RETURN_IF_ERROR(SetFree(page_number, true));
+void PageAllocator::Release(uint32_t page_number) {
     if (free_pages_ != nullptr) free_pages_->GiveBack(page_number);
-    return Status::OK();
 }
 
 Status PageAllocator::MarkUsed(uint32_t page_number) { return SetFree(page_number, false); }

@@ -3,7 +3,8 @@
 // one (free_pages.h: pages the global map marks free that nothing names, pages the engine gave back)
 // and is appended at the end of the file otherwise; either way its bit in the global free-pages map
 // on page 1 is cleared, so that no Jet engine hands the same page out again. Pages past the map's
-// window are not in it and need no change. A page given back gets its bit set again.
+// window are not in it and need no change. A page given back is marked free only after the operation
+// that stopped naming it was committed (by the engine, with MarkFree in an operation of its own).
 #pragma once
 
 #include <cstdint>
@@ -30,9 +31,11 @@ class PageAllocator {
     void UseFreePages(FreePages* free_pages) { free_pages_ = free_pages; }
     // A new zero-filled page; *bytes points at its contents in the batch.
     Result<uint32_t> Allocate(PageBytes** bytes);
-    // Gives a page nothing names any more back to the file: marked free in the global map, and
-    // reusable (with UseFreePages) once this operation is committed.
-    Status Release(uint32_t page_number);
+    // Gives a page this operation stops naming back to the file: reusable (with UseFreePages) once
+    // the operation is committed. Without UseFreePages the page is simply left unused.
+    void Release(uint32_t page_number);
+    // Marks pages free in the global map (pages outside its window: no change).
+    Status MarkFree(uint32_t page_number) { return SetFree(page_number, true); }
     // Marks `page_number` used in the global free map (for pages made without Allocate, e.g. by the
     // creator of a new file). A page outside the map's window is left alone.
     Status MarkUsed(uint32_t page_number);

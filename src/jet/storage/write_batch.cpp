@@ -55,6 +55,9 @@ Status WriteBatch::Commit() {
         order.emplace_back(key, number);
     }
     std::sort(order.begin(), order.end());
+    // The pages read are no longer needed; while the page file holds writes, a page nobody else
+    // reads any more is then overwritten in place instead of copied anew.
+    held_.clear();
     Status status;
     for (const auto& [cls, number] : order) {
         status = file_.WritePage(number, *dirty_[number]);

@@ -83,4 +83,51 @@ TEST(CrashWrite, EveryCutPointOfAnInsertLeavesTheSavedRowsReadable) {
     }
 }
 
+// A memo replaced by another gives its chain pages back to the file. Wherever the update is cut off,
+// no page the file still names is marked free (another engine would hand it out and overwrite it).
+TEST(CrashWrite, PagesGivenBackAreMarkedFreeOnlyOnceNothingNamesThem) {
+    testlib::TempDir dir;
+    const std::string base = dir.File("base.ovs");
+    {
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), base).value();
+        ASSERT_TRUE(db->CreateTable(Texts()).ok());
+        const jet::schema::TableDefinition& t = *db->Table("Texts").value();
+        ASSERT_TRUE(db->InsertRow(t, {Value(), Value::Text("a"), Value::Text(std::string(12000, 'c'))}).ok());
+    }
+    const jet::Row replaced = {Value::Long(1), Value::Text("a"), Value::Text("short")};
+    int writes = 0;
+    {
+        std::filesystem::copy_file(base, dir.File("count.ovs"));
+        CutOffFileSystem unlimited(1 << 30);
+        auto db = jet::DatabaseFile::Open(unlimited, dir.File("count.ovs"), true).value();
+        const jet::schema::TableDefinition& t = *db->Table("Texts").value();
+        jet::RowId id{};
+        ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId r, const jet::Row&) {
+                          id = r;
+                          return false;
+                      }).ok());
+        ASSERT_TRUE(db->UpdateRow(t, id, replaced).ok());
+        writes = unlimited.writes_done();
+    }
+    for (int cut = 0; cut <= writes; ++cut) {
+        SCOPED_TRACE("page writes before the cut: " + std::to_string(cut));
+        const std::string path = dir.File("cut" + std::to_string(cut) + ".ovs");
+        std::filesystem::copy_file(base, path);
+        {
+            CutOffFileSystem fs(cut);
+            auto db = jet::DatabaseFile::Open(fs, path, true).value();
+            const jet::schema::TableDefinition& t = *db->Table("Texts").value();
+            jet::RowId id{};
+            ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId r, const jet::Row&) {
+                              id = r;
+                              return false;
+                          }).ok());
+            (void)db->UpdateRow(t, id, replaced);
+        }
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false).value();
+        for (const std::string& line : db->Check()) ADD_FAILURE() << line;
+        std::filesystem::remove(path);
+    }
+}
+
 }  // namespace
