@@ -129,6 +129,8 @@ TEST(OvsJetTest, CheckTellsDamageFromNotesAndSaysWhatItCouldNotCheck) {
          0, ""},  // the check reads no free-space maps: nothing to say
         {"a sort order the engine has no keys for", [&](std::vector<uint8_t>& b) { b[sort_order] = 0x77; }, 0,
          "not checked: table 'TidxFonts' index 'Name': the keys of 2 row(s) could not be computed"},
+        {"an AutoNumber counter (TDEF 0x14) behind the highest ID", [&](std::vector<uint8_t>& b) { b[tdef * 4096 + 0x14] = 1; },
+         0, "note: table 'TidxFonts': its AutoNumber counter 1 is behind its highest number 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

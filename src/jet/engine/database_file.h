@@ -120,7 +120,7 @@ class DatabaseFile {
         // disagree. A cut-off file or an unreadable catalog is the one line (the rest follows from it).
         std::vector<std::string> problems;
         // Harmless findings every reader passes over: pages Access leaked (rows no map lists), map
-        // pointers that name no page (0xFFFFFF).
+        // pointers that name no page (0xFFFFFF), AutoNumber counters behind the highest number.
         std::vector<std::string> notes;
         // Checks that could not be made (index keys the engine cannot compute, ...).
         std::vector<std::string> not_checked;

@@ -8,8 +8,10 @@
 //   - no page in use is marked free in the global free map (the allocator would hand it out again);
 //   - each table's indexes agree with its rows (jet/index, through CheckIndexes).
 // Notes, not problems: data pages with rows of a table that no map lists (Access leaks such pages;
-// every reader passes over them) and map pointers to page 0xFFFFFF (every reader ignores them).
+// every reader passes over them), map pointers to page 0xFFFFFF (every reader ignores them), and
+// AutoNumber counters behind their table's highest number (writes continue after the highest).
 // Not checked, and said so: index entries of rows whose keys the engine cannot compute.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -209,8 +211,28 @@ class Checker {
                 rows.emplace_back(id, row);
             }
         }
+        StaleCounter(t, rows);
         for (std::string& line : CheckIndexes(impl_, t, rows)) Problem(std::move(line));
         for (std::string& line : UncheckedKeys(t, rows)) report_->not_checked.push_back(std::move(line));
+    }
+
+    // An AutoNumber counter behind the table's highest number: writers that trust it hand out numbers
+    // the table holds (this engine and Access continue after the highest).
+    void StaleCounter(const schema::TableDefinition& t, const std::vector<std::pair<RowId, Row>>& rows) {
+        for (size_t k = 0; k < t.columns.size(); ++k) {
+            if (!t.columns[k].is_auto_number() || t.columns[k].type != ColumnType::kLong) continue;
+            int64_t highest = t.last_auto_number;
+            for (const auto& [id, values] : rows) {
+                if (k < values.size() && values[k].kind() == Value::Kind::kLong)
+                    highest = std::max<int64_t>(highest, values[k].integer());
+            }
+            if (highest > t.last_auto_number && t.auto_number_increment > 0) {
+                Note("table " + Quoted(t.name) + ": its AutoNumber counter " + std::to_string(t.last_auto_number) +
+                     " is behind its highest number " + std::to_string(highest) +
+                     "; new rows continue after the highest");
+            }
+            return;
+        }
     }
 
     // Indexes with rows whose key the engine cannot compute: their entries are matched by row only.
