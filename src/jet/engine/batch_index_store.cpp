@@ -21,4 +21,10 @@ Result<uint32_t> BatchIndexStore::AllocateIndexPage(const schema::RealIndexDef& 
     return number;
 }
 
+Status BatchIndexStore::ReleaseIndexPage(const schema::RealIndexDef& index, uint32_t page_number) {
+    JET_RETURN_IF_ERROR(maps_.Remove(index.usage_map, page_number));
+    allocator_.Release(page_number);
+    return Status::OK();
+}
+
 }  // namespace jet::engine

@@ -18,6 +18,8 @@ class BatchIndexStore : public index::IndexPageStore {
     Status ReadPage(uint32_t page_number, index::PageBytes& out) override;
     Status WritePage(uint32_t page_number, const index::PageBytes& bytes) override;
     Result<uint32_t> AllocateIndexPage(const schema::RealIndexDef& index) override;
+    // Out of the index's usage map, and given back to the file once the operation is committed.
+    Status ReleaseIndexPage(const schema::RealIndexDef& index, uint32_t page_number) override;
     bool HoldsWrites() const override { return allocator_.batch().holding(); }
 
  private:

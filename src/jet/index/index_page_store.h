@@ -29,6 +29,11 @@ class IndexPageStore {
     // A page that no one uses, now owned by `index` (listed in its usage map). Its contents are
     // undefined until the tree writes it.
     virtual Result<uint32_t> AllocateIndexPage(const schema::RealIndexDef& index) = 0;
+    // A page the index's tree no longer uses (taken out of it after its last entry went). The store
+    // may give it back to the file; by default it stays the index's, unreferenced.
+    virtual Status ReleaseIndexPage(const schema::RealIndexDef& /*index*/, uint32_t /*page_number*/) {
+        return Status::OK();
+    }
     // True while the pages written are held for a transaction: a tree may then keep the pages it
     // changed decoded and write each once, at IndexTree::WriteDeferred.
     virtual bool HoldsWrites() const { return false; }

@@ -276,8 +276,18 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
     leaf->entries.erase(position);
     if (leaf->entries.empty() && leaf_number != index_.root_page) {
         // An empty page has no greatest entry to stand in its parent: it leaves the tree.
+        detached_.clear();
         JET_RETURN_IF_ERROR(Detach(pending, path));
-        return WritePending(pending);
+        JET_RETURN_IF_ERROR(WritePending(pending));
+        // Once written, the pages that left the tree go back to the store (not while a transaction
+        // holds the writes: its pages are written together later).
+        if (!store_->HoldsWrites()) {
+            for (uint32_t gone : detached_) {
+                pages_.erase(gone);
+                JET_RETURN_IF_ERROR(store_->ReleaseIndexPage(index_, gone));
+            }
+        }
+        return Status::OK();
     }
     if (was_last && !leaf->entries.empty()) {
         Bytes bound(leaf->entries.back().begin(), leaf->entries.back().end());
@@ -289,8 +299,8 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
 
 // Takes the empty page that `path` leads to out of the tree: out of its level's prev/next chain and
 // out of its parent, whose greatest entry may change with it; a parent left without children goes the
-// same way, up to the root, which stays and becomes an empty leaf. The page itself stays owned by the
-// index and unreferenced (pages are not given back to the file).
+// same way, up to the root, which stays and becomes an empty leaf. Each page taken out is listed in
+// detached_ for Remove to give back to the store.
 Status IndexTree::Detach(std::map<uint32_t, IndexPage>& pending, std::vector<PathStep> path) {
     for (;;) {
         if (path.empty()) return Status::Corrupt(index_.root_page, "index page without a parent");
@@ -299,6 +309,7 @@ Status IndexTree::Detach(std::map<uint32_t, IndexPage>& pending, std::vector<Pat
         JET_ASSIGN_OR_RETURN(IndexPage* parent, Edit(pending, step.page));
         const size_t count = parent->entries.size();
         const uint32_t gone = step.child_slot < count ? NodeEntryChild(parent->entries[step.child_slot]) : parent->tail;
+        detached_.push_back(gone);
         {
             JET_ASSIGN_OR_RETURN(IndexPage* page, Edit(pending, gone));
             const uint32_t prev = page->prev, next = page->next;

@@ -55,8 +55,8 @@ class IndexTree {
     // Removes the entry; kItemNotFound when it is not there. A page that becomes empty leaves the
     // tree: it is taken out of its level's prev/next chain and out of its parent (a parent emptied
     // that way follows, up to the root, which stays and becomes an empty leaf). Every node entry
-    // keeps naming its child's greatest entry. The emptied page stays owned by the index (it is not
-    // handed back to the file's free pages).
+    // keeps naming its child's greatest entry. The pages taken out go back to the store
+    // (IndexPageStore::ReleaseIndexPage), except while it holds the writes of a transaction.
     Status Remove(const Key& key, schema::RowPointer row);
 
     // Structural problems found by walking the whole tree (page types, owners, levels, order inside
@@ -103,6 +103,7 @@ class IndexTree {
     schema::RealIndexDef index_;
     uint32_t owner_;
     std::map<uint32_t, IndexPage> pages_;
+    std::vector<uint32_t> detached_;  // pages the current removal took out of the tree
     std::set<uint32_t> deferred_;  // pages in pages_ changed and not written yet
 };
 

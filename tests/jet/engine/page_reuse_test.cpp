@@ -146,4 +146,33 @@ TEST(PageReuse, AFreeBitOnAPageInUseIsNotTrusted) {
     }
 }
 
+// Index pages emptied when keys move elsewhere leave the tree and go back to the file: renaming every
+// row again and again keeps the file at its size.
+TEST(PageReuse, IndexPagesLeftEmptyAreUsedAgain) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("index.ovs");
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
+    ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("Name", ColumnType::kText, 200).Index("Name", {1}).def())
+                    .ok());
+    const auto& t = *db->Table("T").value();
+    std::vector<jet::RowId> ids;
+    for (int i = 0; i < 300; ++i) {
+        ids.push_back(db->InsertRow(t, {Value(), Value::Text("a" + std::to_string(1000 + i) + std::string(80, 'x'))})
+                          .value());
+    }
+    uintmax_t after_two_rounds = 0;
+    for (int round = 0; round < 8; ++round) {
+        // Each round's names sort after the last round's: their old leaves empty completely.
+        const std::string prefix(1, static_cast<char>('b' + round));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            ASSERT_TRUE(db->UpdateRow(t, ids[i], {Value::Long(static_cast<int32_t>(i + 1)),
+                                                  Value::Text(prefix + std::to_string(1000 + i) + std::string(80, 'x'))})
+                            .ok());
+        }
+        if (round == 1) after_two_rounds = std::filesystem::file_size(path);
+    }
+    EXPECT_LE(std::filesystem::file_size(path), after_two_rounds + 2 * kPage);
+    ExpectSound(*db);
+}
+
 }  // namespace
