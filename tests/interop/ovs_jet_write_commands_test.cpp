@@ -116,6 +116,11 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
         {R"([{"Name": "x", "Changed": "2023-02-29T00:00:00"}])", "2023 is no leap year"},
         {R"([{"Name": "x", "Changed": "0000-01-01T00:00:00"}])", "year 0, before Jet's calendar"},
         {R"([{"Name": "x", "Changed": "0099-12-31T00:00:00"}])", "year 99, before Jet's calendar"},
+        // JSON is UTF-8; other bytes were stored as U+FFFD, or keyed as what they spelled.
+        {"[{\"Name\": \"x\xC0\xA2y\"}]", "an overlong quote in an indexed column (its entry missed its row)"},
+        {"[{\"Name\": \"x\", \"Note\": \"a\xC0\xC0" "b\"}]", "bytes that are not UTF-8"},
+        {"[{\"Name\": \"x\", \"Note\": \"a\xE2\x82\"}]", "a UTF-8 sequence cut short"},
+        {"[{\"Name\": \"x\", \"Note\": \"\xED\xA0\x80\"}]", "a surrogate written as UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -61,6 +61,20 @@ class Parser {
             char c = s_[pos_++];
             if (c == '"') return true;
             if (static_cast<unsigned char>(c) < 0x20) return Fail("control character in a string");
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                // JSON text is UTF-8; a byte that starts no valid sequence would reach the database
+                // as text the engine cannot store as it was given.
+                const size_t start = pos_ - 1;
+                size_t end = start;
+                jet::storage::NextCodePoint(s_, &end);
+                if (end - start == 1) {
+                    pos_ = start;
+                    return Fail("invalid UTF-8 in a string");
+                }
+                out->append(s_, start, end - start);
+                pos_ = end;
+                continue;
+            }
             if (c != '\\') {
                 out->push_back(c);
                 continue;

@@ -99,6 +99,10 @@ bool ToUtf16(const std::string& s, std::u16string& out) {
             if ((c & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (c & 0x3F);
         }
+        // Overlong forms, surrogates and code points past U+10FFFF are stored as U+FFFD (storage's
+        // UTF-16 conversion): keyed as the character they spell, the entry would not match its row.
+        static constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kShortest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         i += n;
         if (cp >= 0x10000) {
             cp -= 0x10000;

@@ -178,6 +178,8 @@ TEST(KeyEncoderTest, UnmappableTextIsAnErrorNotAKey) {
         "\xEF\xAC\x81" "\xC3\xA9",  // the ligature fi before an accent, likewise
         "a\xF0\x9F\x98\x80",  // outside the BMP
         "\xC3",              // broken UTF-8
+        "\xC0\xA2",          // an overlong quote, stored as two U+FFFD: keyed as '"' it missed its row
+        "\xED\xA0\x80",      // a surrogate, likewise stored as U+FFFD
     };
     for (const char* t : texts) {
         SCOPED_TRACE(t);
