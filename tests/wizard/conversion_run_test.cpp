@@ -277,7 +277,7 @@ std::map<std::string, std::string> Snapshot(const std::string& host_dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(host_dir)) {
         if (e.is_regular_file())
-            files[std::filesystem::relative(e.path(), host_dir).string()] = testlib::ReadText(e.path().string());
+            files[std::filesystem::relative(e.path(), host_dir).generic_string()] = testlib::ReadText(e.path().string());
     }
     return files;
 }
