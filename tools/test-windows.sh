@@ -23,15 +23,13 @@ xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$displayfile"' EXIT
 for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$displayfile")"
-# Built and run so far: the engine, its tests, the inspection tool and the Win32 GUI.
-targets=(jet_tests ovs-jet win32_gui_tests)
 for arch in i686 x86_64; do
     build="$win/$arch"
     cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVS_WINEPREFIX="$prefix" "$@" >/dev/null
-    cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+    cmake --build "$build" -j"$jobs"
     echo "Windows ($arch) tests under Wine:"
-    (cd "$build" && ctest --output-on-failure -j"$jobs" -R '^(jet_tests|win32_gui_tests)$')
+    (cd "$build" && ctest --output-on-failure -j"$jobs")
     # Screenshots are kept as the bitmaps the tests wrote, and as PNG where ImageMagick is installed.
     for bmp in "$build"/test-artifacts/*.bmp; do
         [ -f "$bmp" ] && command -v convert >/dev/null && convert "$bmp" "${bmp%.bmp}.png"

@@ -28,6 +28,8 @@ class Error : public std::runtime_error {
     static Error DeviceUnavailable(const std::string& what = {});// 68
     // Maps a POSIX errno from a failed host call to the platform's error.
     static Error FromErrno(int err, const std::string& what = {});
+    // Maps a Win32 error code (GetLastError) the same way. Windows builds only (error_win32.cpp).
+    static Error FromWindowsError(uint32_t code, const std::string& what = {});
 
  private:
     int32_t number_;

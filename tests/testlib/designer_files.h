@@ -4,11 +4,6 @@
 // root (the immutable flag), for the permission-denied paths.
 #pragma once
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +16,13 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "testlib/immutable_path.h"
 #include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 
 namespace designer_test {
+
+using testlib::ImmutablePath;
 
 // Lines joined with CR LF after each, as the designer writes them.
 inline std::string CrLf(std::initializer_list<std::string> lines) {
@@ -34,18 +32,20 @@ inline std::string CrLf(std::initializer_list<std::string> lines) {
 }
 
 inline void WriteBytes(const std::string& host_path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(host_path).parent_path());
-    std::ofstream out(host_path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    std::filesystem::create_directories(testlib::Utf8Path(host_path).parent_path());
+    testlib::WriteText(host_path, bytes);
 }
 
 inline std::string ReadBytes(const std::string& host_path) { return testlib::ReadText(host_path); }
 
-// Every regular file below `root`, as paths relative to it, sorted.
+// Every regular file below `root`, as paths relative to it with "/" between names, sorted.
 inline std::vector<std::string> FilesBelow(const std::string& root) {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), root).string());
+    const std::filesystem::path base = testlib::Utf8Path(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
+        if (!entry.is_regular_file()) continue;
+        std::u8string name = std::filesystem::relative(entry.path(), base).generic_u8string();
+        files.emplace_back(name.begin(), name.end());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -69,38 +69,6 @@ class DriveC {
 
  private:
     testlib::TempDir dir_;
-};
-
-// Sets or clears the immutable flag of a host file or folder: nothing can be created in, removed from
-// or written to it, not even by root. False when the host does not allow it (no privilege, a file
-// system without the flag); the caller then skips.
-inline bool SetImmutable(const std::string& host_path, bool on) {
-    int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return ok;
-}
-
-// Holds a host file or folder immutable for its lifetime.
-class ImmutablePath {
- public:
-    explicit ImmutablePath(std::string host_path) : path_(std::move(host_path)), on_(SetImmutable(path_, true)) {}
-    ~ImmutablePath() {
-        if (on_) SetImmutable(path_, false);
-    }
-    ImmutablePath(const ImmutablePath&) = delete;
-    ImmutablePath& operator=(const ImmutablePath&) = delete;
-    bool on() const { return on_; }
-
- private:
-    std::string path_;
-    bool on_;
 };
 
 // The one box of a trapped error: the number (any when `number` is 0), three blanks (or `blanks`), the

@@ -7,6 +7,23 @@
 
 namespace jet::storage {
 
+namespace {
+
+// Page buffers of finished batches, for the next ones: a batch per saved row would otherwise
+// allocate and free several 4 KiB buffers per row, and every such allocation makes the allocator
+// tidy its small free lists first.
+constexpr size_t kSparePages = 64;
+thread_local std::vector<std::unique_ptr<PageBytes>> spare_pages;
+
+std::unique_ptr<PageBytes> NewPage() {
+    if (spare_pages.empty()) return std::make_unique<PageBytes>();
+    std::unique_ptr<PageBytes> page = std::move(spare_pages.back());
+    spare_pages.pop_back();
+    return page;
+}
+
+}  // namespace
+
 WriteBatch::WriteBatch(PageFile& file) : file_(file), file_page_count_(file.page_count()) {}
 
 Result<const PageBytes*> WriteBatch::Read(uint32_t page_number) {
@@ -23,7 +40,8 @@ Result<const PageBytes*> WriteBatch::Read(uint32_t page_number) {
 Result<PageBytes*> WriteBatch::Modify(uint32_t page_number) {
     if (auto it = dirty_.find(page_number); it != dirty_.end()) return it->second.get();
     JET_ASSIGN_OR_RETURN(const PageBytes* current, Read(page_number));
-    auto copy = std::make_unique<PageBytes>(*current);
+    std::unique_ptr<PageBytes> copy = NewPage();
+    *copy = *current;
     PageBytes* raw = copy.get();
     dirty_.emplace(page_number, std::move(copy));
     return raw;
@@ -31,7 +49,7 @@ Result<PageBytes*> WriteBatch::Modify(uint32_t page_number) {
 
 uint32_t WriteBatch::Append(PageBytes** bytes) {
     uint32_t number = page_count();
-    auto page = std::make_unique<PageBytes>();
+    std::unique_ptr<PageBytes> page = NewPage();
     page->fill(0);
     *bytes = page.get();
     dirty_.emplace(number, std::move(page));
@@ -48,7 +66,8 @@ Status WriteBatch::Commit() {
     order.reserve(dirty_.size());
     for (const auto& [number, bytes] : dirty_) {
         int64_t key = CommitOrder(number, *bytes, file_page_count_);
-        if (auto e = early_.find(number); e != early_.end() && number < file_page_count_) {
+        // Held pages reach the file in the transaction's own order: nothing to decide here.
+        if (auto e = early_.find(number); e != early_.end() && number < file_page_count_ && !file_.holding()) {
             auto stored = file_.ReadPage(number);
             if (stored.ok() && e->second((*stored)->bytes, *bytes)) key = EarlyCommitOrder(number);
         }
@@ -69,6 +88,8 @@ Status WriteBatch::Commit() {
 }
 
 void WriteBatch::Discard() {
+    for (auto& [number, page] : dirty_)
+        if (spare_pages.size() < kSparePages) spare_pages.push_back(std::move(page));
     dirty_.clear();
     early_.clear();
     held_.clear();

@@ -1,14 +1,13 @@
 #include "platform/clock/clock.h"
 
-#include <unicode/dcfmtsym.h>
-#include <unicode/locid.h>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#include "platform/clock/host_clock.h"
 
 namespace platform::clock {
 
@@ -40,28 +39,6 @@ void CivilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
 
 const int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
 
-char LocaleSeparator() {
-    const char* name = nullptr;
-    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v != nullptr && *v != '\0') {
-            name = v;
-            break;
-        }
-    }
-    if (name == nullptr) return '.';
-    std::string locale = name;
-    locale = locale.substr(0, locale.find_first_of(".@"));
-    if (locale.empty() || locale == "C" || locale == "POSIX") return '.';
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale icu_locale(locale.c_str());
-    if (icu_locale.isBogus()) return '.';
-    icu::DecimalFormatSymbols symbols(icu_locale, status);
-    if (U_FAILURE(status)) return '.';
-    icu::UnicodeString s = symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
-    // Separators outside ASCII (the Arabic one, say) fall back to the point: the product's texts are ANSI.
-    return s.length() == 1 && s[0] < 0x80 ? static_cast<char>(s[0]) : '.';
-}
 
 }  // namespace
 
@@ -116,16 +93,14 @@ bool DateTime::Parse(const std::string& text, DateTime& out) {
 double Timer() {
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
+    std::tm local = HostLocalTime(t);
     double sub = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + sub;
 }
 
 DateTime Now() {
     std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    std::tm local = HostLocalTime(t);
     DateTime d;
     d.year = local.tm_year + 1900;
     d.month = local.tm_mon + 1;
@@ -138,7 +113,7 @@ DateTime Now() {
 
 char DecimalSeparator() {
     char c = g_separator.load();
-    return c != '\0' ? c : LocaleSeparator();
+    return c != '\0' ? c : HostDecimalSeparator();
 }
 
 void SetDecimalSeparator(char separator) { g_separator.store(separator); }

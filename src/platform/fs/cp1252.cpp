@@ -1,9 +1,8 @@
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <string>
 
 #include "platform/fs/file_system.h"
+#include "platform/text/unicode.h"
 
 namespace platform::fs {
 
@@ -18,19 +17,6 @@ constexpr uint16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string Cp1252ToUtf8(const std::string& bytes) {
@@ -38,7 +24,7 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
     out.reserve(bytes.size());
     for (char c : bytes) {
         auto b = static_cast<uint8_t>(c);
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+        text::AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
     }
     return out;
 }
@@ -46,12 +32,9 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
 std::string Utf8ToCp1252(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
-    const auto length = static_cast<int32_t>(utf8.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 cp;
-        U8_NEXT(s, i, length, cp);
+    size_t i = 0;
+    while (i < utf8.size()) {
+        int32_t cp = text::NextUtf8(utf8, i);
         if (cp < 0) {
             out += '?';
         } else if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {

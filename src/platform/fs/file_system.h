@@ -1,8 +1,11 @@
 // platform/fs/file_system.h
 // The file system object of the platform, over the host: every path given and returned is a Windows
-// path ("C:\Projekte\Anlage", "..\Gemeinsam\FStart.frm", "\\Server\Freigabe\x"). A drive map turns
-// "L:" into a host directory (by default "Z:" is the host root "/"), a share map turns "\\server\share"
-// into one. Both "\" and "/" separate components; "." and ".." are resolved on the Windows path, so a
+// path ("C:\Projekte\Anlage", "..\Gemeinsam\FStart.frm", "\\Server\Freigabe\x").
+// On Windows these are the host's own paths, passed to the wide API as they are: no drive or share is
+// mapped unless MapDrive or MapShare says so (tests and --drive do), names ignore case because the
+// file system does, attributes are the files' own, and drives() lists the machine's drives. On Linux
+// a drive map turns "L:" into a host directory (by default "Z:" is the host root "/"), a share map
+// turns "\\server\share" into one. Both "\" and "/" separate components; "." and ".." are resolved on the Windows path, so a
 // name can never climb out of the directory it is joined to. When the exact name does not exist on the
 // host, a name that differs only in case is used (the files came from a file system that ignores case).
 // Failures raise platform::Error with the platform's numbers (53, 70, 76, 58, 61, ...).
@@ -28,7 +31,8 @@ enum Attributes : int32_t {
 
 class FileSystem {
  public:
-    // Drive letters ("C", upper case) to host directories; "Z" -> "/" unless replaced. A relative host
+    FileSystem();
+    // Drive letters ("C", upper case) to host directories; on Linux "Z" -> "/" unless replaced. A relative host
     // directory is taken against the current directory; an empty one removes the drive.
     void MapDrive(char letter, const std::string& host_dir);
     // Several drives from a setting "C=/dir;D=/dir2" ("C:=/dir" too); entries that do not parse are
@@ -36,7 +40,9 @@ class FileSystem {
     void MapDrives(const std::string& setting);
     // "\\server\share" (case-blind) to a host directory.
     void MapShare(const std::string& server_share, const std::string& host_dir);
-    const std::map<char, std::string>& drives() const { return drives_; }
+    // The mapped drives and their host directories; on Windows, when none is mapped, the machine's
+    // drives and the labels of the volumes in them ("" when none is ready).
+    std::map<char, std::string> drives() const;
     // Sends the Windows folder `windows_folder` and everything below it to the host directory
     // `host_dir` instead of where the drive or share map puts it (a run builds a project in a staging
     // folder under the project's own path this way). One redirect at a time; an empty `host_dir`
@@ -94,6 +100,8 @@ class FileSystem {
     std::vector<std::string> ReadLines(const std::string& path) const;
     // Writes the lines, each ending in CR LF, replacing the file.
     void WriteLines(const std::string& path, const std::vector<std::string>& lines) const;
+    // Writes the bytes as they are (no code page, no line ends added), replacing the file.
+    void WriteBytes(const std::string& path, const std::string& bytes) const;
 
     // The process-wide instance the product uses.
     static FileSystem& Instance();
@@ -102,7 +110,7 @@ class FileSystem {
     // Resolve, or error 76 naming the path when it maps to no drive or share.
     std::string HostPath(const std::string& windows_path) const;
 
-    std::map<char, std::string> drives_{{'Z', "/"}};
+    std::map<char, std::string> drives_;  // Linux starts with "Z" -> "/", Windows with none
     std::map<std::string, std::string> shares_;  // key: "\\server\share" lower-cased
     std::vector<std::string> redirect_parts_;  // root text then components of the redirected folder
     std::string redirect_host_;

@@ -1,7 +1,8 @@
 // platform/fs/host_io.h
 // Host-side helpers of the file system object: whole-file reads, atomic whole-file writes and the
-// extended attribute that keeps the platform's hidden/system/archive bits. Host paths here; failures
-// raise platform::Error naming the Windows path the caller was given.
+// hidden/system/archive bits (on Linux in an extended attribute, on Windows the file's own). Host
+// paths here (UTF-8); failures raise platform::Error naming the Windows path the caller was given.
+// On Windows the permission modes are not used (read-only is an attribute there).
 #pragma once
 
 #include <sys/types.h>
@@ -11,7 +12,7 @@
 
 namespace platform::fs {
 
-// The extended attribute holding the attribute bits other than read-only, as decimal text.
+// Linux: the extended attribute holding the attribute bits other than read-only, as decimal text.
 inline constexpr const char* kAttributeXattr = "user.ovs.attributes";
 
 // The file's bytes. 53 when it is missing, 70 when it cannot be read.

@@ -1,7 +1,5 @@
 #include "platform/registry/reg_file.h"
 
-#include <unicode/unistr.h>
-
 #include <cstdint>
 #include <cstdio>
 
@@ -9,6 +7,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/text/case.h"
 #include "platform/text/lines.h"
+#include "platform/text/unicode.h"
 
 namespace platform::registry {
 
@@ -26,22 +25,18 @@ class ParseError {
 };
 
 std::string Utf16LeToUtf8(const std::string& bytes, size_t from) {
-    icu::UnicodeString u;
+    std::u16string u;
     for (size_t i = from; i + 1 < bytes.size(); i += 2) {
-        u.append(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
-                                       (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+        u += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
     }
-    std::string out;
-    u.toUTF8String(out);
-    return out;
+    return text::Utf16ToUtf8(u);
 }
 
-std::string Utf8ToUtf16Le(const std::string& text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+std::string Utf8ToUtf16Le(const std::string& utf8) {
+    std::u16string u = text::Utf8ToUtf16(utf8);
     std::string out;
-    out.reserve(static_cast<size_t>(u.length()) * 2);
-    for (int32_t i = 0; i < u.length(); ++i) {
-        char16_t c = u.charAt(i);
+    out.reserve(u.size() * 2);
+    for (char16_t c : u) {
         out += static_cast<char>(c & 0xFF);
         out += static_cast<char>(c >> 8);
     }

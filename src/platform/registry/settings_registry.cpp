@@ -1,20 +1,13 @@
 #include "platform/registry/settings_registry.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
-#include "platform/fs/host_io.h"
 #include "platform/registry/reg_file.h"
+#include "platform/registry/store_host.h"
 
 namespace platform::registry {
 
@@ -47,48 +40,12 @@ std::string FullKey(int32_t hive, const std::string& key) {
     return RegFile::NormalKey(HiveName(hive) + "\\" + key);
 }
 
-// The store's bytes, or "" when there is no store yet.
-std::string ReadStore(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return {};
-        throw Error::FromErrno(errno, path);
-    }
-    return fs::ReadHostFile(path, path);
-}
-
-// An exclusive flock on "<store>.lock", held for the life of the object. The store itself cannot
-// carry the lock: the rename replaces it, and a waiting writer would then hold a lock on the old file.
-class StoreLock {
- public:
-    explicit StoreLock(const std::string& store) {
-        std::string lock = store + ".lock";
-        fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) throw Error::FromErrno(errno, lock);
-        while (flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                int err = errno;
-                close(fd_);
-                throw Error::FromErrno(err, lock);
-            }
-        }
-    }
-    ~StoreLock() {
-        flock(fd_, LOCK_UN);
-        close(fd_);
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-
- private:
-    int fd_ = -1;
-};
-
 }  // namespace
 
 std::string RegistryAccess::ReadValue(int32_t hive, const std::string& key, const std::string& name,
                                       const std::string& default_value) const {
     std::string full = FullKey(hive, key);
+    if (store_path_.empty()) return ReadSystemValue(hive, key, name).value_or(default_value);
     std::string bytes = ReadStore(store_path_);
     if (bytes.empty()) return default_value;
     std::optional<std::string> value = RegFile::Parse(bytes, store_path_).Get(full, name);
@@ -98,16 +55,19 @@ std::string RegistryAccess::ReadValue(int32_t hive, const std::string& key, cons
 void RegistryAccess::WriteValue(int32_t hive, const std::string& key, const std::string& name,
                                 const std::string& value, int32_t /*kind*/) const {
     std::string full = FullKey(hive, key);
-    std::filesystem::path store(store_path_);
+    if (store_path_.empty()) {
+        WriteSystemValue(hive, full, key, name, value);
+        return;
+    }
+    // From char8_t: a plain string would be taken in the ANSI code page on Windows.
+    std::filesystem::path store(std::u8string(store_path_.begin(), store_path_.end()));
     std::error_code ec;
     if (store.has_parent_path()) std::filesystem::create_directories(store.parent_path(), ec);
     StoreLock lock(store_path_);
     std::string bytes = ReadStore(store_path_);
     RegFile file = RegFile::Parse(bytes, store_path_);  // a damaged store stops here, untouched
     file.Set(full, name, value);
-    struct stat st;
-    mode_t mode = stat(store_path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~fs::CurrentUmask());
-    fs::WriteHostFileAtomic(store_path_, file.Serialize(), mode, store_path_);
+    ReplaceStore(store_path_, file.Serialize());
 }
 
 void RegistryAccess::WriteValue(int32_t hive, const std::string& key, const std::string& name,
@@ -139,16 +99,7 @@ std::string SettingsRegistry::DefaultStorePath() {
     }
     const char* env = std::getenv("OVS_REGISTRY");
     if (env != nullptr && *env != '\0') return env;
-    const char* home = std::getenv("HOME");
-    std::string dir;
-    if (home != nullptr && *home != '\0') {
-        dir = home;
-    } else if (const passwd* pw = getpwuid(getuid())) {
-        dir = pw->pw_dir;
-    } else {
-        dir = "/tmp";
-    }
-    return dir + "/.config/ovs/registry.reg";
+    return HostDefaultStorePath();
 }
 
 }  // namespace platform::registry

@@ -1,11 +1,13 @@
 // platform/registry/settings_registry.h
 // The settings registry component: `SettingsRegistry` hands out a `RegistryAccess` (ReadValue,
 // WriteValue over the hives HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER) and a `FileSystemAccess`
-// (CreateFolder). The registry lives in one text file in the registry-export syntax (reg_file.h).
+// (CreateFolder). The registry lives in one text file in the registry-export syntax (reg_file.h), or
+// on Windows, when no file is named, in the system registry itself (store_host.h: its 32-bit view).
 //
 // Where the file is: the path given with SetStorePathOption (the command line's --registry), else the
-// environment variable OVS_REGISTRY, else ~/.config/ovs/registry.reg. It is looked up at each access,
-// so an instance made before the command line was read still finds the right file.
+// environment variable OVS_REGISTRY, else ~/.config/ovs/registry.reg on Linux and the system
+// registry on Windows (store path ""). It is looked up at each access, so an instance made before the
+// command line was read still finds the right store.
 //
 // Every ReadValue reads the file afresh. Every WriteValue takes an exclusive lock (flock on the file
 // "<store>.lock" beside it), reads the file again under the lock, changes the one value and replaces
@@ -66,7 +68,7 @@ class SettingsRegistry {
 
     // The command line's choice for every instance that follows the process's location; "" clears it.
     static void SetStorePathOption(const std::string& path);
-    // Option, else OVS_REGISTRY, else ~/.config/ovs/registry.reg.
+    // Option, else OVS_REGISTRY, else ~/.config/ovs/registry.reg (Linux) or "" (Windows: the system registry).
     static std::string DefaultStorePath();
 
  private:

@@ -1,0 +1,44 @@
+// platform/registry/store_host.h
+// The host's part of the settings store: the store file's bytes, its lock and its replacement, the
+// default location, and (Windows) the system registry itself.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform::registry {
+
+// The store's bytes, or "" when there is no store yet.
+std::string ReadStore(const std::string& path);
+// Replaces the store with `bytes` (temporary file and rename; an existing store keeps its mode).
+void ReplaceStore(const std::string& path, const std::string& bytes);
+
+// An exclusive lock on "<store>.lock", held for the life of the object. The store itself cannot
+// carry the lock: the rename replaces it, and a waiting writer would then hold a lock on the old file.
+class StoreLock {
+ public:
+    explicit StoreLock(const std::string& store);
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+    intptr_t handle_;
+};
+
+// Where the store is when neither the option nor OVS_REGISTRY names a file: Linux
+// ~/.config/ovs/registry.reg; Windows "" (the system registry).
+std::string HostDefaultStorePath();
+
+// The system registry, 32-bit view (the development environment and its database components are
+// 32-bit, so a 64-bit process must see what they see). Linux has none: both raise error 5.
+// A string or expanded string value as text, a DWORD as the decimal text of the signed number,
+// other kinds as "hex:" and their bytes (as the store file shows them); nullopt when missing.
+std::optional<std::string> ReadSystemValue(int32_t hive, const std::string& key, const std::string& name);
+// Stores a string value, creating the key. No right to write there (HKEY_LOCAL_MACHINE for a user
+// who is not an administrator): error 70 with a description that says so, naming `full_key`.
+void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key, const std::string& name,
+                      const std::string& value);
+
+}  // namespace platform::registry
