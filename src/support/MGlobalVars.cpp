@@ -5,6 +5,10 @@ namespace MGlobalVars {
 void ResetGlobals() {
     gsConvertResult.clear();
     glConvertOutcome = 1;
+    gsReportPath.clear();
+    gsReportJson.clear();
+    gsReportText.clear();
+    gbCheckOnly = false;
     gsSelectedPath.clear();
     gcolMessages.RemoveAll();
     glLanguage = 0;

@@ -7,6 +7,9 @@
 // warnings (an entry left out) and failures, and the run ends in one of three states: clean,
 // completed with warnings, or not completed. Only a run without failures registers the project and
 // hands its name back.
+#include <filesystem>
+#include <memory>
+
 #include "database/MAccessDatabase.h"
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/MGlobalFuntions.h"
@@ -19,6 +22,7 @@
 #include "support/MGlobalVars.h"
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
+#include "support/conversion_report.h"
 #include "support/run_log.h"
 #include "support/stop_request.h"
 #include "wizard/FCentral.h"
@@ -27,6 +31,16 @@
 namespace {
 
 constexpr int kLockYields = 8;
+
+// The host folder a check builds its project in.
+std::string CheckFolder() {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) tmp = ".";
+    return (tmp / ("ovs-check-" + std::to_string(platform::clock::Timer()).substr(0, 5) + "-" +
+                   platform::fs::FileSystem::GetTempName()))
+        .string();
+}
 
 // "20261224-081530": the backup folder of a run, one per second at most.
 std::string BackupStamp() {
@@ -56,8 +70,11 @@ void EnableStarters(FCentral& frm, bool bEnabled) {
 void FCentral::cmdConvert_Click() {
     if (!IsOK()) return;
     double dStart = platform::clock::Timer();
+    const std::string sStarted = platform::clock::Now().ToString();
     support::BeginRun();
     mbRegistered = false;
+    mvOverwritten.clear();
+    msBackupFolder.clear();
     // Whatever happens below, the dialog does not stay closed to its close box.
     struct RunEnd {
         bool& bRunning;
@@ -71,14 +88,52 @@ void FCentral::cmdConvert_Click() {
     float fElapsed = static_cast<float>(platform::clock::Timer() - dStart);
     if (fElapsed < 0) fElapsed += 86400.0f;
     std::string sDuration = platform::clock::Format(fElapsed, "0.0");
+    WriteReport(outcome, sStarted, fElapsed);
     std::string sBox = MResource::GetMessage(1001, {jet::dao::Variant(sDuration)});
-    // A clean run says only how long it took; any other names its state first.
+    if (!MGlobalVars::gsReportPath.empty())
+        sBox = MResource::GetMessage(2014, {jet::dao::Variant(MGlobalVars::gsReportPath)}) + "\r" + sBox;
+    // A clean run says only how long it took and where its report is; any other names its state first.
     if (outcome != support::Outcome::kClean) sBox = OutcomeText(outcome) + "\r" + sBox;
     platform::ui::Current().MsgBox(sBox, platform::ui::kOkOnly, "Info");
     // The project exists for the development environment only once it is registered.
     MGlobalVars::glConvertOutcome = static_cast<int32_t>(outcome);
-    MGlobalVars::gsConvertResult = outcome != support::Outcome::kFailed ? txtSingleName.Text() : "";
+    MGlobalVars::gsConvertResult =
+        outcome != support::Outcome::kFailed && !MGlobalVars::gbCheckOnly ? txtSingleName.Text() : "";
     CloseMe();
+}
+
+void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds) {
+    support::ReportFacts objFacts;
+    objFacts.sClientName = txtClientName.Text();
+    objFacts.sClientPath = txtClientPath.Text();
+    objFacts.sServerName = txtServerName.Text();
+    objFacts.sServerPath = txtServerPath.Text();
+    objFacts.sSingleName = txtSingleName.Text();
+    objFacts.sSinglePath = txtSinglePath.Text();
+    objFacts.bKeepClientData = optClient.Value();
+    objFacts.sRegistry = MGlobalVars::gSettingsRegistry.StorePath();
+    objFacts.sStarted = sStarted;
+    objFacts.dSeconds = dSeconds;
+    objFacts.outcome = outcome;
+    objFacts.bRegistered = mbRegistered && !MGlobalVars::gbCheckOnly;
+    objFacts.bCheckOnly = MGlobalVars::gbCheckOnly;
+    objFacts.sProjectAt = outcome == support::Outcome::kFailed ? "" : txtSinglePath.Text();
+    objFacts.sBackupFolder = msBackupFolder;
+    objFacts.vReplaced = mvOverwritten;
+    std::string sFolder = txtSinglePath.Text();
+    while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
+    // The report of a run that did not complete goes beside the directory, which stays as it was.
+    const std::string sReport = outcome == support::Outcome::kFailed ? sFolder + ".Konvertierungsbericht.txt"
+                                                                    : sFolder + "\\Konvertierungsbericht.txt";
+    std::string sText = "\xEF\xBB\xBF";  // UTF-8, with the byte order mark Windows editors look for
+    for (const std::string& sLine : support::ReportLines(objFacts)) sText += sLine + "\r\n";
+    MGlobalVars::gsReportJson = support::ReportJson(objFacts);
+    MGlobalVars::gsReportText = sText;
+    if (MGlobalVars::gbCheckOnly) return;
+    MGlobalVars::gsReportPath = support::ErrorTrap("WriteReport", std::string(), [&] {
+        platform::fs::FileSystem::Instance().WriteBytes(sReport, sText);
+        return sReport;
+    });
 }
 
 void FCentral::BeginConvert() {
@@ -115,7 +170,13 @@ bool FCentral::Convert() {
     return support::ErrorTrap("Convert", false, [&] {
         // The single project is built in a staging folder beside its directory, under the directory's
         // own path; the directory itself changes only when everything was built.
-        platform::fs::StagedFolder objStaging(platform::fs::FileSystem::Instance(), txtSinglePath.Text());
+        auto& fs = platform::fs::FileSystem::Instance();
+        // A check builds the project in a temporary folder of the host, and then only looks at it.
+        std::unique_ptr<platform::fs::StagedFolder> objStagingOwner =
+            MGlobalVars::gbCheckOnly
+                ? std::make_unique<platform::fs::StagedFolder>(fs, txtSinglePath.Text(), CheckFolder())
+                : std::make_unique<platform::fs::StagedFolder>(fs, txtSinglePath.Text());
+        platform::fs::StagedFolder& objStaging = *objStagingOwner;
         MakeDesigner();
         MakeDataBase();
         objStaging.EndRedirect();
@@ -123,6 +184,11 @@ bool FCentral::Convert() {
             support::NoteFailure("Convert", "Die Konvertierung wurde abgebrochen.", txtSinglePath.Text());
         // A failed stage or a stop leaves the directory as it was: the staging folder goes.
         if (support::FailureCount() > 0) return true;
+        if (MGlobalVars::gbCheckOnly) {
+            mvOverwritten = objStaging.Overwritten();
+            mbRegistered = true;  // nothing stood in the way of registering
+            return true;
+        }
         if (!MoveIntoPlace(objStaging)) return true;
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2011), "");
         WriteServerRegistry();

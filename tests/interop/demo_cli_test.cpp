@@ -92,15 +92,21 @@ TEST_F(CliTest, UsageAndExitCodes) {
 
 TEST_F(CliTest, BatchPrintsBoxesAndStepsToStderrAndTheResultLast) {
     std::string env = Pair();
-    Outcome r =
-        Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
+    Outcome r = Convert("--batch " + env + " --report-json " + Quote(tmp_.File("report.json")) +
+                        " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.LastLine(), "Anlage");
+    // The report's host path comes before the result line; the JSON form goes where it was asked.
+    EXPECT_NE(r.out.find("Report: " + tmp_.File("c/Neu/Anlage/Konvertierungsbericht.txt") + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(ReadText(tmp_.File("report.json")).find("\"outcome\": \"clean\""), std::string::npos);
     EXPECT_NE(r.err.find("[ 1] Die Designer Daten für den Server werden bearbeitet.\n"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Das Projekt wird registriert."), std::string::npos);
     EXPECT_NE(r.err.find("Die Konvertierung ist erfolgreich abgeschlossen."), std::string::npos);
-    EXPECT_NE(r.err.find("--- Info ---\nDer Konvertierung dauerte ca. '"), std::string::npos);
+    EXPECT_NE(r.err.find("--- Info ---\nBericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\nDer Konvertierung dauerte ca. '"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(tmp_.File("c/Neu/Anlage/Anlage.vbg")));
 }
@@ -188,6 +194,30 @@ TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
     EXPECT_NE(r.err.find("Die angegebene Server Projekt ist nicht vorhanden.\nhint: C:\\Projekte\\Server\\Server.ovs not found"),
               std::string::npos)
         << r.err;
+}
+
+TEST_F(CliTest, CheckPrintsWhatTheConversionWouldDoAndWritesNothing) {
+    std::string env = Pair();
+    const std::string reg_before = ReadText(tmp_.File("registry.reg"));
+    Outcome r = Convert("--check " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.LastLine(), "Anlage");
+    for (const char* line : {"Prüfung einer Konvertierung (es wurde nichts geschrieben)\n", "Ergebnis: erfolgreich",
+                             "  TcfgLanguages: 1 / 0 / 0\n", "  TidxFonts: 0 / 1 / 0\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    // Nothing written: no directory, no registration, no report.
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Neu")));
+    EXPECT_EQ(ReadText(tmp_.File("registry.reg")), reg_before);
+
+    // Over an older conversion: the files the run would replace are listed, and stay as they are.
+    std::filesystem::create_directories(tmp_.File("c/Alt"));
+    std::ofstream(tmp_.File("c/Alt/Anlage.vbp")) << "alt";
+    r = Convert("--check " + env + " --single-name Anlage --single-path 'C:\\Alt' Client Server");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Würde ersetzen (1 Dateien):\n  Anlage.vbp\n"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadText(tmp_.File("c/Alt/Anlage.vbp")), "alt");
+    EXPECT_EQ(r.err.find("--- Question ---"), std::string::npos) << r.err;
 }
 
 }  // namespace

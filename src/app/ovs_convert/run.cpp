@@ -1,9 +1,11 @@
 // app/ovs_convert/run.cpp
 #include "app/ovs_convert/run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/ovs_convert/batch_hints.h"
 #include "entry/Connect.h"
@@ -30,10 +32,38 @@ namespace {
 // The result as the last line on stdout; the exit status from the run's end state: 0 clean, 3
 // completed with warnings, 1 for anything that did not register a project.
 int PrintResult(const std::string& result) {
+    if (!MGlobalVars::gsReportPath.empty()) {
+        std::string host = platform::fs::FileSystem::Instance().ToHost(MGlobalVars::gsReportPath).value_or("");
+        std::printf("Report: %s\n", host.c_str());
+    }
     std::printf("%s\n", result.c_str());
     std::fflush(stdout);
     if (result.empty()) return 1;
     return MGlobalVars::glConvertOutcome == 3 ? 3 : MGlobalVars::glConvertOutcome == 0 ? 0 : 1;
+}
+
+// A check prints its report (without the byte order mark) and then, as the last line, the name the
+// conversion would register, "" when it would not complete; the exit status is the run's would-be one.
+int PrintCheck(const Options& options) {
+    const std::string& text = MGlobalVars::gsReportText;
+    std::string shown = text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    std::fputs(shown.c_str(), stdout);
+    const int32_t outcome = MGlobalVars::glConvertOutcome;
+    std::printf("%s\n", outcome == 1 || shown.empty() ? "" : options.single_name.c_str());
+    std::fflush(stdout);
+    return shown.empty() ? 1 : outcome;
+}
+
+// The run's report as JSON where --report-json asked for it; false (with a message) when it could not
+// be written. Without a run there is no report, and the file is not touched.
+bool WriteJsonReport(const Options& options) {
+    if (options.report_json.empty() || MGlobalVars::gsReportJson.empty()) return true;
+    std::ofstream out(options.report_json, std::ios::binary | std::ios::trunc);
+    out << MGlobalVars::gsReportJson;
+    if (out.flush()) return true;
+    std::fprintf(stderr, "ovs-convert: cannot write %s\n", options.report_json.c_str());
+    return false;
 }
 
 // Ctrl-C and SIGTERM ask the run to stop; it then leaves the single directory as it was and
@@ -55,6 +85,7 @@ void ApplyEnvironment(const Options& options) {
 
 int RunBatch(const Options& options) {
     CatchStopSignals();
+    MGlobalVars::gbCheckOnly = options.check;
     HintingConsoleUi ui(platform::ui::ConsoleUi::Options{options.yes, stderr, stdin, -1}, options);
     platform::ui::SetCurrent(&ui);
     ui.on_show = [&](platform::ui::Form& form) {
@@ -72,6 +103,8 @@ int RunBatch(const Options& options) {
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     platform::ui::SetCurrent(nullptr);
+    if (!WriteJsonReport(options)) return 1;
+    if (options.check) return PrintCheck(options);
     return PrintResult(result);
 }
 
@@ -87,6 +120,7 @@ int RunGui(const Options& options, int argc, char** argv) {
     platform::ui::qt::QtUi ui;
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
+    if (!WriteJsonReport(options)) return 1;
     return PrintResult(result);
 #elif defined(OVS_HAVE_WIN32_UI)
     (void)argc;
