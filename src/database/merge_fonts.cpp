@@ -7,6 +7,7 @@
 #include "database/merge_helpers.h"
 #include "database/module_state.h"
 #include "support/ErrorTrap.h"
+#include "support/run_counts.h"
 
 namespace MAccessDatabase {
 
@@ -59,13 +60,22 @@ bool MergeFlatTable(const FlatRules& objRules, Criteria fnCriteria) {
     // The pass starts where OpenRecorsets left the client set: on its first row, or at its end
     // when the table is empty. No other stage reads these tables.
     for (; !rsClient.AtEOF(); rsClient.MoveNext()) {
-        rsSingle.FindFirst(fnCriteria(rsClient));
+        const std::string sCriteria = fnCriteria(rsClient);
+        rsSingle.FindFirst(sCriteria);
         if (rsSingle.NoMatch()) {
             // A new row takes every value as it is, Null included, whatever the choice.
             rsSingle.AddNew();
             CopyClientRow(rsClient, rsSingle, false);
             rsSingle.Update();
-        } else if (objRules.bEditAlways) {
+            support::CountEntry(objRules.sTable, support::Change::kAdded, sCriteria);
+            if (objRules.bYield) LetWindowsWork();
+            continue;
+        }
+        // What the choice changes in the row, for the report, before the row is changed.
+        std::string sBefore, sAfter;
+        if (objRules.bEditAlways || mbKeepClientData)
+            DescribeChanges(rsClient, rsSingle, !mbKeepClientData, objRules.bNullAsZero, sBefore, sAfter);
+        if (objRules.bEditAlways) {
             rsSingle.Edit();
             if (mbKeepClientData) {
                 CopyClientRow(rsClient, rsSingle, objRules.bNullAsZero);
@@ -78,6 +88,8 @@ bool MergeFlatTable(const FlatRules& objRules, Criteria fnCriteria) {
             CopyClientRow(rsClient, rsSingle, false);
             rsSingle.Update();
         }
+        support::CountEntry(objRules.sTable, sAfter.empty() ? support::Change::kKept : support::Change::kOverwritten,
+                            sCriteria, sBefore, sAfter);
         if (objRules.bYield) LetWindowsWork();
     }
     return true;

@@ -56,6 +56,24 @@ jet::dao::Recordset& RegisteredSet(RecordsetRegistry& dicTables, const std::stri
     return *rs;
 }
 
+void DescribeChanges(jet::dao::Recordset& rsClient, jet::dao::Recordset& rsSingle, bool bOnlyNewLanguages,
+                     bool bNullAsZero, std::string& sBefore, std::string& sAfter) {
+    sBefore.clear();
+    sAfter.clear();
+    jet::dao::Fields colFields = rsClient.GetFields();
+    for (int32_t i = 0; i < colFields.Count(); ++i) {
+        jet::dao::Field fld = colFields[i];
+        if (IsIdColumn(fld.Name())) continue;
+        if (bOnlyNewLanguages && !mdicNewLanguages.Exists(fld.Name())) continue;
+        const jet::dao::Variant& vNew = fld.Value();
+        const std::string sNew = vNew.IsNull() && bNullAsZero ? "0" : FieldText(vNew);
+        const std::string sOld = FieldText(rsSingle.Fields(fld.Name()).Value());
+        if (sOld == sNew) continue;
+        sBefore += (sBefore.empty() ? "" : "; ") + fld.Name() + "=" + sOld;
+        sAfter += (sAfter.empty() ? "" : "; ") + fld.Name() + "=" + sNew;
+    }
+}
+
 void LetWindowsWork() {
     platform::ui::Current().DoEvents();
     // A stop asked for from outside ends the stage here, as an error its trap reports.

@@ -34,6 +34,12 @@ bool IsIdColumn(const std::string& sName);
 // The record set registered under sTable. A table that OpenRecorsets could not register is error 424
 // ("Object required"), reported by the stage that asked for it.
 jet::dao::Recordset& RegisteredSet(RecordsetRegistry& dicTables, const std::string& sTable);
+// What taking the client's current row into the single set's current row would change, for the
+// conversion report: the columns whose values differ, "Column=old" into sBefore and "Column=new"
+// into sAfter (both "" when nothing differs). Only the language columns the merge added when
+// bOnlyNewLanguages; a client Null counts as 0 when bNullAsZero.
+void DescribeChanges(jet::dao::Recordset& rsClient, jet::dao::Recordset& rsSingle, bool bOnlyNewLanguages,
+                     bool bNullAsZero, std::string& sBefore, std::string& sAfter);
 // Lets the window system process its pending messages once, so the wizard repaints; raises error 18
 // when a stop of the run was requested.
 void LetWindowsWork();

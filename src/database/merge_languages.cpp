@@ -9,6 +9,7 @@
 #include "jet/dao/field.h"
 #include "jet/dao/table_def.h"
 #include "support/ErrorTrap.h"
+#include "support/run_counts.h"
 
 namespace MAccessDatabase {
 
@@ -73,6 +74,7 @@ bool AddNewLanguagesToSingle() {
             AddLanguageColumn(TidxTexts, sColumn, true, false, jet::dao::Variant(std::string()));
             AddLanguageColumn(TidxTextFlags, sColumn, false, true, jet::dao::Variant(0));
             AddLanguageColumn(TidxFontClasses, sColumn, false, true, jet::dao::Variant(0));
+            support::CountEntry(TcfgLanguages, support::Change::kAdded, sColumn);
         }
         rsSingle.Close();
         return true;

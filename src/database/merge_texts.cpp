@@ -12,6 +12,7 @@
 #include "database/merge_helpers.h"
 #include "database/module_state.h"
 #include "support/ErrorTrap.h"
+#include "support/run_counts.h"
 
 namespace MAccessDatabase {
 
@@ -31,6 +32,17 @@ struct TextKind {
     // The name of the root group the reader is below; kept from call to call, one per reader.
     std::string* sRootName;
 };
+
+const char* TextTable(const TextKind& objKind) {
+    return objKind.bSystem ? "TidxTexts (Systemtexte)" : "TidxTexts (Benutzertexte)";
+}
+
+// A text's path or language list as the report shows it: the separator as " | ".
+std::string ShownPath(const std::string& sText) {
+    std::string sShown;
+    for (const std::string& sPart : SplitText(sText, msSeparator)) sShown += (sShown.empty() ? "" : " | ") + sPart;
+    return sShown;
+}
 
 std::string sSystemRootName;
 std::string sIndexRootName;
@@ -175,6 +187,7 @@ int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t
         rsGroups.Fields("Parameter") = jet::dao::Variant(jet::Value::Integer(0));
         const int32_t lID = rsGroups.Fields("ID").Value().AsLong();
         rsGroups.Update();
+        support::CountEntry(TidxGroups, support::Change::kAdded, sGroupName);
         return lID;
     });
 }
@@ -227,7 +240,8 @@ bool AddNew(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo) 
             }
             LetWindowsWork();
         }
-        AddText(objKind, objInfo, rsTexts, lGroupID, vPath.back());
+        if (AddText(objKind, objInfo, rsTexts, lGroupID, vPath.back()) != 0)
+            support::CountEntry(TextTable(objKind), support::Change::kAdded, ShownPath(objInfo->sName));
         return true;
     });
 }
@@ -265,6 +279,14 @@ bool Edit(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objClient,
         }
         if (objKind.bSystem) LetWindowsWork();
         rsTexts.Update();
+        // Only the client's data overwrite what the single text said; with server data kept the
+        // text gains at most the languages it did not have.
+        const bool bChanged = mbKeepClientData && (objClient->sLanguages != objSingle->sLanguages ||
+                                                   objClient->sParamNames != objSingle->sParamNames ||
+                                                   objClient->sDescription != objSingle->sDescription);
+        support::CountEntry(TextTable(objKind), bChanged ? support::Change::kOverwritten : support::Change::kKept,
+                            ShownPath(objClient->sName), bChanged ? ShownPath(objSingle->sLanguages) : "",
+                            bChanged ? ShownPath(objClient->sLanguages) : "");
         return true;
     });
 }

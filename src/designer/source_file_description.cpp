@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
+#include "support/run_counts.h"
 #include "support/run_log.h"
 
 namespace MCopyDesignerFiles {
@@ -190,6 +191,7 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
             } else {
                 fso.CopyFile(sSource, sTarget, true);
             }
+            support::CountEntry("Designer-Dateien", support::Change::kAdded, sSource);
         }
 
         // Without a source, a file of that name already in the target directory belongs to the new

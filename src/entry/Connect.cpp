@@ -17,6 +17,8 @@ Connect::~Connect() = default;
 std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::string sServerName) {
     MGlobalVars::gsConvertResult = "";
     MGlobalVars::glConvertOutcome = 1;
+    MGlobalVars::gsReportPath.clear();
+    MGlobalVars::gsReportJson.clear();
     support::ClearStopRequest();
     bool bEnded = support::ErrorTrap("ConvertClientServerToSingle", false, [&] {
         mfrmCentral = std::make_unique<FCentral>();

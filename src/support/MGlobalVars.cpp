@@ -5,6 +5,8 @@ namespace MGlobalVars {
 void ResetGlobals() {
     gsConvertResult.clear();
     glConvertOutcome = 1;
+    gsReportPath.clear();
+    gsReportJson.clear();
     gsSelectedPath.clear();
     gcolMessages.RemoveAll();
     glLanguage = 0;

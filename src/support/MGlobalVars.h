@@ -16,6 +16,10 @@ inline std::string gsConvertResult;
 // How the last run ended, as the headless converter's exit status: 0 clean, 3 completed with
 // warnings, 1 not completed or no run at all (set to 1 at the start of each call).
 inline int32_t glConvertOutcome = 1;
+// The conversion report of the last run: where its text was written ("" when no run started), and
+// the same report as JSON.
+inline std::string gsReportPath;
+inline std::string gsReportJson;
 // The directory chosen in the directory picker, "" after a cancel.
 inline std::string gsSelectedPath;
 

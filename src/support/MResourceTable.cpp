@@ -116,6 +116,7 @@ constexpr Entry kEntries[] = {
          "The conversion did not complete. The single project was not registered."},
         {2013, "Die Konvertierung wurde mit @1@ Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.",
          "The conversion completed with @1@ warnings; the entries skipped are listed in the report."},
+        {2014, "Bericht: @1@", "Report: @1@"},
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "support/run_counts.h"
+
 namespace support {
 
 namespace {
@@ -20,6 +22,8 @@ constexpr const char* kEntryProcedures[] = {
 
 // Error 457: the text map refused a second entry whose path differs only in case.
 constexpr int32_t kDuplicateKey = 457;
+// Error 18: the run was asked to stop.
+constexpr int32_t kUserInterrupt = 18;
 
 bool IsEntryProcedure(const std::string& sProcedure) {
     return std::any_of(std::begin(kEntryProcedures), std::end(kEntryProcedures),
@@ -34,6 +38,8 @@ void Add(Severity severity, const std::string& sProcedure, int32_t lNumber, cons
 }  // namespace
 
 Severity SeverityOf(const std::string& sProcedure, int32_t lNumber) {
+    // A stop asked for ends the run wherever it is met.
+    if (lNumber == kUserInterrupt) return Severity::kFailure;
     if (IsEntryProcedure(sProcedure)) return Severity::kWarning;
     // The tree readers trap two things under their name: a collision, which leaves one entry out,
     // and a table that could not be read, which leaves the whole tree out.
@@ -62,6 +68,7 @@ std::string TableOf(const std::string& sProcedure) {
 }
 
 void BeginRun() {
+    ClearCounts();
     gcolNotes.clear();
     gsSubject.clear();
 }

@@ -37,7 +37,7 @@ Severity SeverityOf(const std::string& sProcedure, int32_t lNumber);
 // The table or file a procedure of the merge works on ("" when it is not one of them).
 std::string TableOf(const std::string& sProcedure);
 
-// Empties the log at the start of a run.
+// Empties the log, and the counts of run_counts.h, at the start of a run.
 void BeginRun();
 // Records an error trapped by sProcedure; its severity from SeverityOf, its subject from the
 // innermost ScopedSubject, else from TableOf.

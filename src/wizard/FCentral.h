@@ -83,6 +83,9 @@ class FCentral : public platform::ui::Form {
     bool MoveIntoPlace(platform::fs::StagedFolder& objStaging);
     void BeginConvert();
     void EndConvert(support::Outcome outcome);
+    // Writes the conversion report (UTF-8 text with a byte order mark) into the single directory, or
+    // beside it for a run that did not complete, and keeps its path and its JSON form in MGlobalVars.
+    void WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds);
     // The status text of a run's end state.
     static std::string OutcomeText(support::Outcome outcome);
 

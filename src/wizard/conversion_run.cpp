@@ -19,6 +19,7 @@
 #include "support/MGlobalVars.h"
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
+#include "support/conversion_report.h"
 #include "support/run_log.h"
 #include "support/stop_request.h"
 #include "wizard/FCentral.h"
@@ -56,8 +57,11 @@ void EnableStarters(FCentral& frm, bool bEnabled) {
 void FCentral::cmdConvert_Click() {
     if (!IsOK()) return;
     double dStart = platform::clock::Timer();
+    const std::string sStarted = platform::clock::Now().ToString();
     support::BeginRun();
     mbRegistered = false;
+    mvOverwritten.clear();
+    msBackupFolder.clear();
     // Whatever happens below, the dialog does not stay closed to its close box.
     struct RunEnd {
         bool& bRunning;
@@ -71,14 +75,48 @@ void FCentral::cmdConvert_Click() {
     float fElapsed = static_cast<float>(platform::clock::Timer() - dStart);
     if (fElapsed < 0) fElapsed += 86400.0f;
     std::string sDuration = platform::clock::Format(fElapsed, "0.0");
+    WriteReport(outcome, sStarted, fElapsed);
     std::string sBox = MResource::GetMessage(1001, {jet::dao::Variant(sDuration)});
-    // A clean run says only how long it took; any other names its state first.
+    if (!MGlobalVars::gsReportPath.empty())
+        sBox = MResource::GetMessage(2014, {jet::dao::Variant(MGlobalVars::gsReportPath)}) + "\r" + sBox;
+    // A clean run says only how long it took and where its report is; any other names its state first.
     if (outcome != support::Outcome::kClean) sBox = OutcomeText(outcome) + "\r" + sBox;
     platform::ui::Current().MsgBox(sBox, platform::ui::kOkOnly, "Info");
     // The project exists for the development environment only once it is registered.
     MGlobalVars::glConvertOutcome = static_cast<int32_t>(outcome);
     MGlobalVars::gsConvertResult = outcome != support::Outcome::kFailed ? txtSingleName.Text() : "";
     CloseMe();
+}
+
+void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds) {
+    support::ReportFacts objFacts;
+    objFacts.sClientName = txtClientName.Text();
+    objFacts.sClientPath = txtClientPath.Text();
+    objFacts.sServerName = txtServerName.Text();
+    objFacts.sServerPath = txtServerPath.Text();
+    objFacts.sSingleName = txtSingleName.Text();
+    objFacts.sSinglePath = txtSinglePath.Text();
+    objFacts.bKeepClientData = optClient.Value();
+    objFacts.sRegistry = MGlobalVars::gSettingsRegistry.StorePath();
+    objFacts.sStarted = sStarted;
+    objFacts.dSeconds = dSeconds;
+    objFacts.outcome = outcome;
+    objFacts.bRegistered = mbRegistered;
+    objFacts.sProjectAt = outcome == support::Outcome::kFailed ? "" : txtSinglePath.Text();
+    objFacts.sBackupFolder = msBackupFolder;
+    objFacts.vReplaced = mvOverwritten;
+    std::string sFolder = txtSinglePath.Text();
+    while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
+    // The report of a run that did not complete goes beside the directory, which stays as it was.
+    const std::string sReport = outcome == support::Outcome::kFailed ? sFolder + ".Konvertierungsbericht.txt"
+                                                                    : sFolder + "\\Konvertierungsbericht.txt";
+    std::string sText = "\xEF\xBB\xBF";  // UTF-8, with the byte order mark Windows editors look for
+    for (const std::string& sLine : support::ReportLines(objFacts)) sText += sLine + "\r\n";
+    MGlobalVars::gsReportJson = support::ReportJson(objFacts);
+    MGlobalVars::gsReportPath = support::ErrorTrap("WriteReport", std::string(), [&] {
+        platform::fs::FileSystem::Instance().WriteBytes(sReport, sText);
+        return sReport;
+    });
 }
 
 void FCentral::BeginConvert() {

@@ -154,7 +154,10 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
     EXPECT_EQ(seen["picker field"], "C:\\Projekte\\Anlage_Süd");
     EXPECT_EQ(seen["name proposed"], "Anlage_Süd");
     ASSERT_EQ(boxes.size(), 1u) << boxes[0];
-    EXPECT_EQ(boxes.back().substr(0, 35), "Info: Der Konvertierung dauerte ca.");
+    // The end box names the report, then the duration.
+    EXPECT_EQ(boxes.back().rfind("Info: Bericht: C:\\Projekte\\Anlage_Süd\\Konvertierungsbericht.txt", 0), 0u)
+        << boxes.back();
+    EXPECT_NE(boxes.back().find("Der Konvertierung dauerte ca."), std::string::npos);
     EXPECT_EQ(result, "Anlage_Süd");  // registered
     ASSERT_GE(status.size(), 4u);
     EXPECT_NE(std::find(status.begin(), status.end(), "Die Designer Daten für den Client werden bearbeitet."),

@@ -92,15 +92,21 @@ TEST_F(CliTest, UsageAndExitCodes) {
 
 TEST_F(CliTest, BatchPrintsBoxesAndStepsToStderrAndTheResultLast) {
     std::string env = Pair();
-    Outcome r =
-        Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
+    Outcome r = Convert("--batch " + env + " --report-json " + Quote(tmp_.File("report.json")) +
+                        " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.LastLine(), "Anlage");
+    // The report's host path comes before the result line; the JSON form goes where it was asked.
+    EXPECT_NE(r.out.find("Report: " + tmp_.File("c/Neu/Anlage/Konvertierungsbericht.txt") + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(ReadText(tmp_.File("report.json")).find("\"outcome\": \"clean\""), std::string::npos);
     EXPECT_NE(r.err.find("[ 1] Die Designer Daten für den Server werden bearbeitet.\n"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Das Projekt wird registriert."), std::string::npos);
     EXPECT_NE(r.err.find("Die Konvertierung ist erfolgreich abgeschlossen."), std::string::npos);
-    EXPECT_NE(r.err.find("--- Info ---\nDer Konvertierung dauerte ca. '"), std::string::npos);
+    EXPECT_NE(r.err.find("--- Info ---\nBericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\nDer Konvertierung dauerte ca. '"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(tmp_.File("c/Neu/Anlage/Anlage.vbg")));
 }

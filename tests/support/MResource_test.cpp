@@ -163,6 +163,7 @@ TEST_F(MResourceTest, TheTableHoldsEveryEntryInOrder) {
         {2011, "Das Projekt wird registriert.", "Das Projekt wird registriert."},
         {2012, "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.", "The conversion did not complete. The single project was not registered."},
         {2013, "Die Konvertierung wurde mit @1@ Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.", "The conversion completed with @1@ warnings; the entries skipped are listed in the report."},
+        {2014, "Bericht: @1@", "Report: @1@"},
     };
     MResourceTable::FillMessageTable();
     std::vector<std::string> keys;

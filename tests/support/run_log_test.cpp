@@ -26,6 +26,7 @@ TEST(RunLogTest, TrappedErrorsAreWarningsOnlyWhereOneEntryWasLeftOut) {
         {"AddSystemText", 3315, Severity::kWarning},              // one text refused
         {"GetSourceFileDescription", 70, Severity::kWarning},     // one file could not be copied
         {"ReplaceInFile", 70, Severity::kWarning},
+        {"EditIndexText", 18, Severity::kFailure},                // a stop, met inside one entry
         {"AddClientFontsToSingle", 3022, Severity::kFailure},     // the rest of the fonts not merged
         {"OpenRecorsets", 3265, Severity::kFailure},
         {"CopyClientDatabaseData", 3343, Severity::kFailure},     // a database that is no Jet file

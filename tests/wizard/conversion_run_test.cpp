@@ -78,7 +78,8 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
     EXPECT_EQ(ui_.boxes().front().style, platform::ui::kOkOnly);
     EXPECT_EQ(ui_.boxes().back().title, "Info");
     EXPECT_TRUE(std::regex_match(ui_.boxes().back().text,
-                                 std::regex(kNotCompleted + "\\rDer Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
+                                 std::regex(kNotCompleted + "\\rBericht: C:\\\\Neu\\\\Anlage\\.Konvertierungsbericht\\.txt"
+                                                            "\\rDer Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
         << ui_.boxes().back().text;
 
     // The single directory is as it was, empty; the staging folder beside it is gone.
@@ -202,6 +203,38 @@ TEST_F(RealPairRunTest, AMissingSourceFormCompletesWithAWarning) {
     EXPECT_EQ(support::RunNotes()[0].sConcerns, "C:\\Projekte\\Client\\FStart.frm");
 }
 
+TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
+    FCentral frm;
+    Fill(frm);
+    frm.cmdConvert.Click();
+    ASSERT_EQ(MGlobalVars::gsReportPath, "C:\\Neu\\Anlage\\Konvertierungsbericht.txt");
+    const std::string text = testlib::ReadText(Host(MGlobalVars::gsReportPath));
+    for (const char* line : {
+             "\xEF\xBB\xBFKonvertierungsbericht\r\n",
+             "Client-Projekt:  Client  (C:\\Projekte\\Client)\r\n",
+             "Bei gleichen Daten: Client Daten erhalten\r\n",
+             "Ergebnis: erfolgreich (0 Warnungen, 0 Fehler)\r\n",
+             "Das Projekt ist registriert.\r\n",
+             "  TcfgLanguages: 1 / 0 / 0\r\n",          // English came from the client
+             "  TidxFonts: 0 / 1 / 0\r\n",              // "Standard", overwritten by the choice
+             "  TidxTexts (Benutzertexte): 0 / 0 / 1\r\n",  // "Start" said the same in both
+             "  Designer-Dateien: 2 / 0 / 0\r\n",
+             "  TidxFonts: überschrieben: Name = 'Standard': FaceName=Arial; Size=10; Bold=0 -> "
+             "FaceName=Tahoma; Size=12; Bold=-1\r\n",
+         }) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    const std::string& json = MGlobalVars::gsReportJson;
+    EXPECT_NE(json.find("\"outcome\": \"clean\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"exit_status\": 0"), std::string::npos);
+    EXPECT_NE(json.find("{\"table\": \"TidxFonts\", \"change\": \"overwritten\", \"key\": \"Name = 'Standard'\", "
+                        "\"before\": \"FaceName=Arial; Size=10; Bold=0\""),
+              std::string::npos)
+        << json;
+    // The end box names the report.
+    EXPECT_EQ(ui_.boxes().back().text.rfind("Bericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\r", 0), 0u);
+}
+
 TEST_F(RealPairRunTest, TheServerDataChoiceReachesTheMerge) {
     FCentral frm;
     Fill(frm);
@@ -277,7 +310,14 @@ TEST_F(StagingRunTest, AStopDuringTheMergeLeavesTheDirectoryAsItWasAndRegistersN
     };
     frm.cmdConvert.Click();
     EXPECT_EQ(status.texts.back(), "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.");
-    EXPECT_EQ(Snapshot(Host("C:\\Neu")), before);  // the staging folder is gone too
+    // Beside the directory, the report says so; the directory is as it was, the staging folder gone.
+    auto after = Snapshot(Host("C:\\Neu"));
+    const std::string report = after["Anlage.Konvertierungsbericht.txt"];
+    after.erase("Anlage.Konvertierungsbericht.txt");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(report.rfind("\xEF\xBB\xBFKonvertierungsbericht\r\n", 0), 0u);
+    EXPECT_NE(report.find("Das Single Projekt Verzeichnis ist unverändert.\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Fehler: Convert: Die Konvertierung wurde abgebrochen."), std::string::npos) << report;
     EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "");
     bool interrupted = false;

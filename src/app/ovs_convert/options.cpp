@@ -10,7 +10,8 @@ std::string Usage() {
            "  ovs-convert [--registry FILE] [--drive L:=HOSTDIR]... CLIENT SERVER\n"
            "      Opens the conversion wizard for the registered client and server projects.\n"
            "  ovs-convert --batch [--registry FILE] [--drive L:=HOSTDIR]... --single-name NAME\n"
-           "              --single-path WINPATH [--keep client|server] [--yes] CLIENT SERVER\n"
+           "              --single-path WINPATH [--keep client|server] [--yes] [--report-json FILE]\n"
+           "              CLIENT SERVER\n"
            "      Runs the same conversion without a window: message boxes go to stderr, a question is\n"
            "      answered OK with --yes, Cancel without a terminal, and asked on a terminal.\n"
            "  ovs-convert demo [DIR]\n"
@@ -23,7 +24,10 @@ std::string Usage() {
            "  --drive L:=HOSTDIR  maps the Windows drive L: to a host directory (Z: is / unless mapped)\n"
            "  --keep client       where both projects hold the same item, the client's data win (preset)\n"
            "  --keep server       the server's data win\n"
+           "  --report-json FILE  also writes the conversion report as JSON to FILE (a host path)\n"
            "\n"
+           "Every run writes a conversion report (UTF-8 text) into the single directory, or beside it when\n"
+           "the run did not complete; its host path is printed on stdout as \"Report: PATH\".\n"
            "The last line on stdout is the single project's name, or an empty line when nothing was\n"
            "converted. Exit status: 0 converted cleanly, 3 converted with warnings (entries skipped, all\n"
            "listed in the conversion report), 1 not converted (nothing registered), 2 bad usage.\n";
@@ -77,6 +81,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             }
             options.keep_client = keep == "client";
             saw_keep = true;
+        } else if (a == "--report-json") {
+            if (!value(options.report_json)) return false;
         } else if (a == "--yes") {
             options.yes = true;
             saw_yes = true;

@@ -17,6 +17,7 @@ struct Options {
     std::string single_name, single_path;              // --single-name, --single-path
     bool keep_client = true;                           // --keep client|server
     bool yes = false;                                  // --yes
+    std::string report_json;                           // --report-json FILE
     std::string client, server;                        // CLIENT SERVER
     std::string demo_dir;                              // demo [DIR]
 };

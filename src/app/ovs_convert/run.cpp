@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/ovs_convert/batch_hints.h"
 #include "entry/Connect.h"
@@ -26,10 +27,25 @@ namespace {
 // The result as the last line on stdout; the exit status from the run's end state: 0 clean, 3
 // completed with warnings, 1 for anything that did not register a project.
 int PrintResult(const std::string& result) {
+    if (!MGlobalVars::gsReportPath.empty()) {
+        std::string host = platform::fs::FileSystem::Instance().ToHost(MGlobalVars::gsReportPath).value_or("");
+        std::printf("Report: %s\n", host.c_str());
+    }
     std::printf("%s\n", result.c_str());
     std::fflush(stdout);
     if (result.empty()) return 1;
     return MGlobalVars::glConvertOutcome == 3 ? 3 : MGlobalVars::glConvertOutcome == 0 ? 0 : 1;
+}
+
+// The run's report as JSON where --report-json asked for it; false (with a message) when it could not
+// be written. Without a run there is no report, and the file is not touched.
+bool WriteJsonReport(const Options& options) {
+    if (options.report_json.empty() || MGlobalVars::gsReportJson.empty()) return true;
+    std::ofstream out(options.report_json, std::ios::binary | std::ios::trunc);
+    out << MGlobalVars::gsReportJson;
+    if (out.flush()) return true;
+    std::fprintf(stderr, "ovs-convert: cannot write %s\n", options.report_json.c_str());
+    return false;
 }
 
 // Ctrl-C and SIGTERM ask the run to stop; it then leaves the single directory as it was and
@@ -68,6 +84,7 @@ int RunBatch(const Options& options) {
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     platform::ui::SetCurrent(nullptr);
+    if (!WriteJsonReport(options)) return 1;
     return PrintResult(result);
 }
 
@@ -83,6 +100,7 @@ int RunGui(const Options& options, int argc, char** argv) {
     platform::ui::qt::QtUi ui;
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
+    if (!WriteJsonReport(options)) return 1;
     return PrintResult(result);
 #else
     (void)options;

@@ -89,6 +89,12 @@ std::vector<std::string> PartsOf(const WindowsPath& p) {
     return parts;
 }
 
+void FileSystem::WriteLines(const std::string& path, const std::vector<std::string>& lines) const {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    WriteBytes(path, bytes);
+}
+
 void FileSystem::RedirectFolder(const std::string& windows_folder, const std::string& host_dir) {
     redirect_parts_.clear();
     redirect_host_.clear();

@@ -100,6 +100,8 @@ class FileSystem {
     std::vector<std::string> ReadLines(const std::string& path) const;
     // Writes the lines, each ending in CR LF, replacing the file.
     void WriteLines(const std::string& path, const std::vector<std::string>& lines) const;
+    // Writes the bytes as they are (no code page, no line ends added), replacing the file.
+    void WriteBytes(const std::string& path, const std::string& bytes) const;
 
     // The process-wide instance the product uses.
     static FileSystem& Instance();

@@ -243,7 +243,7 @@ std::vector<std::string> FileSystem::ReadLines(const std::string& path) const {
     return text::SplitLines(ReadHostFile(host, path));
 }
 
-void FileSystem::WriteLines(const std::string& path, const std::vector<std::string>& lines) const {
+void FileSystem::WriteBytes(const std::string& path, const std::string& bytes) const {
     std::string host = HostPath(path);
     struct stat st;
     mode_t mode = 0666 & ~CurrentUmask();
@@ -253,8 +253,6 @@ void FileSystem::WriteLines(const std::string& path, const std::vector<std::stri
         if ((st.st_mode & S_IWUSR) == 0) throw Error::PermissionDenied(path);
         mode = st.st_mode & 07777;
     }
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
     WriteHostFileAtomic(host, bytes, mode, path, existed ? host : std::string());
 }
 

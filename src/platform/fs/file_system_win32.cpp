@@ -295,13 +295,11 @@ std::vector<std::string> FileSystem::ReadLines(const std::string& path) const {
     return text::SplitLines(ReadHostFile(host, path));
 }
 
-void FileSystem::WriteLines(const std::string& path, const std::vector<std::string>& lines) const {
+void FileSystem::WriteBytes(const std::string& path, const std::string& bytes) const {
     std::string host = HostPath(path);
     DWORD a = AttributesOf(host);
     bool existed = a != kMissing;
     if (existed && (IsFolder(a) || (a & FILE_ATTRIBUTE_READONLY) != 0)) throw Error::PermissionDenied(path);
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
     WriteHostFileAtomic(host, bytes, 0, path, existed ? host : std::string());
 }
 

@@ -1,0 +1,176 @@
+#include "support/conversion_report.h"
+
+#include <cstdio>
+
+#include "support/run_counts.h"
+
+namespace support {
+
+namespace {
+
+const char* OutcomeWord(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kClean: return "erfolgreich";
+        case Outcome::kWarnings: return "mit Warnungen abgeschlossen";
+        case Outcome::kFailed: break;
+    }
+    return "nicht abgeschlossen";
+}
+
+const char* OutcomeKey(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kClean: return "clean";
+        case Outcome::kWarnings: return "warnings";
+        case Outcome::kFailed: break;
+    }
+    return "failed";
+}
+
+const char* ChangeWord(Change change) {
+    switch (change) {
+        case Change::kAdded: return "hinzugefügt";
+        case Change::kOverwritten: return "überschrieben";
+        case Change::kKept: break;
+    }
+    return "behalten";
+}
+
+const char* ChangeKey(Change change) {
+    switch (change) {
+        case Change::kAdded: return "added";
+        case Change::kOverwritten: return "overwritten";
+        case Change::kKept: break;
+    }
+    return "kept";
+}
+
+std::string Seconds(double dSeconds) {
+    char sBuffer[32];
+    std::snprintf(sBuffer, sizeof sBuffer, "%.1f", dSeconds);
+    return sBuffer;
+}
+
+// A JSON string literal; the text is UTF-8 already, so only quotes, backslashes and control
+// characters need escapes.
+std::string Json(const std::string& sText) {
+    std::string sOut = "\"";
+    for (char ch : sText) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            sOut += '\\';
+            sOut += ch;
+        } else if (c < 0x20) {
+            char sEscape[8];
+            std::snprintf(sEscape, sizeof sEscape, "\\u%04x", c);
+            sOut += sEscape;
+        } else {
+            sOut += ch;
+        }
+    }
+    return sOut + "\"";
+}
+
+}  // namespace
+
+std::vector<std::string> ReportLines(const ReportFacts& f) {
+    std::vector<std::string> v;
+    v.push_back(f.bCheckOnly ? "Prüfung einer Konvertierung (es wurde nichts geschrieben)"
+                             : "Konvertierungsbericht");
+    v.push_back("");
+    v.push_back("Client-Projekt:  " + f.sClientName + "  (" + f.sClientPath + ")");
+    v.push_back("Server-Projekt:  " + f.sServerName + "  (" + f.sServerPath + ")");
+    v.push_back("Single-Projekt:  " + f.sSingleName + "  (" + f.sSinglePath + ")");
+    v.push_back(std::string("Bei gleichen Daten: ") +
+                (f.bKeepClientData ? "Client Daten erhalten" : "Server Daten erhalten"));
+    v.push_back("Registry:        " + f.sRegistry);
+    v.push_back("Beginn:          " + f.sStarted);
+    v.push_back("Dauer:           " + Seconds(f.dSeconds) + " s");
+    v.push_back("");
+    v.push_back(std::string("Ergebnis: ") + OutcomeWord(f.outcome) + " (" + std::to_string(WarningCount()) +
+                " Warnungen, " + std::to_string(FailureCount()) + " Fehler)");
+    if (!f.bCheckOnly) {
+        v.push_back(f.bRegistered ? "Das Projekt ist registriert." : "Das Projekt wurde nicht registriert.");
+        if (!f.sProjectAt.empty()) v.push_back("Das erstellte Projekt liegt in: " + f.sProjectAt);
+        if (f.outcome == Outcome::kFailed) v.push_back("Das Single Projekt Verzeichnis ist unverändert.");
+    }
+    if (!f.vReplaced.empty()) {
+        v.push_back("");
+        v.push_back((f.bCheckOnly ? "Würde ersetzen (" : "Ersetzte Dateien (alte Fassung in ") +
+                    (f.bCheckOnly ? std::to_string(f.vReplaced.size()) + " Dateien)" : f.sBackupFolder + ")") + ":");
+        for (const std::string& s : f.vReplaced) v.push_back("  " + s);
+    }
+    v.push_back("");
+    v.push_back("Je Tabelle: hinzugefügt / überschrieben / behalten");
+    for (const TableCounts& t : CountsPerTable()) {
+        v.push_back("  " + t.sTable + ": " + std::to_string(t.lAdded) + " / " + std::to_string(t.lOverwritten) +
+                    " / " + std::to_string(t.lKept));
+    }
+    if (!RunNotes().empty()) {
+        v.push_back("");
+        v.push_back("Warnungen und Fehler:");
+        for (const RunNote& n : RunNotes()) {
+            std::string sLine = std::string("  ") + (n.severity == Severity::kWarning ? "Warnung" : "Fehler") + ": " +
+                                n.sProcedure + ": ";
+            if (n.lNumber != 0) sLine += std::to_string(n.lNumber) + " ";
+            sLine += n.sText;
+            if (!n.sConcerns.empty()) sLine += " [" + n.sConcerns + "]";
+            v.push_back(sLine);
+        }
+    }
+    v.push_back("");
+    v.push_back("Einträge:");
+    for (const EntryChange& c : EntryChanges()) {
+        if (c.change == Change::kKept) continue;
+        std::string sLine = "  " + c.sTable + ": " + ChangeWord(c.change) + ": " + c.sKey;
+        if (c.change == Change::kOverwritten) sLine += ": " + c.sBefore + " -> " + c.sAfter;
+        v.push_back(sLine);
+    }
+    return v;
+}
+
+std::string ReportJson(const ReportFacts& f) {
+    std::string s = "{\n";
+    s += "  \"check_only\": " + std::string(f.bCheckOnly ? "true" : "false") + ",\n";
+    s += "  \"client\": {\"name\": " + Json(f.sClientName) + ", \"path\": " + Json(f.sClientPath) + "},\n";
+    s += "  \"server\": {\"name\": " + Json(f.sServerName) + ", \"path\": " + Json(f.sServerPath) + "},\n";
+    s += "  \"single\": {\"name\": " + Json(f.sSingleName) + ", \"path\": " + Json(f.sSinglePath) + "},\n";
+    s += "  \"keep\": " + Json(f.bKeepClientData ? "client" : "server") + ",\n";
+    s += "  \"registry\": " + Json(f.sRegistry) + ",\n";
+    s += "  \"started\": " + Json(f.sStarted) + ",\n";
+    s += "  \"seconds\": " + Seconds(f.dSeconds) + ",\n";
+    s += "  \"outcome\": " + Json(OutcomeKey(f.outcome)) + ",\n";
+    s += "  \"exit_status\": " + std::to_string(static_cast<int32_t>(f.outcome)) + ",\n";
+    s += "  \"registered\": " + std::string(f.bRegistered ? "true" : "false") + ",\n";
+    s += "  \"project_at\": " + Json(f.sProjectAt) + ",\n";
+    s += "  \"backup\": " + Json(f.sBackupFolder) + ",\n";
+    s += "  \"replaced\": [";
+    for (size_t i = 0; i < f.vReplaced.size(); ++i) s += (i ? ", " : "") + Json(f.vReplaced[i]);
+    s += "],\n  \"tables\": [";
+    const std::vector<TableCounts> vCounts = CountsPerTable();
+    for (size_t i = 0; i < vCounts.size(); ++i) {
+        s += std::string(i ? ",\n" : "\n") + "    {\"table\": " + Json(vCounts[i].sTable) +
+             ", \"added\": " + std::to_string(vCounts[i].lAdded) + ", \"overwritten\": " +
+             std::to_string(vCounts[i].lOverwritten) + ", \"kept\": " + std::to_string(vCounts[i].lKept) + "}";
+    }
+    s += "],\n  \"notes\": [";
+    for (size_t i = 0; i < RunNotes().size(); ++i) {
+        const RunNote& n = RunNotes()[i];
+        s += std::string(i ? ",\n" : "\n") + "    {\"severity\": " +
+             Json(n.severity == Severity::kWarning ? "warning" : "failure") + ", \"procedure\": " + Json(n.sProcedure) +
+             ", \"number\": " + std::to_string(n.lNumber) + ", \"text\": " + Json(n.sText) +
+             ", \"concerns\": " + Json(n.sConcerns) + "}";
+    }
+    s += "],\n  \"entries\": [";
+    bool bFirst = true;
+    for (const EntryChange& c : EntryChanges()) {
+        if (c.change == Change::kKept) continue;
+        s += std::string(bFirst ? "\n" : ",\n") + "    {\"table\": " + Json(c.sTable) + ", \"change\": " +
+             Json(ChangeKey(c.change)) + ", \"key\": " + Json(c.sKey) + ", \"before\": " + Json(c.sBefore) +
+             ", \"after\": " + Json(c.sAfter) + "}";
+        bFirst = false;
+    }
+    s += "]\n}\n";
+    return s;
+}
+
+}  // namespace support

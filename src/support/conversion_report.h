@@ -1,0 +1,37 @@
+// support/conversion_report.h
+// The conversion report: what a run was given, what it chose, what every stage did (counts, and
+// each entry it added or overwrote, with the values before and after where the data-precedence
+// choice decided), every warning and error with the file or table it concerns, how it ended and
+// how long it took. As text for people (the caller writes it as UTF-8 with a byte order mark, so
+// Windows editors show the umlauts) and as JSON for scripts. Read from the run log and the counts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/run_log.h"
+
+namespace support {
+
+struct ReportFacts {
+    std::string sClientName, sClientPath;
+    std::string sServerName, sServerPath;
+    std::string sSingleName, sSinglePath;
+    bool bKeepClientData = true;
+    std::string sRegistry;     // the settings registry's store
+    std::string sStarted;      // "2026-12-24 08:15:30"
+    double dSeconds = 0;
+    Outcome outcome = Outcome::kFailed;
+    bool bRegistered = false;
+    bool bCheckOnly = false;   // a check: nothing was written
+    std::string sProjectAt;    // where the built project is: the single directory, or the staging folder kept
+    std::string sBackupFolder; // "" when nothing was replaced
+    std::vector<std::string> vReplaced;  // files of the single directory replaced, relative to it
+};
+
+// The report's lines, UTF-8, without line ends.
+std::vector<std::string> ReportLines(const ReportFacts& objFacts);
+// The same as one JSON object.
+std::string ReportJson(const ReportFacts& objFacts);
+
+}  // namespace support
