@@ -19,6 +19,7 @@ std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::s
     MGlobalVars::glConvertOutcome = 1;
     MGlobalVars::gsReportPath.clear();
     MGlobalVars::gsReportJson.clear();
+    MGlobalVars::gsReportText.clear();
     support::ClearStopRequest();
     bool bEnded = support::ErrorTrap("ConvertClientServerToSingle", false, [&] {
         mfrmCentral = std::make_unique<FCentral>();

@@ -7,6 +7,8 @@ void ResetGlobals() {
     glConvertOutcome = 1;
     gsReportPath.clear();
     gsReportJson.clear();
+    gsReportText.clear();
+    gbCheckOnly = false;
     gsSelectedPath.clear();
     gcolMessages.RemoveAll();
     glLanguage = 0;

@@ -19,6 +19,11 @@ inline int32_t glConvertOutcome = 1;
 // The conversion report of the last run: where its text was written ("" when no run started), and
 // the same report as JSON.
 inline std::string gsReportPath;
+// A check: the run builds the single project in a temporary folder to see what it would do, and
+// writes nothing of the project, the registry or the report; the report stays in gsReportJson and
+// gsReportText.
+inline bool gbCheckOnly = false;
+inline std::string gsReportText;
 inline std::string gsReportJson;
 // The directory chosen in the directory picker, "" after a cancel.
 inline std::string gsSelectedPath;

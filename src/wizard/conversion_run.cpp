@@ -7,6 +7,9 @@
 // warnings (an entry left out) and failures, and the run ends in one of three states: clean,
 // completed with warnings, or not completed. Only a run without failures registers the project and
 // hands its name back.
+#include <filesystem>
+#include <memory>
+
 #include "database/MAccessDatabase.h"
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/MGlobalFuntions.h"
@@ -28,6 +31,16 @@
 namespace {
 
 constexpr int kLockYields = 8;
+
+// The host folder a check builds its project in.
+std::string CheckFolder() {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) tmp = ".";
+    return (tmp / ("ovs-check-" + std::to_string(platform::clock::Timer()).substr(0, 5) + "-" +
+                   platform::fs::FileSystem::GetTempName()))
+        .string();
+}
 
 // "20261224-081530": the backup folder of a run, one per second at most.
 std::string BackupStamp() {
@@ -84,7 +97,8 @@ void FCentral::cmdConvert_Click() {
     platform::ui::Current().MsgBox(sBox, platform::ui::kOkOnly, "Info");
     // The project exists for the development environment only once it is registered.
     MGlobalVars::glConvertOutcome = static_cast<int32_t>(outcome);
-    MGlobalVars::gsConvertResult = outcome != support::Outcome::kFailed ? txtSingleName.Text() : "";
+    MGlobalVars::gsConvertResult =
+        outcome != support::Outcome::kFailed && !MGlobalVars::gbCheckOnly ? txtSingleName.Text() : "";
     CloseMe();
 }
 
@@ -101,7 +115,8 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     objFacts.sStarted = sStarted;
     objFacts.dSeconds = dSeconds;
     objFacts.outcome = outcome;
-    objFacts.bRegistered = mbRegistered;
+    objFacts.bRegistered = mbRegistered && !MGlobalVars::gbCheckOnly;
+    objFacts.bCheckOnly = MGlobalVars::gbCheckOnly;
     objFacts.sProjectAt = outcome == support::Outcome::kFailed ? "" : txtSinglePath.Text();
     objFacts.sBackupFolder = msBackupFolder;
     objFacts.vReplaced = mvOverwritten;
@@ -113,6 +128,8 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     std::string sText = "\xEF\xBB\xBF";  // UTF-8, with the byte order mark Windows editors look for
     for (const std::string& sLine : support::ReportLines(objFacts)) sText += sLine + "\r\n";
     MGlobalVars::gsReportJson = support::ReportJson(objFacts);
+    MGlobalVars::gsReportText = sText;
+    if (MGlobalVars::gbCheckOnly) return;
     MGlobalVars::gsReportPath = support::ErrorTrap("WriteReport", std::string(), [&] {
         platform::fs::FileSystem::Instance().WriteBytes(sReport, sText);
         return sReport;
@@ -153,7 +170,13 @@ bool FCentral::Convert() {
     return support::ErrorTrap("Convert", false, [&] {
         // The single project is built in a staging folder beside its directory, under the directory's
         // own path; the directory itself changes only when everything was built.
-        platform::fs::StagedFolder objStaging(platform::fs::FileSystem::Instance(), txtSinglePath.Text());
+        auto& fs = platform::fs::FileSystem::Instance();
+        // A check builds the project in a temporary folder of the host, and then only looks at it.
+        std::unique_ptr<platform::fs::StagedFolder> objStagingOwner =
+            MGlobalVars::gbCheckOnly
+                ? std::make_unique<platform::fs::StagedFolder>(fs, txtSinglePath.Text(), CheckFolder())
+                : std::make_unique<platform::fs::StagedFolder>(fs, txtSinglePath.Text());
+        platform::fs::StagedFolder& objStaging = *objStagingOwner;
         MakeDesigner();
         MakeDataBase();
         objStaging.EndRedirect();
@@ -161,6 +184,11 @@ bool FCentral::Convert() {
             support::NoteFailure("Convert", "Die Konvertierung wurde abgebrochen.", txtSinglePath.Text());
         // A failed stage or a stop leaves the directory as it was: the staging folder goes.
         if (support::FailureCount() > 0) return true;
+        if (MGlobalVars::gbCheckOnly) {
+            mvOverwritten = objStaging.Overwritten();
+            mbRegistered = true;  // nothing stood in the way of registering
+            return true;
+        }
         if (!MoveIntoPlace(objStaging)) return true;
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2011), "");
         WriteServerRegistry();

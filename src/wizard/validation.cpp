@@ -55,9 +55,14 @@ bool IsWindowsFileName(const std::string& sName) {
     return true;
 }
 
-// Whether a file can be made in the directory: one is made and removed again.
-bool CanWriteIn(const std::string& sFolder) {
+// Whether a file can be made in the directory: one is made and removed again (the probe is the one
+// thing a check writes, and it does not stay).
+bool CanWriteIn(std::string sFolder) {
     auto& fs = platform::fs::FileSystem::Instance();
+    // A directory a check finds missing is made below the nearest one that is there.
+    while (!fs.FolderExists(sFolder) && !platform::fs::FileSystem::GetParentFolderName(sFolder).empty() &&
+           platform::fs::FileSystem::GetParentFolderName(sFolder) != sFolder)
+        sFolder = platform::fs::FileSystem::GetParentFolderName(sFolder);
     const std::string sProbe = sFolder + "\\" + platform::fs::FileSystem::GetTempName();
     try {
         fs.WriteLines(sProbe, {});
@@ -133,7 +138,17 @@ bool FCentral::IsOK() {
             txtSingleName.SetFocus();
             return false;
         }
-        if (!MGlobalFuntions::CreatePath(txtSinglePath.Text())) return false;
+        // A check creates nothing: a directory that is not there yet is one the run would create.
+        if (MGlobalVars::gbCheckOnly) {
+            if (!fs.FolderExists(txtSinglePath.Text()) && !fs.DriveExists(fs.GetDriveName(txtSinglePath.Text()))) {
+                platform::ui::Current().MsgBox(
+                    MResource::GetMessage(809, {jet::dao::Variant(fs.GetDriveName(txtSinglePath.Text()))}),
+                    platform::ui::kOkOnly);
+                return false;
+            }
+        } else if (!MGlobalFuntions::CreatePath(txtSinglePath.Text())) {
+            return false;
+        }
         // The run copies the client's designer files into the single directory and the server's into
         // its OVFormula folder: either being a source directory would overwrite the source project
         // with the other half's files, or copy files onto themselves.
@@ -160,7 +175,9 @@ bool FCentral::IsOK() {
         }
         // Subdirectories count as much as files: the copy could overwrite either.
         std::string sPath = txtSinglePath.Text();
-        if (!fs.SubFolders(sPath).empty() || !fs.Files(sPath).empty()) {
+        // A check overwrites nothing; its report lists what the run would replace.
+        if (!MGlobalVars::gbCheckOnly && fs.FolderExists(sPath) &&
+            (!fs.SubFolders(sPath).empty() || !fs.Files(sPath).empty())) {
             if (platform::ui::Current().MsgBox(MResource::GetMessage(506), platform::ui::kOkCancel,
                                                "Question") != platform::ui::kOk)
                 return false;

@@ -196,4 +196,28 @@ TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
         << r.err;
 }
 
+TEST_F(CliTest, CheckPrintsWhatTheConversionWouldDoAndWritesNothing) {
+    std::string env = Pair();
+    const std::string reg_before = ReadText(tmp_.File("registry.reg"));
+    Outcome r = Convert("--check " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.LastLine(), "Anlage");
+    for (const char* line : {"Prüfung einer Konvertierung (es wurde nichts geschrieben)\n", "Ergebnis: erfolgreich",
+                             "  TcfgLanguages: 1 / 0 / 0\n", "  TidxFonts: 0 / 1 / 0\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    // Nothing written: no directory, no registration, no report.
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Neu")));
+    EXPECT_EQ(ReadText(tmp_.File("registry.reg")), reg_before);
+
+    // Over an older conversion: the files the run would replace are listed, and stay as they are.
+    std::filesystem::create_directories(tmp_.File("c/Alt"));
+    std::ofstream(tmp_.File("c/Alt/Anlage.vbp")) << "alt";
+    r = Convert("--check " + env + " --single-name Anlage --single-path 'C:\\Alt' Client Server");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Würde ersetzen (1 Dateien):\n  Anlage.vbp\n"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadText(tmp_.File("c/Alt/Anlage.vbp")), "alt");
+    EXPECT_EQ(r.err.find("--- Question ---"), std::string::npos) << r.err;
+}
+
 }  // namespace

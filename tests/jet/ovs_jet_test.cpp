@@ -144,4 +144,34 @@ TEST(OvsJetTest, CheckTellsDamageFromNotesAndSaysWhatItCouldNotCheck) {
     }
 }
 
+// A write command says what opening the file for writing found and settled: here an AutoNumber
+// counter behind the highest ID, which the new row continues after.
+TEST(OvsJetTest, WriteCommandsSayWhatTheySettled) {
+    testlib::TempDir dir;
+    std::string file = dir.File("fonts.mdb");
+    MakeFonts(file);
+    uint32_t tdef = 0;
+    {
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), file, false).value();
+        tdef = db->Table("TidxFonts").value()->tdef_page;
+    }
+    std::vector<uint8_t> bytes = testlib::ReadAll(file);
+    bytes[tdef * 4096 + 0x14] = 1;  // the counter (TDEF 0x14) behind the two IDs
+    testlib::WriteAll(file, bytes);
+    testlib::WriteText(dir.File("rows.json"), R"([{"Name": "Verdana"}])");
+    Outcome o = RunTool("import '" + file + "' TidxFonts '" + dir.File("rows.json") + "'", dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("note: table 'TidxFonts': AutoNumber counter 1 was behind the highest number 2"),
+              std::string::npos)
+        << o.err;
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), file, false).value();
+    std::vector<jet::Row> rows;
+    ASSERT_TRUE(db->ScanRows(*db->Table("TidxFonts").value(), [&](jet::RowId, const jet::Row& r) {
+                      rows.push_back(r);
+                      return true;
+                  }).ok());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2], (jet::Row{jet::Value::Long(3), jet::Value::Text("Verdana")}));
+}
+
 }  // namespace

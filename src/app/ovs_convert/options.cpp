@@ -14,6 +14,10 @@ std::string Usage() {
            "              CLIENT SERVER\n"
            "      Runs the same conversion without a window: message boxes go to stderr, a question is\n"
            "      answered OK with --yes, Cancel without a terminal, and asked on a terminal.\n"
+           "  ovs-convert --check [the options of --batch] CLIENT SERVER\n"
+           "      Checks everything --batch would check and builds the single project in a temporary\n"
+           "      folder, then prints the conversion report (what would be added, overwritten, copied,\n"
+           "      missing) without writing the project, the registry or a report. Exit status as --batch.\n"
            "  ovs-convert demo [DIR]\n"
            "      Builds a demo client/server pair in DIR (default ./ovs-demo) and converts it headless.\n"
            "  ovs-convert --help | --version\n"
@@ -81,6 +85,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             }
             options.keep_client = keep == "client";
             saw_keep = true;
+        } else if (a == "--check") {
+            options.mode = Options::Mode::kBatch;
+            options.check = true;
         } else if (a == "--report-json") {
             if (!value(options.report_json)) return false;
         } else if (a == "--yes") {
@@ -110,7 +117,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     options.server = positional[1];
     if (options.mode == Options::Mode::kBatch) {
         if (!saw_name || !saw_path) {
-            error = "--batch needs --single-name and --single-path";
+            error = std::string(options.check ? "--check" : "--batch") + " needs --single-name and --single-path";
             return false;
         }
     } else if (saw_name || saw_path || saw_keep || saw_yes) {

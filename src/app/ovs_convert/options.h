@@ -18,6 +18,7 @@ struct Options {
     bool keep_client = true;                           // --keep client|server
     bool yes = false;                                  // --yes
     std::string report_json;                           // --report-json FILE
+    bool check = false;                                // --check: --batch that writes nothing
     std::string client, server;                        // CLIENT SERVER
     std::string demo_dir;                              // demo [DIR]
 };

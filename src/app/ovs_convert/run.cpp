@@ -1,6 +1,7 @@
 // app/ovs_convert/run.cpp
 #include "app/ovs_convert/run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,19 @@ int PrintResult(const std::string& result) {
     return MGlobalVars::glConvertOutcome == 3 ? 3 : MGlobalVars::glConvertOutcome == 0 ? 0 : 1;
 }
 
+// A check prints its report (without the byte order mark) and then, as the last line, the name the
+// conversion would register, "" when it would not complete; the exit status is the run's would-be one.
+int PrintCheck(const Options& options) {
+    const std::string& text = MGlobalVars::gsReportText;
+    std::string shown = text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    std::fputs(shown.c_str(), stdout);
+    const int32_t outcome = MGlobalVars::glConvertOutcome;
+    std::printf("%s\n", outcome == 1 || shown.empty() ? "" : options.single_name.c_str());
+    std::fflush(stdout);
+    return shown.empty() ? 1 : outcome;
+}
+
 // The run's report as JSON where --report-json asked for it; false (with a message) when it could not
 // be written. Without a run there is no report, and the file is not touched.
 bool WriteJsonReport(const Options& options) {
@@ -67,6 +81,7 @@ void ApplyEnvironment(const Options& options) {
 
 int RunBatch(const Options& options) {
     CatchStopSignals();
+    MGlobalVars::gbCheckOnly = options.check;
     HintingConsoleUi ui(platform::ui::ConsoleUi::Options{options.yes, stderr, stdin, -1}, options);
     platform::ui::SetCurrent(&ui);
     ui.on_show = [&](platform::ui::Form& form) {
@@ -85,6 +100,7 @@ int RunBatch(const Options& options) {
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     platform::ui::SetCurrent(nullptr);
     if (!WriteJsonReport(options)) return 1;
+    if (options.check) return PrintCheck(options);
     return PrintResult(result);
 }
 

@@ -48,6 +48,17 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target
     redirected_ = true;
 }
 
+StagedFolder::StagedFolder(FileSystem& fs, std::string target, std::string host_dir)
+    : fs_(fs), target_(std::move(target)), host_dir_(std::move(host_dir)) {
+    while (target_.size() > 3 && target_.back() == '\\') target_.pop_back();
+    std::error_code ec;
+    sfs::remove_all(host_dir_, ec);
+    sfs::create_directories(host_dir_, ec);
+    if (ec) throw HostError(ec, host_dir_);
+    fs_.RedirectFolder(target_, host_dir_);
+    redirected_ = true;
+}
+
 StagedFolder::~StagedFolder() {
     EndRedirect();
     if (!keep_) {

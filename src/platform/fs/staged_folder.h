@@ -18,6 +18,9 @@ class StagedFolder {
     // Starts staging for `target`, a Windows folder that exists and is not a drive's root: makes the
     // sibling ".<name>.staging-<pid>" and redirects `target` there in `fs`. Raises platform::Error.
     StagedFolder(FileSystem& fs, std::string target);
+    // Stages `target` (which need not exist) in the host directory `host_dir`, made afresh: for a
+    // check that builds the project only to see what it would hold.
+    StagedFolder(FileSystem& fs, std::string target, std::string host_dir);
     // Ends the redirect; removes the staging directory unless it was committed or kept.
     ~StagedFolder();
     StagedFolder(const StagedFolder&) = delete;
