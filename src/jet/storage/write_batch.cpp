@@ -66,7 +66,8 @@ Status WriteBatch::Commit() {
     order.reserve(dirty_.size());
     for (const auto& [number, bytes] : dirty_) {
         int64_t key = CommitOrder(number, *bytes, file_page_count_);
-        if (auto e = early_.find(number); e != early_.end() && number < file_page_count_) {
+        // Held pages reach the file in the transaction's own order: nothing to decide here.
+        if (auto e = early_.find(number); e != early_.end() && number < file_page_count_ && !file_.holding()) {
             auto stored = file_.ReadPage(number);
             if (stored.ok() && e->second((*stored)->bytes, *bytes)) key = EarlyCommitOrder(number);
         }
