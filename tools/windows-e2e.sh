@@ -147,5 +147,21 @@ set -e
 if [ "$gone" -ne 0 ] && grep -q "CreateObject failed" "$work/com-gone.out"; then pass "after regsvr32 /u CreateObject fails"
 else fail "CreateObject still worked after regsvr32 /u"; fi
 
+# The 64-bit DLL registers with the 64-bit regsvr32. Wine 8's 64-bit COM then does not find the
+# class for the 64-bit cscript (CreateObject: 429, "class not registered", although the keys are in
+# HKLM\Software\Classes), so that call is shown, not counted.
+dll64="$(winepath -w "$win/x86_64/src/OVSClientServerToSingle.dll")"
+if wine 'C:\windows\system32\regsvr32.exe' /s "$dll64"; then
+    pass "regsvr32 (64-bit) registered the 64-bit DLL"
+    set +e
+    (export OVS_SINGLE_NAME=Anlage_Single OVS_SINGLE_PATH='C:\Projekte\Anlage_Single'
+     wine 'C:\windows\system32\cscript.exe' //nologo "$script" Unbekannt Anlage_Server) >"$work/com64.out" 2>"$work/com64.err"
+    set -e
+    echo "NOTE: 64-bit cscript calling the 64-bit DLL (not counted):"; sed 's/^/  /' "$work/com64.out"
+    wine 'C:\windows\system32\regsvr32.exe' /s /u "$dll64" && pass "regsvr32 /u (64-bit)" || fail "regsvr32 /u of the 64-bit DLL failed"
+else
+    fail "regsvr32 of the 64-bit DLL failed"
+fi
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
