@@ -26,6 +26,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/text/lines.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "support/run_log.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -96,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Tree tree;
     static platform::ui::ScriptedUi ui;
     ui.ClearBoxes();
+    support::BeginRun();  // each input is a run of its own: the notes of the last one go
 
     fs::remove_all(tree.root / "Src");
     fs::remove_all(tree.root / "Outside");

@@ -64,9 +64,10 @@ std::vector<jet::schema::ColumnDef> Columns() {
 void CheckCriteria(const jet::query::Criteria& criteria, std::string_view text) {
     static const std::vector<jet::schema::ColumnDef> columns = Columns();
     Require(!criteria.terms.empty());
+    const size_t characters = CharCount(text);
     for (const jet::query::Comparison& c : criteria.terms) {
         Require(!c.column.empty());
-        Require(c.position >= 1 && c.position <= CharCount(text));
+        Require(c.position >= 1 && c.position <= characters);
         if (c.value.kind == jet::query::Literal::Kind::kText) {
             jet::query::SortValue v = jet::query::MakeSortValue(jet::Value::Text(c.value.text));
             Require(jet::query::CompareSortValues(v, v) == 0);

@@ -178,6 +178,8 @@ Result<BoundCriteria> BoundCriteria::Bind(const Criteria& criteria,
                                           const std::unordered_map<std::string, size_t>* by_name) {
     std::vector<std::pair<size_t, std::string>> parts;  // column position -> literal key
     parts.reserve(criteria.terms.size());
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> part_of(columns.size(), kNone);  // column position -> index in parts
     BoundCriteria bound;
     for (const Comparison& c : criteria.terms) {
         const std::string folded = FoldCase(c.column);
@@ -208,12 +210,14 @@ Result<BoundCriteria> BoundCriteria::Bind(const Criteria& criteria,
                                  "column " + column.name + " compared with " +
                                      (c.value.kind == Literal::Kind::kText ? "a text" : "a number"));
         }
-        auto same =
-            std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == position; });
-        if (same == parts.end())
+        // A column compared twice is found through its position, not by a search of the parts so
+        // far (a long criteria would cost the square of its length).
+        if (part_of[position] == kNone) {
+            part_of[position] = parts.size();
             parts.emplace_back(position, std::move(part));
-        else if (same->second != part)
+        } else if (parts[part_of[position]].second != part) {
             bound.satisfiable_ = false;
+        }
     }
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [position, part] : parts) {

@@ -9,13 +9,22 @@ bool IsWordStart(unsigned char c) {
 bool IsWordChar(unsigned char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Characters (not bytes) before byte offset `offset`, plus one.
-size_t CharPosition(std::string_view text, size_t offset) {
-    size_t position = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++position;
-    return position;
-}
+// Character positions (from 1) of byte offsets, asked for in ascending order: the count goes on from
+// the last offset, so a long text is counted once, not once per token.
+class CharPositions {
+ public:
+    explicit CharPositions(std::string_view text) : text_(text) {}
+    size_t At(size_t offset) {
+        for (; counted_ < offset && counted_ < text_.size(); ++counted_)
+            if ((static_cast<unsigned char>(text_[counted_]) & 0xC0) != 0x80) ++position_;
+        return position_;
+    }
+
+ private:
+    std::string_view text_;
+    size_t counted_ = 0;
+    size_t position_ = 1;
+};
 
 }  // namespace
 
@@ -38,6 +47,7 @@ Status SyntaxError(std::string_view text, size_t position, const std::string& wh
 
 Result<std::vector<Token>> Tokenize(std::string_view text) {
     std::vector<Token> tokens;
+    CharPositions positions(text);
     size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -46,7 +56,7 @@ Result<std::vector<Token>> Tokenize(std::string_view text) {
             continue;
         }
         Token token;
-        token.position = CharPosition(text, i);
+        token.position = positions.At(i);
         const size_t start = i;
         if (IsWordStart(c)) {
             while (i < text.size() && IsWordChar(static_cast<unsigned char>(text[i]))) ++i;
@@ -59,7 +69,7 @@ Result<std::vector<Token>> Tokenize(std::string_view text) {
                 while (i < text.size() && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
             }
             if (i < text.size() && IsWordStart(static_cast<unsigned char>(text[i])))
-                return SyntaxError(text, CharPosition(text, i), "a number runs into a name");
+                return SyntaxError(text, positions.At(i), "a number runs into a name");
             token.kind = Token::Kind::kNumber;
             token.text = std::string(text.substr(start, i - start));
         } else if (c == '\'' || c == '"') {
@@ -98,7 +108,7 @@ Result<std::vector<Token>> Tokenize(std::string_view text) {
     }
     Token end;
     end.kind = Token::Kind::kEnd;
-    end.position = CharPosition(text, text.size());
+    end.position = positions.At(text.size());
     tokens.push_back(end);
     return tokens;
 }

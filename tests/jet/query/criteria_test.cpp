@@ -97,6 +97,9 @@ TEST(CriteriaTest, RefusesWhatIsOutsideTheLanguage) {
         {"(ID = 1)",                 ErrorNumber::kSyntaxError,            "character 1"},
         {"",                         ErrorNumber::kSyntaxError,            "column name"},
         {"ID = 12abc",               ErrorNumber::kSyntaxError,            "character 8"},
+        // positions count characters, also after several-byte ones and far into the text
+        {"Name = 'Müller' AND Größe = 12abc", ErrorNumber::kSyntaxError,   "character 31"},
+        {"Name = 'ä' AND Größe = 1", ErrorNumber::kUnknownField,           "character 16"},
         {"ID = - 'x'",               ErrorNumber::kSyntaxError,            "sign"},
         {"ID = #1/1/2000#",          ErrorNumber::kSyntaxError,            "'#'"},
         {"TextID = 12",              ErrorNumber::kUnknownField,           "character 1"},   // no such column
