@@ -2,6 +2,7 @@
 # benchmark library exist for it, GoogleTest is built from its Debian sources, and every program runs
 # under Wine in a prefix of its own inside the build tree (tools/wine-prefix.sh creates it).
 set(OVS_GUI OFF CACHE BOOL "" FORCE)
+enable_language(RC)
 set(OVS_BENCH OFF CACHE BOOL "" FORCE)
 
 # Windows headers see wide APIs only; min/max stay the standard library's.

@@ -35,4 +35,14 @@ for arch in i686 x86_64; do
         [ -f "$bmp" ] && command -v convert >/dev/null && convert "$bmp" "${bmp%.bmp}.png"
     done
 done
+# The programs end to end, against the Linux build (tools/test.sh makes it first).
+linux="${OVS_BUILD_DIR:-$top/build}"
+status=0
+if [ -x "$linux/src/ovs-convert" ] && [ -x "$linux/src/ovs-jet" ]; then
+    echo "Windows programs end to end under Wine:"
+    "$top/tools/windows-e2e.sh" "$linux" "$win" || status=1
+else
+    echo "SKIPPED: the end-to-end checks need the Linux build in $linux (tools/test.sh builds it)"
+fi
 wineserver -k 2>/dev/null || true
+exit "$status"

@@ -112,7 +112,7 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     objFacts.sSingleName = txtSingleName.Text();
     objFacts.sSinglePath = txtSinglePath.Text();
     objFacts.bKeepClientData = optClient.Value();
-    objFacts.sRegistry = MGlobalVars::gSettingsRegistry.StorePath();
+    objFacts.sRegistry = MGlobalVars::gSettingsRegistry.StoreName();
     objFacts.sStarted = sStarted;
     objFacts.dSeconds = dSeconds;
     objFacts.outcome = outcome;

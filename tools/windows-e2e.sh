@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The Windows programs end to end under Wine, against the Linux build of the same tree:
+#  1. every file of the Access-made corpus exported by ovs-jet.exe (i686 and x86_64) is byte for byte
+#     the Linux export;
+#  2. ovs-convert.exe --batch converts the demo pair laid out on the prefix's real C:\ and registered
+#     in its real registry (32-bit view), and the single project equals the Linux demo run's;
+#  3. the COM server: regsvr32 of the 32-bit DLL, a VBScript in the 32-bit cscript that creates
+#     OVSClientServerToSingle.Connect and converts (the single name comes back) or names an unknown
+#     client (message 513 and ""), then regsvr32 /u, after which CreateObject fails.
+# Usage: tools/windows-e2e.sh LINUX_BUILD WIN_BUILD_ROOT   (the prefix is WIN_BUILD_ROOT/wineprefix)
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+linux="$1"
+win="$2"
+export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work="$win/e2e"
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+passed=0
+pass() {
+    echo "ok: $*"
+    passed=$((passed + 1))
+}
+
+# 1. The corpus.
+corpus="${OVS_JET_CORPUS:-$(dirname "$top")/shared/jet-corpus}"
+if [ -d "$corpus" ]; then
+    for arch in i686 x86_64; do
+        same=0 differ=0
+        for mdb in "$corpus"/*.mdb; do
+            name="$(basename "$mdb" .mdb)"
+            "$linux/src/ovs-jet" export "$mdb" >"$work/$name.linux.json"
+            wine "$win/$arch/src/ovs-jet.exe" export "$mdb" >"$work/$name.$arch.json" 2>"$work/$name.$arch.err" || true
+            if cmp -s "$work/$name.linux.json" "$work/$name.$arch.json"; then
+                same=$((same + 1))
+            else
+                differ=$((differ + 1))
+                echo "  $name: the $arch export differs from the Linux export"
+            fi
+        done
+        if [ "$differ" -eq 0 ]; then pass "corpus: $same exports of ovs-jet.exe ($arch) equal the Linux ones byte for byte"
+        else fail "corpus: $differ of $((same + differ)) exports of ovs-jet.exe ($arch) differ"; fi
+    done
+else
+    echo "SKIPPED: corpus comparison (no corpus at $corpus)"
+fi
+
+# 2. The demo pair on the prefix's C:\ and in its registry.
+"$linux/src/ovs-convert" demo "$work/linux-demo" >"$work/linux-demo.out" 2>"$work/linux-demo.err"
+drive_c="$WINEPREFIX/drive_c"
+rm -rf "$drive_c/Projekte" "$drive_c/Orvella"
+mkdir -p "$drive_c/Projekte"
+demo_c="$work/pair/c"
+# The pair as the demo builds it (its conversion into the demo's own folder is not used).
+"$linux/src/ovs-convert" demo "$work/pair" >/dev/null 2>&1
+cp -r "$demo_c/Orvella" "$drive_c/"
+for p in Anlage_Client Anlage_Server Gemeinsam; do cp -r "$demo_c/Projekte/$p" "$drive_c/Projekte/"; done
+base='HKLM\Software\TEMBRAX GmbH\Orvella\4.0'
+register() {
+    wine reg add "$1" /v "$2" /d "$3" /f /reg:32 >/dev/null
+}
+wine reg delete "$base" /f /reg:32 >/dev/null 2>&1 || true
+register "$base" Path 'C:\Orvella'
+register "$base" LCID 1031
+register "$base\\Projects\\Anlage_Client" Path 'C:\Projekte\Anlage_Client'
+register "$base\\Projects\\Anlage_Server" Path 'C:\Projekte\Anlage_Server'
+wine reg add 'HKCU\Software\TEMBRAX GmbH\Orvella\4.0' /v DefaultProjectsPath /d 'C:\Projekte' /f >/dev/null
+set +e
+wine "$win/i686/src/ovs-convert.exe" --batch --single-name Anlage_Single --single-path 'C:\Projekte\Anlage_Single' \
+    --keep client --yes Anlage_Client Anlage_Server >"$work/win-batch.out" 2>"$work/win-batch.err"
+status=$?
+set -e
+echo "ovs-convert.exe --batch (exit status $status):"
+sed 's/^/  /' "$work/win-batch.err" "$work/win-batch.out"
+single_win="$drive_c/Projekte/Anlage_Single"
+single_linux="$work/linux-demo/c/Projekte/Anlage_Single"
+if [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/win-batch.out" | tr -d '\r')" = "Anlage_Single" ]; then
+    pass "ovs-convert.exe --batch converted the pair on C:\\ and printed the single name"
+else
+    fail "ovs-convert.exe --batch: status $status"
+fi
+# The designer files byte for byte; the database by its export (its file holds the dates it was made);
+# the conversion report names its own start time and store, so it is only looked for.
+if diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >"$work/tree.diff" &&
+    [ -f "$single_win/Konvertierungsbericht.txt" ]; then
+    pass "the single project's designer files equal the Linux run's byte for byte"
+else
+    fail "the single project's files differ from the Linux run's:"; sed 's/^/  /' "$work/tree.diff"
+fi
+"$linux/src/ovs-jet" export "$single_linux/Anlage_Single.ovs" >"$work/single.linux.json"
+"$linux/src/ovs-jet" export "$single_win/Anlage_Single.ovs" >"$work/single.win.json"
+if cmp -s "$work/single.linux.json" "$work/single.win.json"; then
+    pass "the single project database holds what the Linux run's holds (exports equal)"
+else
+    fail "the single project databases differ"; diff "$work/single.linux.json" "$work/single.win.json" | head -20
+fi
+registered="$(wine reg query "$base\\Projects\\Anlage_Single" /v ProjectType /reg:32 2>/dev/null | tr -d '\r' | awk '/ProjectType/ {print $3}')"
+if [ "$registered" = "Single" ]; then pass "the new project is registered in the registry's 32-bit view"
+else fail "the new project is not registered (ProjectType '$registered')"; fi
+
+# 3. The COM server, 32-bit, in the 32-bit script host.
+dll="$win/i686/src/OVSClientServerToSingle.dll"
+cat >"$work/call.vbs" <<'EOF'
+On Error Resume Next
+Dim connect
+Set connect = CreateObject("OVSClientServerToSingle.Connect")
+If Err.Number <> 0 Then
+    WScript.Echo "CreateObject failed: " & Err.Number
+    WScript.Quit 1
+End If
+On Error GoTo 0
+WScript.Echo "result=[" & connect.ConvertClientServerToSingle(WScript.Arguments(0), WScript.Arguments(1)) & "]"
+EOF
+regsvr32='C:\windows\syswow64\regsvr32.exe'
+script="$(winepath -w "$work/call.vbs")"
+dll="$(winepath -w "$dll")"
+cscript='C:\windows\syswow64\cscript.exe'
+wine reg delete "$base\\Projects\\Anlage_Single" /f /reg:32 >/dev/null 2>&1 || true
+rm -rf "$single_win"
+if wine "$regsvr32" /s "$dll"; then pass "regsvr32 registered the DLL"; else fail "regsvr32 failed"; fi
+run_script() {
+    (export OVS_SINGLE_NAME=Anlage_Single OVS_SINGLE_PATH='C:\Projekte\Anlage_Single' OVS_KEEP=client
+     wine "$cscript" //nologo "$script" "$@")
+}
+set +e
+run_script Anlage_Client Anlage_Server >"$work/com-ok.out" 2>"$work/com-ok.err"
+run_script Unbekannt Anlage_Server >"$work/com-unknown.out" 2>"$work/com-unknown.err"
+set -e
+echo "VBScript, completed conversion:"; sed 's/^/  /' "$work/com-ok.out"
+echo "VBScript, unknown client:"; sed 's/^/  /' "$work/com-unknown.err" "$work/com-unknown.out"
+grep -q 'result=\[Anlage_Single\]' "$work/com-ok.out" && pass "ConvertClientServerToSingle returned the single name" ||
+    fail "the COM call did not return the single name"
+diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >/dev/null 2>&1 && pass "the COM call's single project equals the Linux run's" ||
+    fail "the COM call's single project differs"
+grep -q 'result=\[\]' "$work/com-unknown.out" && grep -q 'Die angegebene Client Projekt ist nicht vorhanden.' "$work/com-unknown.err" &&
+    pass "an unknown client gives message 513 and \"\"" || fail "the unknown client was not reported as 513 with \"\""
+wine "$regsvr32" /s /u "$dll" || fail "regsvr32 /u failed"
+set +e
+wine "$cscript" //nologo "$script" A B >"$work/com-gone.out" 2>&1
+gone=$?
+set -e
+if [ "$gone" -ne 0 ] && grep -q "CreateObject failed" "$work/com-gone.out"; then pass "after regsvr32 /u CreateObject fails"
+else fail "CreateObject still worked after regsvr32 /u"; fi
+
+# The 64-bit DLL registers with the 64-bit regsvr32. Wine 8's 64-bit COM then does not find the
+# class for the 64-bit cscript (CreateObject: 429, "class not registered", although the keys are in
+# HKLM\Software\Classes), so that call is shown, not counted.
+dll64="$(winepath -w "$win/x86_64/src/OVSClientServerToSingle.dll")"
+if wine 'C:\windows\system32\regsvr32.exe' /s "$dll64"; then
+    pass "regsvr32 (64-bit) registered the 64-bit DLL"
+    set +e
+    (export OVS_SINGLE_NAME=Anlage_Single OVS_SINGLE_PATH='C:\Projekte\Anlage_Single'
+     wine 'C:\windows\system32\cscript.exe' //nologo "$script" Unbekannt Anlage_Server) >"$work/com64.out" 2>"$work/com64.err"
+    set -e
+    echo "NOTE: 64-bit cscript calling the 64-bit DLL (not counted):"; sed 's/^/  /' "$work/com64.out"
+    wine 'C:\windows\system32\regsvr32.exe' /s /u "$dll64" && pass "regsvr32 /u (64-bit)" || fail "regsvr32 /u of the 64-bit DLL failed"
+else
+    fail "regsvr32 of the 64-bit DLL failed"
+fi
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
