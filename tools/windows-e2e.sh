@@ -84,8 +84,10 @@ if [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/win-batch.out" | tr -d '\r')" = 
 else
     fail "ovs-convert.exe --batch: status $status"
 fi
-# The designer files byte for byte; the database by its export (its file holds the dates it was made).
-if diff -r -q -x '*.ovs' "$single_linux" "$single_win" >"$work/tree.diff"; then
+# The designer files byte for byte; the database by its export (its file holds the dates it was made);
+# the conversion report names its own start time and store, so it is only looked for.
+if diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >"$work/tree.diff" &&
+    [ -f "$single_win/Konvertierungsbericht.txt" ]; then
     pass "the single project's designer files equal the Linux run's byte for byte"
 else
     fail "the single project's files differ from the Linux run's:"; sed 's/^/  /' "$work/tree.diff"
@@ -133,7 +135,7 @@ echo "VBScript, completed conversion:"; sed 's/^/  /' "$work/com-ok.out"
 echo "VBScript, unknown client:"; sed 's/^/  /' "$work/com-unknown.err" "$work/com-unknown.out"
 grep -q 'result=\[Anlage_Single\]' "$work/com-ok.out" && pass "ConvertClientServerToSingle returned the single name" ||
     fail "the COM call did not return the single name"
-diff -r -q -x '*.ovs' "$single_linux" "$single_win" >/dev/null 2>&1 && pass "the COM call's single project equals the Linux run's" ||
+diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >/dev/null 2>&1 && pass "the COM call's single project equals the Linux run's" ||
     fail "the COM call's single project differs"
 grep -q 'result=\[\]' "$work/com-unknown.out" && grep -q 'Die angegebene Client Projekt ist nicht vorhanden.' "$work/com-unknown.err" &&
     pass "an unknown client gives message 513 and \"\"" || fail "the unknown client was not reported as 513 with \"\""
@@ -144,6 +146,22 @@ gone=$?
 set -e
 if [ "$gone" -ne 0 ] && grep -q "CreateObject failed" "$work/com-gone.out"; then pass "after regsvr32 /u CreateObject fails"
 else fail "CreateObject still worked after regsvr32 /u"; fi
+
+# The 64-bit DLL registers with the 64-bit regsvr32. Wine 8's 64-bit COM then does not find the
+# class for the 64-bit cscript (CreateObject: 429, "class not registered", although the keys are in
+# HKLM\Software\Classes), so that call is shown, not counted.
+dll64="$(winepath -w "$win/x86_64/src/OVSClientServerToSingle.dll")"
+if wine 'C:\windows\system32\regsvr32.exe' /s "$dll64"; then
+    pass "regsvr32 (64-bit) registered the 64-bit DLL"
+    set +e
+    (export OVS_SINGLE_NAME=Anlage_Single OVS_SINGLE_PATH='C:\Projekte\Anlage_Single'
+     wine 'C:\windows\system32\cscript.exe' //nologo "$script" Unbekannt Anlage_Server) >"$work/com64.out" 2>"$work/com64.err"
+    set -e
+    echo "NOTE: 64-bit cscript calling the 64-bit DLL (not counted):"; sed 's/^/  /' "$work/com64.out"
+    wine 'C:\windows\system32\regsvr32.exe' /s /u "$dll64" && pass "regsvr32 /u (64-bit)" || fail "regsvr32 /u of the 64-bit DLL failed"
+else
+    fail "regsvr32 of the 64-bit DLL failed"
+fi
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -8,6 +8,7 @@
 #include "database/module_state.h"
 #include "support/ErrorTrap.h"
 #include "support/run_counts.h"
+#include "support/run_progress.h"
 
 namespace MAccessDatabase {
 
@@ -59,7 +60,10 @@ bool MergeFlatTable(const FlatRules& objRules, Criteria fnCriteria) {
     jet::dao::Recordset& rsSingle = RegisteredSet(mdicSingleTables, objRules.sTable);
     // The pass starts where OpenRecorsets left the client set: on its first row, or at its end
     // when the table is empty. No other stage reads these tables.
+    const int64_t lTotal = rsClient.RecordCount();
+    int64_t lDone = 0;
     for (; !rsClient.AtEOF(); rsClient.MoveNext()) {
+        support::RowsDone(++lDone, lTotal);
         const std::string sCriteria = fnCriteria(rsClient);
         rsSingle.FindFirst(sCriteria);
         if (rsSingle.NoMatch()) {

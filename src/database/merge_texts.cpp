@@ -13,6 +13,7 @@
 #include "database/module_state.h"
 #include "support/ErrorTrap.h"
 #include "support/run_counts.h"
+#include "support/run_progress.h"
 
 namespace MAccessDatabase {
 
@@ -297,7 +298,9 @@ bool MergePass(const TextKind& objKind) {
         TextMap dicSingle;
         ReadWholeTree(objKind, mdbClient, 0, "", dicClient);
         ReadWholeTree(objKind, mdbSingle, 0, "", dicSingle);
+        int64_t lDone = 0;
         for (const std::string& sKey : dicClient.Keys()) {
+            support::RowsDone(++lDone, dicClient.Count());
             if (dicSingle.Exists(sKey)) {
                 Edit(objKind, dicClient.at(sKey), dicSingle.at(sKey));
             } else {

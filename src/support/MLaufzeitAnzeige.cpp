@@ -1,10 +1,13 @@
 #include "support/MLaufzeitAnzeige.h"
 
+#include <cmath>
+
 #include "platform/error.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
+#include "support/run_progress.h"
 
 namespace MLaufzeitAnzeige {
 
@@ -28,13 +31,15 @@ void ShowStep(platform::ui::Form& frm, int32_t lMax, int32_t lMin, int32_t lValu
     support::ResumeNext([&] { ControlOf<ProgressBar>(frm, "pgs").SetMax(static_cast<float>(lMax)); });
     support::ResumeNext([&] { ControlOf<ProgressBar>(frm, "pgs").SetValue(static_cast<float>(lValue)); });
     support::ResumeNext([&] { ControlOf<platform::ui::Control>(frm, "lblInfo").SetCaption(sText); });
+    support::NextStep(sText);
     PumpMessages();
 }
 
 void StepDone(platform::ui::Form& frm, bool bPump) {
     support::ResumeNext([&] {
         auto& pgs = ControlOf<platform::ui::ProgressBar>(frm, "pgs");
-        pgs.SetValue(pgs.Value() + 1.0f);
+        // A step whose rows moved the bar part of the way still ends full.
+        pgs.SetValue(std::floor(pgs.Value()) + 1.0f);
     });
     if (bPump) PumpMessages();
 }

@@ -24,6 +24,7 @@
 #include "support/MResource.h"
 #include "support/conversion_report.h"
 #include "support/run_log.h"
+#include "support/run_progress.h"
 #include "support/stop_request.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
@@ -111,7 +112,7 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     objFacts.sSingleName = txtSingleName.Text();
     objFacts.sSinglePath = txtSinglePath.Text();
     objFacts.bKeepClientData = optClient.Value();
-    objFacts.sRegistry = MGlobalVars::gSettingsRegistry.StorePath();
+    objFacts.sRegistry = MGlobalVars::gSettingsRegistry.StoreName();
     objFacts.sStarted = sStarted;
     objFacts.dSeconds = dSeconds;
     objFacts.outcome = outcome;
@@ -143,6 +144,8 @@ void FCentral::BeginConvert() {
     Yield(kLockYields);
     platform::ui::Current().SetMousePointer(platform::ui::kHourglass);
     EnableStarters(*this, false);
+    // Three designer steps, eight merge steps, the registration.
+    support::BeginSteps(*this, 12, optClient.Value() ? optClient.Caption() : optServer.Caption());
 }
 
 std::string FCentral::OutcomeText(support::Outcome outcome) {
@@ -158,6 +161,7 @@ std::string FCentral::OutcomeText(support::Outcome outcome) {
 }
 
 void FCentral::EndConvert(support::Outcome outcome) {
+    support::EndSteps();
     Yield(kLockYields);
     MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, OutcomeText(outcome), "");
     Yield(kLockYields);

@@ -237,9 +237,13 @@ bool FCentral::CanConvert() {
         Information(535, {jet::dao::Variant(txtSinglePath.Text())});
         return false;
     }
+    // A store file is probed on the disk; the system registry by opening the project list for writing.
     const std::string sStore = MGlobalVars::gSettingsRegistry.StorePath();
-    if (!CanWriteStore(sStore)) {
-        Information(536, {jet::dao::Variant(sStore)});
+    const bool bWritable = sStore.empty() ? MGlobalVars::gSettingsRegistry.GetRegistry().CanWrite(
+                                                platform::registry::kHKeyLocalMachine, wizard_calls::kProjectsKey)
+                                          : CanWriteStore(sStore);
+    if (!bWritable) {
+        Information(536, {jet::dao::Variant(MGlobalVars::gSettingsRegistry.StoreName())});
         return false;
     }
     // Registering would repoint another project's entry to this directory.

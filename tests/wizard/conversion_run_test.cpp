@@ -239,7 +239,17 @@ TEST_F(RealPairRunTest, TheServerDataChoiceReachesTheMerge) {
     FCentral frm;
     Fill(frm);
     frm.optServer.Click();
+    // The choice stays in view while the run counts its steps (row counts, when a step lasts long
+    // enough to show them, come between).
+    wizard_test::StatusRecorder steps(frm, "lblStep");
     frm.cmdConvert.Click();
+    std::vector<std::string> step_lines;
+    for (const std::string& t : steps.texts) {
+        if (t.find("Zeilen") == std::string::npos) step_lines.push_back(t);
+    }
+    ASSERT_EQ(step_lines.size(), 12u);
+    EXPECT_EQ(step_lines.front(), "Schritt 1 von 12   (Server Daten erhalten)");
+    EXPECT_EQ(step_lines.back(), "Schritt 12 von 12   (Server Daten erhalten)");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
     EXPECT_EQ(StandardFontFace(), "Arial");
 }

@@ -63,10 +63,10 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     auto parsed = query::ParseSelect(sql);
     ThrowIfError(parsed.status());
     const query::SelectStatement& statement = *parsed;
-    // A big table is read once for the query and its rows again when visited, instead of being
-    // held in memory whole: the text merge reads each text table this way once per tree.
+    // A big table queried once or twice is read for the query and its rows again when visited,
+    // instead of being held in memory whole: the text merge reads each text table once per tree.
     const schema::TableDefinition& current = db->CurrentTable(statement.table);
-    const bool streamed = current.row_count > TableSnapshots::kKeptRows;
+    const bool streamed = db->snapshots->StreamQuery(current.name, current.row_count);
     std::shared_ptr<TableSnapshot> source;
     if (!streamed) source = db->snapshots->Get(db->File(), statement.table);
     const schema::TableDefinition& def = streamed ? current : source->definition;

@@ -41,10 +41,6 @@ std::shared_ptr<TableSnapshot> TableSnapshots::Get(DatabaseFile& file, const std
         recent_.splice(recent_.begin(), recent_, it);
         return recent_.front().second;
     }
-    std::erase_if(in_use_, [](const auto& entry) { return entry.second.expired(); });
-    for (const auto& [name, weak] : in_use_)
-        if (name == key)
-            if (auto snapshot = weak.lock()) return snapshot;
     const schema::TableDefinition& def = *ValueOrThrow(file.Table(table));
     auto snapshot = std::make_shared<TableSnapshot>();
     snapshot->definition = def;
@@ -52,19 +48,23 @@ std::shared_ptr<TableSnapshot> TableSnapshots::Get(DatabaseFile& file, const std
         snapshot->rows.push_back(row);
         return true;
     }));
-    if (snapshot->rows.size() > kKeptRows) {
-        in_use_.emplace_back(key, snapshot);
-    } else {
-        recent_.emplace_front(key, snapshot);
-        if (recent_.size() > kKept) recent_.pop_back();
-    }
+    recent_.emplace_front(key, snapshot);
+    if (recent_.size() > kKept) recent_.pop_back();
     return snapshot;
 }
 
 void TableSnapshots::Invalidate(const std::string& table) {
     const std::string key = NameKey(table);
     recent_.remove_if([&](const auto& entry) { return entry.first == key; });
-    std::erase_if(in_use_, [&](const auto& entry) { return entry.first == key; });
+    streamed_.erase(key);
+}
+
+bool TableSnapshots::StreamQuery(const std::string& table, size_t rows) {
+    if (rows <= kKeptRows) return false;
+    const std::string key = NameKey(table);
+    if (std::any_of(recent_.begin(), recent_.end(), [&](const auto& entry) { return entry.first == key; }))
+        return false;
+    return ++streamed_[key] <= kStreamedQueries;
 }
 
 }  // namespace jet::dao

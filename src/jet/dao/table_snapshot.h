@@ -3,9 +3,10 @@
 // costs a lookup rather than a scan of the table. A snapshot is the table as the file holds it;
 // every change the dao layer makes to a table (a saved row, a new column, a property) drops that
 // table's snapshot first, so a query never sees an old state. Query results read their rows from
-// the snapshot they came from and keep it alive. Small snapshots stay for the next query; one of
-// more than kKeptRows rows stays only while a result that uses it is open, so a big table is not
-// held in memory for the rest of the run after it was read once. Internal to dao.
+// the snapshot they came from and keep it alive. A table of more than kKeptRows rows is not held
+// for its first kStreamedQueries queries (those read the table and keep row ids only), so a big
+// table read once or twice is not kept in memory for the rest of the run; one queried again and
+// again is. Internal to dao.
 #pragma once
 
 #include <cstdint>
@@ -39,18 +40,22 @@ struct TableSnapshot {
 
 class TableSnapshots {
  public:
-    static constexpr size_t kKeptRows = 20000;  // a larger snapshot lives only while a result uses it
+    static constexpr size_t kKeptRows = 20000;
+    static constexpr int kStreamedQueries = 2;
 
     // The snapshot of `table` (name as in the catalog), read now when there is none. Error 3078
     // when there is no such table.
     std::shared_ptr<TableSnapshot> Get(DatabaseFile& file, const std::string& table);
     // Forgets the table's snapshot; call before changing the table. Results still open keep theirs.
     void Invalidate(const std::string& table);
+    // Whether a query of `table`, which has `rows` rows, reads the table without a snapshot; counts
+    // the query.
+    bool StreamQuery(const std::string& table, size_t rows);
 
  private:
     static constexpr size_t kKept = 2;         // small snapshots kept, most recently used first
     std::list<std::pair<std::string, std::shared_ptr<TableSnapshot>>> recent_;
-    std::vector<std::pair<std::string, std::weak_ptr<TableSnapshot>>> in_use_;
+    std::unordered_map<std::string, int> streamed_;  // queries of big tables since their last change
 };
 
 }  // namespace jet::dao

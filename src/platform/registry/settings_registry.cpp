@@ -83,6 +83,17 @@ void FileSystemAccess::CreateFolder(const std::string& path) const {
     files.CreateFolder(path);
 }
 
+bool RegistryAccess::CanWrite(int32_t hive, const std::string& key) const {
+    if (!store_path_.empty()) return true;
+    FullKey(hive, key);  // an unknown hive is error 5 here too
+    return SystemKeyWritable(hive, key);
+}
+
+std::string SettingsRegistry::StoreName() const {
+    std::string path = StorePath();
+    return path.empty() ? "Windows registry (32-bit view)" : path;
+}
+
 std::string SettingsRegistry::StorePath() const {
     return fixed_path_.empty() ? DefaultStorePath() : fixed_path_;
 }

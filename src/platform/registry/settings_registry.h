@@ -41,6 +41,9 @@ class RegistryAccess {
     // A date is stored as the text "yyyy-mm-dd hh:nn:ss" (clock::DateTime::ToString).
     void WriteValue(int32_t hive, const std::string& key, const std::string& name,
                     const clock::DateTime& value, int32_t kind = 1) const;
+    // Whether values under `key` of `hive` can be written now. A store file: true (its folder and file
+    // are the caller's to check); the system registry: the key opens, or can be made, for writing.
+    bool CanWrite(int32_t hive, const std::string& key) const;
     const std::string& store_path() const { return store_path_; }
 
  private:
@@ -63,8 +66,10 @@ class SettingsRegistry {
 
     RegistryAccess GetRegistry() const { return RegistryAccess(StorePath()); }
     FileSystemAccess GetFileSystem() const { return FileSystemAccess(); }
-    // The file this instance reads and writes now.
+    // The file this instance reads and writes now ("" for the system registry).
     std::string StorePath() const;
+    // The store as a user reads it: the file's path, or "Windows registry (32-bit view)".
+    std::string StoreName() const;
 
     // The command line's choice for every instance that follows the process's location; "" clears it.
     static void SetStorePathOption(const std::string& path);

@@ -41,4 +41,7 @@ std::optional<std::string> ReadSystemValue(int32_t hive, const std::string& key,
 void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key, const std::string& name,
                       const std::string& value);
 
+// Whether the key can be opened, or made, for writing (Linux: error 5 as above).
+bool SystemKeyWritable(int32_t hive, const std::string& key);
+
 }  // namespace platform::registry

@@ -70,4 +70,8 @@ void WriteSystemValue(int32_t, const std::string&, const std::string&, const std
     throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
 }
 
+bool SystemKeyWritable(int32_t, const std::string&) {
+    throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
+}
+
 }  // namespace platform::registry

@@ -129,4 +129,13 @@ void WriteSystemValue(int32_t hive, const std::string& full_key, const std::stri
     if (rc != ERROR_SUCCESS) throw Error::FromWindowsError(static_cast<uint32_t>(rc), full_key);
 }
 
+bool SystemKeyWritable(int32_t hive, const std::string& key) {
+    HKEY created = nullptr;
+    LSTATUS rc = RegCreateKeyExW(Hive(hive), KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &created, nullptr);
+    if (rc != ERROR_SUCCESS) return false;
+    RegCloseKey(created);
+    return true;
+}
+
 }  // namespace platform::registry
