@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/registry/settings_registry.h"
 #include "platform/ui/win32/file_list_views.h"
 #include "platform/ui/win32/win32_ui.h"
 #include "platform/ui/win32/wide_text.h"
@@ -52,6 +53,9 @@ TEST(Win32PickerTest, KeysAndClicksInTheDirectoryListChooseANativeDirectory) {
     for (const char* sub : {"Anlage_Süd", "Bestand"})
         std::filesystem::create_directories(testlib::Utf8Path(projects + "\\" + sub));
 
+    // A settings file of its own: the user's default projects folder in the machine's registry
+    // would take the picker elsewhere.
+    platform::registry::SettingsRegistry::SetStorePathOption(tmp.File("registry.reg"));
     platform::ui::win32::Win32Ui ui;
     platform::ui::win32::EnableFileListViews();
     MGlobalVars::ResetGlobals();
@@ -114,6 +118,7 @@ TEST(Win32PickerTest, KeysAndClicksInTheDirectoryListChooseANativeDirectory) {
     EXPECT_EQ(after_click, Wide(projects + "\\Bestand"));
     EXPECT_EQ(MGlobalVars::gsSelectedPath, projects + "\\Bestand");
     FVerzeichnisAuswahl::ResetInstance();
+    platform::registry::SettingsRegistry::SetStorePathOption("");
 }
 
 }  // namespace
