@@ -16,17 +16,25 @@ namespace {
 
 Error HostError(const std::error_code& ec, const std::string& what) { return Error::FromErrno(ec.value(), what); }
 
+// Host paths are UTF-8 text: from and to a plain string Windows would take the ANSI code page, and a
+// staged "Anlage_Süd" would never reach its target.
+sfs::path HostPath(const std::string& utf8) { return sfs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string Text(const sfs::path& path) {
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // A rename where it can be one (the staging directory is a sibling, so nearly always), a copy and
 // a removal where the target lies on another file system.
 void MoveHost(const sfs::path& from, const sfs::path& to) {
     std::error_code ec;
     sfs::create_directories(to.parent_path(), ec);
-    if (ec) throw HostError(ec, to.parent_path().string());
+    if (ec) throw HostError(ec, Text(to.parent_path()));
     sfs::rename(from, to, ec);
     if (!ec) return;
-    if (ec != std::errc::cross_device_link) throw HostError(ec, to.string());
+    if (ec != std::errc::cross_device_link) throw HostError(ec, Text(to));
     sfs::copy_file(from, to, sfs::copy_options::overwrite_existing, ec);
-    if (ec) throw HostError(ec, to.string());
+    if (ec) throw HostError(ec, Text(to));
     sfs::remove(from, ec);
 }
 
@@ -36,13 +44,13 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target
     while (target_.size() > 3 && target_.back() == '\\') target_.pop_back();
     std::optional<std::string> host = fs_.ToHost(target_);
     if (!host || !fs_.FolderExists(target_)) throw Error::PathNotFound(target_);
-    sfs::path folder(*host);
+    sfs::path folder = HostPath(*host);
     if (folder.parent_path() == folder || folder.filename().empty()) throw Error::PathFileAccess(target_);
-    host_dir_ = (folder.parent_path() / ("." + folder.filename().string() + ".staging-" + std::to_string(getpid())))
-                    .string();
+    host_dir_ = Text(folder.parent_path() /
+                     HostPath("." + Text(folder.filename()) + ".staging-" + std::to_string(getpid())));
     std::error_code ec;
-    sfs::remove_all(host_dir_, ec);  // what a killed run of this process id left
-    sfs::create_directory(host_dir_, ec);
+    sfs::remove_all(HostPath(host_dir_), ec);  // what a killed run of this process id left
+    sfs::create_directory(HostPath(host_dir_), ec);
     if (ec) throw HostError(ec, host_dir_);
     fs_.RedirectFolder(target_, host_dir_);
     redirected_ = true;
@@ -52,8 +60,8 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target, std::string host_
     : fs_(fs), target_(std::move(target)), host_dir_(std::move(host_dir)) {
     while (target_.size() > 3 && target_.back() == '\\') target_.pop_back();
     std::error_code ec;
-    sfs::remove_all(host_dir_, ec);
-    sfs::create_directories(host_dir_, ec);
+    sfs::remove_all(HostPath(host_dir_), ec);
+    sfs::create_directories(HostPath(host_dir_), ec);
     if (ec) throw HostError(ec, host_dir_);
     fs_.RedirectFolder(target_, host_dir_);
     redirected_ = true;
@@ -63,7 +71,7 @@ StagedFolder::~StagedFolder() {
     EndRedirect();
     if (!keep_) {
         std::error_code ec;
-        sfs::remove_all(host_dir_, ec);
+        sfs::remove_all(HostPath(host_dir_), ec);
     }
 }
 
@@ -75,10 +83,10 @@ void StagedFolder::EndRedirect() {
 std::vector<std::string> StagedFolder::StagedFiles() const {
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = sfs::recursive_directory_iterator(host_dir_, ec); !ec && it != sfs::recursive_directory_iterator();
+    for (auto it = sfs::recursive_directory_iterator(HostPath(host_dir_), ec); !ec && it != sfs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file()) continue;
-        std::string relative = sfs::relative(it->path(), host_dir_).string();
+        std::string relative = Text(sfs::relative(it->path(), HostPath(host_dir_)));
         std::replace(relative.begin(), relative.end(), '/', '\\');
         files.push_back(relative);
     }
@@ -107,15 +115,15 @@ void StagedFolder::Commit(const std::string& backup) {
         if (destination.empty()) throw Error::PathNotFound(target_file);
         if (fs_.FileExists(target_file)) {
             // Under the path it had in the target, its letter case included.
-            std::string as_found = sfs::relative(destination, target_host).string();
+            std::string as_found = Text(sfs::relative(HostPath(destination), HostPath(target_host)));
             std::replace(as_found.begin(), as_found.end(), '/', '\\');
             const std::string kept = fs_.ToHost(backup + "\\" + as_found).value_or("");
             if (kept.empty()) throw Error::PathNotFound(backup);
-            MoveHost(destination, kept);
+            MoveHost(HostPath(destination), HostPath(kept));
         }
         std::string staged = file;
         std::replace(staged.begin(), staged.end(), '\\', '/');
-        MoveHost(sfs::path(host_dir_) / staged, destination);
+        MoveHost(HostPath(host_dir_) / HostPath(staged), HostPath(destination));
     }
 }
 
