@@ -29,6 +29,14 @@ BOOL CALLBACK TopLevel(HWND w, LPARAM param) {
     return TRUE;
 }
 
+BOOL CALLBACK AllTopLevel(HWND w, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == s->cls) s->all.push_back(w);
+    return TRUE;
+}
+
 BOOL CALLBACK ChildProc(HWND w, LPARAM param) {
     auto* s = reinterpret_cast<Search*>(param);
     if (lstrcmpiW(ClassOf(w).c_str(), s->cls.c_str()) == 0) s->all.push_back(w);
@@ -68,6 +76,13 @@ Window WaitForTopLevel(const std::wstring& cls, const std::wstring& title) {
         return s.found != nullptr;
     });
     return s.found;
+}
+
+std::vector<Window> TopLevels(const std::wstring& cls) {
+    Search s;
+    s.cls = cls;
+    EnumWindows(AllTopLevel, reinterpret_cast<LPARAM>(&s));
+    return s.all;
 }
 
 std::vector<Window> Children(Window parent, const std::wstring& cls) {

@@ -6,6 +6,7 @@
 #include "entry/Connect.h"
 #include "platform/registry/settings_registry.h"
 #include "platform/ui/console/console_ui.h"
+#include "platform/ui/win32/file_list_views.h"
 #include "platform/ui/win32/win32_ui.h"
 #include "wizard/FCentral.h"
 
@@ -28,6 +29,7 @@ std::string ConvertClientServerToSingle(const std::string& client, const std::st
         Connect connect;
         if (single_name.empty() || single_path.empty()) {
             platform::ui::win32::Win32Ui ui;  // current while it lives
+            platform::ui::win32::EnableFileListViews();  // the picker's drive and directory lists
             return connect.ConvertClientServerToSingle(client, server);
         }
         platform::ui::ConsoleUi ui(platform::ui::ConsoleUi::Options{true, stderr, stdin, 0});

@@ -13,6 +13,12 @@ HICON Load(bool open) {
     if (SUCCEEDED(SHGetStockIconInfo(open ? SIID_FOLDEROPEN : SIID_FOLDER, SHGSI_ICON | SHGSI_SMALLICON, &info)))
         return info.hIcon;
     // Older shells (and Wine) without stock icons: the folder icons in shell32's own resources.
+    HMODULE shell = GetModuleHandleW(L"shell32.dll");
+    if (shell == nullptr) shell = LoadLibraryW(L"shell32.dll");
+    int size = GetSystemMetrics(SM_CXSMICON);
+    auto icon = static_cast<HICON>(
+        LoadImageW(shell, MAKEINTRESOURCEW(open ? 5 : 4), IMAGE_ICON, size, size, LR_SHARED));
+    if (icon != nullptr) return icon;
     HICON small = nullptr;
     ExtractIconExW(L"shell32.dll", open ? 4 : 3, nullptr, &small, 1);
     return small;

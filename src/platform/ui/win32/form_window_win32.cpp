@@ -304,7 +304,13 @@ struct FormWindow::Impl {
             case Property::kCaption:
             case Property::kTag:
                 if (w != nullptr && control.HasCaption()) {
-                    SetWindowTextW(w, Wide(control.Caption()).c_str());
+                    std::string caption = control.Caption();
+                    // A picture button without the picture shows the system's sign for "browse".
+                    if (kind == ControlKind::kCommandButton && caption.empty() &&
+                        !static_cast<CommandButton&>(control).picture.empty() &&
+                        (GetWindowLongPtrW(w, GWL_STYLE) & BS_ICON) == 0)
+                        caption = "...";
+                    SetWindowTextW(w, Wide(caption).c_str());
                     if (kind == ControlKind::kLabel) Place(control);
                 }
                 break;
