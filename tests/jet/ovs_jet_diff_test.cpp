@@ -19,23 +19,23 @@ using jet::write_test::NewTable;
 using ovs_jet_test::MakeDatabase;
 using ovs_jet_test::Quoted;
 using ovs_jet_test::RunTool;
-using ovs_jet_test::TableSpec;
+using ovs_jet_test::TableFixture;
 
-TableSpec Ids(const char* name, std::vector<int32_t> ids) {
-    TableSpec t{NewTable(name).Column("ID", ColumnType::kLong, 4).Index("PrimaryKey", {0}, 0x89, 1).def(),
+TableFixture Ids(const char* name, std::vector<int32_t> ids) {
+    TableFixture t{NewTable(name).Column("ID", ColumnType::kLong, 4).Index("PrimaryKey", {0}, 0x89, 1).def(),
                 {}};
     for (int32_t id : ids) t.rows.push_back({Value::Long(id)});
     return t;
 }
 
 // A table without a primary key: its rows can only be matched by their values.
-TableSpec Bag(std::vector<const char*> words) {
-    TableSpec t{NewTable("TBag").Column("Word", ColumnType::kText, 20).def(), {}};
+TableFixture Bag(std::vector<const char*> words) {
+    TableFixture t{NewTable("TBag").Column("Word", ColumnType::kText, 20).def(), {}};
     for (const char* w : words) t.rows.push_back({Value::Text(w)});
     return t;
 }
 
-TableSpec Keyed(const char* name, int32_t value) {
+TableFixture Keyed(const char* name, int32_t value) {
     return {NewTable("TKeyed")
                 .Column("Name", ColumnType::kText, 40)
                 .Index("PrimaryKey", {0}, 0x89, 1)
@@ -45,7 +45,7 @@ TableSpec Keyed(const char* name, int32_t value) {
 }
 
 void MakePair(const std::string& a, const std::string& b) {
-    TableSpec fonts_a{NewTable("TidxFonts")
+    TableFixture fonts_a{NewTable("TidxFonts")
                           .Column("ID", ColumnType::kLong, 4)
                           .Index("PrimaryKey", {0}, 0x89, 1)
                           .Column("Name", ColumnType::kText, 64)
@@ -57,7 +57,7 @@ void MakePair(const std::string& a, const std::string& b) {
                        {Value::Long(3), Value::Text("Courier"), Value::Integer(9)}}};
     // B: Name is longer and its index unique, Size became LONG (same values), Note and an index
     // on Size are new; row 2 changed, row 3 is gone, row 4 is new; rows added in another order.
-    TableSpec fonts_b{NewTable("TidxFonts")
+    TableFixture fonts_b{NewTable("TidxFonts")
                           .Column("ID", ColumnType::kLong, 4)
                           .Index("PrimaryKey", {0}, 0x89, 1)
                           .Column("Name", ColumnType::kText, 100)
@@ -191,7 +191,7 @@ TEST(OvsJetDiffTest, AnotherKeyMatchesRowsByEveryColumn) {
     testlib::TempDir dir;
     std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
     auto groups = [](int key_column, const char* last) {
-        TableSpec t{NewTable("TidxGroups")
+        TableFixture t{NewTable("TidxGroups")
                         .Column("ID", ColumnType::kLong, 4)
                         .Column("Name", ColumnType::kText, 40)
                         .Index("PrimaryKey", {static_cast<uint16_t>(key_column)}, 0x89, 1)

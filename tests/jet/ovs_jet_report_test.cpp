@@ -23,7 +23,7 @@ using ovs_jet_test::RunTool;
 // 2024-02-29 13:45:10 as days since 1899-12-30.
 constexpr double kLeapDayAfternoon = 45351.0 + (13 * 3600 + 45 * 60 + 10) / 86400.0;
 
-ovs_jet_test::TableSpec Texts(bool name_index = false) {
+ovs_jet_test::TableFixture Texts(bool name_index = false) {
     using jet::write_test::NewTable;
     auto table = NewTable("TidxTexts")
                      .Column("ID", ColumnType::kLong, 4)

@@ -174,4 +174,15 @@ TEST(OvsJetTest, WriteCommandsSayWhatTheySettled) {
     EXPECT_EQ(rows[2], (jet::Row{jet::Value::Long(3), jet::Value::Text("Verdana")}));
 }
 
+// A file name outside ASCII reaches the tool and the file whole (Windows: the wide command line,
+// not the ANSI code page, which would make "Übung" into "Ãœbung").
+TEST(OvsJetTest, AUnicodeFileNameReachesTheTool) {
+    testlib::TempDir dir;
+    std::string file = dir.File("Übung Straße.mdb");
+    MakeFonts(file);
+    Outcome o = RunTool("tables '" + file + "'", dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "TidxFonts  2\n");
+}
+
 }  // namespace

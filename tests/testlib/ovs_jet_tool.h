@@ -61,20 +61,20 @@ inline Outcome RunTool(const std::string& args, const testlib::TempDir& dir) {
 
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-struct TableSpec {
+struct TableFixture {
     jet::schema::TableDefinition def;
     std::vector<jet::Row> rows;
 };
 
 // A new database at `path` with these tables and rows (values as given, AutoNumbers included).
-inline void MakeDatabase(const std::string& path, const std::vector<TableSpec>& tables) {
+inline void MakeDatabase(const std::string& path, const std::vector<TableFixture>& tables) {
     auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
     ASSERT_TRUE(db.ok()) << db.status().ToString();
-    for (const TableSpec& spec : tables) {
-        ASSERT_TRUE((*db)->CreateTable(spec.def).ok());
-        auto t = (*db)->Table(spec.def.name);
+    for (const TableFixture& table : tables) {
+        ASSERT_TRUE((*db)->CreateTable(table.def).ok());
+        auto t = (*db)->Table(table.def.name);
         ASSERT_TRUE(t.ok());
-        for (const jet::Row& row : spec.rows) {
+        for (const jet::Row& row : table.rows) {
             auto id = (*db)->InsertRow(**t, row);
             ASSERT_TRUE(id.ok()) << id.status().ToString();
         }
