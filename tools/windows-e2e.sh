@@ -114,7 +114,10 @@ If Err.Number <> 0 Then
     WScript.Quit 1
 End If
 On Error GoTo 0
-WScript.Echo "result=[" & connect.ConvertClientServerToSingle(WScript.Arguments(0), WScript.Arguments(1)) & "]"
+Dim i
+For i = 0 To WScript.Arguments.Count - 2 Step 2
+    WScript.Echo "result=[" & connect.ConvertClientServerToSingle(WScript.Arguments(i), WScript.Arguments(i + 1)) & "]"
+Next
 EOF
 regsvr32='C:\windows\syswow64\regsvr32.exe'
 script="$(winepath -w "$work/call.vbs")"
@@ -130,6 +133,8 @@ run_script() {
 set +e
 run_script Anlage_Client Anlage_Server >"$work/com-ok.out" 2>"$work/com-ok.err"
 run_script Unbekannt Anlage_Server >"$work/com-unknown.out" 2>"$work/com-unknown.err"
+# Two calls in one host process: the second starts afresh (the first one's state is reset).
+run_script Unbekannt Anlage_Server Anlage_Client Anlage_Server >"$work/com-twice.out" 2>"$work/com-twice.err"
 set -e
 echo "VBScript, completed conversion:"; sed 's/^/  /' "$work/com-ok.out"
 echo "VBScript, unknown client:"; sed 's/^/  /' "$work/com-unknown.err" "$work/com-unknown.out"
@@ -139,6 +144,11 @@ diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_wi
     fail "the COM call's single project differs"
 grep -q 'result=\[\]' "$work/com-unknown.out" && grep -q 'Die angegebene Client Projekt ist nicht vorhanden.' "$work/com-unknown.err" &&
     pass "an unknown client gives message 513 and \"\"" || fail "the unknown client was not reported as 513 with \"\""
+if [ "$(tr -d '\r' <"$work/com-twice.out")" = "$(printf 'result=[]\nresult=[Anlage_Single]')" ]; then
+    pass "two calls in one host process: \"\" for the unknown client, then the single name"
+else
+    fail "two calls in one host process:"; sed 's/^/  /' "$work/com-twice.out" "$work/com-twice.err"
+fi
 wine "$regsvr32" /s /u "$dll" || fail "regsvr32 /u failed"
 set +e
 wine "$cscript" //nologo "$script" A B >"$work/com-gone.out" 2>&1

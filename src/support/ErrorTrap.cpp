@@ -10,13 +10,19 @@ namespace support {
 
 namespace {
 std::atomic<int32_t> glErrorCount{0};
+// Error 18, a stop asked for from outside the run.
+constexpr int32_t kUserInterrupt = 18;
 }  // namespace
 
 void ReportError(const std::string& sProcedure, int32_t lNumber, const std::string& sDescription,
                  const TrapOptions& options) {
+    // A stop ends every stage still to run at its first step; one box says so, the log keeps all.
+    bool bStopShown = false;
+    for (const RunNote& n : RunNotes()) bStopShown = bStopShown || n.lNumber == kUserInterrupt;
     // The silent exit shows nothing, but the run still owes the user the entry it left out.
     NoteError(sProcedure, lNumber, sDescription);
     if (options.bSilentOn70 && lNumber == 70) return;
+    if (lNumber == kUserInterrupt && bStopShown) return;
     ++glErrorCount;
     std::string sText =
         std::to_string(lNumber) + std::string(static_cast<size_t>(options.lBlanks), ' ') + sDescription;

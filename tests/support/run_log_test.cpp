@@ -68,6 +68,13 @@ TEST(RunLogTest, TheOutcomeFollowsTheWorstNoteAndTheRunsEnd) {
     EXPECT_EQ(support::FailureCount(), 1);
     EXPECT_EQ(support::RunOutcome(true), Outcome::kFailed);
 
+    // A stop: every stage still to run ends with it, and only the first says so in a box.
+    const size_t boxes = ui.boxes().size();
+    for (const char* stage : {"AddClientUserTextsToSingle", "AddClientSystemTextsToSingle", "AddTextFlagsToSingle"})
+        support::ErrorTrap(stage, false, []() -> bool { throw platform::Error(18, "User interrupt occurred"); });
+    EXPECT_EQ(ui.boxes().size(), boxes + 1);
+    EXPECT_EQ(support::FailureCount(), 4);
+
     support::BeginRun();
     EXPECT_TRUE(support::RunNotes().empty());
 }

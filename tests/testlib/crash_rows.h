@@ -44,4 +44,16 @@ inline std::vector<jet::Row> ReadAllRows(const std::string& path) {
     return rows;
 }
 
+// Rows 0..last, as TextRow made them with their AutoNumbers 1..last+1, are the first rows of the
+// table at `path` (a killed writer may have saved one more).
+inline void ExpectRowsSaved(const std::string& path, int last) {
+    std::vector<jet::Row> rows = ReadAllRows(path);
+    ASSERT_GE(static_cast<int>(rows.size()), last + 1);
+    for (int i = 0; i <= last; ++i) {
+        jet::Row expected = TextRow(i);
+        expected[0] = jet::Value::Long(i + 1);
+        EXPECT_EQ(rows[static_cast<size_t>(i)], expected) << "row " << i;
+    }
+}
+
 }  // namespace testlib::crash

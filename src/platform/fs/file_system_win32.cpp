@@ -152,6 +152,7 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
     // Names that exist come back as the disk spells them, as on Linux, so a caller that keeps a
     // name (a backup of a replaced file, say) keeps its letter case.
     std::string host = *base;
+    std::replace(host.begin(), host.end(), '/', '\\');  // a mapped folder is kept with "/"
     bool looking = true;  // once a level is missing, nothing below it can exist
     for (size_t i = skip; i < p.components.size(); ++i) {
         const std::string& name = p.components[i];

@@ -10,7 +10,6 @@
 
 namespace {
 
-using jet::Value;
 using namespace testlib::crash;
 
 TEST(CrashWrite, AKilledWriterLeavesEveryRowItSaved) {
@@ -46,13 +45,7 @@ TEST(CrashWrite, AKilledWriterLeavesEveryRowItSaved) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << status;
 
-    std::vector<jet::Row> rows = ReadAllRows(path);
-    ASSERT_GE(static_cast<int>(rows.size()), last + 1);
-    for (int i = 0; i <= last; ++i) {
-        jet::Row expected = TextRow(i);
-        expected[0] = Value::Long(i + 1);
-        EXPECT_EQ(rows[static_cast<size_t>(i)], expected) << "row " << i;
-    }
+    ExpectRowsSaved(path, last);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 
 namespace {
 
-using jet::Value;
 using namespace testlib::crash;
 
 constexpr const char* kDatabaseVariable = "OVS_CRASH_WRITER_DB";
@@ -78,13 +77,7 @@ TEST(CrashWrite, AKilledWriterLeavesEveryRowItSaved) {
     CloseHandle(child.hProcess);
     ASSERT_EQ(code, 9u) << "the writer stopped on its own";
 
-    std::vector<jet::Row> rows = ReadAllRows(path);
-    ASSERT_GE(static_cast<int>(rows.size()), last + 1);
-    for (int i = 0; i <= last; ++i) {
-        jet::Row expected = TextRow(i);
-        expected[0] = Value::Long(i + 1);
-        EXPECT_EQ(rows[static_cast<size_t>(i)], expected) << "row " << i;
-    }
+    ExpectRowsSaved(path, last);
 }
 
 }  // namespace
