@@ -29,6 +29,8 @@ trap 'rm -rf "$stage"' EXIT
 for f in OVSClientServerToSingle.dll ovs-convert.exe ovs-jet.exe; do
     [ -f "$build/src/$f" ] || { echo "build-msi: $build/src/$f is missing" >&2; exit 1; }
     cp "$build/src/$f" "$stage/"
+    # The build keeps its debug information; the installed files do without it.
+    i686-w64-mingw32-strip --strip-debug "$stage/$f"
 done
 cp "$top/README.md" "$top/packaging/windows/OVSClientServerToSingle.wxs" "$stage/"
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
