@@ -117,6 +117,8 @@ constexpr Entry kEntries[] = {
         {2013, "Die Konvertierung wurde mit @1@ Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.",
          "The conversion completed with @1@ warnings; the entries skipped are listed in the report."},
         {2014, "Bericht: @1@", "Report: @1@"},
+        {2015, "Möchten Sie den Bericht jetzt öffnen?", "Do you want to open the report now?"},
+        {2016, "Der Bericht @1@ konnte nicht geöffnet werden.", "The report @1@ could not be opened."},
 };
 
 }  // namespace

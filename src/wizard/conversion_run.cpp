@@ -95,12 +95,27 @@ void FCentral::cmdConvert_Click() {
         sBox = MResource::GetMessage(2014, {jet::dao::Variant(MGlobalVars::gsReportPath)}) + "\r" + sBox;
     // A clean run says only how long it took and where its report is; any other names its state first.
     if (outcome != support::Outcome::kClean) sBox = OutcomeText(outcome) + "\r" + sBox;
-    platform::ui::Current().MsgBox(sBox, platform::ui::kOkOnly, "Info");
+    ShowEndBox(sBox);
     // The project exists for the development environment only once it is registered.
     MGlobalVars::glConvertOutcome = static_cast<int32_t>(outcome);
     MGlobalVars::gsConvertResult =
         outcome != support::Outcome::kFailed && !MGlobalVars::gbCheckOnly ? txtSingleName.Text() : "";
     CloseMe();
+}
+
+// A windowed run offers to open the report it wrote; a headless one has printed its path and starts
+// nothing.
+void FCentral::ShowEndBox(const std::string& sBox) {
+    platform::ui::Ui& ui = platform::ui::Current();
+    const std::string& sReport = MGlobalVars::gsReportPath;
+    if (sReport.empty() || !ui.CanOpenDocuments()) {
+        ui.MsgBox(sBox, platform::ui::kOkOnly, "Info");
+        return;
+    }
+    const std::string sQuestion = sBox + "\r" + MResource::GetMessage(2015);
+    if (ui.MsgBox(sQuestion, platform::ui::kYesNo + platform::ui::kInformation, "Info") != platform::ui::kYes) return;
+    if (!ui.OpenDocument(sReport))
+        ui.MsgBox(MResource::GetMessage(2016, {jet::dao::Variant(sReport)}), platform::ui::kOkOnly, "Info");
 }
 
 void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds) {

@@ -69,7 +69,11 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
         if (box.windowTitle() == "Info" && !ui.open_dialogs().empty())
             ui.open_dialogs().back()->grab().save(
                 QString::fromStdString(testlib::ArtifactDir() + "/wizard-after-run.png"));
-        box.defaultButton()->click();
+        // The end box offers to open the report; a test opens nothing on the desktop.
+        if (auto* no = box.findChild<QPushButton*>("Nein"); box.windowTitle() == "Info" && no != nullptr)
+            no->click();
+        else
+            box.defaultButton()->click();
     };
     std::map<std::string, std::string> seen;
     std::vector<std::string> status;
@@ -158,6 +162,7 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
     EXPECT_EQ(boxes.back().rfind("Info: Bericht: C:\\Projekte\\Anlage_Süd\\Konvertierungsbericht.txt", 0), 0u)
         << boxes.back();
     EXPECT_NE(boxes.back().find("Der Konvertierung dauerte ca."), std::string::npos);
+    EXPECT_NE(boxes.back().find("Möchten Sie den Bericht jetzt öffnen?"), std::string::npos);
     EXPECT_EQ(result, "Anlage_Süd");  // registered
     ASSERT_GE(status.size(), 4u);
     EXPECT_NE(std::find(status.begin(), status.end(), "Die Designer Daten für den Client werden bearbeitet."),

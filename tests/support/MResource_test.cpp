@@ -164,6 +164,8 @@ TEST_F(MResourceTest, TheTableHoldsEveryEntryInOrder) {
         {2012, "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.", "The conversion did not complete. The single project was not registered."},
         {2013, "Die Konvertierung wurde mit @1@ Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.", "The conversion completed with @1@ warnings; the entries skipped are listed in the report."},
         {2014, "Bericht: @1@", "Report: @1@"},
+        {2015, "Möchten Sie den Bericht jetzt öffnen?", "Do you want to open the report now?"},
+        {2016, "Der Bericht @1@ konnte nicht geöffnet werden.", "The report @1@ could not be opened."},
     };
     MResourceTable::FillMessageTable();
     std::vector<std::string> keys;

@@ -203,6 +203,41 @@ TEST_F(RealPairRunTest, AMissingSourceFormCompletesWithAWarning) {
     EXPECT_EQ(support::RunNotes()[0].sConcerns, "C:\\Projekte\\Client\\FStart.frm");
 }
 
+TEST_F(RealPairRunTest, AWindowedRunOffersToOpenTheReport) {
+    // A Ui that can open documents asks; No opens nothing, Yes hands the report to the desktop, and
+    // a desktop that cannot open it is said so. A console Ui (the other tests) only names the report.
+    // Every run after the first goes into the folder the one before filled: its question (506) is
+    // answered OK first.
+    const std::string kReport = "C:\\Neu\\Anlage\\Konvertierungsbericht.txt";
+    auto run = [&](platform::ui::ScriptedUi& ui, platform::ui::MsgBoxResult answer, bool again) {
+        ui.ClearBoxes();
+        if (again) ui.Answer(platform::ui::kOk);
+        ui.Answer(answer);
+        FCentral frm;
+        Fill(frm);
+        frm.cmdConvert.Click();
+        return ui.boxes();
+    };
+    ui_.open_documents = true;
+    for (platform::ui::MsgBoxResult answer : {platform::ui::kNo, platform::ui::kYes}) {
+        SCOPED_TRACE(answer);
+        const auto boxes = run(ui_, answer, answer == platform::ui::kYes);
+        ASSERT_FALSE(boxes.empty());
+        const auto& box = boxes.back();
+        EXPECT_EQ(box.style, platform::ui::kYesNo + platform::ui::kInformation);
+        EXPECT_EQ(box.text.rfind("Bericht: " + kReport + "\r", 0), 0u) << box.text;
+        EXPECT_NE(box.text.find("\rMöchten Sie den Bericht jetzt öffnen?"), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(ui_.opened(), std::vector<std::string>{kReport});
+
+    struct Refusing : platform::ui::ScriptedUi {  // asks, but the desktop opens nothing
+        bool CanOpenDocuments() const override { return true; }
+    } refusing;
+    const auto boxes = run(refusing, platform::ui::kYes, true);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes.back().text, "Der Bericht " + kReport + " konnte nicht geöffnet werden.");
+}
+
 TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
     FCentral frm;
     Fill(frm);

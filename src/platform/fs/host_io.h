@@ -34,4 +34,9 @@ void WriteAttributeBits(const std::string& host, int32_t bits);
 void CopyExtendedAttributes(const std::string& from_host, const std::string& to_host);
 mode_t CurrentUmask();
 
+// This process's id, and whether a process of that id is running now (what names staging folders
+// after their run, so that a later run can tell a killed run's leftovers from a live run's work).
+int CurrentProcessId();
+bool ProcessRunning(int pid);
+
 }  // namespace platform::fs

@@ -1,6 +1,7 @@
 #include "platform/fs/host_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -160,5 +161,10 @@ mode_t CurrentUmask() {
     });
     return mask;
 }
+
+int CurrentProcessId() { return static_cast<int>(getpid()); }
+
+// Signal 0 only asks: EPERM means the process is there but belongs to someone else.
+bool ProcessRunning(int pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 }  // namespace platform::fs

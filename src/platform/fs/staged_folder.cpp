@@ -1,12 +1,11 @@
 #include "platform/fs/staged_folder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/error.h"
+#include "platform/fs/host_io.h"
 
 namespace platform::fs {
 
@@ -30,6 +29,25 @@ void MoveHost(const sfs::path& from, const sfs::path& to) {
     sfs::remove(from, ec);
 }
 
+// Staging directories of `folder` whose run is gone (killed, or the machine went down) hold nothing
+// anyone will use: they go before a new run stages beside them. A live run's directory stays.
+void RemoveLeftovers(const sfs::path& folder) {
+    const std::string prefix = "." + folder.filename().string() + ".staging-";
+    std::error_code ec;
+    for (auto it = sfs::directory_iterator(folder.parent_path(), ec); !ec && it != sfs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const int pid = std::stoi(digits);
+        if (pid == CurrentProcessId() || ProcessRunning(pid)) continue;
+        std::error_code ignored;
+        sfs::remove_all(it->path(), ignored);
+    }
+}
+
 }  // namespace
 
 StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {
@@ -38,7 +56,9 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target
     if (!host || !fs_.FolderExists(target_)) throw Error::PathNotFound(target_);
     sfs::path folder(*host);
     if (folder.parent_path() == folder || folder.filename().empty()) throw Error::PathFileAccess(target_);
-    host_dir_ = (folder.parent_path() / ("." + folder.filename().string() + ".staging-" + std::to_string(getpid())))
+    RemoveLeftovers(folder);
+    host_dir_ = (folder.parent_path() /
+                 ("." + folder.filename().string() + ".staging-" + std::to_string(CurrentProcessId())))
                     .string();
     std::error_code ec;
     sfs::remove_all(host_dir_, ec);  // what a killed run of this process id left

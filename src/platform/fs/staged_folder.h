@@ -16,7 +16,8 @@ namespace platform::fs {
 class StagedFolder {
  public:
     // Starts staging for `target`, a Windows folder that exists and is not a drive's root: makes the
-    // sibling ".<name>.staging-<pid>" and redirects `target` there in `fs`. Raises platform::Error.
+    // sibling ".<name>.staging-<pid>" and redirects `target` there in `fs`. Staging siblings of
+    // `target` left by runs that are no longer running are removed first. Raises platform::Error.
     StagedFolder(FileSystem& fs, std::string target);
     // Stages `target` (which need not exist) in the host directory `host_dir`, made afresh: for a
     // check that builds the project only to see what it would hold.

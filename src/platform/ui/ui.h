@@ -59,6 +59,17 @@ class Ui {
     // Shows `form` modally (loading it first) and returns when it is hidden or unloaded.
     virtual void ShowModal(Form& form) = 0;
 
+    // Whether OpenDocument can show a document to the user: a windowed Ui can, the console cannot (a
+    // headless run prints the path instead, and must never start a program).
+    virtual bool CanOpenDocuments() const { return false; }
+    // Opens the file at `path` (a path as the product speaks it) with the program the desktop has for
+    // its kind, without waiting for it. The path goes to the desktop as one argument, never through a
+    // shell. False when nothing could be started.
+    virtual bool OpenDocument(const std::string& path) {
+        (void)path;
+        return false;
+    }
+
     MousePointer GetMousePointer() const { return mouse_pointer_; }
     virtual void SetMousePointer(MousePointer pointer) { mouse_pointer_ = pointer; }
 

@@ -2,11 +2,15 @@
 #include "platform/ui/qt/qt_ui.h"
 
 #include <exception>
+#include <optional>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
+#include "platform/fs/file_system.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt/form_window.h"
 
@@ -110,6 +114,12 @@ void QtUi::ShowModal(Form& form) {
     window.exec();
     open_.pop_back();
     form.Hide();
+}
+
+bool QtUi::OpenDocument(const std::string& path) {
+    const std::optional<std::string> host = platform::fs::FileSystem::Instance().ToHost(path);
+    if (!host) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*host)));
 }
 
 void QtUi::SetMousePointer(MousePointer pointer) {

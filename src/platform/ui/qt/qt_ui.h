@@ -31,6 +31,9 @@ class QtUi : public Ui {
     void DoEvents() override;
     void ShowModal(Form& form) override;
     void SetMousePointer(MousePointer pointer) override;
+    bool CanOpenDocuments() const override { return true; }
+    // Hands the file's host path to the desktop (QDesktopServices), which starts the program for it.
+    bool OpenDocument(const std::string& path) override;
 
     // Runs once the dialog of a form is on screen (event loop running): for tests and screenshots.
     std::function<void(QDialog& dialog, Form& form)> on_shown;

@@ -47,6 +47,12 @@ void ScriptedUi::SetMousePointer(MousePointer pointer) {
     pointers_.push_back(pointer);
 }
 
+bool ScriptedUi::OpenDocument(const std::string& path) {
+    if (!open_documents) return false;
+    opened_.push_back(path);
+    return true;
+}
+
 std::vector<std::string> ScriptedUi::texts() const {
     std::vector<std::string> out;
     for (const Box& b : boxes_) out.push_back(b.text);

@@ -38,6 +38,11 @@ class ScriptedUi : public Ui {
     void DoEvents() override;
     void ShowModal(Form& form) override;
     void SetMousePointer(MousePointer pointer) override;
+    // Acts as a windowed Ui when `open_documents` is set: OpenDocument records the path and succeeds.
+    bool CanOpenDocuments() const override { return open_documents; }
+    bool OpenDocument(const std::string& path) override;
+    bool open_documents = false;
+    const std::vector<std::string>& opened() const { return opened_; }
 
     const std::vector<Box>& boxes() const { return boxes_; }
     // The texts of the recorded boxes, in order.
@@ -57,6 +62,7 @@ class ScriptedUi : public Ui {
     std::vector<Box> boxes_;
     std::vector<MousePointer> pointers_;
     std::vector<std::string> shown_;
+    std::vector<std::string> opened_;
     int do_events_ = 0;
 };
 
