@@ -77,6 +77,10 @@ struct Tree {
         files.MapDrive('C', root.string());
         files.MapDrive('Z', "");  // no way to the host's root
     }
+    ~Tree() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
 
     // Every regular file and folder below the root, outside the target folder, with its bytes.
     std::map<std::string, std::string> Outside() const {

@@ -107,6 +107,10 @@ struct Sandbox {
         base_bytes = fuzz::ReadBytes(base);
         std::filesystem::remove(json);
     }
+    ~Sandbox() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
 };
 
 }  // namespace

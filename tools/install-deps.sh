@@ -10,11 +10,13 @@ packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev l
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
-# The Windows builds: mingw-w64 cross compilers (posix threads), widl, and Wine with its 32-bit half,
-# which needs the i386 architecture. OVS_WINDOWS=0 leaves them out.
+# The Windows builds: mingw-w64 cross compilers (posix threads), widl with the system IDL files of
+# Wine's development package (the COM server's type library), and Wine with its 32-bit half, which
+# needs the i386 architecture. OVS_WINDOWS=0 leaves them out.
 if [ "${OVS_WINDOWS:-1}" != "0" ]; then
-    packages+=(mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 wine32:i386
-              wixl)
+    # wixl builds the Windows installer.
+    packages+=(mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev
+               wine wine64 wine32:i386 wixl)
 fi
 
 missing=()

@@ -77,6 +77,8 @@ constexpr Entry kEntries[] = {
          "The registry '@1@' cannot be written to."},
         {537, "Der Projektname '@1@' ist bereits für ein anderes Projekt im Verzeichnis '@2@' registriert. Wollen Sie diesen Eintrag ersetzen?",
          "The project name '@1@' is already registered for another project in '@2@'. Do you want to replace that entry?"},
+        {538, "Der Single Projekt Pfad '@1@' enthält den Ordnernamen '@2@', den Windows nicht erlaubt.",
+         "The single project path '@1@' holds the folder name '@2@', which Windows does not allow."},
         {800, "Verzeichnis auswählen",
          "Select Directory"},
         {801, "Laufwerke",

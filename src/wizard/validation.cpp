@@ -55,6 +55,27 @@ bool IsWindowsFileName(const std::string& sName) {
     return true;
 }
 
+// The first folder name of a full path that Windows cannot hold (a device name, a trailing dot or
+// blank, a control character or a colon past the drive), or "" when there is none. The drive or the
+// share is not a folder name; "." and ".." step through the path and are no names either.
+std::string RefusedFolderName(const std::string& sPath) {
+    size_t lStart = 3;  // after "C:\"
+    if (sPath.rfind("\\\\", 0) == 0) {  // after "\\server\share\"
+        const size_t lServerEnd = sPath.find('\\', 2);
+        const size_t lShareEnd = lServerEnd == std::string::npos ? std::string::npos : sPath.find('\\', lServerEnd + 1);
+        if (lShareEnd == std::string::npos) return "";
+        lStart = lShareEnd + 1;
+    }
+    while (lStart < sPath.size()) {
+        size_t lEnd = sPath.find('\\', lStart);
+        if (lEnd == std::string::npos) lEnd = sPath.size();
+        const std::string sPart = sPath.substr(lStart, lEnd - lStart);
+        if (!sPart.empty() && sPart != "." && sPart != ".." && !IsWindowsFileName(sPart)) return sPart;
+        lStart = lEnd + 1;
+    }
+    return "";
+}
+
 // Whether a file can be made in the directory: one is made and removed again (the probe is the one
 // thing a check writes, and it does not stay).
 bool CanWriteIn(std::string sFolder) {
@@ -130,6 +151,11 @@ bool FCentral::IsOK() {
         }
         if (!IsFullPath(txtSinglePath.Text())) {
             Information(530, {jet::dao::Variant(txtSinglePath.Text())});
+            txtSinglePath.SetFocus();
+            return false;
+        }
+        if (const std::string sRefused = RefusedFolderName(txtSinglePath.Text()); !sRefused.empty()) {
+            Information(538, {jet::dao::Variant(txtSinglePath.Text()), jet::dao::Variant(sRefused)});
             txtSinglePath.SetFocus();
             return false;
         }

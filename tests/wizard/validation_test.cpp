@@ -57,6 +57,13 @@ TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
         {"rooted on no drive", "\\Projekte\\Anlage", "Anlage", none,
          "Der Single Projekt Pfad '\\Projekte\\Anlage' ist kein vollständiger Pfad.", 0, "Information",
          "txtSinglePath", false},
+        // Hardening: folder names Windows cannot hold would fail only when the run creates them.
+        {"a device name as a folder", "C:\\Projekte\\CON\\Anlage", "Anlage", none,
+         "Der Single Projekt Pfad 'C:\\Projekte\\CON\\Anlage' enthält den Ordnernamen 'CON', den Windows nicht erlaubt.",
+         0, "Information", "txtSinglePath", false},
+        {"a folder ending in a dot", "C:\\Neu.\\Anlage", "Anlage", none,
+         "Der Single Projekt Pfad 'C:\\Neu.\\Anlage' enthält den Ordnernamen 'Neu.'", 0, "Information",
+         "txtSinglePath", false},
         // Hardening: names Windows refuses as file names, the colon included.
         {"colon in the name", kFree, "An:lage", none,
          "Der Projektname 'An:lage' ist unter Windows als Dateiname nicht erlaubt.", 0, "Information",
