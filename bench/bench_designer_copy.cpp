@@ -29,10 +29,16 @@ namespace stdfs = std::filesystem;
 // captions with Windows-1252 umlauts, then the attribute lines and some code.
 std::string MakeForm(int number) {
     std::string form = "VERSION 5.00\r\nBegin VB.Form F" + std::to_string(number) + " \r\n";
-    form += "   Caption         =   \"Anlagen\xFC" "bersicht " + std::to_string(number) + "\"\r\n";
+    form +=
+        "   Caption         =   \"Anlagen\xFC"
+        "bersicht " +
+        std::to_string(number) + "\"\r\n";
     for (int i = 0; form.size() < 40000; ++i) {
         form += "   Begin Server.ucAnzeige ucAnzeige" + std::to_string(i) + " \r\n";
-        form += "      Caption         =   \"Temperatur K\xFC" "hlwasser " + std::to_string(i) + "\"\r\n";
+        form +=
+            "      Caption         =   \"Temperatur K\xFC"
+            "hlwasser " +
+            std::to_string(i) + "\"\r\n";
         form += "      Left            =   " + std::to_string(120 * i) + "\r\n";
         form += "   End\r\n";
     }
@@ -52,7 +58,8 @@ bool DurableCopy(const stdfs::path& from_dir, const stdfs::path& to_dir, int for
         const std::string bytes = testlib::ReadText((from_dir / name).string());
         int fd = open((to_dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) return false;
-        bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+        bool ok =
+            write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
         close(fd);
         if (!ok) return false;
     }

@@ -30,7 +30,8 @@ int Run(int terms) {
     const std::vector<jet::schema::ColumnDef> columns = Columns();
     const auto start = std::chrono::steady_clock::now();
     auto criteria = jet::query::ParseCriteria(text);
-    if (!criteria.ok()) return std::fprintf(stderr, "parse failed: %s\n", criteria.status().ToString().c_str()), 1;
+    if (!criteria.ok())
+        return std::fprintf(stderr, "parse failed: %s\n", criteria.status().ToString().c_str()), 1;
     auto bound = jet::query::BoundCriteria::Bind(*criteria, columns, "TidxTexts");
     if (!bound.ok()) return std::fprintf(stderr, "bind failed: %s\n", bound.status().ToString().c_str()), 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

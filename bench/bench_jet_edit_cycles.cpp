@@ -60,9 +60,15 @@ int main(int argc, char** argv) {
         jet::Row row = db->ReadRow(t, id).value();
         row[1] = Value::Text("Text " + std::to_string(cycle) + std::string(next() % 200, 'x'));
         switch (next() % 3) {
-            case 0: row[2] = Value::Text(std::string(5000 + next() % 8000, 'c')); break;  // a chain
-            case 1: row[2] = Value::Text(std::string(100 + next() % 2000, 's')); break;   // one row
-            default: row[2] = Value(); break;
+            case 0:
+                row[2] = Value::Text(std::string(5000 + next() % 8000, 'c'));
+                break;  // a chain
+            case 1:
+                row[2] = Value::Text(std::string(100 + next() % 2000, 's'));
+                break;  // one row
+            default:
+                row[2] = Value();
+                break;
         }
         if (!db->UpdateRow(t, id, row).ok()) {
             std::fprintf(stderr, "update failed in cycle %d\n", cycle);

@@ -59,7 +59,9 @@ int Run(int rows) {
     PagesInMemory store;
     for (const auto& idx : table.real_indexes) store.EmptyRoot(idx.root_page, table.tdef_page);
     index::TableIndexes indexes(store, table);
-    auto row_id = [](int i) { return schema::RowPointer{static_cast<uint32_t>(200 + i / 50), static_cast<uint8_t>(i % 50)}; };
+    auto row_id = [](int i) {
+        return schema::RowPointer{static_cast<uint32_t>(200 + i / 50), static_cast<uint8_t>(i % 50)};
+    };
     auto values = [](int i, int parent) {
         return std::vector<Value>{Value::Long(i), Value::Text(NameOf(i)), Value::Long(parent)};
     };
@@ -67,7 +69,8 @@ int Run(int rows) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rows; ++i) {
         auto plan = indexes.PrepareInsert(values(i, i % 100));
-        if (!plan.ok() || !indexes.ApplyChanges(table, *plan, row_id(i)).ok()) return std::fprintf(stderr, "insert %d failed\n", i), 1;
+        if (!plan.ok() || !indexes.ApplyChanges(table, *plan, row_id(i)).ok())
+            return std::fprintf(stderr, "insert %d failed\n", i), 1;
     }
     double insert_s = Seconds(start);
 
@@ -77,7 +80,8 @@ int Run(int rows) {
         auto found = indexes.tree(1).Find(*key);
         if (!found.ok() || found->size() != 1) return std::fprintf(stderr, "lookup %d failed\n", i), 1;
         auto plan = indexes.PrepareUpdate(row_id(i), values(i, i % 100), values(i, i % 100 + 1));
-        if (!plan.ok() || !indexes.ApplyChanges(table, *plan, row_id(i)).ok()) return std::fprintf(stderr, "update %d failed\n", i), 1;
+        if (!plan.ok() || !indexes.ApplyChanges(table, *plan, row_id(i)).ok())
+            return std::fprintf(stderr, "update %d failed\n", i), 1;
     }
     double update_s = Seconds(start);
 
@@ -89,16 +93,18 @@ int Run(int rows) {
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < one_off_rows; ++i) {
         auto plan = index::PrepareInsert(store2, fresh, values(i, i % 100));
-        if (!plan.ok() || !index::ApplyChanges(store2, fresh, *plan, row_id(i)).ok()) return std::fprintf(stderr, "one-off insert %d failed\n", i), 1;
+        if (!plan.ok() || !index::ApplyChanges(store2, fresh, *plan, row_id(i)).ok())
+            return std::fprintf(stderr, "one-off insert %d failed\n", i), 1;
     }
     double one_off_s = Seconds(start);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%7d rows: insert %.3f s (%.2f us/row, 3 indexes), lookup+update %.3f s (%.2f us/row), "
-                "%zu index pages, peak RSS %ld MiB; one-off calls: %.2f us/row over %d rows\n",
-                rows, insert_s, insert_s * 1e6 / rows, update_s, update_s * 1e6 / rows, store.page_count(),
-                usage.ru_maxrss / 1024, one_off_s * 1e6 / one_off_rows, one_off_rows);
+    std::printf(
+        "%7d rows: insert %.3f s (%.2f us/row, 3 indexes), lookup+update %.3f s (%.2f us/row), "
+        "%zu index pages, peak RSS %ld MiB; one-off calls: %.2f us/row over %d rows\n",
+        rows, insert_s, insert_s * 1e6 / rows, update_s, update_s * 1e6 / rows, store.page_count(),
+        usage.ru_maxrss / 1024, one_off_s * 1e6 / one_off_rows, one_off_rows);
     return 0;
 }
 

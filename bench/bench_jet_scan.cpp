@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "jet/create/database_creator.h"
 #include "bench_timing.h"
+#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/write_test_tables.h"
 
@@ -163,11 +163,11 @@ int main(int argc, char** argv) {
     std::vector<double> engine, mdb, exported;
     for (size_t r = 0; r < repeat; ++r) {
         engine.push_back(EngineScan(target, &rows));
-        mdb.push_back(
-            bench::TimeCommand("mdb-export " + Quote(target.file) + " " + Quote(target.table) + " > /dev/null"));
+        mdb.push_back(bench::TimeCommand("mdb-export " + Quote(target.file) + " " + Quote(target.table) +
+                                         " > /dev/null"));
         if (have_tool) {
-            exported.push_back(bench::TimeCommand(Quote(tool) + " export " + Quote(target.file) + " --table " +
-                                          Quote(target.table) + " > /dev/null"));
+            exported.push_back(bench::TimeCommand(Quote(tool) + " export " + Quote(target.file) +
+                                                  " --table " + Quote(target.table) + " > /dev/null"));
         }
     }
     bench::Stats e = bench::Summarize(engine), m = bench::Summarize(mdb);

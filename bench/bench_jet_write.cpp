@@ -92,8 +92,8 @@ int RunSize(int rows, const std::string& dir, bool in_transaction) {
     std::printf(
         "%8d rows %-14s insert %8.3f s (%6.1f us/row)  FindFirst+Edit+Update %8.3f s (%6.1f us/row)  "
         "peak RSS %7.1f MiB  file %6.1f MiB\n",
-        rows, in_transaction ? "(transaction)" : "(row by row)", insert_s, insert_s * 1e6 / rows, edit_s, edit_s * 1e6 / rows, usage.ru_maxrss / 1024.0,
-        std::filesystem::file_size(path) / 1048576.0);
+        rows, in_transaction ? "(transaction)" : "(row by row)", insert_s, insert_s * 1e6 / rows, edit_s,
+        edit_s * 1e6 / rows, usage.ru_maxrss / 1024.0, std::filesystem::file_size(path) / 1048576.0);
     std::fflush(stdout);
     std::filesystem::remove(path);
     return 0;
@@ -113,20 +113,21 @@ int main(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {10000, 100000};
     int failed = 0;
-    for (int rows : sizes) for (bool in_transaction : {false, true}) {
-        pid_t child = fork();
-        if (child == 0) {
-            int rc = 1;
-            try {
-                rc = RunSize(rows, dir, in_transaction);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%d rows: %s\n", rows, e.what());
+    for (int rows : sizes)
+        for (bool in_transaction : {false, true}) {
+            pid_t child = fork();
+            if (child == 0) {
+                int rc = 1;
+                try {
+                    rc = RunSize(rows, dir, in_transaction);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "%d rows: %s\n", rows, e.what());
+                }
+                std::_Exit(rc);
             }
-            std::_Exit(rc);
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
-    }
     return failed == 0 ? 0 : 1;
 }

@@ -114,9 +114,10 @@ std::pair<double, long> MergeOnce(const std::string& dir, int32_t texts, bool ke
         MResourceTable::FillMessageTable();
         StatusForm form;
         const bool ok = MAccessDatabase::CopyClientDatabaseData(form, testlib::WindowsPath(dir), "Single",
-                                                               testlib::WindowsPath(dir), "Client", "",
-                                                               "Plant", keep_client);
-        for (const auto& box : ui.boxes()) std::printf("    box %s: %s\n", box.title.c_str(), box.text.c_str());
+                                                                testlib::WindowsPath(dir), "Client", "",
+                                                                "Plant", keep_client);
+        for (const auto& box : ui.boxes())
+            std::printf("    box %s: %s\n", box.title.c_str(), box.text.c_str());
         std::fflush(stdout);
         if (const char* keep = std::getenv("BENCH_MERGE_KEEP")) {
             const std::string to = std::string(keep) + "/" + std::to_string(texts);
@@ -124,7 +125,8 @@ std::pair<double, long> MergeOnce(const std::string& dir, int32_t texts, bool ke
             for (const char* name : {"Server.ovs", "Client.ovs"})
                 std::filesystem::copy_file(dir + "/" + name, to + "/" + name,
                                            std::filesystem::copy_options::overwrite_existing, error);
-            std::filesystem::copy_file(dir + "/Single.ovs", to + (keep_client ? "/Single-client.ovs" : "/Single-server.ovs"),
+            std::filesystem::copy_file(dir + "/Single.ovs",
+                                       to + (keep_client ? "/Single-client.ovs" : "/Single-server.ovs"),
                                        std::filesystem::copy_options::overwrite_existing, error);
         }
         _exit(ok && ui.boxes().empty() ? 0 : 1);
@@ -160,10 +162,11 @@ bool RunSize(int32_t texts, int runs, SizeResult* result) {
     waitpid(child, &status, 0);
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (ok) {
-        std::map<std::string, std::vector<std::string>> tables{{"Server.ovs", UserTables(dir + "/Server.ovs")},
-                                                               {"Client.ovs", UserTables(dir + "/Client.ovs")}};
+        std::map<std::string, std::vector<std::string>> tables{
+            {"Server.ovs", UserTables(dir + "/Server.ovs")}, {"Client.ovs", UserTables(dir + "/Client.ovs")}};
         const double inputs_kb = static_cast<double>(std::filesystem::file_size(dir + "/Server.ovs") +
-                                                     std::filesystem::file_size(dir + "/Client.ovs")) / 1024.0;
+                                                     std::filesystem::file_size(dir + "/Client.ovs")) /
+                                 1024.0;
         std::vector<double> floors, merges[2];
         long peak[2] = {0, 0};
         for (int r = 0; r < runs && ok; ++r) {
@@ -179,11 +182,12 @@ bool RunSize(int32_t texts, int runs, SizeResult* result) {
         if (ok) {
             result->texts = texts;
             result->floor = Median(floors);
-            std::printf("%8d texts, inputs %.1f MB (server %.1f, client %.1f): floor %.3f s (cp + mdb-export of "
-                        "%zu + %zu tables)\n",
-                        texts, inputs_kb / 1024.0, std::filesystem::file_size(dir + "/Server.ovs") / 1048576.0,
-                        std::filesystem::file_size(dir + "/Client.ovs") / 1048576.0, result->floor,
-                        tables["Server.ovs"].size(), tables["Client.ovs"].size());
+            std::printf(
+                "%8d texts, inputs %.1f MB (server %.1f, client %.1f): floor %.3f s (cp + mdb-export of "
+                "%zu + %zu tables)\n",
+                texts, inputs_kb / 1024.0, std::filesystem::file_size(dir + "/Server.ovs") / 1048576.0,
+                std::filesystem::file_size(dir + "/Client.ovs") / 1048576.0, result->floor,
+                tables["Server.ovs"].size(), tables["Client.ovs"].size());
             for (int keep = 1; keep >= 0; --keep) {
                 result->merge[keep] = Median(merges[keep]);
                 std::printf("    %-20s %8.3f s  ratio %5.2fx floor  peak %7.1f MB (%4.1fx the inputs)\n",
@@ -218,8 +222,8 @@ int main(int argc, char** argv) {
             sizes.push_back(std::atoi(a.c_str()));
     }
     if (sizes.empty()) sizes = {1000, 10000, 100000};
-    std::printf("median of %d runs; conversion = file copy + CopyClientDatabaseData in a process of its own\n",
-                runs);
+    std::printf(
+        "median of %d runs; conversion = file copy + CopyClientDatabaseData in a process of its own\n", runs);
     int status = 0;
     std::vector<SizeResult> results;
     for (int32_t texts : sizes) {
@@ -233,8 +237,8 @@ int main(int argc, char** argv) {
     for (const SizeResult& big : results) {
         for (const SizeResult& small : results) {
             if (small.texts * 10 != big.texts) continue;
-            std::printf("%d -> %d texts: time x%.1f (client data kept), x%.1f (server data kept)\n", small.texts,
-                        big.texts, big.merge[1] / small.merge[1], big.merge[0] / small.merge[0]);
+            std::printf("%d -> %d texts: time x%.1f (client data kept), x%.1f (server data kept)\n",
+                        small.texts, big.texts, big.merge[1] / small.merge[1], big.merge[0] / small.merge[0]);
         }
     }
     return status;

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "designer/MCopyDesignerFiles.h"
+#include "fuzz_support.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/lines.h"
 #include "platform/ui/scripted/scripted_ui.h"
 #include "support/run_log.h"
-#include "fuzz_support.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ std::vector<std::string> CodePart(const std::string& bytes) {
 void RequireProjectLinesKept(const std::vector<std::string>& source, const std::vector<std::string>& copy,
                              bool stand_alone) {
     Require(copy.size() == source.size() + (stand_alone ? 2 : 0));
-    const std::set<std::string> rewritten = {"form", "module", "class", "usercontrol", "propertypage",
-                                             "userdocument", "designer", "relateddoc", "resfile32", "name",
-                                             "title", "projectname", "exename32", "remotepath", "project",
-                                             "parentproject"};
+    const std::set<std::string> rewritten = {"form",         "module",       "class",    "usercontrol",
+                                             "propertypage", "userdocument", "designer", "relateddoc",
+                                             "resfile32",    "name",         "title",    "projectname",
+                                             "exename32",    "remotepath",   "project",  "parentproject"};
     for (size_t i = 0; i < source.size(); ++i) {
         const size_t equals = source[i].find('=');
         if (equals == std::string::npos) {
@@ -67,7 +67,7 @@ void RequireProjectLinesKept(const std::vector<std::string>& source, const std::
 }
 
 struct Tree {
-    fs::path root;   // drive C:
+    fs::path root;    // drive C:
     fs::path target;  // C:\Tgt\Sub
 
     Tree() {
@@ -111,15 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t kind = size % 5 == 4 ? 3 : 1;
     const std::string project = kind == 3 ? "Proj.ebp" : "Proj.vbp";
     const std::string copy = kind == 3 ? "New Name.ebp" : "New Name.vbp";
-    const std::string names[] = {"Src/" + project, "Src/FSTART.frm", "Src/Module1.bas", "Src/UserControl1.ctl",
-                           "Src/Form1.frm"};
-    for (size_t i = 0; i < parts.size() && i < std::size(names); ++i) fuzz::WriteBytes(tree.root / names[i], parts[i]);
+    const std::string names[] = {"Src/" + project, "Src/FSTART.frm", "Src/Module1.bas",
+                                 "Src/UserControl1.ctl", "Src/Form1.frm"};
+    for (size_t i = 0; i < parts.size() && i < std::size(names); ++i)
+        fuzz::WriteBytes(tree.root / names[i], parts[i]);
     if (parts.size() > 1) fuzz::WriteBytes(tree.root / "Outside" / "Shared.frm", parts[1]);
     const std::map<std::string, std::string> before = tree.Outside();
 
     const bool stand_alone = size % 2 == 1;
-    const bool copied = MCopyDesignerFiles::SaveDesignerFile("C:\\Src", "Proj", "C:\\Tgt\\Sub", "New Name", kind,
-                                                             "C:\\Remote", stand_alone ? "1" : "",
+    const bool copied = MCopyDesignerFiles::SaveDesignerFile("C:\\Src", "Proj", "C:\\Tgt\\Sub", "New Name",
+                                                             kind, "C:\\Remote", stand_alone ? "1" : "",
                                                              size % 3 == 0 ? "Parent" : "");
 
     // Nothing outside the target changed; only the target's parent folder was added.
@@ -128,9 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(after == before);
     if (!fs::exists(tree.target)) return 0;
 
-    if (copied) RequireProjectLinesKept(platform::text::SplitLines(parts[0]),
-                                        platform::text::SplitLines(fuzz::ReadBytes(tree.target / copy)),
-                                        stand_alone);
+    if (copied)
+        RequireProjectLinesKept(platform::text::SplitLines(parts[0]),
+                                platform::text::SplitLines(fuzz::ReadBytes(tree.target / copy)), stand_alone);
 
     std::map<std::string, std::vector<const std::string*>> sources;  // folded file name -> contents
     for (const auto& [path, bytes] : before) sources[Folded(fs::path(path).filename())].push_back(&bytes);
@@ -141,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<std::string> code = CodePart(copied);
         if (code.empty()) continue;
         bool kept = false;
-        for (const std::string* source : sources[Folded(entry.path().filename())]) kept = kept || CodePart(*source) == code;
+        for (const std::string* source : sources[Folded(entry.path().filename())])
+            kept = kept || CodePart(*source) == code;
         Require(kept);
     }
     return 0;

@@ -22,9 +22,9 @@
 
 #include "app/ovs_jet/command.h"
 #include "app/ovs_jet/json_reader.h"
+#include "fuzz_support.h"
 #include "jet/engine/database_file.h"
 #include "jet/file_system.h"
-#include "fuzz_support.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ const char* kBase = R"({"file": "base.ovs", "format": "V2000", "tables": [
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "jet/query/criteria.h"
 #include "jet/query/select_statement.h"
 #include "jet/query/sort_value.h"
 #include "jet/query/text_collation.h"
-#include "fuzz_support.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ void CheckCriteria(const jet::query::Criteria& criteria, std::string_view text) 
             jet::query::SortValue v = jet::query::MakeSortValue(jet::Value::Text(c.value.text));
             Require(jet::query::CompareSortValues(v, v) == 0);
             Require(jet::query::CompareText(c.value.text, c.value.text) == 0);
-            Require(jet::query::FoldCase(jet::query::FoldCase(c.value.text)) == jet::query::FoldCase(c.value.text));
+            Require(jet::query::FoldCase(jet::query::FoldCase(c.value.text)) ==
+                    jet::query::FoldCase(c.value.text));
         }
     }
     auto bound = jet::query::BoundCriteria::Bind(criteria, columns, "TidxGroups");
@@ -82,7 +83,8 @@ void CheckCriteria(const jet::query::Criteria& criteria, std::string_view text) 
         return;
     }
     Require(!bound->columns().empty() && bound->columns().size() <= criteria.terms.size());
-    for (size_t i = 1; i < bound->columns().size(); ++i) Require(bound->columns()[i - 1] < bound->columns()[i]);
+    for (size_t i = 1; i < bound->columns().size(); ++i)
+        Require(bound->columns()[i - 1] < bound->columns()[i]);
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "platform/registry/reg_file.h"
 #include "platform/text/case.h"
-#include "fuzz_support.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ std::optional<platform::registry::RegFile> ParseOrRefuse(const std::string& byte
     }
 }
 
-bool IsUtf16(const std::string& bytes) { return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE'; }
+bool IsUtf16(const std::string& bytes) {
+    return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+}
 
 }  // namespace
 

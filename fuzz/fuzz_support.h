@@ -13,12 +13,12 @@
 #include <vector>
 
 // A broken promise: the line is printed, then the trap makes libFuzzer keep the input.
-#define Require(condition)                                                                \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
+#define Require(condition)                                                                 \
+    do {                                                                                   \
+        if (!(condition)) {                                                                \
             std::fprintf(stderr, "broken at %s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            __builtin_trap();                                                             \
-        }                                                                                 \
+            __builtin_trap();                                                              \
+        }                                                                                  \
     } while (false)
 
 namespace fuzz {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test (unit, interop with mdbtools and mdb-reader, offscreen GUI).
 # In CI (CI=true) warnings are errors, and the engine's tests also run once under ASan and UBSan.
+# Before building it checks the include layering (tools/check_layers) and the formatting
+# (tools/format.sh --check: a file clang-format-14 would change fails the run).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${OVS_BUILD_DIR:-$top/build}"
@@ -8,6 +10,7 @@ extra=()
 if [ "${CI:-}" = "true" ]; then extra+=(-DOVS_WERROR=ON); fi
 "$top/tools/install-deps.sh"
 "$top/tools/check_layers"
+"$top/tools/format.sh" --check
 export QT_QPA_PLATFORM=offscreen
 
 if [ "${CI:-}" = "true" ] || [ "${OVS_SANITIZE_JOB:-0}" = "1" ]; then

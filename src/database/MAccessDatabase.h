@@ -39,9 +39,9 @@ using TextMap = support::Dictionary<std::string, std::shared_ptr<cTextInfo>>;
 // announced in the wizard's status line with one progress step. False only when the driver's own
 // statements failed (in practice opening a database); a failing stage reports itself and the run goes
 // on. sServerPath is accepted and not used.
-bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath,
-                            std::string sSingleName, std::string sClientPath, std::string sClientName,
-                            std::string sServerPath, std::string sServerName, bool bKeepClientData);
+bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath, std::string sSingleName,
+                            std::string sClientPath, std::string sClientName, std::string sServerPath,
+                            std::string sServerName, bool bKeepClientData);
 
 // ---- The check before a run (check_database.cpp) --------------------------------------------------
 // Opens sPath + "\" + sName + ".ovs" and reads every table the merge works on to its end, writing
@@ -105,7 +105,8 @@ bool AddClientUserTextsToSingle();
 void ReadAllIndexTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
                        TextMap& dicTexts);
 bool AddNewIndexText(const std::shared_ptr<cTextInfo>& objInfo);
-int32_t AddIndexTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID, const std::string& sGroupName);
+int32_t AddIndexTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
+                          const std::string& sGroupName);
 int32_t AddIndexText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
                      int32_t lParentGroupID, const std::string& sTextName);
 bool EditIndexText(const std::shared_ptr<cTextInfo>& objClient, const std::shared_ptr<cTextInfo>& objSingle);

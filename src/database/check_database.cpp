@@ -12,8 +12,8 @@ namespace MAccessDatabase {
 std::string CheckProjectDatabase(const std::string& sPath, const std::string& sName) {
     // Every table a merge stage opens, read to its end: a damaged page or row shows here, before the
     // single database is even copied, instead of halfway through a stage.
-    static const char* const kTables[] = {TcfgLanguages, TcfgSystem,      TvbfFormulas,  TidxGroups,
-                                          TidxTexts,     TidxFonts,       TidxFontClasses, TidxTextFlags};
+    static const char* const kTables[] = {TcfgLanguages, TcfgSystem, TvbfFormulas,    TidxGroups,
+                                          TidxTexts,     TidxFonts,  TidxFontClasses, TidxTextFlags};
     std::string sTable;
     try {
         jet::dao::Database db = OpenProjectDatabase(sPath, sName);

@@ -40,9 +40,9 @@ std::string StatusText(int32_t lId) { return MResource::GetMessage(lId, {}); }
 
 }  // namespace
 
-bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath,
-                            std::string sSingleName, std::string sClientPath, std::string sClientName,
-                            std::string sServerPath, std::string sServerName, bool bKeepClientData) {
+bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath, std::string sSingleName,
+                            std::string sClientPath, std::string sClientName, std::string sServerPath,
+                            std::string sServerName, bool bKeepClientData) {
     (void)sServerPath;  // the single database already is the server's copy
     return support::ErrorTrap("CopyClientDatabaseData", false, [&] {
         msSinglePath = sSinglePath;

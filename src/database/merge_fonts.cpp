@@ -92,7 +92,8 @@ bool MergeFlatTable(const FlatRules& objRules, Criteria fnCriteria) {
             CopyClientRow(rsClient, rsSingle, false);
             rsSingle.Update();
         }
-        support::CountEntry(objRules.sTable, sAfter.empty() ? support::Change::kKept : support::Change::kOverwritten,
+        support::CountEntry(objRules.sTable,
+                            sAfter.empty() ? support::Change::kKept : support::Change::kOverwritten,
                             sCriteria, sBefore, sAfter);
         if (objRules.bYield) LetWindowsWork();
     }

@@ -40,7 +40,9 @@ std::string FieldText(const jet::dao::Variant& vValue) {
 
 std::string LowerText(const std::string& sText) { return platform::text::LowerCase(sText); }
 
-bool SameText(const std::string& sA, const std::string& sB) { return platform::text::EqualsCaseBlind(sA, sB); }
+bool SameText(const std::string& sA, const std::string& sB) {
+    return platform::text::EqualsCaseBlind(sA, sB);
+}
 
 bool IsLanguageColumn(const std::string& sName) {
     return !sName.empty() && (sName[0] == 'L' || sName[0] == 'l');

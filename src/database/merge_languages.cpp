@@ -27,15 +27,15 @@ using LanguageMap = support::Dictionary<int32_t, LanguageItem>;
 // Every row of the set, by LCID in row order. A second row with the same LCID is an error.
 void ReadLanguages(jet::dao::Recordset& rs, LanguageMap& dicLanguages) {
     for (; !rs.AtEOF(); rs.MoveNext()) {
-        dicLanguages.Add(rs.Fields("LCID").Value().AsLong(),
-                         LanguageItem{FieldText(rs.Fields("KBLayout").Value()),
-                                      FieldText(rs.Fields("Font").Value())});
+        dicLanguages.Add(
+            rs.Fields("LCID").Value().AsLong(),
+            LanguageItem{FieldText(rs.Fields("KBLayout").Value()), FieldText(rs.Fields("Font").Value())});
     }
 }
 
 // Appends the text column sColumn (255 characters) to sTable, then sets its properties in this order.
-void AddLanguageColumn(const char* sTable, const std::string& sColumn, bool bAllowZeroLength,
-                       bool bRequired, const jet::dao::Variant& vDefault) {
+void AddLanguageColumn(const char* sTable, const std::string& sColumn, bool bAllowZeroLength, bool bRequired,
+                       const jet::dao::Variant& vDefault) {
     jet::dao::TableDef tdf = mdbSingle.TableDefs(sTable);
     tdf.GetFields().Append(tdf.CreateField(sColumn, jet::dao::dbText, 255));
     jet::dao::Field fld = tdf.GetFields()(sColumn);

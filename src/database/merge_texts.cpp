@@ -26,7 +26,7 @@ struct TextKind {
     const char* sGroupTitle;
     const char* sAddTitle;
     const char* sEditTitle;
-    const char* sRootCriteria;    // the root group in the single database
+    const char* sRootCriteria;  // the root group in the single database
     // System texts: a new group takes the type of the client group holding the text. User texts:
     // new groups are of type 0, and adding or saving a text does not yield.
     bool bSystem;
@@ -41,20 +41,33 @@ const char* TextTable(const TextKind& objKind) {
 // A text's path or language list as the report shows it: the separator as " | ".
 std::string ShownPath(const std::string& sText) {
     std::string sShown;
-    for (const std::string& sPart : SplitText(sText, msSeparator)) sShown += (sShown.empty() ? "" : " | ") + sPart;
+    for (const std::string& sPart : SplitText(sText, msSeparator))
+        sShown += (sShown.empty() ? "" : " | ") + sPart;
     return sShown;
 }
 
 std::string sSystemRootName;
 std::string sIndexRootName;
 
-const TextKind kSystemTexts{
-    "AddClientSystemTextsToSingle", "ReadAllSystemTexts", "AddNewSystemText", "AddSystemTextGroup",
-    "AddSystemText", "EditSystemText", "ParentID =0 AND Type = -100", true, &sSystemRootName};
+const TextKind kSystemTexts{"AddClientSystemTextsToSingle",
+                            "ReadAllSystemTexts",
+                            "AddNewSystemText",
+                            "AddSystemTextGroup",
+                            "AddSystemText",
+                            "EditSystemText",
+                            "ParentID =0 AND Type = -100",
+                            true,
+                            &sSystemRootName};
 
-const TextKind kIndexTexts{
-    "AddClientUserTextsToSingle", "ReadAllIndexTexts", "AddNewIndexText", "AddIndexTextGroup",
-    "AddIndexText", "EditIndexText", "ParentID =0 AND Type = 0", false, &sIndexRootName};
+const TextKind kIndexTexts{"AddClientUserTextsToSingle",
+                           "ReadAllIndexTexts",
+                           "AddNewIndexText",
+                           "AddIndexTextGroup",
+                           "AddIndexText",
+                           "EditIndexText",
+                           "ParentID =0 AND Type = 0",
+                           false,
+                           &sIndexRootName};
 
 // Adds an entry to the text map. Two entries of one group whose names differ only in case collide;
 // the collision is reported and only the colliding entry is left out, so the rest of the level is
@@ -127,7 +140,8 @@ void ReadTree(const TextKind& objKind, TreeSnapshot& objSnapshot, int32_t lParen
             if (lParentGroupID == 0) sRootName = objGroup.sName;
             const std::string sGroupPath = sParentPath + msSeparator + objGroup.sName;
             // A group cannot hold itself; a damaged tree that says so would be read without end.
-            if (objGroup.lID != lParentGroupID) ReadTree(objKind, objSnapshot, objGroup.lID, sGroupPath, dicTexts);
+            if (objGroup.lID != lParentGroupID)
+                ReadTree(objKind, objSnapshot, objGroup.lID, sGroupPath, dicTexts);
 
             // Paths start with the separator, the root's name and a separator: all dropped, so that
             // both databases' paths are relative to their own root group. Byte lengths throughout.
@@ -143,7 +157,8 @@ void ReadTree(const TextKind& objKind, TreeSnapshot& objSnapshot, int32_t lParen
             } else {
                 for (TextRow& objText : itTexts->second) {
                     const std::string sFullPath = sGroupPath + msSeparator + objText.sName;
-                    const std::string sPath = sFullPath.size() > lRootBytes ? sFullPath.substr(lRootBytes) : "";
+                    const std::string sPath =
+                        sFullPath.size() > lRootBytes ? sFullPath.substr(lRootBytes) : "";
                     if (objText.objInfo) {
                         objText.objInfo->sName = sPath;
                         AddToMap(objKind, dicTexts, sPath, objText.objInfo);
@@ -193,8 +208,8 @@ int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t
     });
 }
 
-int32_t AddText(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
-                int32_t lParentGroupID, const std::string& sTextName) {
+int32_t AddText(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo,
+                jet::dao::Recordset& rsTexts, int32_t lParentGroupID, const std::string& sTextName) {
     return support::ErrorTrap(objKind.sAddTitle, int32_t{0}, [&] {
         const std::vector<std::string> vLanguages = SplitText(objInfo->sLanguages, msSeparator);
         rsTexts.AddNew();
@@ -230,7 +245,8 @@ bool AddNew(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo) 
         std::vector<std::string> vPath = SplitText(objInfo->sName, msSeparator);
         if (vPath.empty()) vPath.emplace_back();
         for (size_t i = 0; i + 1 < vPath.size(); ++i) {
-            rsGroups.FindFirst("ParentID = " + std::to_string(lGroupID) + " AND Name = " + QuotedText(vPath[i]));
+            rsGroups.FindFirst("ParentID = " + std::to_string(lGroupID) +
+                               " AND Name = " + QuotedText(vPath[i]));
             if (!rsGroups.NoMatch()) {
                 lGroupID = rsGroups.Fields("ID").Value().AsLong();
             } else {
@@ -285,7 +301,8 @@ bool Edit(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objClient,
         const bool bChanged = mbKeepClientData && (objClient->sLanguages != objSingle->sLanguages ||
                                                    objClient->sParamNames != objSingle->sParamNames ||
                                                    objClient->sDescription != objSingle->sDescription);
-        support::CountEntry(TextTable(objKind), bChanged ? support::Change::kOverwritten : support::Change::kKept,
+        support::CountEntry(TextTable(objKind),
+                            bChanged ? support::Change::kOverwritten : support::Change::kKept,
                             ShownPath(objClient->sName), bChanged ? ShownPath(objSingle->sLanguages) : "",
                             bChanged ? ShownPath(objClient->sLanguages) : "");
         return true;
@@ -345,15 +362,16 @@ void ReadAllSystemTexts(jet::dao::Database& db, int32_t lParentGroupID, const st
     ReadWholeTree(kSystemTexts, db, lParentGroupID, sParentPath, dicTexts);
 }
 bool AddNewSystemText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNew(kSystemTexts, objInfo); }
-int32_t AddSystemTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID, const std::string& sGroupName,
-                           int32_t lClientParentID) {
+int32_t AddSystemTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
+                           const std::string& sGroupName, int32_t lClientParentID) {
     return AddGroup(kSystemTexts, rsGroups, lParentGroupID, sGroupName, lClientParentID);
 }
 int32_t AddSystemText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
                       int32_t lParentGroupID, const std::string& sTextName) {
     return AddText(kSystemTexts, objInfo, rsTexts, lParentGroupID, sTextName);
 }
-bool EditSystemText(const std::shared_ptr<cTextInfo>& objClient, const std::shared_ptr<cTextInfo>& objSingle) {
+bool EditSystemText(const std::shared_ptr<cTextInfo>& objClient,
+                    const std::shared_ptr<cTextInfo>& objSingle) {
     return Edit(kSystemTexts, objClient, objSingle);
 }
 
@@ -363,7 +381,8 @@ void ReadAllIndexTexts(jet::dao::Database& db, int32_t lParentGroupID, const std
     ReadWholeTree(kIndexTexts, db, lParentGroupID, sParentPath, dicTexts);
 }
 bool AddNewIndexText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNew(kIndexTexts, objInfo); }
-int32_t AddIndexTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID, const std::string& sGroupName) {
+int32_t AddIndexTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
+                          const std::string& sGroupName) {
     return AddGroup(kIndexTexts, rsGroups, lParentGroupID, sGroupName, 0);
 }
 int32_t AddIndexText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,

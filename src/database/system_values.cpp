@@ -24,13 +24,15 @@ size_t CharBytes(const std::string& sText, size_t lAt) {
 // reference "Project.Class": letters (German and other non-ASCII ones included), digits, underscore.
 bool IsNameCharacter(const std::string& sText, size_t lAt) {
     unsigned char c = static_cast<unsigned char>(sText[lAt]);
-    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           c == '_';
 }
 
 // sText with sOld replaced by sNew wherever sOld (compared without regard to case) begins a
 // reference: at the start of the text or after a character that cannot be part of a project name.
 // "OtherServer.Calc" names another project and keeps its text when sOld is "Server.".
-std::string ReplaceReferencePrefix(const std::string& sText, const std::string& sOld, const std::string& sNew) {
+std::string ReplaceReferencePrefix(const std::string& sText, const std::string& sOld,
+                                   const std::string& sNew) {
     if (sOld.empty()) return sText;
     const size_t lOldChars = platform::text::CharCount(sOld);
     std::string sResult;
@@ -64,7 +66,8 @@ std::string ReplaceReferencePrefix(const std::string& sText, const std::string& 
 
 }  // namespace
 
-bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::string sEntry, std::string sValue) {
+bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::string sEntry,
+                        std::string sValue) {
     return support::ErrorTrap("EditiereSystemInfo", false, kThreeBlanks, [&] {
         rs.FindFirst("Section=" + QuotedText(sSection) + " AND Entry=" + QuotedText(sEntry));
         // A missing setting is not created.
@@ -103,7 +106,8 @@ bool ChangeFormulaValues() {
                 // A Null Entry cannot be taken as text and ends the stage here.
                 const std::string sEntry = rsSystem.Fields("Entry").Value().AsText();
                 rsSystem.Edit();
-                rsSystem.Fields("Entry") = jet::dao::Variant(ReplaceReferencePrefix(sEntry, sOldPrefix, sNewPrefix));
+                rsSystem.Fields("Entry") =
+                    jet::dao::Variant(ReplaceReferencePrefix(sEntry, sOldPrefix, sNewPrefix));
                 rsSystem.Update();
             }
             LetWindowsWork();
@@ -114,7 +118,8 @@ bool ChangeFormulaValues() {
         for (; !rsFormulas.AtEOF(); rsFormulas.MoveNext()) {
             const std::string sProgID = rsFormulas.Fields("ProgID").Value().AsText();
             rsFormulas.Edit();
-            rsFormulas.Fields("ProgID") = jet::dao::Variant(ReplaceReferencePrefix(sProgID, sOldPrefix, sNewPrefix));
+            rsFormulas.Fields("ProgID") =
+                jet::dao::Variant(ReplaceReferencePrefix(sProgID, sOldPrefix, sNewPrefix));
             rsFormulas.Update();
             LetWindowsWork();
         }

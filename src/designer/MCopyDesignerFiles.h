@@ -38,8 +38,8 @@ struct ExtensionTable {
 
 // The copy context: set by SaveDesignerFile at the start of every call, read by
 // GetSourceFileDescription during it, and left in place afterwards.
-inline std::string gsSourceName;       // the source project's name, as its files refer to it
-inline std::string gsTargetName;       // the new project's name, every blank replaced by "_"
+inline std::string gsSourceName;        // the source project's name, as its files refer to it
+inline std::string gsTargetName;        // the new project's name, every blank replaced by "_"
 inline ExtensionTable gExtensionTable;  // the column of the copy's project kind
 
 // Copies the project sSourcePath\sSourceName.vbp (extension by kind) to sTargetPath\sTargetName.vbp,

@@ -6,7 +6,6 @@
 // the call; when any read or write of the rewrite fails, the file keeps its contents and the call
 // returns False with the error reported.
 #include "designer/MGlobalFuntions.h"
-
 #include "designer/description_edit.h"
 #include "designer/designer_text.h"
 #include "platform/fs/file_system.h"
@@ -55,7 +54,8 @@ bool ReplaceInFile(std::string sFile, std::string sKey, bool bOnce, std::string 
         if (!fso.FileExists(sFile)) return false;
         SchreibschutzAufheben(sFile);
 
-        std::vector<std::string> vNewLines = EditDescription(fso.ReadLines(sFile), sKey, bOnce, sFind, sReplace);
+        std::vector<std::string> vNewLines =
+            EditDescription(fso.ReadLines(sFile), sKey, bOnce, sFind, sReplace);
         // The file system writes the new lines to a temporary file beside sFile and renames it over
         // sFile only once every byte is on disk; a failed write (disk full) raises here with sFile
         // untouched and the temporary file gone. The file keeps its attributes (hidden stays hidden).

@@ -37,8 +37,20 @@ bool IsEntryKey(const std::string& sKey) {
 void FillExtensionTable(int32_t lProjectKind) {
     if (lProjectKind != 1 && lProjectKind != 2 && lProjectKind != 3) return;
     bool bKind3 = lProjectKind == 3;
-    gExtensionTable = ExtensionTable{bKind3 ? ".ebp" : ".vbp", bKind3 ? ".ebf" : ".frm", ".frx", ".bas", ".cls",
-                                     ".ctl", ".ctx", ".pag", ".pgx", ".dob", ".dox", ".dsr", ".dsx", ".dca"};
+    gExtensionTable = ExtensionTable{bKind3 ? ".ebp" : ".vbp",
+                                     bKind3 ? ".ebf" : ".frm",
+                                     ".frx",
+                                     ".bas",
+                                     ".cls",
+                                     ".ctl",
+                                     ".ctx",
+                                     ".pag",
+                                     ".pgx",
+                                     ".dob",
+                                     ".dox",
+                                     ".dsr",
+                                     ".dsx",
+                                     ".dca"};
 }
 
 bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::string sTargetPath,

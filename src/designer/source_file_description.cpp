@@ -23,9 +23,9 @@ using Role = std::string ExtensionTable::*;
 // related documents and resource files keep their own.
 struct EntryKind {
     const char* sKey;
-    bool bNamed;         // "Name; path": Module and Class
-    bool bOwnExtension;  // RelatedDoc and ResFile32
-    bool bQuoted;        // ResFile32: the path stands in double quotes
+    bool bNamed;               // "Name; path": Module and Class
+    bool bOwnExtension;        // RelatedDoc and ResFile32
+    bool bQuoted;              // ResFile32: the path stands in double quotes
     std::vector<Role> vRoles;  // the files copied, the first one is the file the edits run on
     bool bStartFormEdit;
     bool bControlPrefixEdit;
@@ -36,14 +36,33 @@ const std::vector<EntryKind>& EntryKinds() {
         {"Form", false, false, false, {&ExtensionTable::sForm, &ExtensionTable::sFormData}, true, true},
         {"Module", true, false, false, {&ExtensionTable::sModule}, false, false},
         {"Class", true, false, false, {&ExtensionTable::sClass}, false, false},
-        {"UserControl", false, false, false,
-         {&ExtensionTable::sUserControl, &ExtensionTable::sUserControlData}, false, true},
-        {"PropertyPage", false, false, false,
-         {&ExtensionTable::sPropertyPage, &ExtensionTable::sPropertyPageData}, false, true},
-        {"UserDocument", false, false, false,
-         {&ExtensionTable::sUserDocument, &ExtensionTable::sUserDocumentData}, false, true},
-        {"Designer", false, false, false,
-         {&ExtensionTable::sDesigner, &ExtensionTable::sDesignerData, &ExtensionTable::sDesignerCache}, false,
+        {"UserControl",
+         false,
+         false,
+         false,
+         {&ExtensionTable::sUserControl, &ExtensionTable::sUserControlData},
+         false,
+         true},
+        {"PropertyPage",
+         false,
+         false,
+         false,
+         {&ExtensionTable::sPropertyPage, &ExtensionTable::sPropertyPageData},
+         false,
+         true},
+        {"UserDocument",
+         false,
+         false,
+         false,
+         {&ExtensionTable::sUserDocument, &ExtensionTable::sUserDocumentData},
+         false,
+         true},
+        {"Designer",
+         false,
+         false,
+         false,
+         {&ExtensionTable::sDesigner, &ExtensionTable::sDesignerData, &ExtensionTable::sDesignerCache},
+         false,
          false},
         {"RelatedDoc", false, true, false, {}, false, false},
         {"ResFile32", false, true, true, {}, false, false},
@@ -199,7 +218,8 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
         if (!bEdited) {
             std::string sFirstTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions.front();
             for (const Edit& edit : vEdits) {
-                MGlobalFuntions::ReplaceInFile(sFirstTarget, edit.sKey, edit.bOnce, edit.sFind, edit.sReplace);
+                MGlobalFuntions::ReplaceInFile(sFirstTarget, edit.sKey, edit.bOnce, edit.sFind,
+                                               edit.sReplace);
             }
         }
         return true;
@@ -219,7 +239,8 @@ std::vector<std::string> ProjectFolders(const std::string& sSourcePath, const st
         for (const EntryKind& kind : EntryKinds()) {
             if (!IsSameText(sKey, kind.sKey)) continue;  // untrimmed, as the copy reads it
             try {
-                std::string sFolder = SplitValue(kind, TrimBlanks(sLine.substr(lEquals + 1)), sSourcePath).sDirectory;
+                std::string sFolder =
+                    SplitValue(kind, TrimBlanks(sLine.substr(lEquals + 1)), sSourcePath).sDirectory;
                 bool bKnown = false;
                 for (const std::string& s : vFolders) bKnown = bKnown || IsSameText(s, sFolder);
                 if (!bKnown) vFolders.push_back(sFolder);

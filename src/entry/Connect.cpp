@@ -4,10 +4,10 @@
 #include "platform/fs/file_system.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
-#include "support/stop_request.h"
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
 #include "support/MResourceTable.h"
+#include "support/stop_request.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 

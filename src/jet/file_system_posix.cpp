@@ -1,7 +1,5 @@
 // The host file system over POSIX descriptors: positioned reads and writes, no buffering of our own
 // (the page file caches pages).
-#include "jet/file_system.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "jet/file_system.h"
 
 namespace jet {
 namespace {

@@ -8,14 +8,14 @@
 // behind by a crash opens exclusively and is harmless). Within this process a database may be open
 // several times, as the engine's callers open it shared: every writable open of one path uses the
 // same handle.
-#include "jet/file_system.h"
-
 #include <windows.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "jet/file_system.h"
 
 namespace jet {
 namespace {
@@ -44,15 +44,17 @@ std::wstring NativePath(const std::string& path) {
 
 std::string SystemMessage(DWORD code) {
     wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text;
     if (n > 0) {
-        int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+        int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
         text.resize(static_cast<size_t>(bytes));
         WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), text.data(), bytes, nullptr, nullptr);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
     }
     if (buffer != nullptr) LocalFree(buffer);
     return text.empty() ? "system error " + std::to_string(code) : text;
@@ -63,8 +65,8 @@ std::string ErrorText(const std::string& what, const std::string& path, DWORD co
 }
 
 Status InUse(const std::string& path) {
-    return Status::WithDescription(ErrorNumber::kFileInUse, "Could not use '" + path + "'; file already in use.",
-                                   path);
+    return Status::WithDescription(ErrorNumber::kFileInUse,
+                                   "Could not use '" + path + "'; file already in use.", path);
 }
 
 // "<folder>\<base>.ldb" for "<folder>\<base>.<ext>".
@@ -118,7 +120,8 @@ class Win32File final : public RandomAccessFile {
 
     Result<uint64_t> Size() const override {
         LARGE_INTEGER size;
-        if (!GetFileSizeEx(handle_, &size)) return Status::IoError(ErrorText("cannot stat", path_, GetLastError()));
+        if (!GetFileSizeEx(handle_, &size))
+            return Status::IoError(ErrorText("cannot stat", path_, GetLastError()));
         return static_cast<uint64_t>(size.QuadPart);
     }
 
@@ -134,7 +137,8 @@ class Win32File final : public RandomAccessFile {
                 n = 0;
             }
             if (n == 0) {
-                return Status::IoError("short read in " + path_ + " at offset " + std::to_string(offset + done));
+                return Status::IoError("short read in " + path_ + " at offset " +
+                                       std::to_string(offset + done));
             }
             done += n;
         }
@@ -155,7 +159,8 @@ class Win32File final : public RandomAccessFile {
     }
 
     Status Sync() override {
-        if (!FlushFileBuffers(handle_)) return Status::IoError(ErrorText("cannot sync", path_, GetLastError()));
+        if (!FlushFileBuffers(handle_))
+            return Status::IoError(ErrorText("cannot sync", path_, GetLastError()));
         return Status::OK();
     }
 
@@ -210,10 +215,12 @@ class Win32FileSystem final : public FileSystem {
                 }
             }
         }
-        HANDLE h = CreateFileW(native.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            CreateFileW(native.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD err = GetLastError();
-            if ((err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) && mode != OpenMode::kCreateNew) {
+            if ((err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) &&
+                mode != OpenMode::kCreateNew) {
                 return Status::Error(ErrorNumber::kFileNotFound, path);
             }
             if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return InUse(path);

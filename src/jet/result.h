@@ -18,9 +18,18 @@ class [[nodiscard]] Result {
 
     bool ok() const { return value_.has_value(); }
     const Status& status() const { return status_; }
-    T& value() & { assert(ok()); return *value_; }
-    const T& value() const& { assert(ok()); return *value_; }
-    T&& value() && { assert(ok()); return std::move(*value_); }
+    T& value() & {
+        assert(ok());
+        return *value_;
+    }
+    const T& value() const& {
+        assert(ok());
+        return *value_;
+    }
+    T&& value() && {
+        assert(ok());
+        return std::move(*value_);
+    }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
@@ -32,10 +41,9 @@ class [[nodiscard]] Result {
 };
 
 // Assigns the value of a Result expression to `lhs`, or returns its Status from the enclosing function.
-#define JET_ASSIGN_OR_RETURN(lhs, expr)                          \
-    auto JET_CONCAT_(jet_result_, __LINE__) = (expr);            \
-    if (!JET_CONCAT_(jet_result_, __LINE__).ok())                \
-        return JET_CONCAT_(jet_result_, __LINE__).status();      \
+#define JET_ASSIGN_OR_RETURN(lhs, expr)                                                               \
+    auto JET_CONCAT_(jet_result_, __LINE__) = (expr);                                                 \
+    if (!JET_CONCAT_(jet_result_, __LINE__).ok()) return JET_CONCAT_(jet_result_, __LINE__).status(); \
     lhs = std::move(JET_CONCAT_(jet_result_, __LINE__)).value()
 #define JET_CONCAT_(a, b) JET_CONCAT2_(a, b)
 #define JET_CONCAT2_(a, b) a##b

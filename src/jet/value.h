@@ -13,9 +13,20 @@ namespace jet {
 
 // The column types of a table definition, by their type byte.
 enum class ColumnType : uint8_t {
-    kBoolean = 0x01, kByte = 0x02, kInteger = 0x03, kLong = 0x04, kCurrency = 0x05, kSingle = 0x06,
-    kDouble = 0x07, kDateTime = 0x08, kBinary = 0x09, kText = 0x0A, kOle = 0x0B, kMemo = 0x0C,
-    kGuid = 0x0F, kNumeric = 0x10,
+    kBoolean = 0x01,
+    kByte = 0x02,
+    kInteger = 0x03,
+    kLong = 0x04,
+    kCurrency = 0x05,
+    kSingle = 0x06,
+    kDouble = 0x07,
+    kDateTime = 0x08,
+    kBinary = 0x09,
+    kText = 0x0A,
+    kOle = 0x0B,
+    kMemo = 0x0C,
+    kGuid = 0x0F,
+    kNumeric = 0x10,
 };
 
 // A Decimal (NUMERIC) value as stored: sign, 96-bit magnitude (low word first) and scale.
@@ -28,8 +39,21 @@ struct Decimal {
 
 class Value {
  public:
-    enum class Kind { kNull, kBoolean, kByte, kInteger, kLong, kCurrency, kSingle, kDouble, kDateTime,
-                      kText, kBinary, kGuid, kNumeric };
+    enum class Kind {
+        kNull,
+        kBoolean,
+        kByte,
+        kInteger,
+        kLong,
+        kCurrency,
+        kSingle,
+        kDouble,
+        kDateTime,
+        kText,
+        kBinary,
+        kGuid,
+        kNumeric
+    };
 
     Value() = default;  // Null
     static Value Boolean(bool v) { return Value(Kind::kBoolean, static_cast<int64_t>(v)); }
@@ -56,7 +80,9 @@ class Value {
         return k == Kind::kBoolean || k == Kind::kByte || k == Kind::kInteger || k == Kind::kLong ||
                k == Kind::kCurrency;
     }
-    static bool IsRealKind(Kind k) { return k == Kind::kSingle || k == Kind::kDouble || k == Kind::kDateTime; }
+    static bool IsRealKind(Kind k) {
+        return k == Kind::kSingle || k == Kind::kDouble || k == Kind::kDateTime;
+    }
     // Integer kinds (Boolean, Byte, Integer, Long, Currency). REQUIRES: one of those kinds.
     int64_t integer() const { return std::get<int64_t>(data_); }
     // Single, Double, DateTime. REQUIRES: one of those kinds.

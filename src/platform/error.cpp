@@ -11,7 +11,8 @@ std::string With(const std::string& description, const std::string& what) {
 }  // namespace
 
 Error::Error(int32_t number, std::string description)
-    : std::runtime_error(std::to_string(number) + " " + description), number_(number),
+    : std::runtime_error(std::to_string(number) + " " + description),
+      number_(number),
       description_(std::move(description)) {}
 
 // The platform's description, followed by the file or folder concerned when the caller names it: on
@@ -21,26 +22,38 @@ Error Error::PermissionDenied(const std::string& what) { return Error(70, With("
 Error Error::PathNotFound(const std::string& what) { return Error(76, With("Path not found", what)); }
 Error Error::FileExists(const std::string& what) { return Error(58, With("File already exists", what)); }
 Error Error::DiskFull() { return Error(61, "Disk full"); }
-Error Error::PathFileAccess(const std::string& what) { return Error(75, With("Path/File access error", what)); }
+Error Error::PathFileAccess(const std::string& what) {
+    return Error(75, With("Path/File access error", what));
+}
 Error Error::InvalidArgument(const std::string& what) {
     return Error(5, With("Invalid procedure call or argument", what));
 }
-Error Error::DeviceUnavailable(const std::string& what) { return Error(68, With("Device unavailable", what)); }
+Error Error::DeviceUnavailable(const std::string& what) {
+    return Error(68, With("Device unavailable", what));
+}
 
 Error Error::FromErrno(int err, const std::string& what) {
     switch (err) {
-        case ENOENT: return FileNotFound(what);
-        case ENOTDIR: return PathNotFound(what);
+        case ENOENT:
+            return FileNotFound(what);
+        case ENOTDIR:
+            return PathNotFound(what);
         case EACCES:
         case EPERM:
-        case EROFS: return PermissionDenied(what);
-        case EEXIST: return FileExists(what);
-        case ENOSPC: return DiskFull();
+        case EROFS:
+            return PermissionDenied(what);
+        case EEXIST:
+            return FileExists(what);
+        case ENOSPC:
+            return DiskFull();
 #ifdef EDQUOT  // not a Windows errno
-        case EDQUOT: return DiskFull();
+        case EDQUOT:
+            return DiskFull();
 #endif
-        case ENOTEMPTY: return PathFileAccess(what);
-        default: return PathFileAccess(what);
+        case ENOTEMPTY:
+            return PathFileAccess(what);
+        default:
+            return PathFileAccess(what);
     }
 }
 

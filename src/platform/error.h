@@ -18,14 +18,14 @@ class Error : public std::runtime_error {
     const std::string& description() const { return description_; }
 
     // The platform's errors by name, with their usual descriptions.
-    static Error FileNotFound(const std::string& what = {});     // 53
-    static Error PermissionDenied(const std::string& what = {}); // 70
-    static Error PathNotFound(const std::string& what = {});     // 76
-    static Error FileExists(const std::string& what = {});       // 58
-    static Error DiskFull();                                     // 61
-    static Error PathFileAccess(const std::string& what = {});   // 75
-    static Error InvalidArgument(const std::string& what = {});  // 5
-    static Error DeviceUnavailable(const std::string& what = {});// 68
+    static Error FileNotFound(const std::string& what = {});       // 53
+    static Error PermissionDenied(const std::string& what = {});   // 70
+    static Error PathNotFound(const std::string& what = {});       // 76
+    static Error FileExists(const std::string& what = {});         // 58
+    static Error DiskFull();                                       // 61
+    static Error PathFileAccess(const std::string& what = {});     // 75
+    static Error InvalidArgument(const std::string& what = {});    // 5
+    static Error DeviceUnavailable(const std::string& what = {});  // 68
     // Maps a POSIX errno from a failed host call to the platform's error.
     static Error FromErrno(int err, const std::string& what = {});
     // Maps a Win32 error code (GetLastError) the same way. Windows builds only (error_win32.cpp).

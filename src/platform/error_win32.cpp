@@ -6,22 +6,29 @@ namespace platform {
 
 Error Error::FromWindowsError(uint32_t code, const std::string& what) {
     switch (code) {
-        case ERROR_FILE_NOT_FOUND: return FileNotFound(what);
+        case ERROR_FILE_NOT_FOUND:
+            return FileNotFound(what);
         case ERROR_PATH_NOT_FOUND:
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME:
         case ERROR_INVALID_DRIVE:
-        case ERROR_DIRECTORY: return PathNotFound(what);
+        case ERROR_DIRECTORY:
+            return PathNotFound(what);
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT: return PermissionDenied(what);
+        case ERROR_WRITE_PROTECT:
+            return PermissionDenied(what);
         case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: return FileExists(what);
+        case ERROR_ALREADY_EXISTS:
+            return FileExists(what);
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return DiskFull();
-        case ERROR_NOT_READY: return DeviceUnavailable(what);
-        default: return PathFileAccess(what);
+        case ERROR_HANDLE_DISK_FULL:
+            return DiskFull();
+        case ERROR_NOT_READY:
+            return DeviceUnavailable(what);
+        default:
+            return PathFileAccess(what);
     }
 }
 

@@ -3,8 +3,8 @@
 // the first platform or engine error ends the body, the common error box reports it (the number in
 // decimal, a run of blanks, the description; OK only, no icon; the procedure's name as the title) and
 // the procedure returns its default result. The errors reported are counted and go into the run log
-// (support/run_log.h), so that a conversion run can tell the user whether it went through cleanly. Fail-silent procedures run each statement
-// through ResumeNext instead.
+// (support/run_log.h), so that a conversion run can tell the user whether it went through cleanly.
+// Fail-silent procedures run each statement through ResumeNext instead.
 #pragma once
 
 #include <cstdint>

@@ -10,36 +10,48 @@ namespace {
 
 const char* OutcomeWord(Outcome outcome) {
     switch (outcome) {
-        case Outcome::kClean: return "erfolgreich";
-        case Outcome::kWarnings: return "mit Warnungen abgeschlossen";
-        case Outcome::kFailed: break;
+        case Outcome::kClean:
+            return "erfolgreich";
+        case Outcome::kWarnings:
+            return "mit Warnungen abgeschlossen";
+        case Outcome::kFailed:
+            break;
     }
     return "nicht abgeschlossen";
 }
 
 const char* OutcomeKey(Outcome outcome) {
     switch (outcome) {
-        case Outcome::kClean: return "clean";
-        case Outcome::kWarnings: return "warnings";
-        case Outcome::kFailed: break;
+        case Outcome::kClean:
+            return "clean";
+        case Outcome::kWarnings:
+            return "warnings";
+        case Outcome::kFailed:
+            break;
     }
     return "failed";
 }
 
 const char* ChangeWord(Change change) {
     switch (change) {
-        case Change::kAdded: return "hinzugefügt";
-        case Change::kOverwritten: return "überschrieben";
-        case Change::kKept: break;
+        case Change::kAdded:
+            return "hinzugefügt";
+        case Change::kOverwritten:
+            return "überschrieben";
+        case Change::kKept:
+            break;
     }
     return "behalten";
 }
 
 const char* ChangeKey(Change change) {
     switch (change) {
-        case Change::kAdded: return "added";
-        case Change::kOverwritten: return "overwritten";
-        case Change::kKept: break;
+        case Change::kAdded:
+            return "added";
+        case Change::kOverwritten:
+            return "overwritten";
+        case Change::kKept:
+            break;
     }
     return "kept";
 }
@@ -95,21 +107,23 @@ std::vector<std::string> ReportLines(const ReportFacts& f) {
     }
     if (!f.vReplaced.empty()) {
         v.push_back("");
-        v.push_back((f.bCheckOnly ? "Würde ersetzen (" : "Ersetzte Dateien (alte Fassung in ") +
-                    (f.bCheckOnly ? std::to_string(f.vReplaced.size()) + " Dateien)" : f.sBackupFolder + ")") + ":");
+        v.push_back(
+            (f.bCheckOnly ? "Würde ersetzen (" : "Ersetzte Dateien (alte Fassung in ") +
+            (f.bCheckOnly ? std::to_string(f.vReplaced.size()) + " Dateien)" : f.sBackupFolder + ")") + ":");
         for (const std::string& s : f.vReplaced) v.push_back("  " + s);
     }
     v.push_back("");
     v.push_back("Je Tabelle: hinzugefügt / überschrieben / behalten");
     for (const TableCounts& t : CountsPerTable()) {
-        v.push_back("  " + t.sTable + ": " + std::to_string(t.lAdded) + " / " + std::to_string(t.lOverwritten) +
-                    " / " + std::to_string(t.lKept));
+        v.push_back("  " + t.sTable + ": " + std::to_string(t.lAdded) + " / " +
+                    std::to_string(t.lOverwritten) + " / " + std::to_string(t.lKept));
     }
     if (!RunNotes().empty()) {
         v.push_back("");
         v.push_back("Warnungen und Fehler:");
         for (const RunNote& n : RunNotes()) {
-            std::string sLine = std::string("  ") + (n.severity == Severity::kWarning ? "Warnung" : "Fehler") + ": " +
+            std::string sLine = std::string("  ") +
+                                (n.severity == Severity::kWarning ? "Warnung" : "Fehler") + ": " +
                                 n.sProcedure + ": ";
             if (n.lNumber != 0) sLine += std::to_string(n.lNumber) + " ";
             sLine += n.sText;
@@ -149,24 +163,25 @@ std::string ReportJson(const ReportFacts& f) {
     const std::vector<TableCounts> vCounts = CountsPerTable();
     for (size_t i = 0; i < vCounts.size(); ++i) {
         s += std::string(i ? ",\n" : "\n") + "    {\"table\": " + Json(vCounts[i].sTable) +
-             ", \"added\": " + std::to_string(vCounts[i].lAdded) + ", \"overwritten\": " +
-             std::to_string(vCounts[i].lOverwritten) + ", \"kept\": " + std::to_string(vCounts[i].lKept) + "}";
+             ", \"added\": " + std::to_string(vCounts[i].lAdded) +
+             ", \"overwritten\": " + std::to_string(vCounts[i].lOverwritten) +
+             ", \"kept\": " + std::to_string(vCounts[i].lKept) + "}";
     }
     s += "],\n  \"notes\": [";
     for (size_t i = 0; i < RunNotes().size(); ++i) {
         const RunNote& n = RunNotes()[i];
-        s += std::string(i ? ",\n" : "\n") + "    {\"severity\": " +
-             Json(n.severity == Severity::kWarning ? "warning" : "failure") + ", \"procedure\": " + Json(n.sProcedure) +
-             ", \"number\": " + std::to_string(n.lNumber) + ", \"text\": " + Json(n.sText) +
-             ", \"concerns\": " + Json(n.sConcerns) + "}";
+        s += std::string(i ? ",\n" : "\n") +
+             "    {\"severity\": " + Json(n.severity == Severity::kWarning ? "warning" : "failure") +
+             ", \"procedure\": " + Json(n.sProcedure) + ", \"number\": " + std::to_string(n.lNumber) +
+             ", \"text\": " + Json(n.sText) + ", \"concerns\": " + Json(n.sConcerns) + "}";
     }
     s += "],\n  \"entries\": [";
     bool bFirst = true;
     for (const EntryChange& c : EntryChanges()) {
         if (c.change == Change::kKept) continue;
-        s += std::string(bFirst ? "\n" : ",\n") + "    {\"table\": " + Json(c.sTable) + ", \"change\": " +
-             Json(ChangeKey(c.change)) + ", \"key\": " + Json(c.sKey) + ", \"before\": " + Json(c.sBefore) +
-             ", \"after\": " + Json(c.sAfter) + "}";
+        s += std::string(bFirst ? "\n" : ",\n") + "    {\"table\": " + Json(c.sTable) +
+             ", \"change\": " + Json(ChangeKey(c.change)) + ", \"key\": " + Json(c.sKey) +
+             ", \"before\": " + Json(c.sBefore) + ", \"after\": " + Json(c.sAfter) + "}";
         bFirst = false;
     }
     s += "]\n}\n";

@@ -18,14 +18,14 @@ struct ReportFacts {
     std::string sServerName, sServerPath;
     std::string sSingleName, sSinglePath;
     bool bKeepClientData = true;
-    std::string sRegistry;     // the settings registry's store
-    std::string sStarted;      // "2026-12-24 08:15:30"
+    std::string sRegistry;  // the settings registry's store
+    std::string sStarted;   // "2026-12-24 08:15:30"
     double dSeconds = 0;
     Outcome outcome = Outcome::kFailed;
     bool bRegistered = false;
-    bool bCheckOnly = false;   // a check: nothing was written
-    std::string sProjectAt;    // where the built project is: the single directory, or the staging folder kept
-    std::string sBackupFolder; // "" when nothing was replaced
+    bool bCheckOnly = false;  // a check: nothing was written
+    std::string sProjectAt;   // where the built project is: the single directory, or the staging folder kept
+    std::string sBackupFolder;           // "" when nothing was replaced
     std::vector<std::string> vReplaced;  // files of the single directory replaced, relative to it
 };
 

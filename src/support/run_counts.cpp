@@ -22,9 +22,15 @@ std::vector<TableCounts> CountsPerTable() {
         }
         if (pCounts == nullptr) pCounts = &vCounts.emplace_back(TableCounts{c.sTable});
         switch (c.change) {
-            case Change::kAdded: ++pCounts->lAdded; break;
-            case Change::kOverwritten: ++pCounts->lOverwritten; break;
-            case Change::kKept: ++pCounts->lKept; break;
+            case Change::kAdded:
+                ++pCounts->lAdded;
+                break;
+            case Change::kOverwritten:
+                ++pCounts->lOverwritten;
+                break;
+            case Change::kKept:
+                ++pCounts->lKept;
+                break;
         }
     }
     return vCounts;

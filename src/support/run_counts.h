@@ -15,7 +15,7 @@ namespace support {
 enum class Change { kAdded, kOverwritten, kKept };
 
 struct EntryChange {
-    std::string sTable;   // a table of the single database, or "Dateien" for the designer files
+    std::string sTable;  // a table of the single database, or "Dateien" for the designer files
     Change change;
     std::string sKey;     // the entry: a font's name, a text's path, a file
     std::string sBefore;  // overwritten entries: the values that changed, as they were ...

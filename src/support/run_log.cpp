@@ -15,8 +15,8 @@ std::string gsSubject;
 // Procedures that handle one entry of a stage: what they trap leaves that entry out and the stage
 // goes on with the next one.
 constexpr const char* kEntryProcedures[] = {
-    "AddNewSystemText", "AddSystemTextGroup", "AddSystemText", "EditSystemText",
-    "AddNewIndexText",  "AddIndexTextGroup",  "AddIndexText",  "EditIndexText",
+    "AddNewSystemText", "AddSystemTextGroup",       "AddSystemText", "EditSystemText",
+    "AddNewIndexText",  "AddIndexTextGroup",        "AddIndexText",  "EditIndexText",
     "GetTextInfo",      "GetSourceFileDescription", "ReplaceInFile", "SchreibschutzAufheben",
 };
 
@@ -50,14 +50,10 @@ Severity SeverityOf(const std::string& sProcedure, int32_t lNumber) {
 
 std::string TableOf(const std::string& sProcedure) {
     static const std::pair<const char*, const char*> kTables[] = {
-        {"AddNewLanguagesToSingle", "TcfgLanguages"},
-        {"ChangeSystemValues", "TcfgSystem"},
-        {"EditiereSystemInfo", "TcfgSystem"},
-        {"ChangeFormulaValues", "TvbfFormulas"},
-        {"AddClientFontsToSingle", "TidxFonts"},
-        {"AddClientFontClassesToSingle", "TidxFontClasses"},
-        {"AddTextFlagsToSingle", "TidxTextFlags"},
-        {"AddSystemTextGroup", "TidxGroups"},
+        {"AddNewLanguagesToSingle", "TcfgLanguages"}, {"ChangeSystemValues", "TcfgSystem"},
+        {"EditiereSystemInfo", "TcfgSystem"},         {"ChangeFormulaValues", "TvbfFormulas"},
+        {"AddClientFontsToSingle", "TidxFonts"},      {"AddClientFontClassesToSingle", "TidxFontClasses"},
+        {"AddTextFlagsToSingle", "TidxTextFlags"},    {"AddSystemTextGroup", "TidxGroups"},
         {"AddIndexTextGroup", "TidxGroups"},
     };
     for (const auto& [sName, sTable] : kTables) {
@@ -89,8 +85,9 @@ void NoteFailure(const std::string& sProcedure, const std::string& sText, const 
 const std::vector<RunNote>& RunNotes() { return gcolNotes; }
 
 int32_t WarningCount() {
-    return static_cast<int32_t>(std::count_if(gcolNotes.begin(), gcolNotes.end(),
-                                              [](const RunNote& n) { return n.severity == Severity::kWarning; }));
+    return static_cast<int32_t>(std::count_if(gcolNotes.begin(), gcolNotes.end(), [](const RunNote& n) {
+        return n.severity == Severity::kWarning;
+    }));
 }
 
 int32_t FailureCount() { return static_cast<int32_t>(gcolNotes.size()) - WarningCount(); }
@@ -100,7 +97,8 @@ Outcome RunOutcome(bool bCompleted) {
     return WarningCount() > 0 ? Outcome::kWarnings : Outcome::kClean;
 }
 
-ScopedSubject::ScopedSubject(std::string sConcerns) : sPrevious_(std::exchange(gsSubject, std::move(sConcerns))) {}
+ScopedSubject::ScopedSubject(std::string sConcerns)
+    : sPrevious_(std::exchange(gsSubject, std::move(sConcerns))) {}
 ScopedSubject::~ScopedSubject() { gsSubject = std::move(sPrevious_); }
 
 }  // namespace support

@@ -26,10 +26,10 @@ enum class Outcome : int32_t { kClean = 0, kFailed = 1, kWarnings = 3 };
 
 struct RunNote {
     Severity severity;
-    std::string sProcedure;   // the procedure that reported it
-    int32_t lNumber = 0;      // the platform's error number, 0 for a skipped entry without an error
-    std::string sText;        // the error description or what was skipped
-    std::string sConcerns;    // the file or table, "" when unknown
+    std::string sProcedure;  // the procedure that reported it
+    int32_t lNumber = 0;     // the platform's error number, 0 for a skipped entry without an error
+    std::string sText;       // the error description or what was skipped
+    std::string sConcerns;   // the file or table, "" when unknown
 };
 
 // The severity of an error trapped by sProcedure with error lNumber (see the paragraph above).

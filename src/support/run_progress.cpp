@@ -23,12 +23,14 @@ Clock::time_point gtShown;
 void Show(const std::string& sLine) {
     if (gfrmRun != nullptr) {
         // The instruction line says nothing during a run; it carries the step and the choice instead.
-        if (platform::ui::Control* lbl = gfrmRun->Find("lblStep", 0)) lbl->SetCaption(sLine + "   (" + gsChoice + ")");
+        if (platform::ui::Control* lbl = gfrmRun->Find("lblStep", 0))
+            lbl->SetCaption(sLine + "   (" + gsChoice + ")");
         if (glTotal > 0) {
             auto* pgs = dynamic_cast<platform::ui::ProgressBar*>(gfrmRun->Find("pgs"));
             // A fraction of the step: StepDone still fills the bar when the step ends.
             if (pgs != nullptr)
-                ResumeNext([&] { pgs->SetValue(static_cast<float>(glDone) / static_cast<float>(glTotal) * 0.99f); });
+                ResumeNext(
+                    [&] { pgs->SetValue(static_cast<float>(glDone) / static_cast<float>(glTotal) * 0.99f); });
         }
     }
 }

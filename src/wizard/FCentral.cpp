@@ -65,11 +65,13 @@ void FCentral::Layout() {
         bool locked;
         int16_t tab_index;
     };
+    // clang-format off
     const BoxDesign kBoxes[] = {
         {&txtClientName, 3360, 690, true, 0},   {&txtClientPath, 3360, 1080, true, 1},
         {&txtServerName, 3360, 1890, true, 2},  {&txtServerPath, 3360, 2280, true, 3},
         {&txtSingleName, 3420, 3060, false, 4}, {&txtSinglePath, 3420, 3450, false, 5},
     };
+    // clang-format on
     for (const BoxDesign& d : kBoxes) {
         d.box->Place(&fra, d.left, d.top, 5655, 300);
         d.box->SetLocked(d.locked);

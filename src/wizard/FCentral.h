@@ -9,8 +9,8 @@
 // holds the dialog, the dialog refuses its close box.
 //
 // Bodies: FCentral.cpp (the form: InitMe, CloseMe, Form_Load, Form_QueryUnload, cmdCancel_Click),
-// validation.cpp (IsOK, CanConvert), conversion_run.cpp (cmdConvert_Click, Convert, MakeDesigner, MakeDataBase,
-// WriteServerRegistry, BeginConvert, EndConvert), folder_choice.cpp (cmdClientDirectory_Click,
+// validation.cpp (IsOK, CanConvert), conversion_run.cpp (cmdConvert_Click, Convert, MakeDesigner,
+// MakeDataBase, WriteServerRegistry, BeginConvert, EndConvert), folder_choice.cpp (cmdClientDirectory_Click,
 // GetFolderName).
 #pragma once
 

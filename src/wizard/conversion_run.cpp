@@ -113,7 +113,8 @@ void FCentral::ShowEndBox(const std::string& sBox) {
         return;
     }
     const std::string sQuestion = sBox + "\r" + MResource::GetMessage(2015);
-    if (ui.MsgBox(sQuestion, platform::ui::kYesNo + platform::ui::kInformation, "Info") != platform::ui::kYes) return;
+    if (ui.MsgBox(sQuestion, platform::ui::kYesNo + platform::ui::kInformation, "Info") != platform::ui::kYes)
+        return;
     if (!ui.OpenDocument(sReport))
         ui.MsgBox(MResource::GetMessage(2016, {jet::dao::Variant(sReport)}), platform::ui::kOkOnly, "Info");
 }
@@ -139,8 +140,9 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     std::string sFolder = txtSinglePath.Text();
     while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
     // The report of a run that did not complete goes beside the directory, which stays as it was.
-    const std::string sReport = outcome == support::Outcome::kFailed ? sFolder + ".Konvertierungsbericht.txt"
-                                                                    : sFolder + "\\Konvertierungsbericht.txt";
+    const std::string sReport = outcome == support::Outcome::kFailed
+                                    ? sFolder + ".Konvertierungsbericht.txt"
+                                    : sFolder + "\\Konvertierungsbericht.txt";
     std::string sText = "\xEF\xBB\xBF";  // UTF-8, with the byte order mark Windows editors look for
     for (const std::string& sLine : support::ReportLines(objFacts)) sText += sLine + "\r\n";
     MGlobalVars::gsReportJson = support::ReportJson(objFacts);

@@ -9,7 +9,6 @@
 
 #include "database/MAccessDatabase.h"
 #include "designer/MCopyDesignerFiles.h"
-
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/case.h"
@@ -31,8 +30,8 @@ void Information(int32_t lId, const std::vector<jet::dao::Variant>& vParams = {}
 // would be taken against whatever the current directory is, and the database layer would not find
 // the single database there at all.
 bool IsFullPath(const std::string& sPath) {
-    bool bDrive = sPath.size() >= 3 && std::isalpha(static_cast<unsigned char>(sPath[0])) && sPath[1] == ':' &&
-                  sPath[2] == '\\';
+    bool bDrive = sPath.size() >= 3 && std::isalpha(static_cast<unsigned char>(sPath[0])) &&
+                  sPath[1] == ':' && sPath[2] == '\\';
     return bDrive || sPath.rfind("\\\\", 0) == 0;
 }
 
@@ -59,10 +58,11 @@ bool IsWindowsFileName(const std::string& sName) {
 // blank, a control character or a colon past the drive), or "" when there is none. The drive or the
 // share is not a folder name; "." and ".." step through the path and are no names either.
 std::string RefusedFolderName(const std::string& sPath) {
-    size_t lStart = 3;  // after "C:\"
+    size_t lStart = 3;                  // after "C:\"
     if (sPath.rfind("\\\\", 0) == 0) {  // after "\\server\share\"
         const size_t lServerEnd = sPath.find('\\', 2);
-        const size_t lShareEnd = lServerEnd == std::string::npos ? std::string::npos : sPath.find('\\', lServerEnd + 1);
+        const size_t lShareEnd =
+            lServerEnd == std::string::npos ? std::string::npos : sPath.find('\\', lServerEnd + 1);
         if (lShareEnd == std::string::npos) return "";
         lStart = lShareEnd + 1;
     }
@@ -166,7 +166,8 @@ bool FCentral::IsOK() {
         }
         // A check creates nothing: a directory that is not there yet is one the run would create.
         if (MGlobalVars::gbCheckOnly) {
-            if (!fs.FolderExists(txtSinglePath.Text()) && !fs.DriveExists(fs.GetDriveName(txtSinglePath.Text()))) {
+            if (!fs.FolderExists(txtSinglePath.Text()) &&
+                !fs.DriveExists(fs.GetDriveName(txtSinglePath.Text()))) {
                 platform::ui::Current().MsgBox(
                     MResource::GetMessage(809, {jet::dao::Variant(fs.GetDriveName(txtSinglePath.Text()))}),
                     platform::ui::kOkOnly);
@@ -265,9 +266,10 @@ bool FCentral::CanConvert() {
     }
     // A store file is probed on the disk; the system registry by opening the project list for writing.
     const std::string sStore = MGlobalVars::gSettingsRegistry.StorePath();
-    const bool bWritable = sStore.empty() ? MGlobalVars::gSettingsRegistry.GetRegistry().CanWrite(
-                                                platform::registry::kHKeyLocalMachine, wizard_calls::kProjectsKey)
-                                          : CanWriteStore(sStore);
+    const bool bWritable = sStore.empty()
+                               ? MGlobalVars::gSettingsRegistry.GetRegistry().CanWrite(
+                                     platform::registry::kHKeyLocalMachine, wizard_calls::kProjectsKey)
+                               : CanWriteStore(sStore);
     if (!bWritable) {
         Information(536, {jet::dao::Variant(MGlobalVars::gSettingsRegistry.StoreName())});
         return false;
@@ -277,7 +279,8 @@ bool FCentral::CanConvert() {
         std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text(), "Path", "");
     if (!sRegistered.empty() && !SameFolder(sRegistered, txtSinglePath.Text())) {
         if (platform::ui::Current().MsgBox(
-                MResource::GetMessage(537, {jet::dao::Variant(txtSingleName.Text()), jet::dao::Variant(sRegistered)}),
+                MResource::GetMessage(
+                    537, {jet::dao::Variant(txtSingleName.Text()), jet::dao::Variant(sRegistered)}),
                 platform::ui::kOkCancel, "Question") != platform::ui::kOk) {
             txtSingleName.SetFocus();
             return false;

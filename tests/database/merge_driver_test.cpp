@@ -3,10 +3,10 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "testlib/merge_env.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "support/MResourceTable.h"
+#include "testlib/merge_env.h"
 
 namespace merge_test {
 namespace {
@@ -19,7 +19,8 @@ class StatusForm : public platform::ui::Form, public platform::ui::FormObserver 
  public:
     StatusForm() : platform::ui::Form("FCentral") { SetObserver(this); }
     void ControlChanged(platform::ui::Control& control, platform::ui::Property property) override {
-        if (&control == &lblInfo && property == platform::ui::Property::kCaption) captions.push_back(lblInfo.Caption());
+        if (&control == &lblInfo && property == platform::ui::Property::kCaption)
+            captions.push_back(lblInfo.Caption());
         // A step fills the bar once: from empty to full.
         if (&control == &pgs && property == platform::ui::Property::kValue) {
             if (last_value == 0 && pgs.Value() == 1) ++filled;
@@ -50,8 +51,8 @@ class DriverTest : public MergeTest {
     }
     bool Run(bool keep_client_data) {
         const std::string dir = testlib::WindowsPath(dir_.path());
-        return MAccessDatabase::CopyClientDatabaseData(form_, dir, "Single", dir, "Client", "Z:\\unused", "Plant",
-                                                       keep_client_data);
+        return MAccessDatabase::CopyClientDatabaseData(form_, dir, "Single", dir, "Client", "Z:\\unused",
+                                                       "Plant", keep_client_data);
     }
     StatusForm form_;
 };
@@ -97,7 +98,8 @@ TEST_F(DriverTest, AClientDatabaseThatCannotBeOpenedStopsBeforeAnyStage) {
     EXPECT_FALSE(Run(true));
 
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"CopyClientDatabaseData"}) << Boxes();
-    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3024"), size_t{5})) << Boxes();
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3024"), size_t{5}))
+        << Boxes();
     EXPECT_EQ(ui_.boxes()[0].style, 0);
     EXPECT_TRUE(form_.captions.empty());
     EXPECT_EQ(testlib::FileBytes(SingleFile()), before);
@@ -132,7 +134,8 @@ TEST_F(DriverTest, ASecondRunStartsFromEmptyDictionaries) {
     // The same pair again: the single database has 1033 now, so nothing is new, and L1033 of the
     // existing class is no longer written with server data kept.
     std::remove(ClientFile().c_str());
-    client.Table("TidxFontClasses").rows[0][static_cast<size_t>(client.Table("TidxFontClasses").Column("L1033"))] =
+    client.Table("TidxFontClasses")
+        .rows[0][static_cast<size_t>(client.Table("TidxFontClasses").Column("L1033"))] =
         Value::Text("changed");
     ASSERT_TRUE(client.Write(ClientFile()));
     EXPECT_TRUE(Run(false));

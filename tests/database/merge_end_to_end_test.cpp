@@ -12,10 +12,10 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "testlib/merge_env.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "support/MResourceTable.h"
+#include "testlib/merge_env.h"
 #include "testlib/test_paths.h"
 
 namespace merge_test {
@@ -90,7 +90,7 @@ Tree ReadTree(const std::vector<FixtureRow>& groups, const std::vector<FixtureRo
 }
 
 struct Expected {
-    std::map<std::string, FixtureRow> texts[2];      // system, user
+    std::map<std::string, FixtureRow> texts[2];  // system, user
     std::set<std::string> groups[2];
     size_t group_rows = 0;
     std::map<std::string, FixtureRow> fonts, classes;  // by lower-cased name
@@ -118,17 +118,20 @@ Expected Merge(const testlib::GeneratedPair& pair, bool keep_client) {
             if (found != texts.end()) {
                 FixtureRow& row = found->second;
                 if (keep_client) {
-                    for (const char* column : {"ParamNames", "Description", "L1031", "L1036"}) row[column] = AsWritten(Get(c, column));
+                    for (const char* column : {"ParamNames", "Description", "L1031", "L1036"})
+                        row[column] = AsWritten(Get(c, column));
                 } else {
                     row["L1036"] = AsWritten(Get(c, "L1036"));  // the one language the server lacked
                 }
             } else if (!server.group_entries.count(key)) {
                 FixtureRow row;
-                for (const char* column : {"ParamNames", "Description", "L1031", "L1036"}) row[column] = AsWritten(Get(c, column));
+                for (const char* column : {"ParamNames", "Description", "L1031", "L1036"})
+                    row[column] = AsWritten(Get(c, column));
                 row["L1033"] = Value::Text("<not written>");
                 texts[key] = row;
                 // Every group of its path exists afterwards.
-                for (size_t at = key.find(kSeparator); at != std::string::npos; at = key.find(kSeparator, at + 1)) {
+                for (size_t at = key.find(kSeparator); at != std::string::npos;
+                     at = key.find(kSeparator, at + 1)) {
                     if (groups.insert(key.substr(0, at)).second) ++expected.group_rows;
                 }
             }
@@ -152,7 +155,9 @@ Expected Merge(const testlib::GeneratedPair& pair, bool keep_client) {
             for (const auto& [column, value] : c) {
                 if (column == "ID") continue;
                 if (!keep_client && column != "L1036") continue;
-                row[column] = value.is_null() && null_as_zero ? (column[0] == 'L' ? Value::Text("0") : Value::Long(0)) : value;
+                row[column] = value.is_null() && null_as_zero
+                                  ? (column[0] == 'L' ? Value::Text("0") : Value::Long(0))
+                                  : value;
             }
         }
     };
@@ -180,7 +185,8 @@ void ExpectRows(const std::map<Key, FixtureRow>& expected, const std::map<Key, F
             const Value w = Get(want, column);
             if (w == Value::Text("<not written>")) continue;
             if (Get(got->second, column) != w && shown++ < 5) {
-                ADD_FAILURE() << key << " " << column << ": " << TextOf(Get(got->second, column)) << " != " << TextOf(w);
+                ADD_FAILURE() << key << " " << column << ": " << TextOf(Get(got->second, column))
+                              << " != " << TextOf(w);
             }
         }
     }
@@ -234,8 +240,8 @@ TEST_P(EndToEndTest, GeneratedPairMergesByTheRule) {
     StatusForm form;
 
     ASSERT_TRUE(MAccessDatabase::CopyClientDatabaseData(form, testlib::WindowsPath(dir_.path()), "Single",
-                                                        testlib::WindowsPath(dir_.path()), "Client", "", "Plant",
-                                                        keep_client));
+                                                        testlib::WindowsPath(dir_.path()), "Client", "",
+                                                        "Plant", keep_client));
 
     EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
     EXPECT_EQ(testlib::FileBytes(ClientFile()), client_before) << "the client database must not change";
@@ -284,7 +290,8 @@ TEST_P(EndToEndTest, GeneratedPairMergesByTheRule) {
     EXPECT_EQ(Get(settings[0], "Value"), Value::Text("Single"));
     EXPECT_EQ(Get(settings[1], "Value"), Value::Text("Single"));
     EXPECT_EQ(Get(settings[2], "Entry"), Value::Text("Single_Formula.Regler"));
-    EXPECT_EQ(Get(testlib::ReadTable(SingleFile(), "TvbfFormulas")[0], "ProgID"), Value::Text("Single_Formula.Regler"));
+    EXPECT_EQ(Get(testlib::ReadTable(SingleFile(), "TvbfFormulas")[0], "ProgID"),
+              Value::Text("Single_Formula.Regler"));
 
     // Independent readers see exactly the rows the engine reads back.
     const std::string reader = testlib::SourceDir() + "/tools/interop/node_modules/mdb-reader";
@@ -296,18 +303,22 @@ TEST_P(EndToEndTest, GeneratedPairMergesByTheRule) {
         const auto columns = testlib::ColumnNames(SingleFile(), table);
         const auto ours = Lines(testlib::ReadTable(SingleFile(), table), columns);
         if (have_mdbtools) {
-            EXPECT_EQ(CommandLines("mdb-export -H -Q -d '\t' '" + SingleFile() + "' " + table), ours) << "mdbtools";
+            EXPECT_EQ(CommandLines("mdb-export -H -Q -d '\t' '" + SingleFile() + "' " + table), ours)
+                << "mdbtools";
         }
         if (have_reader) {
             const std::string script =
-                "import('" + reader + "/lib/node/index.js').then(m=>{const R=m.default;"
+                "import('" + reader +
+                "/lib/node/index.js').then(m=>{const R=m.default;"
                 "const t=new R(require('fs').readFileSync(process.argv[1])).getTable(process.argv[2]);"
                 "const c=t.getColumnNames();for(const r of t.getData())"
                 "console.log(c.map(n=>r[n]==null?'':String(r[n])).join('\\t'));})";
-            EXPECT_EQ(CommandLines("node -e \"" + script + "\" '" + SingleFile() + "' " + table), ours) << "mdb-reader";
+            EXPECT_EQ(CommandLines("node -e \"" + script + "\" '" + SingleFile() + "' " + table), ours)
+                << "mdb-reader";
         }
     }
-    if (!have_mdbtools || !have_reader) GTEST_SKIP() << "mdbtools or mdb-reader not installed (tools/install-deps.sh)";
+    if (!have_mdbtools || !have_reader)
+        GTEST_SKIP() << "mdbtools or mdb-reader not installed (tools/install-deps.sh)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Precedence, EndToEndTest, ::testing::Values(true, false),

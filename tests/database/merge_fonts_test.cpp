@@ -33,7 +33,8 @@ TEST_P(FlatMergeTest, Fonts) {
     client.Font("ARIAL", "Arial Narrow", 12, true);  // the same font: names differ only in case
     client.Font("Client New", "Tahoma", 9, false);
     client.Font("client NEW", "Verdana", 11, true);  // finds the row just added
-    client.Table("TidxFonts").Row({{"ID", Value::Long(4)}, {"Name", Value::Text("O'Brien")}});  // Nulls stay Null
+    client.Table("TidxFonts")
+        .Row({{"ID", Value::Long(4)}, {"Name", Value::Text("O'Brien")}});  // Nulls stay Null
     ASSERT_TRUE(Write(server, client));
     OpenWithLanguages(KeepClient());
 
@@ -74,12 +75,18 @@ TEST_P(FlatMergeTest, FontClassesWriteNullAsZeroAndServerDataKeepAllButNewLangua
     server.FontClass("Server Only", 2, {{1031, Value::Text("only")}});
     ProjectFixture client({1031, 1033});
     // FontID Null: written as the number 0 into the existing class with client data kept.
-    client.Table("TidxFontClasses").Row({{"ID", Value::Long(10)}, {"Name", Value::Text("STANDARD")},
-                                         {"L1031", Value::Text("client de")}, {"L1033", Value::Text("client en")}});
+    client.Table("TidxFontClasses")
+        .Row({{"ID", Value::Long(10)},
+              {"Name", Value::Text("STANDARD")},
+              {"L1031", Value::Text("client de")},
+              {"L1033", Value::Text("client en")}});
     client.FontClass("Titel", 0, {{1031, Value::Text("titel de")}, {1033, Value::Text("title en")}});
     // A new class keeps a Null as Null.
-    client.Table("TidxFontClasses").Row({{"ID", Value::Long(11)}, {"Name", Value::Text("Leer")},
-                                         {"L1031", Value::Text("x")}, {"L1033", Value::Text("y")}});
+    client.Table("TidxFontClasses")
+        .Row({{"ID", Value::Long(11)},
+              {"Name", Value::Text("Leer")},
+              {"L1031", Value::Text("x")},
+              {"L1033", Value::Text("y")}});
     ASSERT_TRUE(Write(server, client));
     OpenWithLanguages(KeepClient());
 
@@ -137,8 +144,11 @@ TEST_P(FlatMergeTest, TextFlagsMatchByTextIdAndCopyNullAsNull) {
     client.TextFlag(Value::Long(300), 6, {{1031, Value::Text("c300")}, {1033, Value::Text("e300")}});
     client.TextFlag(Value::Long(300), 7, {{1031, Value::Text("twin")}, {1033, Value::Text("twin")}});
     // Flags Null: a Null travels as Null into an existing row with client data kept.
-    client.Table("TidxTextFlags").Row({{"ID", Value::Long(4)}, {"TextID", Value::Long(200)},
-                                       {"L1031", Value::Text("c200")}, {"L1033", Value::Text("e200")}});
+    client.Table("TidxTextFlags")
+        .Row({{"ID", Value::Long(4)},
+              {"TextID", Value::Long(200)},
+              {"L1031", Value::Text("c200")},
+              {"L1033", Value::Text("e200")}});
     ASSERT_TRUE(Write(server, client));
     OpenWithLanguages(KeepClient());
 
@@ -190,7 +200,8 @@ TEST_F(FlatMergeErrorTest, AClientColumnTheSingleTableLacksEndsTheFontPass) {
     EXPECT_TRUE(MAccessDatabase::AddClientFontClassesToSingle());
     Close();
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientFontsToSingle"}) << Boxes();
-    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3265"), size_t{5})) << Boxes();
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3265"), size_t{5}))
+        << Boxes();
     // The row being written when the error struck is not saved.
     EXPECT_TRUE(testlib::ReadTable(SingleFile(), "TidxFonts").empty());
 }

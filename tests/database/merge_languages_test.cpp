@@ -76,7 +76,8 @@ TEST_F(LanguageMergeTest, AddsTheClientsMissingLanguagesInClientOrder) {
             ASSERT_TRUE(column.properties.default_value);
             // The empty text may be stored as its expression "" or as nothing at all.
             if (texts) {
-                EXPECT_TRUE(*column.properties.default_value == "\"\"" || column.properties.default_value->empty())
+                EXPECT_TRUE(*column.properties.default_value == "\"\"" ||
+                            column.properties.default_value->empty())
                     << *column.properties.default_value;
             } else {
                 EXPECT_EQ(*column.properties.default_value, "0");
@@ -123,7 +124,8 @@ TEST_F(LanguageMergeTest, AColumnThatExistsAlreadyLeavesTheLanguagePartlyAdded) 
     EXPECT_FALSE(MAccessDatabase::AddNewLanguagesToSingle());
     Close();
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddNewLanguagesToSingle"}) << Boxes();
-    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3191"), size_t{5})) << Boxes();
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3191"), size_t{5}))
+        << Boxes();
     // The steps before the failing one stay; the languages after it are not handled.
     EXPECT_EQ(NewLanguages(), std::vector<std::string>{"L1033"});
     EXPECT_TRUE(LanguageRow(SingleFile(), 1033));

@@ -14,7 +14,8 @@ using jet::Value;
 using testlib::FixtureRow;
 using testlib::ProjectFixture;
 
-std::vector<FixtureRow> RowsWhere(const std::vector<FixtureRow>& rows, const std::string& column, const Value& value) {
+std::vector<FixtureRow> RowsWhere(const std::vector<FixtureRow>& rows, const std::string& column,
+                                  const Value& value) {
     std::vector<FixtureRow> found;
     for (const auto& row : rows) {
         if (row.at(column) == value) found.push_back(row);
@@ -26,13 +27,16 @@ std::vector<FixtureRow> RowsWhere(const std::vector<FixtureRow>& rows, const std
 FixtureRow One(const std::vector<FixtureRow>& rows, int32_t parent_id, const std::string& name) {
     std::vector<FixtureRow> found;
     for (const auto& row : rows) {
-        if (row.at("ParentID") == Value::Long(parent_id) && row.at("Name") == Value::Text(name)) found.push_back(row);
+        if (row.at("ParentID") == Value::Long(parent_id) && row.at("Name") == Value::Text(name))
+            found.push_back(row);
     }
     EXPECT_EQ(found.size(), 1u) << "rows named " << name << " below " << parent_id;
     return found.empty() ? FixtureRow{} : found[0];
 }
 
-int32_t IdOf(const FixtureRow& row) { return row.empty() ? -999 : static_cast<int32_t>(row.at("ID").integer()); }
+int32_t IdOf(const FixtureRow& row) {
+    return row.empty() ? -999 : static_cast<int32_t>(row.at("ID").integer());
+}
 
 class TextMergeTest : public MergeTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -58,7 +62,8 @@ TEST_P(TextMergeTest, BothTreesMergeByPathBelowTheirRoots) {
                 {{1031, Value::Text("Motor c")}, {1033, Value::Text("Motor e")}});
     const int32_t c_new = client.Group(c_alarms, "Neu", 9);
     const int32_t c_deep = client.Group(c_new, "Tief", 11);
-    client.Text(c_deep, "Pumpe", Value::Text("n"), Value(), {{1031, Value::Text("Pumpe c")}, {1033, Value()}});
+    client.Text(c_deep, "Pumpe", Value::Text("n"), Value(),
+                {{1031, Value::Text("Pumpe c")}, {1033, Value()}});
     client.Text(c_root, "Direkt", Value(), Value(), {{1031, Value::Text("direkt")}});
     client.Group(c_root, "Nur Gruppe", 4);  // no text anywhere below: not created
     const int32_t c_quote = client.Group(c_root, "O'Brien", 2);
@@ -66,7 +71,8 @@ TEST_P(TextMergeTest, BothTreesMergeByPathBelowTheirRoots) {
     client.Text(c_root, "LEER", Value(), Value(), {{1031, Value::Text("leer")}});  // a group in the single
     const int32_t c_user = client.UserRoot("Benutzer");
     const int32_t c_plant = client.Group(c_user, "anlage", 0);
-    client.Text(c_plant, "START", Value::Text("cp"), Value(), {{1031, Value::Text("Start c")}, {1033, Value::Text("Start e")}});
+    client.Text(c_plant, "START", Value::Text("cp"), Value(),
+                {{1031, Value::Text("Start c")}, {1033, Value::Text("Start e")}});
     const int32_t c_typed = client.Group(c_user, "Typ3", 3);  // user groups of another type are ignored
     client.Text(c_typed, "Ignoriert", Value(), Value(), {{1031, Value::Text("x")}});
     client.Text(c_user, "Neu", Value(), Value(), {{1031, Value::Text("neu")}});
@@ -129,8 +135,8 @@ TEST_P(TextMergeTest, BothTreesMergeByPathBelowTheirRoots) {
     EXPECT_TRUE(RowsWhere(texts, "Name", Value::Text("Ignoriert")).empty());
     // Nothing of the server is lost.
     One(texts, s_root, "Nur Server");
-    EXPECT_EQ(texts.size(), 3u + 4u);  // Motor, Nur Server, Start + Pumpe, Direkt, Zitat, Neu
-    EXPECT_EQ(groups.size(), 5u + 3u); // + Neu, Tief, O'Brien
+    EXPECT_EQ(texts.size(), 3u + 4u);   // Motor, Nur Server, Start + Pumpe, Direkt, Zitat, Neu
+    EXPECT_EQ(groups.size(), 5u + 3u);  // + Neu, Tief, O'Brien
     EXPECT_EQ(testlib::CheckDatabase(SingleFile()), std::vector<std::string>{});
 }
 
@@ -198,8 +204,9 @@ TEST_F(TextMergeFaultTest, ACollisionSkipsOnlyTheCollidingEntry) {
     EXPECT_EQ(z[0].at("L1031"), Value::Text("client"));
     // Of the two colliding client texts the first read is added.
     size_t hupe = 0;
-    for (const auto& row : texts) hupe += row.at("ParentID") == Value::Long(s_group) &&
-                                          (row.at("Name") == Value::Text("Hupe") || row.at("Name") == Value::Text("HUPE"));
+    for (const auto& row : texts)
+        hupe += row.at("ParentID") == Value::Long(s_group) &&
+                (row.at("Name") == Value::Text("Hupe") || row.at("Name") == Value::Text("HUPE"));
     EXPECT_EQ(hupe, 1u);
     EXPECT_EQ(texts.size(), 5u);
 }
@@ -207,7 +214,8 @@ TEST_F(TextMergeFaultTest, ACollisionSkipsOnlyTheCollidingEntry) {
 TEST_F(TextMergeFaultTest, ATextWhoseGroupCouldNotBeCreatedIsNotAdded) {
     ProjectFixture server({1031});
     // The single database's group names hold fewer characters than the client's.
-    server.Table("TidxGroups").columns[static_cast<size_t>(server.Table("TidxGroups").Column("Name"))].size = 10;
+    server.Table("TidxGroups").columns[static_cast<size_t>(server.Table("TidxGroups").Column("Name"))].size =
+        10;
     server.Text(server.SystemRoot("Sys"), "Da", Value(), Value(), {{1031, Value::Text("s")}});
     ProjectFixture client({1031});
     const int32_t c_root = client.SystemRoot();
@@ -247,7 +255,8 @@ TEST_F(TextMergeFaultTest, AnEmptySingleGroupTableEndsThePass) {
 
     // The move to the first group lies outside AddNewSystemText's own trap.
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientSystemTextsToSingle"}) << Boxes();
-    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3021"), size_t{5})) << Boxes();
+    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3021"), size_t{5}))
+        << Boxes();
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts").size(), 1u);
 }
 

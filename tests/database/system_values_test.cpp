@@ -15,7 +15,8 @@ using testlib::ProjectFixture;
 std::vector<std::string> Settings(const std::string& file) {
     std::vector<std::string> lines;
     for (const auto& row : testlib::ReadTable(file, "TcfgSystem")) {
-        lines.push_back(TextOf(row.at("Section")) + "/" + TextOf(row.at("Entry")) + "=" + TextOf(row.at("Value")));
+        lines.push_back(TextOf(row.at("Section")) + "/" + TextOf(row.at("Entry")) + "=" +
+                        TextOf(row.at("Value")));
     }
     return lines;
 }
@@ -31,7 +32,7 @@ TEST_F(SystemValuesTest, GlobalSettingsDescribeTheSingleProject) {
     // ProjectTemplate2 is missing: it stays missing.
     server.Setting("Global", "DesignerProject", "Plant.vbp");
     server.Setting("Global", "DesignerProject", "second row");  // only the first found changes
-    server.Setting("Other", "ProjectName", "Plant");             // another section is not touched
+    server.Setting("Other", "ProjectName", "Plant");            // another section is not touched
     ProjectFixture client({1031});
     client.Setting("Global", "ProjectName", "ClientName");
     ASSERT_TRUE(Write(server, client));
@@ -70,7 +71,8 @@ TEST_F(SystemValuesTest, AFailingSettingIsReportedWithThreeBlanksAndTheOthersSti
     ASSERT_EQ(BoxTitles(), std::vector<std::string>{"EditiereSystemInfo"}) << Boxes();
     const std::string& text = ui_.boxes()[0].text;
     EXPECT_EQ(NumberAndBlanks(text), std::make_pair(std::string("3163"), size_t{3})) << text;
-    EXPECT_EQ(Settings(SingleFile()), (std::vector<std::string>{"Global/ProjectName=Plant", "Global/ProjectType=Single"}));
+    EXPECT_EQ(Settings(SingleFile()),
+              (std::vector<std::string>{"Global/ProjectName=Plant", "Global/ProjectType=Single"}));
 }
 
 TEST_F(SystemValuesTest, FormulaReferencesMoveToTheFormulaProject) {
@@ -80,15 +82,15 @@ TEST_F(SystemValuesTest, FormulaReferencesMoveToTheFormulaProject) {
     };
     const Case kCases[] = {
         // before                    after                                  why
-        {"Plant.Calc", "Line1_Formula.Calc"},                      // the reference begins the text
-        {"plant.Calc", "Line1_Formula.Calc"},                      // the prefix is found ignoring case
-        {"PLANT.calc", "Line1_Formula.calc"},                      // the rest keeps its case
-        {"OtherPlant.Calc", "OtherPlant.Calc"},                    // another project's name ends in Plant
-        {"My_Plant.Calc", "My_Plant.Calc"},                        // "_" is part of a project name
-        {"Plant.A;Plant.B", "Line1_Formula.A;Line1_Formula.B"},    // every reference, left to right
+        {"Plant.Calc", "Line1_Formula.Calc"},                    // the reference begins the text
+        {"plant.Calc", "Line1_Formula.Calc"},                    // the prefix is found ignoring case
+        {"PLANT.calc", "Line1_Formula.calc"},                    // the rest keeps its case
+        {"OtherPlant.Calc", "OtherPlant.Calc"},                  // another project's name ends in Plant
+        {"My_Plant.Calc", "My_Plant.Calc"},                      // "_" is part of a project name
+        {"Plant.A;Plant.B", "Line1_Formula.A;Line1_Formula.B"},  // every reference, left to right
         {"=Plant.A+ plant.B", "=Line1_Formula.A+ Line1_Formula.B"},
-        {"Calc", "Calc"},                                          // no prefix: unchanged, still saved
-        {"Plant", "Plant"},                                        // the prefix includes the dot
+        {"Calc", "Calc"},    // no prefix: unchanged, still saved
+        {"Plant", "Plant"},  // the prefix includes the dot
         {"", ""},
     };
     ProjectFixture server({1031});
@@ -140,11 +142,15 @@ TEST_F(SystemValuesTest, GermanServerNamesMatchWithoutRegardToCase) {
 
 TEST_F(SystemValuesTest, ANullReferenceEndsTheStageThere) {
     ProjectFixture server({1031});
-    server.Table("TcfgSystem").Row({{"ID", Value::Long(1)}, {"Section", Value::Text("FormulaComponents")},
-                                    {"Entry", Value::Text("Plant.A")}});
+    server.Table("TcfgSystem")
+        .Row({{"ID", Value::Long(1)},
+              {"Section", Value::Text("FormulaComponents")},
+              {"Entry", Value::Text("Plant.A")}});
     server.Table("TcfgSystem").Row({{"ID", Value::Long(2)}, {"Section", Value::Text("FormulaComponents")}});
-    server.Table("TcfgSystem").Row({{"ID", Value::Long(3)}, {"Section", Value::Text("FormulaComponents")},
-                                    {"Entry", Value::Text("Plant.B")}});
+    server.Table("TcfgSystem")
+        .Row({{"ID", Value::Long(3)},
+              {"Section", Value::Text("FormulaComponents")},
+              {"Entry", Value::Text("Plant.B")}});
     server.Formula("F", Value::Text("Plant.C"));
     ProjectFixture client({1031});
     ASSERT_TRUE(Write(server, client));

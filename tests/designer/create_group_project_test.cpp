@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "designer/MGlobalFuntions.h"
-#include "testlib/designer_files.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "testlib/designer_files.h"
 
 namespace {
 
@@ -19,13 +19,21 @@ TEST(CreateGroupProjectTest, KeysAreReadInAscendingOrder) {
         std::string written;
     };
     const Case kCases[] = {
-        {"the conversion run adds key 1 first", {{1, "OVFormula\\Anlage Formula"}, {0, "Anlage"}},
+        {"the conversion run adds key 1 first",
+         {{1, "OVFormula\\Anlage Formula"}, {0, "Anlage"}},
          CrLf({"VBGROUP 5.0", "StartupProject=Anlage.vbp", "Project=OVFormula\\Anlage Formula.vbp"})},
-        {"three projects added backwards", {{2, "C"}, {1, "B"}, {0, "A"}},
+        {"three projects added backwards",
+         {{2, "C"}, {1, "B"}, {0, "A"}},
          CrLf({"VBGROUP 5.0", "StartupProject=A.vbp", "Project=B.vbp", "Project=C.vbp"})},
         {"key 0 alone", {{0, "Anlage"}}, CrLf({"VBGROUP 5.0", "StartupProject=Anlage.vbp"})},
         {"no projects", {}, CrLf({"VBGROUP 5.0"})},
-        {"an item in the file's code page", {{0, "\xC3\x9C" "bung"}}, CrLf({"VBGROUP 5.0", "StartupProject=\xDC" "bung.vbp"})},
+        {"an item in the file's code page",
+         {{0,
+           "\xC3\x9C"
+           "bung"}},
+         CrLf({"VBGROUP 5.0",
+               "StartupProject=\xDC"
+               "bung.vbp"})},
     };
     DriveC c;
     platform::ui::ScriptedUi ui;

@@ -1,11 +1,10 @@
 // ReplaceInFile when the disk refuses the write: a file size limit, and a disk that is really full
 // (a small memory file system).
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/mount.h>
-
-#include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -61,7 +60,8 @@ TEST(ReplaceInFileTest, FullDiskLeavesTheFileAsItWas) {
         GTEST_SKIP() << "the host does not let this process mount a small file system";
     }
     std::string before;
-    while (before.size() < 40000) before += "   Begin Server.ucPanel p" + std::to_string(before.size()) + "\r\n";
+    while (before.size() < 40000)
+        before += "   Begin Server.ucPanel p" + std::to_string(before.size()) + "\r\n";
     WriteBytes(c.Host("Anlage/FStart.frm"), before);
     ASSERT_EQ(ReadBytes(c.Host("Anlage/FStart.frm")), before);
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "designer/MGlobalFuntions.h"
-#include "testlib/designer_files.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "testlib/designer_files.h"
 
 namespace {
 
@@ -37,14 +37,15 @@ TEST(ReplaceInFileTest, RewritesOnlyTheDescriptionPart) {
          "   Begin Server.a\r\nx\r\n   Begin Server.b", "", false, "   Begin Server.", "   Begin Anlage.",
          "   Begin Anlage.a\r\nx\r\n   Begin Anlage.b\r\n"},
         {"the marker needs its quote: without it the line is description",
-         "Attribute VB_Name = FStart\r\n   Begin Server.a\r\n", "", false, "   Begin Server.", "   Begin Anlage.",
-         "Attribute VB_Name = FStart\r\n   Begin Anlage.a\r\n"},
+         "Attribute VB_Name = FStart\r\n   Begin Server.a\r\n", "", false, "   Begin Server.",
+         "   Begin Anlage.", "Attribute VB_Name = FStart\r\n   Begin Anlage.a\r\n"},
         {"every occurrence in a line, left to right", "a Server. b Server.Server.\r\n", "", false, "Server.",
          "Anlage_Formula.", "a Anlage_Formula. b Anlage_Formula.Anlage_Formula.\r\n"},
         {"letter case counts", "   Begin server.a\r\n   BEGIN Server.b\r\n", "", false, "   Begin Server.",
          "   Begin Anlage.", "   Begin server.a\r\n   BEGIN Server.b\r\n"},
         {"keyed and once: the first matching line as a whole, indentation lost; the second stays",
-         "Begin VB.Form FStart\r\n      ProjectName     =   \"Server\" 'x\r\n      ProjectName = \"Server\"\r\n",
+         "Begin VB.Form FStart\r\n      ProjectName     =   \"Server\" 'x\r\n      ProjectName = "
+         "\"Server\"\r\n",
          "ProjectName", true, "\"Server\"", "\"Anlage_Formula\"",
          "Begin VB.Form FStart\r\nProjectName=\"Anlage_Formula\"\r\n      ProjectName = \"Server\"\r\n"},
         {"keyed, not once: every matching line", "ProjectName \"Server\"\r\n ProjectName=\"Server\"\r\n",
@@ -52,14 +53,20 @@ TEST(ReplaceInFileTest, RewritesOnlyTheDescriptionPart) {
         {"keyed: a line needs both the key and the search text", "ProjectName=\"Other\"\r\n\"Server\"\r\n",
          "ProjectName", true, "\"Server\"", "\"A\"", "ProjectName=\"Other\"\r\n\"Server\"\r\n"},
         {"LF endings become CR LF; a lone CR is text of its line; Windows-1252 bytes stay; empty lines stay",
-         "Caption = \"\xDC" "bersicht\"\n\n   Begin Server.a\rEnd", "", false, "   Begin Server.",
-         "   Begin Anlage.", "Caption = \"\xDC" "bersicht\"\r\n\r\n   Begin Anlage.a\rEnd\r\n"},
+         "Caption = \"\xDC"
+         "bersicht\"\n\n   Begin Server.a\rEnd",
+         "", false, "   Begin Server.", "   Begin Anlage.",
+         "Caption = \"\xDC"
+         "bersicht\"\r\n\r\n   Begin Anlage.a\rEnd\r\n"},
         {"below the attribute line a lone CR stays where it was: no line break is made of it",
          "   Begin Server.a\r\nAttribute VB_Name = \"FStart\"\r\nMsgBox \"a\rb\"\r\n' x\r", "", false,
          "   Begin Server.", "   Begin Anlage.",
          "   Begin Anlage.a\r\nAttribute VB_Name = \"FStart\"\r\nMsgBox \"a\rb\"\r\n' x\r\r\n"},
         {"the replacement goes in in the file's code page", "   Begin Server.a\r\n", "", false, "Server",
-         "\xC3\x9C" "bersicht", "   Begin \xDC" "bersicht.a\r\n"},
+         "\xC3\x9C"
+         "bersicht",
+         "   Begin \xDC"
+         "bersicht.a\r\n"},
     };
     DriveC c;
     platform::ui::ScriptedUi ui;

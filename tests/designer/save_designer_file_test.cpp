@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "designer/MCopyDesignerFiles.h"
-#include "testlib/designer_files.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "testlib/designer_files.h"
 
 namespace {
 
@@ -24,18 +24,22 @@ class SaveDesignerFileTest : public ::testing::Test {
 // a client project Client whose files carry Windows-1252 umlauts and mixed line ends.
 TEST_F(SaveDesignerFileTest, ConversionRunCopiesBothHalvesByteForByte) {
     const std::string kRef =
-        "Reference=*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#..\\..\\WINDOWS\\system32\\stdole2.tlb#OLE "
+        "Reference=*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#..\\..\\WINDOWS\\system32\\stdole2.tlb#"
+        "OLE "
         "Automation";
     WriteBytes(c_.Host("Projekte/Server/Server.vbp"),
                "Type=Exe\r\n" + kRef +
                    "\r\nForm=..\\Gemeinsam\\FStart.frm\r\nModule=MServer;   MServer.bas\n"
                    "Class=cMesswert; Klassen\\cMesswert.cls\r\nStartup=\"FStart\"\r\nName=\"Server\"\r\n"
-                   "Title=\"Server \xDC" "berwachung\"\r\nExeName32=\"Server.exe\"\r\nProjectName=Server\r\n"
+                   "Title=\"Server \xDC"
+                   "berwachung\"\r\nExeName32=\"Server.exe\"\r\nProjectName=Server\r\n"
                    "Command32=\"\"\r\n\r\n[Orvella]\r\nProjectName=Server\r\nParentProject=Server");
     const std::string kStartForm =
-        "VERSION 5.00\r\nBegin VB.Form FStart \r\n   Caption         =   \"Anlagen\xFC" "bersicht\"\r\n"
+        "VERSION 5.00\r\nBegin VB.Form FStart \r\n   Caption         =   \"Anlagen\xFC"
+        "bersicht\"\r\n"
         "   Begin Server.ucRahmen ucRahmen1 \r\n      ProjectName     =   \"Server\"\r\n"
-        "      Begin Server.ucKnopf cmdStart \r\n         Caption         =   \"Gr\xFC\xDF" "e\"\r\n      End\r\n"
+        "      Begin Server.ucKnopf cmdStart \r\n         Caption         =   \"Gr\xFC\xDF"
+        "e\"\r\n      End\r\n"
         "   End\r\n   Begin VB.Label lblInfo \r\n      Caption         =   \"ProjectName \"\"Server\"\"\"\r\n"
         "   End\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\nAttribute VB_Creatable = False\r\n"
         "Private Sub Form_Load()\r\n   ' ProjectName = \"Server\"   Begin Server.ucKnopf\r\nEnd Sub\r\n";
@@ -58,7 +62,8 @@ TEST_F(SaveDesignerFileTest, ConversionRunCopiesBothHalvesByteForByte) {
     // The run: the server's project becomes the formula project, the client's the main project.
     EXPECT_TRUE(SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Projekte\\Anlage\\OVFormula",
                                  "Anlage Formula", 1, "", "", "Anlage"));
-    EXPECT_TRUE(SaveDesignerFile("C:\\Projekte\\Client", "Client", "C:\\Projekte\\Anlage", "Anlage", 1, "", "", ""));
+    EXPECT_TRUE(
+        SaveDesignerFile("C:\\Projekte\\Client", "Client", "C:\\Projekte\\Anlage", "Anlage", 1, "", "", ""));
     EXPECT_TRUE(ui_.boxes().empty());
 
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/OVFormula/Anlage Formula.vbp")),
@@ -66,16 +71,20 @@ TEST_F(SaveDesignerFileTest, ConversionRunCopiesBothHalvesByteForByte) {
                     "Class=cMesswert; cMesswert.cls", "Startup=\"FStart\"", "Name=\"Anlage_Formula\"",
                     "Title=\"Anlage_Formula\"", "ExeName32=\"Anlage_Formula.exe\"", "Parentproject=Anlage",
                     "Command32=\"\"", "", "[Orvella4]", "Parentproject=Anlage", "ParentProject=Server"}));
-    EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/OVFormula/FStart.frm")),
-              "VERSION 5.00\r\nBegin VB.Form FStart \r\n   Caption         =   \"Anlagen\xFC" "bersicht\"\r\n"
-              "   Begin Anlage_Formula.ucRahmen ucRahmen1 \r\nProjectName=\"Anlage_Formula\"\r\n"
-              "      Begin Anlage_Formula.ucKnopf cmdStart \r\n         Caption         =   \"Gr\xFC\xDF" "e\"\r\n"
-              "      End\r\n   End\r\n   Begin VB.Label lblInfo \r\n"
-              "      Caption         =   \"ProjectName \"\"Server\"\"\"\r\n   End\r\nEnd\r\n"
-              "Attribute VB_Name = \"FStart\"\r\nAttribute VB_Creatable = False\r\n"
-              "Private Sub Form_Load()\r\n   ' ProjectName = \"Server\"   Begin Server.ucKnopf\r\nEnd Sub\r\n");
+    EXPECT_EQ(
+        ReadBytes(c_.Host("Projekte/Anlage/OVFormula/FStart.frm")),
+        "VERSION 5.00\r\nBegin VB.Form FStart \r\n   Caption         =   \"Anlagen\xFC"
+        "bersicht\"\r\n"
+        "   Begin Anlage_Formula.ucRahmen ucRahmen1 \r\nProjectName=\"Anlage_Formula\"\r\n"
+        "      Begin Anlage_Formula.ucKnopf cmdStart \r\n         Caption         =   \"Gr\xFC\xDF"
+        "e\"\r\n"
+        "      End\r\n   End\r\n   Begin VB.Label lblInfo \r\n"
+        "      Caption         =   \"ProjectName \"\"Server\"\"\"\r\n   End\r\nEnd\r\n"
+        "Attribute VB_Name = \"FStart\"\r\nAttribute VB_Creatable = False\r\n"
+        "Private Sub Form_Load()\r\n   ' ProjectName = \"Server\"   Begin Server.ucKnopf\r\nEnd Sub\r\n");
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/OVFormula/FStart.frx")), kFrx);
-    EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/OVFormula/MServer.bas")), "Attribute VB_Name = \"MServer\"\r\n");
+    EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/OVFormula/MServer.bas")),
+              "Attribute VB_Name = \"MServer\"\r\n");
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/OVFormula/cMesswert.cls")), "VERSION 1.0 CLASS\r\n");
 
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/Anlage.vbp")),
@@ -83,12 +92,14 @@ TEST_F(SaveDesignerFileTest, ConversionRunCopiesBothHalvesByteForByte) {
                     "Startup=\"FMain\"", "Name=\"Anlage\"", "ExeName32=\"Anlage.exe\"", "ProjectName=Anlage",
                     "[Orvella4]", "ProjectName=Anlage"}));
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/FMain.frm")),
-              "Begin VB.Form FMain\r\n   Begin Anlage.ucAnzeige a\r\n   End\r\nEnd\r\nAttribute VB_Name = \"FMain\"\r\n");
+              "Begin VB.Form FMain\r\n   Begin Anlage.ucAnzeige a\r\n   End\r\nEnd\r\nAttribute VB_Name = "
+              "\"FMain\"\r\n");
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/MAIN.frm")), "Begin VB.Form FHaupt\r\nEnd\r\n");
-    EXPECT_EQ(designer_test::FilesBelow(c_.Host("Projekte/Anlage")),
-              (std::vector<std::string>{"Anlage.vbp", "FMain.frm", "MAIN.frm", "OVFormula/Anlage Formula.vbp",
-                                        "OVFormula/FStart.frm", "OVFormula/FStart.frx", "OVFormula/MServer.bas",
-                                        "OVFormula/cMesswert.cls", "ucAnzeige.ctl"}));
+    EXPECT_EQ(
+        designer_test::FilesBelow(c_.Host("Projekte/Anlage")),
+        (std::vector<std::string>{"Anlage.vbp", "FMain.frm", "MAIN.frm", "OVFormula/Anlage Formula.vbp",
+                                  "OVFormula/FStart.frm", "OVFormula/FStart.frx", "OVFormula/MServer.bas",
+                                  "OVFormula/cMesswert.cls", "ucAnzeige.ctl"}));
 }
 
 // One source line and the call's switches -> the lines written for it.
@@ -113,21 +124,67 @@ TEST_F(SaveDesignerFileTest, LineRules) {
         {"the environment's heading in any case", "[ORVELLA]", 1, "Neu", "", "", "", {"[Orvella4]"}},
         {"other headings stay", "[Orvella4]", 1, "Neu", "", "", "", {"[Orvella4]"}},
         {"a line without \"=\" stays", "  \xE4hnlich  ", 1, "Neu", "", "", "", {"  \xE4hnlich  "}},
-        {"RemotePath with the run's empty directory", "RemotePath=x", 1, "Neu Name", "", "", "",
+        {"RemotePath with the run's empty directory",
+         "RemotePath=x",
+         1,
+         "Neu Name",
+         "",
+         "",
+         "",
          {"RemotePath=\\Neu_Name.vb"}},
-        {"RemotePath with a directory", "RemotePath=x", 1, "Neu", "\\\\srv\\vb", "", "", {"RemotePath=\\\\srv\\vb\\Neu.vb"}},
-        {"RemotePath to a variable name", "RemotePath=x", 1, "%Ziel%", "D:", "", "",
+        {"RemotePath with a directory",
+         "RemotePath=x",
+         1,
+         "Neu",
+         "\\\\srv\\vb",
+         "",
+         "",
+         {"RemotePath=\\\\srv\\vb\\Neu.vb"}},
+        {"RemotePath to a variable name",
+         "RemotePath=x",
+         1,
+         "%Ziel%",
+         "D:",
+         "",
+         "",
          {"RemotePath=\\%RemotePath%\\%Ziel%.vb"}},
         {"project becomes ProjectName", "Project=alt", 1, "Neu", "", "", "", {"ProjectName=Neu"}},
         {"ProjectName without a parent", "projectname=alt", 1, "Neu", "", "", "", {"ProjectName=Neu"}},
-        {"ProjectName with a parent", "ProjectName=alt", 1, "Neu", "", "", "Anlage", {"Parentproject=Anlage"}},
-        {"ParentProject stays in a dependent project", "ParentProject=alt", 1, "Neu", "", "", "",
+        {"ProjectName with a parent",
+         "ProjectName=alt",
+         1,
+         "Neu",
+         "",
+         "",
+         "Anlage",
+         {"Parentproject=Anlage"}},
+        {"ParentProject stays in a dependent project",
+         "ParentProject=alt",
+         1,
+         "Neu",
+         "",
+         "",
+         "",
          {"ParentProject=alt"}},
         {"stand-alone: ParentProject names the project itself, and the section is appended",
-         "ParentProject=alt", 1, "Neu", "", "ja", "", {"ProjectName=Neu", "[Orvella4]", "ProjectName=Neu"}},
+         "ParentProject=alt",
+         1,
+         "Neu",
+         "",
+         "ja",
+         "",
+         {"ProjectName=Neu", "[Orvella4]", "ProjectName=Neu"}},
         {"other keys stay", "Startup=\"FStart\"", 1, "Neu", "", "", "", {"Startup=\"FStart\""}},
-        {"a name with an umlaut goes into the file in its code page", "Name=\"x\"", 1, "\xC3\x9C" "bung", "", "", "",
-         {"Name=\"\xDC" "bung\""}},
+        {"a name with an umlaut goes into the file in its code page",
+         "Name=\"x\"",
+         1,
+         "\xC3\x9C"
+         "bung",
+         "",
+         "",
+         "",
+         {"Name=\"\xDC"
+          "bung\""}},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.why);
@@ -150,21 +207,25 @@ TEST_F(SaveDesignerFileTest, MissingSourceProjectChangesNothing) {
                                   "Anlage Formula", 1, "", "", "Anlage"));
     EXPECT_FALSE(std::filesystem::exists(c_.Host("Projekte/Anlage")));
     EXPECT_TRUE(ui_.boxes().empty());
-    EXPECT_EQ(MCopyDesignerFiles::gsTargetName, "Anlage Formula") << "the context is set before the source is looked for";
+    EXPECT_EQ(MCopyDesignerFiles::gsTargetName, "Anlage Formula")
+        << "the context is set before the source is looked for";
 }
 
 TEST_F(SaveDesignerFileTest, MissingTargetDirectoriesAreCreated) {
     WriteBytes(c_.Host("Projekte/Server/Server.vbp"), "Name=\"Server\"\r\n");
-    EXPECT_TRUE(SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Neu\\Anlage\\OVFormula", "A", 1, "", "", ""));
+    EXPECT_TRUE(
+        SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Neu\\Anlage\\OVFormula", "A", 1, "", "", ""));
     EXPECT_EQ(ReadBytes(c_.Host("Neu/Anlage/OVFormula/A.vbp")), "Name=\"A\"\r\n");
 }
 
 // An entry that cannot be described is reported by GetSourceFileDescription and stays as it stood;
 // the copy goes on with the next line.
 TEST_F(SaveDesignerFileTest, EntryThatFailsStaysAsItStood) {
-    WriteBytes(c_.Host("Projekte/Server/Server.vbp"), CrLf({"Form=FOhnePunkt", "Module=MHaupt; MHaupt.bas", "Name=\"S\""}));
+    WriteBytes(c_.Host("Projekte/Server/Server.vbp"),
+               CrLf({"Form=FOhnePunkt", "Module=MHaupt; MHaupt.bas", "Name=\"S\""}));
     WriteBytes(c_.Host("Projekte/Server/MHaupt.bas"), "x\r\n");
-    EXPECT_TRUE(SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Projekte\\Anlage", "Anlage", 1, "", "", ""));
+    EXPECT_TRUE(
+        SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Projekte\\Anlage", "Anlage", 1, "", "", ""));
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/Anlage.vbp")),
               CrLf({"Form=FOhnePunkt", "Module=MHaupt; MHaupt.bas", "Name=\"Anlage\""}));
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/MHaupt.bas")), "x\r\n");
@@ -174,7 +235,8 @@ TEST_F(SaveDesignerFileTest, EntryThatFailsStaysAsItStood) {
 TEST_F(SaveDesignerFileTest, ErrorShowsTheCommonBoxWithThreeBlanks) {
     WriteBytes(c_.Host("Projekte/Server/Server.vbp"), "Name=\"Server\"\r\n");
     WriteBytes(c_.Host("Projekte/Anlage"), "a file where the directory should be");
-    EXPECT_FALSE(SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Projekte\\Anlage", "Anlage", 1, "", "", ""));
+    EXPECT_FALSE(
+        SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Projekte\\Anlage", "Anlage", 1, "", "", ""));
     designer_test::ExpectErrorBox(ui_, "SaveDesignerFile", 58);
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "designer/MGlobalFuntions.h"
-#include "testlib/designer_files.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "testlib/designer_files.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ TEST(SchreibschutzAufhebenTest, ClearsOnlyTheReadOnlyBit) {
     };
     const Case kCases[] = {
         {"hidden and read-only stays hidden", pfs::kReadOnly | pfs::kHidden, pfs::kHidden},
-        {"system and archive stay", pfs::kReadOnly | pfs::kSystem | pfs::kArchive, pfs::kSystem | pfs::kArchive},
+        {"system and archive stay", pfs::kReadOnly | pfs::kSystem | pfs::kArchive,
+         pfs::kSystem | pfs::kArchive},
         {"a writable file is left as it is", pfs::kHidden, pfs::kHidden},
     };
     DriveC c;

@@ -3,9 +3,9 @@
 #include <map>
 
 #include "designer/MCopyDesignerFiles.h"
-#include "testlib/designer_files.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "testlib/designer_files.h"
 
 namespace {
 
@@ -58,38 +58,55 @@ TEST_F(SourceFileDescriptionTest, EntriesAreListedByFileNameAndTheirFilesCopiedB
     WriteBytes(c_.root() + "/Share/Bild.res", "res");
     const Case kCases[] = {
         // a relative path climbs from the project's directory; the form's data file travels along
-        {"Form=..\\Gemeinsam\\FStart.frm", "Form=FStart.frm",
+        {"Form=..\\Gemeinsam\\FStart.frm",
+         "Form=FStart.frm",
          {{"FStart.frm", "Projekte/Gemeinsam/FStart.frm"}, {"FStart.frx", "Projekte/Gemeinsam/FStart.frx"}}},
         // the name as written, exactly one blank after ";"
-        {"Module=MHaupt;    MHaupt.bas", "Module=MHaupt; MHaupt.bas", {{"MHaupt.bas", "Projekte/Server/MHaupt.bas"}}},
-        {"Class = cText ;Klassen\\cText.cls", "Class=cText ; cText.cls",
+        {"Module=MHaupt;    MHaupt.bas",
+         "Module=MHaupt; MHaupt.bas",
+         {{"MHaupt.bas", "Projekte/Server/MHaupt.bas"}}},
+        {"Class = cText ;Klassen\\cText.cls",
+         "Class=cText ; cText.cls",
          {{"cText.cls", "Projekte/Server/Klassen/cText.cls"}}},
-        {"UserControl=Controls\\ucPanel.ctl", "UserControl=ucPanel.ctl",
+        {"UserControl=Controls\\ucPanel.ctl",
+         "UserControl=ucPanel.ctl",
          {{"ucPanel.ctl", "Projekte/Server/Controls/ucPanel.ctl"},
           {"ucPanel.ctx", "Projekte/Server/Controls/ucPanel.ctx"}}},
         // no .pgx beside the page: the page alone
-        {"PropertyPage=ppSeite.pag", "PropertyPage=ppSeite.pag", {{"ppSeite.pag", "Projekte/Server/ppSeite.pag"}}},
-        {"UserDocument=udDoc.dob", "UserDocument=udDoc.dob",
+        {"PropertyPage=ppSeite.pag",
+         "PropertyPage=ppSeite.pag",
+         {{"ppSeite.pag", "Projekte/Server/ppSeite.pag"}}},
+        {"UserDocument=udDoc.dob",
+         "UserDocument=udDoc.dob",
          {{"udDoc.dob", "Projekte/Server/udDoc.dob"}, {"udDoc.dox", "Projekte/Server/udDoc.dox"}}},
-        {"Designer=Designer\\dsReport.dsr", "Designer=dsReport.dsr",
+        {"Designer=Designer\\dsReport.dsr",
+         "Designer=dsReport.dsr",
          {{"dsReport.dsr", "Projekte/Server/Designer/dsReport.dsr"},
           {"dsReport.dsx", "Projekte/Server/Designer/dsReport.dsx"},
           {"dsReport.dca", "Projekte/Server/Designer/dsReport.dca"}}},
         // own extensions; the resource keeps its quotes in the entry and is found without them
-        {"RelatedDoc=Doku\\Handbuch.txt", "RelatedDoc=Handbuch.txt",
+        {"RelatedDoc=Doku\\Handbuch.txt",
+         "RelatedDoc=Handbuch.txt",
          {{"Handbuch.txt", "Projekte/Server/Doku/Handbuch.txt"}}},
-        {"ResFile32=\"Res\\Anlage.res\"", "ResFile32=\"Anlage.res\"", {{"Anlage.res", "Projekte/Server/Res/Anlage.res"}}},
-        {"ResFile32=\"Anlage32.res\"", "ResFile32=\"Anlage32.res\"", {{"Anlage32.res", "Projekte/Server/Anlage32.res"}}},
+        {"ResFile32=\"Res\\Anlage.res\"",
+         "ResFile32=\"Anlage.res\"",
+         {{"Anlage.res", "Projekte/Server/Res/Anlage.res"}}},
+        {"ResFile32=\"Anlage32.res\"",
+         "ResFile32=\"Anlage32.res\"",
+         {{"Anlage32.res", "Projekte/Server/Anlage32.res"}}},
         // a drive, a network path and the root of the project's drive: as they stand
         {"RelatedDoc=D:\\Fremd\\Hilfe.chm", "RelatedDoc=Hilfe.chm", {{"Hilfe.chm", "../D/Fremd/Hilfe.chm"}}},
-        {"ResFile32=\"\\\\Server\\Freigabe\\Bild.res\"", "ResFile32=\"Bild.res\"", {{"Bild.res", "../Share/Bild.res"}}},
+        {"ResFile32=\"\\\\Server\\Freigabe\\Bild.res\"",
+         "ResFile32=\"Bild.res\"",
+         {{"Bild.res", "../Share/Bild.res"}}},
         {"RelatedDoc=\\Gemeinsam\\Info.txt", "RelatedDoc=Info.txt", {{"Info.txt", "Gemeinsam/Info.txt"}}},
         // the written extension comes from the table; the file is found without regard to case
         {"Form=MAIN.FRM", "Form=MAIN.frm", {{"MAIN.frm", "Projekte/Server/main.frm"}}},
         // "/" separates as "\" does
         {"Form=Unter/Teil.frm", "Form=Teil.frm", {{"Teil.frm", "Projekte/Server/Unter/Teil.frm"}}},
         // an entry cannot write outside the target directory, whatever its path
-        {"form=..\\Gemeinsam/../../../../Ausserhalb/Boese.frm", "Form=Boese.frm",
+        {"form=..\\Gemeinsam/../../../../Ausserhalb/Boese.frm",
+         "Form=Boese.frm",
          {{"Boese.frm", "Ausserhalb/Boese.frm"}}},
         // a missing source is passed over; the entry is listed all the same
         {"Designer=Fehlt\\dsNeu.dsr", "Designer=dsNeu.dsr", {}},
@@ -133,11 +150,13 @@ TEST_F(SourceFileDescriptionTest, CopiedFilesAreMovedToTheNewProjectName) {
         "ProjectName = \"Server\"\r\n";
     const std::string kPrefixed =
         "Begin VB.Form F\r\n   Begin Anlage_Formula.ucPanel p\r\n      ProjectName     =   \"Server\"\r\n"
-        "      Begin Anlage_Formula.ucKnopf k\r\n   Begin server.ucAlt a\r\nEnd\r\nAttribute VB_Name = \"F\"\r\n"
+        "      Begin Anlage_Formula.ucKnopf k\r\n   Begin server.ucAlt a\r\nEnd\r\nAttribute VB_Name = "
+        "\"F\"\r\n"
         "ProjectName = \"Server\"\r\n";
     const std::string kStarted =
         "Begin VB.Form F\r\n   Begin Anlage_Formula.ucPanel p\r\nProjectName=\"Anlage_Formula\"\r\n"
-        "      Begin Anlage_Formula.ucKnopf k\r\n   Begin server.ucAlt a\r\nEnd\r\nAttribute VB_Name = \"F\"\r\n"
+        "      Begin Anlage_Formula.ucKnopf k\r\n   Begin server.ucAlt a\r\nEnd\r\nAttribute VB_Name = "
+        "\"F\"\r\n"
         "ProjectName = \"Server\"\r\n";
     struct Case {
         const char* line;
@@ -162,7 +181,8 @@ TEST_F(SourceFileDescriptionTest, CopiedFilesAreMovedToTheNewProjectName) {
         std::string sEntry;
         EXPECT_TRUE(GetSourceFileDescription(k.line, kServer, kTarget, sEntry));
         EXPECT_EQ(Target(k.target), k.after);
-        EXPECT_EQ(ReadBytes(c_.Host(std::string("Projekte/Server/") + k.source)), kBody) << "source untouched";
+        EXPECT_EQ(ReadBytes(c_.Host(std::string("Projekte/Server/") + k.source)), kBody)
+            << "source untouched";
     }
     EXPECT_TRUE(ui_.boxes().empty());
 }

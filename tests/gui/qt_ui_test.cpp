@@ -12,9 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "testlib/gui_app.h"
 #include "platform/error.h"
 #include "platform/ui/form.h"
+#include "testlib/gui_app.h"
 
 namespace platform::ui::qt {
 namespace {

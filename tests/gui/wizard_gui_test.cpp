@@ -19,11 +19,11 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "testlib/wizard_fixture.h"
 #include "entry/Connect.h"
-#include "testlib/gui_app.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "testlib/gui_app.h"
 #include "testlib/test_paths.h"
+#include "testlib/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {

@@ -30,8 +30,8 @@ void ExpectSameContents(const std::string& in, const std::string& out, const tes
     std::string output;
     ASSERT_EQ(RunTool("export " + Quote(in) + " > " + Quote(dir.File("in.json")), &output), 0) << output;
     ASSERT_EQ(RunTool("export " + Quote(out) + " > " + Quote(dir.File("out.json")), &output), 0) << output;
-    EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " + Quote(dir.File("in.json")) + " " +
-                               Quote(dir.File("out.json")),
+    EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " + Quote(dir.File("in.json")) +
+                               " " + Quote(dir.File("out.json")),
                            &output),
               0)
         << output;
@@ -43,7 +43,9 @@ void ExpectSameContents(const std::string& in, const std::string& out, const tes
 std::string WriteFixture(const testlib::TempDir& dir) {
     const std::string path = dir.File("in.ovs");
     auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-    EXPECT_TRUE(db->CreateTable(NewTable("TidxFonts").AutoId("ID").Column("Name", ColumnType::kText, 100).def()).ok());
+    EXPECT_TRUE(
+        db->CreateTable(NewTable("TidxFonts").AutoId("ID").Column("Name", ColumnType::kText, 100).def())
+            .ok());
     const jet::schema::TableDefinition& fonts = *db->Table("TidxFonts").value();
     jet::schema::TableDefinition texts = NewTable("TidxTexts")
                                              .AutoId("ID")
@@ -57,7 +59,8 @@ std::string WriteFixture(const testlib::TempDir& dir) {
     texts.logical_indexes.back().related_index = 0;
     EXPECT_TRUE(db->CreateTable(texts).ok());
     const jet::schema::TableDefinition& t = *db->Table("TidxTexts").value();
-    for (const char* name : {"Arial", "Tahoma", "Courier"}) EXPECT_TRUE(db->InsertRow(fonts, {Value(), Value::Text(name)}).ok());
+    for (const char* name : {"Arial", "Tahoma", "Courier"})
+        EXPECT_TRUE(db->InsertRow(fonts, {Value(), Value::Text(name)}).ok());
     std::vector<jet::RowId> ids;
     for (int i = 0; i < 30; ++i) {
         ids.push_back(db->InsertRow(t, {Value(), Value::Long(1 + i % 3), Value::Text("T" + std::to_string(i)),
@@ -65,7 +68,8 @@ std::string WriteFixture(const testlib::TempDir& dir) {
                           .value());
     }
     for (int i = 0; i < 30; i += 2) {
-        EXPECT_TRUE(db->UpdateRow(t, ids[i], {Value::Long(i + 1), Value::Long(2), Value::Text("neu"), Value()}).ok());
+        EXPECT_TRUE(
+            db->UpdateRow(t, ids[i], {Value::Long(i + 1), Value::Long(2), Value::Text("neu"), Value()}).ok());
     }
     EXPECT_TRUE(db->NextAutoNumber(t).ok());  // handed out, never stored: the counter runs ahead
     EXPECT_TRUE(db->InsertRow(t, {Value(), Value::Long(3), Value::Text("last"), Value::Text("x")}).ok());
@@ -108,10 +112,12 @@ TEST(Compact, TheCopyHoldsEverythingTheCatalogNamesAndNothingElse) {
     EXPECT_TRUE(link.foreign_key());
     EXPECT_EQ(link.related_table_page, copy->Table("TidxFonts").value()->tdef_page);
     size_t relations = 0;
-    ASSERT_TRUE(copy->ScanRows(*copy->Table("MSysRelationships").value(), [&](jet::RowId, const jet::Row&) {
-                        ++relations;
-                        return true;
-                    }).ok());
+    ASSERT_TRUE(copy->ScanRows(*copy->Table("MSysRelationships").value(),
+                               [&](jet::RowId, const jet::Row&) {
+                                   ++relations;
+                                   return true;
+                               })
+                    .ok());
     EXPECT_EQ(relations, 1u);
     // 31 rows, the last with ID 32 (31 was handed out and never stored): numbering goes on after 32.
     auto id = copy->InsertRow(texts, {Value(), Value::Long(1), Value::Text("after"), Value()});
@@ -140,7 +146,8 @@ TEST(Compact, EveryCorpusFileIsCopiedWhole) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::string out = dir.File(entry.path().filename().string());
         std::string output;
-        ASSERT_EQ(RunTool("compact " + Quote(entry.path().string()) + " " + Quote(out), &output), 0) << output;
+        ASSERT_EQ(RunTool("compact " + Quote(entry.path().string()) + " " + Quote(out), &output), 0)
+            << output;
         ExpectSameContents(entry.path().string(), out, dir);
         EXPECT_EQ(RunTool("check --quiet " + Quote(out), &output), 0) << output;
         if (std::string missing = interop::MissingMdbReader(); missing.empty()) {

@@ -6,11 +6,11 @@
 
 #include <filesystem>
 
-#include "testlib/interop_support.h"
 #include "jet/engine/database_file.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/interop_support.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 

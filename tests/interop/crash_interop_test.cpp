@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "testlib/interop_support.h"
 #include "jet/create/database_creator.h"
-#include "testlib/cut_off_file_system.h"
 #include "jet/engine/database_file.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/cut_off_file_system.h"
+#include "testlib/interop_support.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 

@@ -49,7 +49,8 @@ class CliTest : public ::testing::Test {
             std::ofstream(c + "/Projekte/" + p + "/" + p + ".vbp") << "Type=Exe\r\nName=\"" << p << "\"\r\n";
         }
         if (jet_files) {
-            EXPECT_TRUE(testlib::WriteSmallPair(c + "/Projekte/Server/Server.ovs", c + "/Projekte/Client/Client.ovs"));
+            EXPECT_TRUE(testlib::WriteSmallPair(c + "/Projekte/Server/Server.ovs",
+                                                c + "/Projekte/Client/Client.ovs"));
         }
         std::ofstream(tmp_.File("registry.reg"))
             << "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -97,14 +98,16 @@ TEST_F(CliTest, BatchPrintsBoxesAndStepsToStderrAndTheResultLast) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.LastLine(), "Anlage");
     // The report's host path comes before the result line; the JSON form goes where it was asked.
-    EXPECT_NE(r.out.find("Report: " + tmp_.File("c/Neu/Anlage/Konvertierungsbericht.txt") + "\n"), std::string::npos)
+    EXPECT_NE(r.out.find("Report: " + tmp_.File("c/Neu/Anlage/Konvertierungsbericht.txt") + "\n"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(ReadText(tmp_.File("report.json")).find("\"outcome\": \"clean\""), std::string::npos);
     EXPECT_NE(r.err.find("[ 1] Die Designer Daten für den Server werden bearbeitet.\n"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Das Projekt wird registriert."), std::string::npos);
     EXPECT_NE(r.err.find("Die Konvertierung ist erfolgreich abgeschlossen."), std::string::npos);
-    EXPECT_NE(r.err.find("--- Info ---\nBericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\nDer Konvertierung dauerte ca. '"),
+    EXPECT_NE(r.err.find("--- Info ---\nBericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\nDer "
+                         "Konvertierung dauerte ca. '"),
               std::string::npos)
         << r.err;
     EXPECT_NE(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
@@ -118,8 +121,9 @@ TEST_F(CliTest, ADamagedDatabaseEndsWithStatusOneAndRegistersNothing) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "\n");
     // Found before anything was written: no designer file, no database, no registration.
-    EXPECT_NE(r.err.find("Die Projektdatenbank 'C:\\Projekte\\Client\\Client.ovs' kann nicht gelesen werden: 3343"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("Die Projektdatenbank 'C:\\Projekte\\Client\\Client.ovs' kann nicht gelesen werden: 3343"),
+        std::string::npos)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Neu/Anlage/Anlage.vbp")));
     EXPECT_EQ(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
@@ -171,7 +175,8 @@ TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
          "Die angegebene Client Projekt ist nicht vorhanden.",
          "hint: drive C: has no mapping; use --drive C:=DIR"},
         {env + " --single-name Anlage --single-path 'C:\\Neu' Fehlt Server",
-         "Die angegebene Client Projekt ist nicht vorhanden.", "hint: no project 'Fehlt' with a \"Path\" value"},
+         "Die angegebene Client Projekt ist nicht vorhanden.",
+         "hint: no project 'Fehlt' with a \"Path\" value"},
         {env + " --single-name 'Neue Anlage' --single-path 'C:\\Neu' Client Server",
          "Die Projektname Angabe enthält unerlaubte Zeichen", "hint: a blank is not allowed in a name"},
         {env + " --single-name Anlage --single-path 'C:/Neu/Anlage' Client Server",
@@ -191,7 +196,8 @@ TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
     // The server's database file itself is missing.
     std::filesystem::remove(c + "/Projekte/Server/Server.ovs");
     Outcome r = Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu' Client Server");
-    EXPECT_NE(r.err.find("Die angegebene Server Projekt ist nicht vorhanden.\nhint: C:\\Projekte\\Server\\Server.ovs not found"),
+    EXPECT_NE(r.err.find("Die angegebene Server Projekt ist nicht vorhanden.\nhint: "
+                         "C:\\Projekte\\Server\\Server.ovs not found"),
               std::string::npos)
         << r.err;
 }
@@ -199,11 +205,13 @@ TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
 TEST_F(CliTest, CheckPrintsWhatTheConversionWouldDoAndWritesNothing) {
     std::string env = Pair();
     const std::string reg_before = ReadText(tmp_.File("registry.reg"));
-    Outcome r = Convert("--check " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
+    Outcome r =
+        Convert("--check " + env + " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.LastLine(), "Anlage");
-    for (const char* line : {"Prüfung einer Konvertierung (es wurde nichts geschrieben)\n", "Ergebnis: erfolgreich",
-                             "  TcfgLanguages: 1 / 0 / 0\n", "  TidxFonts: 0 / 1 / 0\n"}) {
+    for (const char* line :
+         {"Prüfung einer Konvertierung (es wurde nichts geschrieben)\n", "Ergebnis: erfolgreich",
+          "  TcfgLanguages: 1 / 0 / 0\n", "  TidxFonts: 0 / 1 / 0\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
     // Nothing written: no directory, no registration, no report.

@@ -1,7 +1,7 @@
 // Indexed text in Cyrillic, Greek, Chinese, Korean and Japanese: rows inserted and changed through
 // text indexes (ascending, descending, unique; General and Chinese PRC sort order) in a file of ours
-// and in an Access-made file whose text index Access built. Our check recomputes every entry's key and walks every tree; mdb-reader
-// (both files) and mdbtools (our file) must read the rows exactly as we export them.
+// and in an Access-made file whose text index Access built. Our check recomputes every entry's key and walks
+// every tree; mdb-reader (both files) and mdbtools (our file) must read the rows exactly as we export them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,12 +20,33 @@ using jet::Value;
 
 // Texts of each script, with accents, apostrophes, hyphens, kana marks and a ß before a hyphen.
 const char* const kTexts[] = {
-    "Привет", "Москва-река", "Ёлка", "ёж", "Объём", "ЩУКА",                  // Cyrillic
-    "Αθήνα", "ελληνικά", "Ψυχή", "Σίσυφος", "ό,τι",                          // Greek
-    "中文", "北京", "汉字", "繁體字", "上海市",                              // Chinese
-    "한국어", "서울", "안녕하세요", "ㄱㄴㄷ", "대한-민국",                   // Korean
-    "がっこう", "カタカナ-テスト", "ｶﾀｶﾅ", "漢字仮名交じり文",                // Japanese
-    "NuNuCa Nuß-Nougat-Creme", "d'Artagnan",                                 // Latin context rules
+    "Привет",
+    "Москва-река",
+    "Ёлка",
+    "ёж",
+    "Объём",
+    "ЩУКА",  // Cyrillic
+    "Αθήνα",
+    "ελληνικά",
+    "Ψυχή",
+    "Σίσυφος",
+    "ό,τι",  // Greek
+    "中文",
+    "北京",
+    "汉字",
+    "繁體字",
+    "上海市",  // Chinese
+    "한국어",
+    "서울",
+    "안녕하세요",
+    "ㄱㄴㄷ",
+    "대한-민국",  // Korean
+    "がっこう",
+    "カタカナ-テスト",
+    "ｶﾀｶﾅ",
+    "漢字仮名交じり文",  // Japanese
+    "NuNuCa Nuß-Nougat-Creme",
+    "d'Artagnan",  // Latin context rules
 };
 
 // `rounds` rows of every text, numbered so that the index trees need several pages.
@@ -71,18 +92,24 @@ std::string WriteOwnFile(const testlib::TempDir& dir) {
     EXPECT_EQ(db->InsertRow(t, twin).status().number(), jet::ErrorNumber::kDuplicateKey);
     // A text index in sort order 2052 (Chinese PRC), with characters its stored entries show (no
     // entry holds a "K" or a "1", say: those are refused like the "中" below).
-    jet::schema::TableDefinition prc =
-        jet::write_test::NewTable("Namen").AutoId("ID").Column("Name", ColumnType::kText, 200).Index("Name", {1}).def();
+    jet::schema::TableDefinition prc = jet::write_test::NewTable("Namen")
+                                           .AutoId("ID")
+                                           .Column("Name", ColumnType::kText, 200)
+                                           .Index("Name", {1})
+                                           .def();
     prc.columns[1].sort_order = 2052;
     EXPECT_TRUE(db->CreateTable(prc).ok());
     const jet::schema::TableDefinition& n = *db->Table("Namen").value();
     for (int round = 0; round < 40; ++round) {
-        for (const char* name : {"MSysObjects", "MSysACEs", "Paravent_", "模拟存储过程参数", "删除不存在分类产品"}) {
-            auto added = db->InsertRow(n, {Value(), Value::Text(name + std::string(round % 3 + 1, "037"[round % 3]))});
+        for (const char* name :
+             {"MSysObjects", "MSysACEs", "Paravent_", "模拟存储过程参数", "删除不存在分类产品"}) {
+            auto added =
+                db->InsertRow(n, {Value(), Value::Text(name + std::string(round % 3 + 1, "037"[round % 3]))});
             EXPECT_TRUE(added.ok()) << name << ": " << added.status().ToString();
         }
     }
-    EXPECT_EQ(db->InsertRow(n, {Value(), Value::Text("中文")}).status().number(), jet::ErrorNumber::kNotSupported);
+    EXPECT_EQ(db->InsertRow(n, {Value(), Value::Text("中文")}).status().number(),
+              jet::ErrorNumber::kNotSupported);
     for (const std::string& line : db->Check()) ADD_FAILURE() << line;
     return path;
 }
@@ -92,7 +119,8 @@ std::string WriteIntoAccessFile(const testlib::TempDir& dir) {
     const std::string source = testlib::CorpusDir() + "/jackcess_testUnicodeCompV2003.mdb";
     const std::string path = dir.File("unicode.mdb");
     std::filesystem::copy_file(source, path);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, true).value();
     const jet::schema::TableDefinition& t = *db->Table("Table").value();
     InsertTexts(*db, t, 1, 20, nullptr);
@@ -106,7 +134,8 @@ TEST(IndexedScriptsInterop, MdbReaderReadsTheRows) {
     testlib::TempDir dir;
     interop::Outcome own = interop::CompareWithMdbReader(WriteOwnFile(dir), dir.path());
     EXPECT_TRUE(own.agreed) << own.report;
-    if (testlib::CorpusDir().empty()) GTEST_SKIP() << "jet-corpus not present: the Access-made file is not tried";
+    if (testlib::CorpusDir().empty())
+        GTEST_SKIP() << "jet-corpus not present: the Access-made file is not tried";
     interop::Outcome access = interop::CompareWithMdbReader(WriteIntoAccessFile(dir), dir.path());
     EXPECT_TRUE(access.agreed) << access.report;
 }

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testlib/interop_support.h"
 #include "jet/engine/database_file.h"
 #include "testlib/file_contents.h"
+#include "testlib/interop_support.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -118,7 +118,9 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
         {R"([{"Name": "x", "Changed": "0099-12-31T00:00:00"}])", "year 99, before Jet's calendar"},
         // JSON is UTF-8; other bytes were stored as U+FFFD, or keyed as what they spelled.
         {"[{\"Name\": \"x\xC0\xA2y\"}]", "an overlong quote in an indexed column (its entry missed its row)"},
-        {"[{\"Name\": \"x\", \"Note\": \"a\xC0\xC0" "b\"}]", "bytes that are not UTF-8"},
+        {"[{\"Name\": \"x\", \"Note\": \"a\xC0\xC0"
+         "b\"}]",
+         "bytes that are not UTF-8"},
         {"[{\"Name\": \"x\", \"Note\": \"a\xE2\x82\"}]", "a UTF-8 sequence cut short"},
         {"[{\"Name\": \"x\", \"Note\": \"\xED\xA0\x80\"}]", "a surrogate written as UTF-8"},
     };

@@ -3,12 +3,12 @@
 // every page, so every row and every long value reads back.
 #include <gtest/gtest.h>
 
-#include "testlib/interop_support.h"
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/file_contents.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/interop_support.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // export, itself checked against the written values in the engine tests, is the reference).
 #include <gtest/gtest.h>
 
-#include "testlib/interop_support.h"
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/interop_support.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -99,9 +99,9 @@ std::string WriteFixture(const testlib::TempDir& dir) {
                                     .def())
                     .ok());
     for (int i = 0; i < 300; ++i) {
-        EXPECT_TRUE(
-            db->InsertRow(*db->Table("Zahlen").value(), {Value(), Value::Long(i * 7), Value::DateTime(40000 + i)})
-                .ok());
+        EXPECT_TRUE(db->InsertRow(*db->Table("Zahlen").value(),
+                                  {Value(), Value::Long(i * 7), Value::DateTime(40000 + i)})
+                        .ok());
     }
     EXPECT_TRUE(db->AddColumn("Zahlen", jet::write_test::TextColumn("Notiz", 80, true)).ok());
     auto added = db->InsertRow(*db->Table("Zahlen").value(),

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // Runs the program; its standard output goes to `out_file` when one is named, else into the message.
 int RunTool(const std::string& program, const std::vector<std::string>& args, std::string* message,
-        const std::string& out_file = {}) {
+            const std::string& out_file = {}) {
     testlib::ProcessResult r = testlib::RunProcess(program, args);
     if (out_file.empty()) {
         *message = r.out + r.err;
@@ -37,7 +37,8 @@ TEST(CorpusTest, ExportAgreesWithTheIndependentDumps) {
     // Where the comparison script cannot run, the exports are still made and checked here; the build's
     // test script compares them with the Linux exports byte for byte.
     const bool compare_here = testlib::CanRunHostScripts();
-    if (!compare_here) std::cout << "[ NOTE     ] dumps not compared here: the comparison script cannot run\n";
+    if (!compare_here)
+        std::cout << "[ NOTE     ] dumps not compared here: the comparison script cannot run\n";
     std::string tool = testlib::BuiltProgram("ovs-jet");
     ASSERT_TRUE(fs::exists(tool)) << tool;
     testlib::TempDir dir;

@@ -144,7 +144,8 @@ TEST(Win32FileSystem, LongPathsWork) {
     folder.resize(GetFullPathNameW(Wide(dir.path()).c_str(), MAX_PATH, folder.data(), nullptr));
     for (int i = 0; i < 3; ++i) {
         folder += L"\\" + std::wstring(100, static_cast<wchar_t>(L'a' + i));
-        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
     }
     int n = WideCharToMultiByte(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(n), '\0');

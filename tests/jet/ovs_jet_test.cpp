@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 #include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
-#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 
@@ -129,8 +129,9 @@ TEST(OvsJetTest, CheckTellsDamageFromNotesAndSaysWhatItCouldNotCheck) {
          0, ""},  // the check reads no free-space maps: nothing to say
         {"a sort order the engine has no keys for", [&](std::vector<uint8_t>& b) { b[sort_order] = 0x77; }, 0,
          "not checked: table 'TidxFonts' index 'Name': the keys of 2 row(s) could not be computed"},
-        {"an AutoNumber counter (TDEF 0x14) behind the highest ID", [&](std::vector<uint8_t>& b) { b[tdef * 4096 + 0x14] = 1; },
-         0, "note: table 'TidxFonts': its AutoNumber counter 1 is behind its highest number 2"},
+        {"an AutoNumber counter (TDEF 0x14) behind the highest ID",
+         [&](std::vector<uint8_t>& b) { b[tdef * 4096 + 0x14] = 1; }, 0,
+         "note: table 'TidxFonts': its AutoNumber counter 1 is behind its highest number 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

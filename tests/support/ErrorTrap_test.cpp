@@ -45,14 +45,15 @@ TEST(ErrorTrapTest, ReportsTheFirstErrorAndReturnsTheDefault) {
     EXPECT_EQ(ui.boxes().back().text, "70   Permission denied");
 
     // The engine's errors are trapped alike, with the engine's number and description.
-    EXPECT_EQ(support::ErrorTrap("OpenDatabases", -1, [] () -> int {
-        throw jet::dao::Error(3024, "Could not find file 'C:\\x.ovs'.");
-    }), -1);
+    EXPECT_EQ(
+        support::ErrorTrap("OpenDatabases", -1,
+                           []() -> int { throw jet::dao::Error(3024, "Could not find file 'C:\\x.ovs'."); }),
+        -1);
     EXPECT_EQ(ui.boxes().back().text, "3024     Could not find file 'C:\\x.ovs'.");
     EXPECT_EQ(ui.boxes().back().title, "OpenDatabases");
 
     // A foreign exception ends only the procedure too.
-    EXPECT_EQ(support::ErrorTrap("CopyRow", -1, [] () -> int { throw std::out_of_range("vector"); }), -1);
+    EXPECT_EQ(support::ErrorTrap("CopyRow", -1, []() -> int { throw std::out_of_range("vector"); }), -1);
     EXPECT_EQ(ui.boxes().back().text.rfind("51     Internal error", 0), 0u);
     EXPECT_EQ(support::ErrorCount(), 5);
     support::ResetErrorCount();

@@ -20,7 +20,12 @@ class MResourceTest : public ::testing::Test {
 };
 
 TEST_F(MResourceTest, EscapesAndPlaceholders) {
-    struct Case { const char* stored; std::vector<Variant> params; const char* shown; };
+    struct Case {
+        const char* stored;
+        std::vector<Variant> params;
+        const char* shown;
+    };
+    // clang-format off
     const Case kCases[] = {
         // stored                      params            shown                 why
         {"a\\\\b",                     {},               "a\\b"},              // a doubled backslash is one
@@ -43,6 +48,7 @@ TEST_F(MResourceTest, EscapesAndPlaceholders) {
         {"@",                          {},               ""},
         {"@@",                         {"x"},            ""},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.stored);
         MGlobalVars::gcolMessages.RemoveAll();
@@ -57,13 +63,16 @@ TEST_F(MResourceTest, MissingTextsShowTheirNumber) {
     EXPECT_EQ(GetMessage(1000), "@1000");  // empty in both columns
     EXPECT_EQ(GetMessage(-5), "@-5");
     platform::clock::SetDecimalSeparator('.');
-    EXPECT_EQ(GetMessage(1001, {Variant(jet::Value::Double(12.3))}), "Der Konvertierung dauerte ca. '12.3 sek'");
+    EXPECT_EQ(GetMessage(1001, {Variant(jet::Value::Double(12.3))}),
+              "Der Konvertierung dauerte ca. '12.3 sek'");
     platform::clock::SetDecimalSeparator(',');
-    EXPECT_EQ(GetMessage(1001, {Variant(jet::Value::Double(12.3))}), "Der Konvertierung dauerte ca. '12,3 sek'");
+    EXPECT_EQ(GetMessage(1001, {Variant(jet::Value::Double(12.3))}),
+              "Der Konvertierung dauerte ca. '12,3 sek'");
     platform::clock::SetDecimalSeparator('\0');
     EXPECT_EQ(GetMessage(502, {"<>"}), "Die Pfad Angabe enthält unerlaubte Zeichen   <>   .");
     EXPECT_EQ(GetMessage(511), "Die OrvellaStudio 'Templates\\Projects' Pfad ist nicht vorhanden.");
-    EXPECT_EQ(GetMessage(512), "Die OrvellaStudio '\\Templates\\Projects\\Single2' Pfad ist nicht vorhanden.");
+    EXPECT_EQ(GetMessage(512),
+              "Die OrvellaStudio '\\Templates\\Projects\\Single2' Pfad ist nicht vorhanden.");
 
     // Column 1 where the locale asks for it; an empty column-1 text falls back to column 0.
     MResource::SelectLanguage(1033);
@@ -77,11 +86,14 @@ TEST_F(MResourceTest, MissingTextsShowTheirNumber) {
 }
 
 TEST_F(MResourceTest, LocaleIdsChooseAColumn) {
-    struct Case { int32_t lcid; int32_t column; };
+    struct Case {
+        int32_t lcid;
+        int32_t column;
+    };
     const Case kCases[] = {
         {1031, 0}, {2055, 0}, {3079, 0},  // German: Germany, Switzerland, Austria
         {1033, 1}, {2057, 1}, {3081, 1},  // English: US, UK, Australia
-        {1036, 0}, {1041, 0}, {0, 0}, {-1, 0},
+        {1036, 0}, {1041, 0}, {0, 0},    {-1, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.lcid);
@@ -92,10 +104,15 @@ TEST_F(MResourceTest, LocaleIdsChooseAColumn) {
 }
 
 TEST_F(MResourceTest, TheTableHoldsEveryEntryInOrder) {
-    struct Entry { int32_t id; const char* column0; const char* column1; };
+    struct Entry {
+        int32_t id;
+        const char* column0;
+        const char* column1;
+    };
     const Entry kEntries[] = {
         {0, "Client/Server Projekt to Single Projekt", "Client/Server Projekt to Single Projekt"},
-        {1, "Wählen Sie bitte den Namen und das Verzeichnis für das Single Projekt.", "Wählen Sie bitte den Namen und das Verzeichnis für das Single Projekt."},
+        {1, "Wählen Sie bitte den Namen und das Verzeichnis für das Single Projekt.",
+         "Wählen Sie bitte den Namen und das Verzeichnis für das Single Projekt."},
         {2, "Client-Projekt", "Client-Projekt"},
         {3, "Name", "Name"},
         {4, "Verzeichnis", "Path"},
@@ -115,45 +132,84 @@ TEST_F(MResourceTest, TheTableHoldsEveryEntryInOrder) {
         {104, "OK", "OK"},
         {500, "Bitte Geben Sie das Single Projekt Pfad an.", "Bitte Geben Sie das Single Projekt Pfad an."},
         {501, "Bitte Geben Sie das Single Projekt Namen an.", "Bitte Geben Sie das Single Projekt Namen an."},
-        {502, "Die Pfad Angabe enthält unerlaubte Zeichen   @1@   .", "Die Pfad Angabe enthält unerlaubte Zeichen   @1@  ."},
-        {503, "Die Projektname Angabe enthält unerlaubte Zeichen   @1@   .", "Die Projektname Angabe enthält unerlaubte Zeichen   @1@   ."},
+        {502, "Die Pfad Angabe enthält unerlaubte Zeichen   @1@   .",
+         "Die Pfad Angabe enthält unerlaubte Zeichen   @1@  ."},
+        {503, "Die Projektname Angabe enthält unerlaubte Zeichen   @1@   .",
+         "Die Projektname Angabe enthält unerlaubte Zeichen   @1@   ."},
         {504, "Das Verzeichnis '@1@' ist nicht vorhanden", "Das Verzeichnis '@1@' ist nicht vorhanden"},
         {505, "Laufwerk nicht vorhanden.", "Laufwerk nicht vorhanden."},
-        {506, "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. Wollen Sie trotzdem weiter machen?", "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. Wollen Sie trotzdem weiter machen?"},
-        {507, "Die Projektnamen dürfen nicht gleichen Namen haben.", "Die Projektnamen dürfen nicht gleichen Namen haben."},
-        {508, "Die OrvellaStudio Pfad konnte nicht gelesen werden.", "Die OrvellaStudio Pfad konnte nicht gelesen werden."},
+        {506,
+         "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. "
+         "Wollen Sie trotzdem weiter machen?",
+         "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. "
+         "Wollen Sie trotzdem weiter machen?"},
+        {507, "Die Projektnamen dürfen nicht gleichen Namen haben.",
+         "Die Projektnamen dürfen nicht gleichen Namen haben."},
+        {508, "Die OrvellaStudio Pfad konnte nicht gelesen werden.",
+         "Die OrvellaStudio Pfad konnte nicht gelesen werden."},
         {509, "Die OrvellaStudio Pfad ist nicht vorhanden.", "Die OrvellaStudio Pfad ist nicht vorhanden."},
-        {510, "Die OrvellaStudio Templates Pfad ist nicht vorhanden.", "Die OrvellaStudio Templates Pfad ist nicht vorhanden."},
-        {511, "Die OrvellaStudio 'Templates\\\\Projects' Pfad ist nicht vorhanden.", "Die OrvellaStudio 'Templates\\\\Projects' Pfad ist nicht vorhanden."},
-        {512, "Die OrvellaStudio '\\\\Templates\\\\Projects\\\\Single2' Pfad ist nicht vorhanden.", "Die OrvellaStudio '\\\\Templates\\\\Projects\\\\Single2' Pfad ist nicht vorhanden."},
-        {513, "Die angegebene Client Projekt ist nicht vorhanden.", "Die angegebene Client Projekt ist nicht vorhanden."},
-        {514, "Die angegebene Server Projekt ist nicht vorhanden.", "Die angegebene Server Projekt ist nicht vorhanden."},
-        {530, "Der Single Projekt Pfad '@1@' ist kein vollständiger Pfad. Bitte geben Sie ihn mit Laufwerk an, z.B. C:\\\\Projekte\\\\Anlage.", "The single project path '@1@' is not a full path. Please give it with its drive, e.g. C:\\\\Projekte\\\\Anlage."},
-        {531, "Der Projektname '@1@' ist unter Windows als Dateiname nicht erlaubt.", "The project name '@1@' is not allowed as a file name on Windows."},
-        {532, "Das Single Projekt Verzeichnis '@1@' enthält Dateien eines Quellprojekts ('@2@'). Bitte wählen Sie ein anderes Verzeichnis.", "The single project directory '@1@' holds files of a source project ('@2@'). Please choose another directory."},
-        {533, "Die Designer Projektdatei '@1@' ist nicht vorhanden.", "The designer project file '@1@' does not exist."},
-        {534, "Die Projektdatenbank '@1@' kann nicht gelesen werden: @2@", "The project database '@1@' cannot be read: @2@"},
-        {535, "In das Verzeichnis '@1@' kann nicht geschrieben werden.", "The directory '@1@' cannot be written to."},
-        {536, "Die Registry '@1@' kann nicht geschrieben werden.", "The registry '@1@' cannot be written to."},
-        {537, "Der Projektname '@1@' ist bereits für ein anderes Projekt im Verzeichnis '@2@' registriert. Wollen Sie diesen Eintrag ersetzen?", "The project name '@1@' is already registered for another project in '@2@'. Do you want to replace that entry?"},
-        {538, "Der Single Projekt Pfad '@1@' enthält den Ordnernamen '@2@', den Windows nicht erlaubt.", "The single project path '@1@' holds the folder name '@2@', which Windows does not allow."},
+        {510, "Die OrvellaStudio Templates Pfad ist nicht vorhanden.",
+         "Die OrvellaStudio Templates Pfad ist nicht vorhanden."},
+        {511, "Die OrvellaStudio 'Templates\\\\Projects' Pfad ist nicht vorhanden.",
+         "Die OrvellaStudio 'Templates\\\\Projects' Pfad ist nicht vorhanden."},
+        {512, "Die OrvellaStudio '\\\\Templates\\\\Projects\\\\Single2' Pfad ist nicht vorhanden.",
+         "Die OrvellaStudio '\\\\Templates\\\\Projects\\\\Single2' Pfad ist nicht vorhanden."},
+        {513, "Die angegebene Client Projekt ist nicht vorhanden.",
+         "Die angegebene Client Projekt ist nicht vorhanden."},
+        {514, "Die angegebene Server Projekt ist nicht vorhanden.",
+         "Die angegebene Server Projekt ist nicht vorhanden."},
+        {530,
+         "Der Single Projekt Pfad '@1@' ist kein vollständiger Pfad. Bitte geben Sie ihn mit Laufwerk an, "
+         "z.B. C:\\\\Projekte\\\\Anlage.",
+         "The single project path '@1@' is not a full path. Please give it with its drive, e.g. "
+         "C:\\\\Projekte\\\\Anlage."},
+        {531, "Der Projektname '@1@' ist unter Windows als Dateiname nicht erlaubt.",
+         "The project name '@1@' is not allowed as a file name on Windows."},
+        {532,
+         "Das Single Projekt Verzeichnis '@1@' enthält Dateien eines Quellprojekts ('@2@'). Bitte wählen Sie "
+         "ein anderes Verzeichnis.",
+         "The single project directory '@1@' holds files of a source project ('@2@'). Please choose another "
+         "directory."},
+        {533, "Die Designer Projektdatei '@1@' ist nicht vorhanden.",
+         "The designer project file '@1@' does not exist."},
+        {534, "Die Projektdatenbank '@1@' kann nicht gelesen werden: @2@",
+         "The project database '@1@' cannot be read: @2@"},
+        {535, "In das Verzeichnis '@1@' kann nicht geschrieben werden.",
+         "The directory '@1@' cannot be written to."},
+        {536, "Die Registry '@1@' kann nicht geschrieben werden.",
+         "The registry '@1@' cannot be written to."},
+        {537,
+         "Der Projektname '@1@' ist bereits für ein anderes Projekt im Verzeichnis '@2@' registriert. Wollen "
+         "Sie diesen Eintrag ersetzen?",
+         "The project name '@1@' is already registered for another project in '@2@'. Do you want to replace "
+         "that entry?"},
+        {538, "Der Single Projekt Pfad '@1@' enthält den Ordnernamen '@2@', den Windows nicht erlaubt.",
+         "The single project path '@1@' holds the folder name '@2@', which Windows does not allow."},
         {800, "Verzeichnis auswählen", "Select Directory"},
         {801, "Laufwerke", "Drives"},
         {802, "Verzeichnisse", "Directories"},
         {803, "Abbrechen", "Cancel"},
         {804, "OK", "OK"},
-        {805, "Das angewählte Verzeichnis '@1@' ist nicht vorhanden.", "The selected directory '@1@' does not exist!"},
+        {805, "Das angewählte Verzeichnis '@1@' ist nicht vorhanden.",
+         "The selected directory '@1@' does not exist!"},
         {806, "Das Laufwerk '@1@' ist nicht bereit.", "The drive '@1@' is not ready."},
-        {807, "Bitte legen Sie in das Laufwerk das entsprechende Speichermedium ein.", "Please insert a storage media into the drive."},
-        {808, "Der Verzeichnisname darf folgende Zeichen nicht enthalten:@1@", "The directory name must not contain the characters:@1@"},
+        {807, "Bitte legen Sie in das Laufwerk das entsprechende Speichermedium ein.",
+         "Please insert a storage media into the drive."},
+        {808, "Der Verzeichnisname darf folgende Zeichen nicht enthalten:@1@",
+         "The directory name must not contain the characters:@1@"},
         {809, "Das Laufwerk @1@ ist nicht vorhanden.", "The drive @1@ does not exists."},
-        {810, "Zielverzeichnis = Quellverzeichnis! Bitte wählen Sie ein anderes Zielverzeichnis.", "Source = Destination! Please select another destination directory."},
+        {810, "Zielverzeichnis = Quellverzeichnis! Bitte wählen Sie ein anderes Zielverzeichnis.",
+         "Source = Destination! Please select another destination directory."},
         {1000, "", ""},
         {1001, "Der Konvertierung dauerte ca. '@1@ sek'", "Der Konvertierung dauerte ca. '@1@ sek'"},
-        {2000, "Die Konvertierung ist erfolgreich abgeschlossen.", "Die Konvertierung ist erfolgreich abgeschlossen."},
-        {2001, "Die Designer Daten für den Server werden bearbeitet.", "Die Designer Daten für den Server werden bearbeitet."},
-        {2002, "Die Designer Daten für den Client werden bearbeitet.", "Die Designer Daten für den Client werden bearbeitet."},
-        {2003, "Die Gruppenprojekt Daten für den Designer werden bearbeitet.", "Die Gruppenprojekt Daten für den Designer werden bearbeitet."},
+        {2000, "Die Konvertierung ist erfolgreich abgeschlossen.",
+         "Die Konvertierung ist erfolgreich abgeschlossen."},
+        {2001, "Die Designer Daten für den Server werden bearbeitet.",
+         "Die Designer Daten für den Server werden bearbeitet."},
+        {2002, "Die Designer Daten für den Client werden bearbeitet.",
+         "Die Designer Daten für den Client werden bearbeitet."},
+        {2003, "Die Gruppenprojekt Daten für den Designer werden bearbeitet.",
+         "Die Gruppenprojekt Daten für den Designer werden bearbeitet."},
         {2004, "Die Projektsprachen werden bearbeitet.", "Die Projektsprachen werden bearbeitet."},
         {2005, "Die Systemdaten werden bearbeitet.", "Die Systemdaten werden bearbeitet."},
         {2006, "Die Formula Daten werden bearbeitet.", "Die Formula Daten werden bearbeitet."},
@@ -162,8 +218,11 @@ TEST_F(MResourceTest, TheTableHoldsEveryEntryInOrder) {
         {2009, "Die Fontsklassen werden bearbeitet.", "Die Fontsklassen werden bearbeitet."},
         {2010, "Die TextFlags werden bearbeitet.", "Die TextFlags werden bearbeitet."},
         {2011, "Das Projekt wird registriert.", "Das Projekt wird registriert."},
-        {2012, "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.", "The conversion did not complete. The single project was not registered."},
-        {2013, "Die Konvertierung wurde mit @1@ Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.", "The conversion completed with @1@ warnings; the entries skipped are listed in the report."},
+        {2012, "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.",
+         "The conversion did not complete. The single project was not registered."},
+        {2013,
+         "Die Konvertierung wurde mit @1@ Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.",
+         "The conversion completed with @1@ warnings; the entries skipped are listed in the report."},
         {2014, "Bericht: @1@", "Report: @1@"},
         {2015, "Möchten Sie den Bericht jetzt öffnen?", "Do you want to open the report now?"},
         {2016, "Der Bericht @1@ konnte nicht geöffnet werden.", "The report @1@ could not be opened."},
@@ -203,9 +262,9 @@ TEST_F(MResourceTest, LocalizeFormSetsCaptionsFromTags) {
     TestForm frm;
     frm.SetCaption("vorher");
     frm.lblGroup.SetTag("8");
-    frm.txtName.SetTag("3");        // a text box has no caption: it keeps its text
+    frm.txtName.SetTag("3");  // a text box has no caption: it keeps its text
     frm.txtName.SetText("Anlage");
-    frm.lblBad.SetTag("acht");      // not a number: only this one stays
+    frm.lblBad.SetTag("acht");  // not a number: only this one stays
     frm.lblBad.SetCaption("alt");
     frm.cmdStart.SetTag(" 52 ");
     frm.lvw.column_headers = {{"h1", "4"}, {"h2", ""}, {"h3", "x"}};

@@ -36,16 +36,24 @@ class PathChecksTest : public ::testing::Test {
 };
 
 TEST_F(PathChecksTest, CharactersThatAreNotAllowed) {
-    struct Case { const char* path; bool ok; };
+    struct Case {
+        const char* path;
+        bool ok;
+    };
     const Case kPaths[] = {
-        {"C:\\Projekte\\Anlage", true},   // the colon stands before the first backslash
+        {"C:\\Projekte\\Anlage", true},  // the colon stands before the first backslash
         {"C:\\Projekte\\A:B", false},
-        {"D:", false},                    // no backslash: the whole text is looked at
+        {"D:", false},  // no backslash: the whole text is looked at
         {"", true},
         {"Projekte", true},
-        {"C:\\a\\b|c", false}, {"C:\\a?", false}, {"C:\\a/b", false}, {"C:\\\"a\"", false},
-        {"C:\\a*", false}, {"C:\\a>", false}, {"C:\\a<", false},
-        {"C:|\\x", true},                 // only the drive part holds it
+        {"C:\\a\\b|c", false},
+        {"C:\\a?", false},
+        {"C:\\a/b", false},
+        {"C:\\\"a\"", false},
+        {"C:\\a*", false},
+        {"C:\\a>", false},
+        {"C:\\a<", false},
+        {"C:|\\x", true},  // only the drive part holds it
         {"\\\\Server\\Freigabe\\x", true},
         {"C:\\Grüße\\Straße", true},
     };
@@ -58,15 +66,16 @@ TEST_F(PathChecksTest, CharactersThatAreNotAllowed) {
             EXPECT_TRUE(ui_.boxes().empty());
         } else {
             ASSERT_EQ(ui_.boxes().size(), 1u);
-            EXPECT_EQ(ui_.boxes()[0].text, "Die Pfad Angabe enthält unerlaubte Zeichen   " + kPathList + "   .");
+            EXPECT_EQ(ui_.boxes()[0].text,
+                      "Die Pfad Angabe enthält unerlaubte Zeichen   " + kPathList + "   .");
             EXPECT_EQ(ui_.boxes()[0].style, 0);
             EXPECT_EQ(ui_.boxes()[0].title, "Information");
         }
     }
     const Case kNames[] = {
-        {"Anlage", true}, {"An:lage", true}, {"", true}, {"Grüße", true},
-        {"An lage", false}, {"An\\lage", false}, {"a?", false}, {"a|", false}, {"a/", false},
-        {"a\"", false}, {"a*", false}, {"a<", false}, {"a>", false},
+        {"Anlage", true},    {"An:lage", true}, {"", true},    {"Grüße", true}, {"An lage", false},
+        {"An\\lage", false}, {"a?", false},     {"a|", false}, {"a/", false},   {"a\"", false},
+        {"a*", false},       {"a<", false},     {"a>", false},
     };
     EXPECT_EQ(kNameList.size(), 15u);
     for (const Case& c : kNames) {
@@ -75,7 +84,8 @@ TEST_F(PathChecksTest, CharactersThatAreNotAllowed) {
         EXPECT_EQ(CheckNameString(c.path, 503), c.ok);
         ASSERT_EQ(ui_.boxes().size(), c.ok ? 0u : 1u);
         if (!c.ok) {
-            EXPECT_EQ(ui_.boxes()[0].text, "Die Projektname Angabe enthält unerlaubte Zeichen   " + kNameList + "   .");
+            EXPECT_EQ(ui_.boxes()[0].text,
+                      "Die Projektname Angabe enthält unerlaubte Zeichen   " + kNameList + "   .");
             EXPECT_EQ(ui_.boxes()[0].title, "Information");
         }
     }
@@ -88,7 +98,14 @@ TEST_F(PathChecksTest, CreatePathMakesEveryLevelOrSaysWhy) {
     fs().MapDrive('C', dir.File("c"));
     fs().MapShare("\\\\Server\\Freigabe", dir.File("share"));
 
-    struct Case { const char* path; bool ok; const char* box; const char* made; bool information = false; };
+    struct Case {
+        const char* path;
+        bool ok;
+        const char* box;
+        const char* made;
+        bool information = false;
+    };
+    // clang-format off
     const Case kCases[] = {
         // path                                  ok     box (title: the application)          made on the host
         {"C:\\Projekte\\Neu\\Anlage",            true,  "",                                    "c/Projekte/Neu/Anlage"},
@@ -104,6 +121,7 @@ TEST_F(PathChecksTest, CreatePathMakesEveryLevelOrSaysWhy) {
         {"Anlage",                               false, "Das angewählte Verzeichnis 'Anlage' ist nicht vorhanden.", ""},
         {"C:\\Projekte\\A:B",                    false, "Die Pfad Angabe enthält unerlaubte Zeichen   \r >  <  \"  ?  :  *  /  \\  | \r   .", "", true},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);
         ui_.ClearBoxes();

@@ -19,17 +19,17 @@ TEST(RunLogTest, TrappedErrorsAreWarningsOnlyWhereOneEntryWasLeftOut) {
     };
     const Case kCases[] = {
         // procedure                  number  severity            why
-        {"ReadAllSystemTexts", 457, Severity::kWarning},          // two paths differ only in case
+        {"ReadAllSystemTexts", 457, Severity::kWarning},  // two paths differ only in case
         {"ReadAllIndexTexts", 457, Severity::kWarning},
-        {"ReadAllSystemTexts", 3343, Severity::kFailure},         // the tree could not be read at all
-        {"AddIndexTextGroup", 3163, Severity::kWarning},          // a group name too long for its column
-        {"AddSystemText", 3315, Severity::kWarning},              // one text refused
-        {"GetSourceFileDescription", 70, Severity::kWarning},     // one file could not be copied
+        {"ReadAllSystemTexts", 3343, Severity::kFailure},      // the tree could not be read at all
+        {"AddIndexTextGroup", 3163, Severity::kWarning},       // a group name too long for its column
+        {"AddSystemText", 3315, Severity::kWarning},           // one text refused
+        {"GetSourceFileDescription", 70, Severity::kWarning},  // one file could not be copied
         {"ReplaceInFile", 70, Severity::kWarning},
-        {"EditIndexText", 18, Severity::kFailure},                // a stop, met inside one entry
-        {"AddClientFontsToSingle", 3022, Severity::kFailure},     // the rest of the fonts not merged
+        {"EditIndexText", 18, Severity::kFailure},             // a stop, met inside one entry
+        {"AddClientFontsToSingle", 3022, Severity::kFailure},  // the rest of the fonts not merged
         {"OpenRecorsets", 3265, Severity::kFailure},
-        {"CopyClientDatabaseData", 3343, Severity::kFailure},     // a database that is no Jet file
+        {"CopyClientDatabaseData", 3343, Severity::kFailure},  // a database that is no Jet file
         {"SaveDesignerFile", 76, Severity::kFailure},
         {"CreateGroupProject", 70, Severity::kFailure},
         {"WriteServerRegistry", 70, Severity::kFailure},
@@ -70,8 +70,10 @@ TEST(RunLogTest, TheOutcomeFollowsTheWorstNoteAndTheRunsEnd) {
 
     // A stop: every stage still to run ends with it, and only the first says so in a box.
     const size_t boxes = ui.boxes().size();
-    for (const char* stage : {"AddClientUserTextsToSingle", "AddClientSystemTextsToSingle", "AddTextFlagsToSingle"})
-        support::ErrorTrap(stage, false, []() -> bool { throw platform::Error(18, "User interrupt occurred"); });
+    for (const char* stage :
+         {"AddClientUserTextsToSingle", "AddClientSystemTextsToSingle", "AddTextFlagsToSingle"})
+        support::ErrorTrap(stage, false,
+                           []() -> bool { throw platform::Error(18, "User interrupt occurred"); });
     EXPECT_EQ(ui.boxes().size(), boxes + 1);
     EXPECT_EQ(support::FailureCount(), 4);
 

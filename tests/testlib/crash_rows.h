@@ -22,8 +22,9 @@ inline jet::schema::TableDefinition Texts() {
 }
 
 inline jet::Row TextRow(int i) {
-    return {jet::Value(), jet::Value::Text("Text " + std::to_string(i) + std::string(120, 'x')),
-            i % 5 == 0 ? jet::Value::Text(std::string(static_cast<size_t>(500 + i * 37), 'n')) : jet::Value()};
+    return {
+        jet::Value(), jet::Value::Text("Text " + std::to_string(i) + std::string(120, 'x')),
+        i % 5 == 0 ? jet::Value::Text(std::string(static_cast<size_t>(500 + i * 37), 'n')) : jet::Value()};
 }
 
 inline std::vector<jet::Row> ReadAllRows(const std::string& path) {

@@ -16,8 +16,8 @@
 
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
-#include "testlib/immutable_path.h"
 #include "testlib/file_contents.h"
+#include "testlib/immutable_path.h"
 #include "testlib/temp_dir.h"
 
 namespace designer_test {

@@ -24,7 +24,8 @@ bool SetImmutable(const std::string& host_path, bool on) {
 
 }  // namespace
 
-ImmutablePath::ImmutablePath(std::string host_path) : path_(std::move(host_path)), on_(SetImmutable(path_, true)) {}
+ImmutablePath::ImmutablePath(std::string host_path)
+    : path_(std::move(host_path)), on_(SetImmutable(path_, true)) {}
 
 ImmutablePath::~ImmutablePath() {
     if (on_) SetImmutable(path_, false);

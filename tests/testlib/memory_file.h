@@ -20,7 +20,9 @@ class MemoryFile final : public jet::RandomAccessFile {
         std::memcpy(out.data(), bytes_.data() + offset, out.size());
         return jet::Status::OK();
     }
-    jet::Status WriteAt(uint64_t, std::span<const uint8_t>) override { return jet::Status::IoError("read-only"); }
+    jet::Status WriteAt(uint64_t, std::span<const uint8_t>) override {
+        return jet::Status::IoError("read-only");
+    }
     jet::Status Sync() override { return jet::Status::OK(); }
 
  private:

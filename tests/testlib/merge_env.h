@@ -29,7 +29,11 @@ inline std::string Path(std::initializer_list<std::string> elements) {
     return path;
 }
 
-inline std::string TextOf(const jet::Value& value) { return value.is_null() ? "<Null>" : value.kind() == jet::Value::Kind::kText ? value.text() : std::to_string(value.integer()); }
+inline std::string TextOf(const jet::Value& value) {
+    return value.is_null()                           ? "<Null>"
+           : value.kind() == jet::Value::Kind::kText ? value.text()
+                                                     : std::to_string(value.integer());
+}
 
 // "3021" and the number of blanks after it of an error box's text "3021     No current record."
 inline std::pair<std::string, size_t> NumberAndBlanks(const std::string& text) {
@@ -43,7 +47,8 @@ class MergeTest : public ::testing::Test {
  protected:
     void SetUp() override {
         MAccessDatabase::ResetModuleState();
-        if (!testlib::EngineCanWrite()) GTEST_SKIP() << "the engine's write side reports kNotSupported: no fixtures";
+        if (!testlib::EngineCanWrite())
+            GTEST_SKIP() << "the engine's write side reports kNotSupported: no fixtures";
     }
     void TearDown() override {
         MAccessDatabase::CloseDatabases();

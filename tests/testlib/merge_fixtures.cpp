@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -25,14 +25,18 @@ using jet::Value;
 FixtureColumn AutoId() { return FixtureColumn{"ID", ColumnType::kLong, 0, true, false, false, ""}; }
 }  // namespace
 
-FixtureColumn LongColumn(const std::string& name) { return FixtureColumn{name, ColumnType::kLong, 0, false, false, false, ""}; }
+FixtureColumn LongColumn(const std::string& name) {
+    return FixtureColumn{name, ColumnType::kLong, 0, false, false, false, ""};
+}
 FixtureColumn IntegerColumn(const std::string& name) {
     return FixtureColumn{name, ColumnType::kInteger, 0, false, false, false, ""};
 }
 FixtureColumn TextColumn(const std::string& name, int32_t size) {
     return FixtureColumn{name, ColumnType::kText, size, false, false, true, ""};
 }
-FixtureColumn MemoColumn(const std::string& name) { return FixtureColumn{name, ColumnType::kMemo, 0, false, false, true, ""}; }
+FixtureColumn MemoColumn(const std::string& name) {
+    return FixtureColumn{name, ColumnType::kMemo, 0, false, false, true, ""};
+}
 
 namespace {
 // A language column as a project keeps it: texts may be empty; font classes and text flags always
@@ -54,15 +58,27 @@ FixtureIndex Plain(const std::string& name, std::vector<std::string> columns) {
 
 uint16_t ColumnLength(const FixtureColumn& column) {
     switch (column.type) {
-        case ColumnType::kBoolean: return 0;
-        case ColumnType::kByte: return 1;
-        case ColumnType::kInteger: return 2;
-        case ColumnType::kLong: case ColumnType::kSingle: return 4;
-        case ColumnType::kCurrency: case ColumnType::kDouble: case ColumnType::kDateTime: return 8;
-        case ColumnType::kGuid: return 16;
-        case ColumnType::kNumeric: return 17;
-        case ColumnType::kText: return static_cast<uint16_t>(2 * column.size);
-        default: return 0;
+        case ColumnType::kBoolean:
+            return 0;
+        case ColumnType::kByte:
+            return 1;
+        case ColumnType::kInteger:
+            return 2;
+        case ColumnType::kLong:
+        case ColumnType::kSingle:
+            return 4;
+        case ColumnType::kCurrency:
+        case ColumnType::kDouble:
+        case ColumnType::kDateTime:
+            return 8;
+        case ColumnType::kGuid:
+            return 16;
+        case ColumnType::kNumeric:
+            return 17;
+        case ColumnType::kText:
+            return static_cast<uint16_t>(2 * column.size);
+        default:
+            return 0;
     }
 }
 
@@ -198,28 +214,45 @@ bool WriteFixtureDatabase(const std::string& host_path, const std::vector<Fixtur
 ProjectFixture::ProjectFixture(const std::vector<int32_t>& lcids, const std::string& kb_layout,
                                const std::string& font)
     : lcids_(lcids) {
-    FixtureTable languages{"TcfgLanguages", {AutoId(), LongColumn("LCID"), TextColumn("KBLayout", 50), TextColumn("Font", 50)},
-                           {PrimaryKey(), FixtureIndex{"LCID", {"LCID"}, false, true}}, {}};
-    FixtureTable system{"TcfgSystem", {AutoId(), TextColumn("Section", 50), TextColumn("Entry", 100), TextColumn("Value", 255)},
-                        {PrimaryKey(), Plain("SectionEntry", {"Section", "Entry"})}, {}};
-    FixtureTable formulas{"TvbfFormulas", {AutoId(), TextColumn("Name", 64), TextColumn("ProgID", 255)}, {PrimaryKey()}, {}};
+    FixtureTable languages{"TcfgLanguages",
+                           {AutoId(), LongColumn("LCID"), TextColumn("KBLayout", 50), TextColumn("Font", 50)},
+                           {PrimaryKey(), FixtureIndex{"LCID", {"LCID"}, false, true}},
+                           {}};
+    FixtureTable system{
+        "TcfgSystem",
+        {AutoId(), TextColumn("Section", 50), TextColumn("Entry", 100), TextColumn("Value", 255)},
+        {PrimaryKey(), Plain("SectionEntry", {"Section", "Entry"})},
+        {}};
+    FixtureTable formulas{
+        "TvbfFormulas", {AutoId(), TextColumn("Name", 64), TextColumn("ProgID", 255)}, {PrimaryKey()}, {}};
     FixtureTable groups{"TidxGroups",
-                        {AutoId(), LongColumn("ParentID"), TextColumn("Name", 255), IntegerColumn("Type"), IntegerColumn("Delete"),
-                         IntegerColumn("Rename"), IntegerColumn("Parameter")},
-                        {PrimaryKey(), Plain("ParentID", {"ParentID"}), Plain("Name", {"Name"})}, {}};
+                        {AutoId(), LongColumn("ParentID"), TextColumn("Name", 255), IntegerColumn("Type"),
+                         IntegerColumn("Delete"), IntegerColumn("Rename"), IntegerColumn("Parameter")},
+                        {PrimaryKey(), Plain("ParentID", {"ParentID"}), Plain("Name", {"Name"})},
+                        {}};
     FixtureTable texts{"TidxTexts",
-                       {AutoId(), LongColumn("ParentID"), TextColumn("Name", 255), TextColumn("ParamNames", 255), MemoColumn("Description")},
-                       {PrimaryKey(), Plain("ParentID", {"ParentID"}), Plain("Name", {"Name"})}, {}};
+                       {AutoId(), LongColumn("ParentID"), TextColumn("Name", 255),
+                        TextColumn("ParamNames", 255), MemoColumn("Description")},
+                       {PrimaryKey(), Plain("ParentID", {"ParentID"}), Plain("Name", {"Name"})},
+                       {}};
     FixtureTable fonts{"TidxFonts",
-                       {AutoId(), TextColumn("Name", 64), TextColumn("FaceName", 64), IntegerColumn("Size"), IntegerColumn("Bold")},
-                       {PrimaryKey(), Plain("Name", {"Name"})}, {}};
-    FixtureTable font_classes{"TidxFontClasses", {AutoId(), TextColumn("Name", 64), LongColumn("FontID")},
-                              {PrimaryKey(), Plain("Name", {"Name"})}, {}};
-    FixtureTable text_flags{"TidxTextFlags", {AutoId(), LongColumn("TextID"), LongColumn("Flags")},
-                            {PrimaryKey(), Plain("TextID", {"TextID"})}, {}};
+                       {AutoId(), TextColumn("Name", 64), TextColumn("FaceName", 64), IntegerColumn("Size"),
+                        IntegerColumn("Bold")},
+                       {PrimaryKey(), Plain("Name", {"Name"})},
+                       {}};
+    FixtureTable font_classes{"TidxFontClasses",
+                              {AutoId(), TextColumn("Name", 64), LongColumn("FontID")},
+                              {PrimaryKey(), Plain("Name", {"Name"})},
+                              {}};
+    FixtureTable text_flags{"TidxTextFlags",
+                            {AutoId(), LongColumn("TextID"), LongColumn("Flags")},
+                            {PrimaryKey(), Plain("TextID", {"TextID"})},
+                            {}};
     for (int32_t lcid : lcids) {
-        languages.Row({{"ID", Value::Long(NextId("TcfgLanguages"))}, {"LCID", Value::Long(lcid)},
-                       {"KBLayout", Value::Text(kb_layout)}, {"Font", Value::Text(font)}});
+        languages.Row({{"ID", Value::Long(NextId("TcfgLanguages"))},
+                       {"LCID", Value::Long(lcid)},
+                       {"KBLayout", Value::Text(kb_layout)},
+                       {"Font", Value::Text(font)}});
         texts.AddColumn(LanguageColumn(lcid, true));
         font_classes.AddColumn(LanguageColumn(lcid, false));
         text_flags.AddColumn(LanguageColumn(lcid, false));
@@ -242,18 +275,24 @@ void ProjectFixture::DropTable(const std::string& name) {
 }
 
 void ProjectFixture::LanguageRow(Value lcid, Value kb_layout, Value font) {
-    Table("TcfgLanguages").Row({{"ID", Value::Long(NextId("TcfgLanguages"))}, {"LCID", lcid},
-                                {"KBLayout", kb_layout}, {"Font", font}});
+    Table("TcfgLanguages")
+        .Row({{"ID", Value::Long(NextId("TcfgLanguages"))},
+              {"LCID", lcid},
+              {"KBLayout", kb_layout},
+              {"Font", font}});
 }
 
 void ProjectFixture::Setting(const std::string& section, const std::string& entry, const std::string& value) {
-    Table("TcfgSystem").Row({{"ID", Value::Long(NextId("TcfgSystem"))}, {"Section", Value::Text(section)},
-                             {"Entry", Value::Text(entry)}, {"Value", Value::Text(value)}});
+    Table("TcfgSystem")
+        .Row({{"ID", Value::Long(NextId("TcfgSystem"))},
+              {"Section", Value::Text(section)},
+              {"Entry", Value::Text(entry)},
+              {"Value", Value::Text(value)}});
 }
 
 void ProjectFixture::Formula(const std::string& name, Value prog_id) {
-    Table("TvbfFormulas").Row({{"ID", Value::Long(NextId("TvbfFormulas"))}, {"Name", Value::Text(name)},
-                               {"ProgID", prog_id}});
+    Table("TvbfFormulas")
+        .Row({{"ID", Value::Long(NextId("TvbfFormulas"))}, {"Name", Value::Text(name)}, {"ProgID", prog_id}});
 }
 
 int32_t ProjectFixture::SystemRoot(const std::string& name) { return Group(0, name, -100); }
@@ -261,15 +300,20 @@ int32_t ProjectFixture::UserRoot(const std::string& name) { return Group(0, name
 
 int32_t ProjectFixture::Group(int32_t parent_id, const std::string& name, int16_t type) {
     int32_t id = NextId("TidxGroups");
-    Table("TidxGroups").Row({{"ID", Value::Long(id)}, {"ParentID", Value::Long(parent_id)},
-                             {"Name", Value::Text(name)}, {"Type", Value::Integer(type)},
-                             {"Delete", Value::Integer(0)}, {"Rename", Value::Integer(0)},
-                             {"Parameter", Value::Integer(0)}});
+    Table("TidxGroups")
+        .Row({{"ID", Value::Long(id)},
+              {"ParentID", Value::Long(parent_id)},
+              {"Name", Value::Text(name)},
+              {"Type", Value::Integer(type)},
+              {"Delete", Value::Integer(0)},
+              {"Rename", Value::Integer(0)},
+              {"Parameter", Value::Integer(0)}});
     return id;
 }
 
 namespace {
-void AddLanguages(std::vector<std::pair<std::string, Value>>& row, const std::map<int32_t, Value>& languages) {
+void AddLanguages(std::vector<std::pair<std::string, Value>>& row,
+                  const std::map<int32_t, Value>& languages) {
     for (const auto& [lcid, value] : languages) row.emplace_back("L" + std::to_string(lcid), value);
 }
 }  // namespace
@@ -277,8 +321,10 @@ void AddLanguages(std::vector<std::pair<std::string, Value>>& row, const std::ma
 int32_t ProjectFixture::Text(int32_t parent_id, const std::string& name, Value param_names, Value description,
                              const std::map<int32_t, Value>& languages) {
     int32_t id = NextId("TidxTexts");
-    std::vector<std::pair<std::string, Value>> row{{"ID", Value::Long(id)}, {"ParentID", Value::Long(parent_id)},
-                                                   {"Name", Value::Text(name)}, {"ParamNames", param_names},
+    std::vector<std::pair<std::string, Value>> row{{"ID", Value::Long(id)},
+                                                   {"ParentID", Value::Long(parent_id)},
+                                                   {"Name", Value::Text(name)},
+                                                   {"ParamNames", param_names},
                                                    {"Description", description}};
     AddLanguages(row, languages);
     Table("TidxTexts").Row(row);
@@ -287,15 +333,20 @@ int32_t ProjectFixture::Text(int32_t parent_id, const std::string& name, Value p
 
 int32_t ProjectFixture::Font(const std::string& name, const std::string& face, int16_t size, bool bold) {
     int32_t id = NextId("TidxFonts");
-    Table("TidxFonts").Row({{"ID", Value::Long(id)}, {"Name", Value::Text(name)}, {"FaceName", Value::Text(face)},
-                            {"Size", Value::Integer(size)}, {"Bold", Value::Integer(bold ? -1 : 0)}});
+    Table("TidxFonts")
+        .Row({{"ID", Value::Long(id)},
+              {"Name", Value::Text(name)},
+              {"FaceName", Value::Text(face)},
+              {"Size", Value::Integer(size)},
+              {"Bold", Value::Integer(bold ? -1 : 0)}});
     return id;
 }
 
-int32_t ProjectFixture::FontClass(const std::string& name, int32_t font_id, const std::map<int32_t, Value>& languages) {
+int32_t ProjectFixture::FontClass(const std::string& name, int32_t font_id,
+                                  const std::map<int32_t, Value>& languages) {
     int32_t id = NextId("TidxFontClasses");
-    std::vector<std::pair<std::string, Value>> row{{"ID", Value::Long(id)}, {"Name", Value::Text(name)},
-                                                   {"FontID", Value::Long(font_id)}};
+    std::vector<std::pair<std::string, Value>> row{
+        {"ID", Value::Long(id)}, {"Name", Value::Text(name)}, {"FontID", Value::Long(font_id)}};
     AddLanguages(row, languages);
     Table("TidxFontClasses").Row(row);
     return id;
@@ -303,14 +354,16 @@ int32_t ProjectFixture::FontClass(const std::string& name, int32_t font_id, cons
 
 int32_t ProjectFixture::TextFlag(Value text_id, int32_t flags, const std::map<int32_t, Value>& languages) {
     int32_t id = NextId("TidxTextFlags");
-    std::vector<std::pair<std::string, Value>> row{{"ID", Value::Long(id)}, {"TextID", text_id},
-                                                   {"Flags", Value::Long(flags)}};
+    std::vector<std::pair<std::string, Value>> row{
+        {"ID", Value::Long(id)}, {"TextID", text_id}, {"Flags", Value::Long(flags)}};
     AddLanguages(row, languages);
     Table("TidxTextFlags").Row(row);
     return id;
 }
 
-bool ProjectFixture::Write(const std::string& host_path) const { return WriteFixtureDatabase(host_path, tables_); }
+bool ProjectFixture::Write(const std::string& host_path) const {
+    return WriteFixtureDatabase(host_path, tables_);
+}
 
 namespace {
 
@@ -334,7 +387,8 @@ void GenerateTree(ProjectFixture& side, bool client, bool system, int32_t texts)
         std::string name = prefix + "Gruppe" + std::to_string(i);
         if (client && i % 7 == 0) name = Upper(name);  // the same group, written otherwise
         // User groups of another type are ignored with all below them; system groups have types.
-        const int16_t type = system ? static_cast<int16_t>(i % 3 + 1) : static_cast<int16_t>(i % 50 == 49 ? 5 : 0);
+        const int16_t type =
+            system ? static_cast<int16_t>(i % 3 + 1) : static_cast<int16_t>(i % 50 == 49 ? 5 : 0);
         ids[static_cast<size_t>(i)] = side.Group(parent, name, type);
         // Some server groups hold no texts: group entries that client texts fill.
         if (!client && i % 11 == 5) continue;
@@ -361,8 +415,8 @@ void GenerateFlat(ProjectFixture& side, bool client, int32_t texts) {
     for (int32_t k = first_font; k < first_font + fonts; ++k) {
         std::string name = "Font" + std::to_string(k);
         if (client && k % 5 == 0) name = Upper(name);
-        side.Font(name, (client ? "Face c" : "Face s") + std::to_string(k), static_cast<int16_t>(8 + k % 10 + client),
-                  (k + client) % 2 == 0);
+        side.Font(name, (client ? "Face c" : "Face s") + std::to_string(k),
+                  static_cast<int16_t>(8 + k % 10 + client), (k + client) % 2 == 0);
     }
     for (int32_t k = first_font; k < first_font + fonts; ++k) {
         std::string name = "Klasse" + std::to_string(k);
@@ -439,7 +493,8 @@ std::vector<FixtureRow> ReadTable(const std::string& host_path, const std::strin
     const jet::schema::TableDefinition& def = **definition;
     jet::Status status = file->ScanRows(def, [&](jet::RowId, const jet::Row& values) {
         FixtureRow row;
-        for (size_t i = 0; i < def.columns.size() && i < values.size(); ++i) row[def.columns[i].name] = values[i];
+        for (size_t i = 0; i < def.columns.size() && i < values.size(); ++i)
+            row[def.columns[i].name] = values[i];
         rows.push_back(std::move(row));
         return true;
     });

@@ -87,7 +87,8 @@ class ProjectFixture {
     int32_t Text(int32_t parent_id, const std::string& name, jet::Value param_names, jet::Value description,
                  const std::map<int32_t, jet::Value>& languages);
     int32_t Font(const std::string& name, const std::string& face, int16_t size, bool bold);
-    int32_t FontClass(const std::string& name, int32_t font_id, const std::map<int32_t, jet::Value>& languages);
+    int32_t FontClass(const std::string& name, int32_t font_id,
+                      const std::map<int32_t, jet::Value>& languages);
     int32_t TextFlag(jet::Value text_id, int32_t flags, const std::map<int32_t, jet::Value>& languages);
 
     bool Write(const std::string& host_path) const;

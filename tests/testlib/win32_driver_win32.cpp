@@ -1,12 +1,12 @@
 // testlib/win32_driver_win32.cpp
-#include "testlib/win32_driver.h"
-
 #include <windows.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include "testlib/win32_driver.h"
 
 namespace win32_driver {
 namespace {
@@ -139,7 +139,8 @@ void PressKey(int virtual_key, bool shift) {
     std::vector<INPUT> inputs;
     auto vk = static_cast<WORD>(virtual_key);
     auto scan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    if (shift) inputs.push_back(KeyInput(VK_SHIFT, static_cast<WORD>(MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC)), 0));
+    if (shift)
+        inputs.push_back(KeyInput(VK_SHIFT, static_cast<WORD>(MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC)), 0));
     inputs.push_back(KeyInput(vk, scan, 0));
     inputs.push_back(KeyInput(vk, scan, KEYEVENTF_KEYUP));
     if (shift)
@@ -205,7 +206,8 @@ void ShowWhileDriving(const std::function<void()>& show, const std::function<voi
 }
 
 bool SaveScreenshot(Window window, const std::string& bmp_path) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     std::vector<int> r = Rect(window);
     int w = r[2], h = r[3];
     if (w <= 0 || h <= 0) return false;
@@ -232,7 +234,8 @@ bool SaveScreenshot(Window window, const std::string& bmp_path) {
     bool ok = false;
     if (copied) {
         if (FILE* f = std::fopen(bmp_path.c_str(), "wb")) {
-            ok = std::fwrite(&fh, sizeof(fh), 1, f) == 1 && std::fwrite(&bi.bmiHeader, sizeof(bi.bmiHeader), 1, f) == 1 &&
+            ok = std::fwrite(&fh, sizeof(fh), 1, f) == 1 &&
+                 std::fwrite(&bi.bmiHeader, sizeof(bi.bmiHeader), 1, f) == 1 &&
                  std::fwrite(bits, size, 1, f) == 1;
             ok = std::fclose(f) == 0 && ok;
         }

@@ -89,7 +89,8 @@ class WizardTest : public ::testing::Test {
     // Replaces the two project files by real project databases made by the engine: a German server
     // and a German/English client sharing a user text and a font ("Standard": Arial 10 on the
     // server, Tahoma 12 in the client).
-    void WriteRealPair(const std::function<void(testlib::ProjectFixture&, testlib::ProjectFixture&)>& adjust = {}) {
+    void WriteRealPair(
+        const std::function<void(testlib::ProjectFixture&, testlib::ProjectFixture&)>& adjust = {}) {
         for (const char* n : {"Client", "Server"}) {
             std::filesystem::remove(Host(std::string("C:\\Projekte\\") + n + "\\" + n + ".ovs"));
         }
@@ -100,7 +101,8 @@ class WizardTest : public ::testing::Test {
     void WriteDesignerPair() {
         for (const char* name : {"Client", "Server"}) {
             std::string dir = std::string("C:\\Projekte\\") + name;
-            Touch(dir + "\\" + name + ".vbp", std::string("Type=Exe\r\nForm=FStart.frm\r\nName=\"") + name + "\"\r\n");
+            Touch(dir + "\\" + name + ".vbp",
+                  std::string("Type=Exe\r\nForm=FStart.frm\r\nName=\"") + name + "\"\r\n");
             Touch(dir + "\\FStart.frm",
                   "VERSION 5.00\r\nBegin VB.Form FStart\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\n");
         }

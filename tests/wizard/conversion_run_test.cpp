@@ -15,8 +15,8 @@
 #include "support/stop_request.h"
 #include "testlib/file_contents.h"
 #include "testlib/merge_fixtures.h"
-#include "wizard/FCentral.h"
 #include "testlib/wizard_fixture.h"
+#include "wizard/FCentral.h"
 
 namespace {
 
@@ -77,9 +77,10 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
     EXPECT_EQ(ui_.boxes().front().title, "AddClientFontsToSingle");
     EXPECT_EQ(ui_.boxes().front().style, platform::ui::kOkOnly);
     EXPECT_EQ(ui_.boxes().back().title, "Info");
-    EXPECT_TRUE(std::regex_match(ui_.boxes().back().text,
-                                 std::regex(kNotCompleted + "\\rBericht: C:\\\\Neu\\\\Anlage\\.Konvertierungsbericht\\.txt"
-                                                            "\\rDer Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
+    EXPECT_TRUE(std::regex_match(
+        ui_.boxes().back().text,
+        std::regex(kNotCompleted + "\\rBericht: C:\\\\Neu\\\\Anlage\\.Konvertierungsbericht\\.txt"
+                                   "\\rDer Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
         << ui_.boxes().back().text;
 
     // The single directory is as it was, empty; the staging folder beside it is gone.
@@ -113,8 +114,10 @@ TEST_F(ConversionRunTest, WithoutTheServerDatabaseNothingIsRegisteredAndTheResul
     frm.cmdConvert.Click();
     ASSERT_EQ(ui_.boxes().size(), 1u);
     EXPECT_EQ(ui_.boxes()[0].title, "Information");
-    EXPECT_EQ(ui_.boxes()[0].text.rfind("Die Projektdatenbank 'C:\\Projekte\\Server\\Server.ovs' kann nicht gelesen "
-                                        "werden: 3024 ", 0),
+    EXPECT_EQ(ui_.boxes()[0].text.rfind(
+                  "Die Projektdatenbank 'C:\\Projekte\\Server\\Server.ovs' kann nicht gelesen "
+                  "werden: 3024 ",
+                  0),
               0u)
         << ui_.boxes()[0].text;
     EXPECT_TRUE(status.texts.empty());
@@ -250,8 +253,8 @@ TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
              "Bei gleichen Daten: Client Daten erhalten\r\n",
              "Ergebnis: erfolgreich (0 Warnungen, 0 Fehler)\r\n",
              "Das Projekt ist registriert.\r\n",
-             "  TcfgLanguages: 1 / 0 / 0\r\n",          // English came from the client
-             "  TidxFonts: 0 / 1 / 0\r\n",              // "Standard", overwritten by the choice
+             "  TcfgLanguages: 1 / 0 / 0\r\n",              // English came from the client
+             "  TidxFonts: 0 / 1 / 0\r\n",                  // "Standard", overwritten by the choice
              "  TidxTexts (Benutzertexte): 0 / 0 / 1\r\n",  // "Start" said the same in both
              "  Designer-Dateien: 2 / 0 / 0\r\n",
              "  TidxFonts: überschrieben: Name = 'Standard': FaceName=Arial; Size=10; Bold=0 -> "
@@ -262,9 +265,10 @@ TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
     const std::string& json = MGlobalVars::gsReportJson;
     EXPECT_NE(json.find("\"outcome\": \"clean\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"exit_status\": 0"), std::string::npos);
-    EXPECT_NE(json.find("{\"table\": \"TidxFonts\", \"change\": \"overwritten\", \"key\": \"Name = 'Standard'\", "
-                        "\"before\": \"FaceName=Arial; Size=10; Bold=0\""),
-              std::string::npos)
+    EXPECT_NE(
+        json.find("{\"table\": \"TidxFonts\", \"change\": \"overwritten\", \"key\": \"Name = 'Standard'\", "
+                  "\"before\": \"FaceName=Arial; Size=10; Bold=0\""),
+        std::string::npos)
         << json;
     // The end box names the report.
     EXPECT_EQ(ui_.boxes().back().text.rfind("Bericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\r", 0), 0u);
@@ -322,7 +326,8 @@ std::map<std::string, std::string> Snapshot(const std::string& host_dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(host_dir)) {
         if (e.is_regular_file())
-            files[std::filesystem::relative(e.path(), host_dir).generic_string()] = testlib::ReadText(e.path().string());
+            files[std::filesystem::relative(e.path(), host_dir).generic_string()] =
+                testlib::ReadText(e.path().string());
     }
     return files;
 }
@@ -354,15 +359,18 @@ TEST_F(StagingRunTest, AStopDuringTheMergeLeavesTheDirectoryAsItWasAndRegistersN
             support::RequestStop();
     };
     frm.cmdConvert.Click();
-    EXPECT_EQ(status.texts.back(), "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.");
+    EXPECT_EQ(status.texts.back(),
+              "Die Konvertierung wurde nicht abgeschlossen. Das Single Projekt wurde nicht registriert.");
     // Beside the directory, the report says so; the directory is as it was, the staging folder gone.
     auto after = Snapshot(Host("C:\\Neu"));
     const std::string report = after["Anlage.Konvertierungsbericht.txt"];
     after.erase("Anlage.Konvertierungsbericht.txt");
     EXPECT_EQ(after, before);
     EXPECT_EQ(report.rfind("\xEF\xBB\xBFKonvertierungsbericht\r\n", 0), 0u);
-    EXPECT_NE(report.find("Das Single Projekt Verzeichnis ist unverändert.\r\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("Fehler: Convert: Die Konvertierung wurde abgebrochen."), std::string::npos) << report;
+    EXPECT_NE(report.find("Das Single Projekt Verzeichnis ist unverändert.\r\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Fehler: Convert: Die Konvertierung wurde abgebrochen."), std::string::npos)
+        << report;
     EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "");
     bool interrupted = false;
@@ -392,7 +400,7 @@ TEST_F(StagingRunTest, ACompletedRunMovesTheProjectInAndKeepsWhatItReplacedInABa
     EXPECT_EQ(beside[1].rfind("Anlage.backup-", 0), 0u);
     const auto backup = Snapshot(Host("C:\\Neu\\" + beside[1]));
     EXPECT_EQ(backup, (std::map<std::string, std::string>{{"Anlage.vbp", "alt"},
-                                                           {"ovformula/Anlage Formula.vbp", "alt formula"}}));
+                                                          {"ovformula/Anlage Formula.vbp", "alt formula"}}));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "support/MResourceTable.h"
+#include "testlib/wizard_fixture.h"
 #include "wizard/FCentral.h"
 #include "wizard/FVerzeichnisAuswahl.h"
-#include "testlib/wizard_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "wizard/FCentral.h"
 #include "testlib/merge_fixtures.h"
 #include "testlib/wizard_fixture.h"
+#include "wizard/FCentral.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
          "txtSinglePath", false},
         // Hardening: folder names Windows cannot hold would fail only when the run creates them.
         {"a device name as a folder", "C:\\Projekte\\CON\\Anlage", "Anlage", none,
-         "Der Single Projekt Pfad 'C:\\Projekte\\CON\\Anlage' enthält den Ordnernamen 'CON', den Windows nicht erlaubt.",
+         "Der Single Projekt Pfad 'C:\\Projekte\\CON\\Anlage' enthält den Ordnernamen 'CON', den Windows "
+         "nicht erlaubt.",
          0, "Information", "txtSinglePath", false},
         {"a folder ending in a dot", "C:\\Neu.\\Anlage", "Anlage", none,
          "Der Single Projekt Pfad 'C:\\Neu.\\Anlage' enthält den Ordnernamen 'Neu.'", 0, "Information",
@@ -175,27 +176,37 @@ TEST_F(ValidationTest, BeforeAnythingIsWrittenTheInputsAreReadAndTheNameIsLooked
     const Case kCases[] = {
         {"everything in place", [](WizardTest&, const std::string&) {}, platform::ui::kOk, "", true},
         {"the client's designer project missing",
-         [](WizardTest& t, const std::string&) { std::filesystem::remove(t.Host("C:\\Projekte\\Client\\Client.vbp")); },
-         platform::ui::kOk, "Die Designer Projektdatei 'C:\\Projekte\\Client\\Client.vbp' ist nicht vorhanden.",
-         false},
+         [](WizardTest& t, const std::string&) {
+             std::filesystem::remove(t.Host("C:\\Projekte\\Client\\Client.vbp"));
+         },
+         platform::ui::kOk,
+         "Die Designer Projektdatei 'C:\\Projekte\\Client\\Client.vbp' ist nicht vorhanden.", false},
         {"a damaged client database",
-         [](WizardTest& t, const std::string&) { t.Touch("C:\\Projekte\\Client\\Client.ovs", std::string(8192, 'x')); },
-         platform::ui::kOk, "Die Projektdatenbank 'C:\\Projekte\\Client\\Client.ovs' kann nicht gelesen werden: 3343",
-         false},
+         [](WizardTest& t, const std::string&) {
+             t.Touch("C:\\Projekte\\Client\\Client.ovs", std::string(8192, 'x'));
+         },
+         platform::ui::kOk,
+         "Die Projektdatenbank 'C:\\Projekte\\Client\\Client.ovs' kann nicht gelesen werden: 3343", false},
         {"a server database without its font table",
          [](WizardTest& t, const std::string&) {
              t.WriteRealPair([](testlib::ProjectFixture& server, testlib::ProjectFixture&) {
                  server.DropTable("TidxFonts");
              });
          },
-         platform::ui::kOk, "Die Projektdatenbank 'C:\\Projekte\\Server\\Server.ovs' kann nicht gelesen werden: TidxFonts: ",
+         platform::ui::kOk,
+         "Die Projektdatenbank 'C:\\Projekte\\Server\\Server.ovs' kann nicht gelesen werden: TidxFonts: ",
          false},
         {"the name registered for another project, not replaced",
-         [](WizardTest& t, const std::string&) { t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt"); },
+         [](WizardTest& t, const std::string&) {
+             t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt");
+         },
          platform::ui::kCancel,
-         "Der Projektname 'Anlage' ist bereits für ein anderes Projekt im Verzeichnis 'C:\\Alt' registriert.", false},
+         "Der Projektname 'Anlage' ist bereits für ein anderes Projekt im Verzeichnis 'C:\\Alt' registriert.",
+         false},
         {"the name registered for another project, replaced",
-         [](WizardTest& t, const std::string&) { t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt"); },
+         [](WizardTest& t, const std::string&) {
+             t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt");
+         },
          platform::ui::kOk, "Der Projektname 'Anlage' ist bereits", true},
         {"the name registered for this very directory: a conversion again, not asked",
          [](WizardTest& t, const std::string& dir) {
@@ -216,7 +227,8 @@ TEST_F(ValidationTest, BeforeAnythingIsWrittenTheInputsAreReadAndTheNameIsLooked
         std::filesystem::remove(tmp_.File("registry.reg"));
         WriteMachine(wizard_test::kBase, "Path", "C:\\Orvella");
         for (const char* n : {"Client", "Server"})
-            WriteMachine(std::string(wizard_test::kProjects) + "\\" + n, "Path", std::string("C:\\Projekte\\") + n);
+            WriteMachine(std::string(wizard_test::kProjects) + "\\" + n, "Path",
+                         std::string("C:\\Projekte\\") + n);
         const std::string dir = "C:\\Neu\\A" + std::to_string(++run);
         c.setup(*this, dir);
         platform::ui::ScriptedUi ui;
@@ -225,8 +237,10 @@ TEST_F(ValidationTest, BeforeAnythingIsWrittenTheInputsAreReadAndTheNameIsLooked
         Fill(frm, dir, "Anlage");
         frm.cmdConvert.Click();
         ASSERT_FALSE(ui.boxes().empty());
-        if (!c.message.empty()) EXPECT_EQ(ui.boxes()[0].text.substr(0, c.message.size()), c.message);
-        else EXPECT_EQ(ui.boxes()[0].title, "Info") << ui.boxes()[0].text;
+        if (!c.message.empty())
+            EXPECT_EQ(ui.boxes()[0].text.substr(0, c.message.size()), c.message);
+        else
+            EXPECT_EQ(ui.boxes()[0].title, "Info") << ui.boxes()[0].text;
         EXPECT_EQ(!frm.Loaded(), c.runs);
         EXPECT_EQ(fs().FileExists(dir + "\\Anlage.ovs"), c.runs);
         EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path") == dir, c.runs);

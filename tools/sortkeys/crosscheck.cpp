@@ -81,8 +81,8 @@ std::string TextsOf(const jet::schema::TableDefinition& t, const jet::schema::Re
 // For an index whose last column is its only text column (ascending), prints the stored bytes of
 // that column (flag byte first) and the text, once the columns before it are seen to be encoded
 // as we encode them: "hex TAB sort-order/version TAB text".
-void DumpTextPart(const jet::schema::TableDefinition& t, const jet::schema::RealIndexDef& idx, const jet::Row& row,
-                  const jet::index::Key& stored) {
+void DumpTextPart(const jet::schema::TableDefinition& t, const jet::schema::RealIndexDef& idx,
+                  const jet::Row& row, const jet::index::Key& stored) {
     jet::index::Key prefix;
     for (size_t i = 0; i < idx.columns.size(); ++i) {
         const int pos = jet::index::ColumnPosition(t, idx.columns[i].column_id);
@@ -98,8 +98,11 @@ void DumpTextPart(const jet::schema::TableDefinition& t, const jet::schema::Real
             !std::equal(prefix.begin(), prefix.end(), stored.begin())) {
             return;
         }
-        std::printf("%s\t%u/%u\t%s\n", Hex(jet::index::Key(stored.begin() + static_cast<std::ptrdiff_t>(prefix.size()), stored.end())).c_str(),
-                    col.sort_order, col.sort_version, v.text().c_str());
+        std::printf(
+            "%s\t%u/%u\t%s\n",
+            Hex(jet::index::Key(stored.begin() + static_cast<std::ptrdiff_t>(prefix.size()), stored.end()))
+                .c_str(),
+            col.sort_order, col.sort_version, v.text().c_str());
     }
 }
 
@@ -122,7 +125,10 @@ void CheckFile(const std::string& path, Figures& all) {
             for (auto& col : t.columns) col.sort_order = 0x0409, col.sort_version = 0;
         }
         std::map<jet::schema::RowPointer, jet::Row> rows;
-        if (!(*db)->ScanRows(t, [&](jet::RowId id, const jet::Row& row) { return rows.emplace(id, row), true; }).ok()) {
+        if (!(*db)
+                 ->ScanRows(t,
+                            [&](jet::RowId id, const jet::Row& row) { return rows.emplace(id, row), true; })
+                 .ok()) {
             std::printf("%s: rows of %s cannot be read\n", path.c_str(), t.name.c_str());
             continue;
         }
@@ -153,13 +159,15 @@ void CheckFile(const std::string& path, Figures& all) {
                     for (const auto& ic : idx.columns) {
                         const int pos = jet::index::ColumnPosition(t, ic.column_id);
                         const jet::Value& v = it->second[static_cast<size_t>(pos)];
-                        if (!v.is_null() && v.kind() == jet::Value::Kind::kText) AddCharacters(v.text(), here.confirmed);
+                        if (!v.is_null() && v.kind() == jet::Value::Kind::kText)
+                            AddCharacters(v.text(), here.confirmed);
                     }
                 } else {
                     ++here.different;
                     if (listed++ < 20) {
-                        std::printf("  %s index %u \"%s\"\n    stored %s\n    ours   %s\n", t.name.c_str(), idx.number,
-                                    TextsOf(t, idx, it->second).c_str(), Hex(e.key).c_str(), Hex(*key).c_str());
+                        std::printf("  %s index %u \"%s\"\n    stored %s\n    ours   %s\n", t.name.c_str(),
+                                    idx.number, TextsOf(t, idx, it->second).c_str(), Hex(e.key).c_str(),
+                                    Hex(*key).c_str());
                     }
                 }
                 return true;
@@ -167,11 +175,13 @@ void CheckFile(const std::string& path, Figures& all) {
         }
     }
     std::string orders;
-    for (const auto& [order, n] : here.orders) orders += " " + std::to_string(order) + ":" + std::to_string(n);
-    std::printf("%s: %zu text entries, %zu equal, %zu different, %zu not encodable, %zu without a row; "
-                "%zu characters confirmed; sort orders%s\n",
-                path.c_str(), here.entries, here.equal, here.different, here.unencodable, here.rowless,
-                here.confirmed.size(), orders.c_str());
+    for (const auto& [order, n] : here.orders)
+        orders += " " + std::to_string(order) + ":" + std::to_string(n);
+    std::printf(
+        "%s: %zu text entries, %zu equal, %zu different, %zu not encodable, %zu without a row; "
+        "%zu characters confirmed; sort orders%s\n",
+        path.c_str(), here.entries, here.equal, here.different, here.unencodable, here.rowless,
+        here.confirmed.size(), orders.c_str());
     all.entries += here.entries;
     all.equal += here.equal;
     all.different += here.different;
@@ -204,9 +214,10 @@ int main(int argc, char** argv) {
     for (int i = first; i < argc; ++i) CheckFile(argv[i], all);
     size_t beyond_latin = 0;
     for (uint32_t c : all.confirmed) beyond_latin += c > 0x24F;
-    std::printf("all: %zu text entries, %zu equal, %zu different, %zu not encodable, %zu without a row; "
-                "%zu characters confirmed (%zu beyond Latin)\n",
-                all.entries, all.equal, all.different, all.unencodable, all.rowless, all.confirmed.size(),
-                beyond_latin);
+    std::printf(
+        "all: %zu text entries, %zu equal, %zu different, %zu not encodable, %zu without a row; "
+        "%zu characters confirmed (%zu beyond Latin)\n",
+        all.entries, all.equal, all.different, all.unencodable, all.rowless, all.confirmed.size(),
+        beyond_latin);
     return all.different == 0 ? 0 : 1;
 }

@@ -4,9 +4,9 @@
 // server has. Registration is per machine (HKEY_LOCAL_MACHINE\Software\Classes), or per user
 // (HKEY_CURRENT_USER\Software\Classes) when the machine's classes cannot be written.
 // No C++ exception leaves a COM call: each one ends in an HRESULT.
-#include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
+#include <windows.h>
 
 #include <atomic>
 #include <string>
@@ -19,7 +19,8 @@
 
 // In oleaut32 since Vista; mingw's headers do not declare them.
 extern "C" HRESULT WINAPI RegisterTypeLibForUser(ITypeLib* library, OLECHAR* path, OLECHAR* help_dir);
-extern "C" HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID libid, WORD major, WORD minor, LCID lcid, SYSKIND kind);
+extern "C" HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID libid, WORD major, WORD minor, LCID lcid,
+                                                   SYSKIND kind);
 
 namespace {
 
@@ -88,7 +89,8 @@ class ConnectObject final : public _Connect {
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (out == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID__Connect)) {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            IsEqualIID(iid, IID__Connect)) {
             *out = static_cast<_Connect*>(this);
             AddRef();
             return S_OK;
@@ -224,7 +226,9 @@ void DeleteClassKeys(HKEY hive) {
     RegCloseKey(classes);
 }
 
-HRESULT FromStatus(LSTATUS rc) { return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(rc)); }
+HRESULT FromStatus(LSTATUS rc) {
+    return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
+}
 
 HRESULT RegisterIn(HKEY hive, bool per_user) {
     HKEY classes = nullptr;
@@ -239,7 +243,8 @@ HRESULT RegisterIn(HKEY hive, bool per_user) {
     std::wstring path = ModulePath();
     HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
     if (FAILED(hr)) return hr;
-    hr = per_user ? RegisterTypeLibForUser(library, path.data(), nullptr) : RegisterTypeLib(library, path.data(), nullptr);
+    hr = per_user ? RegisterTypeLibForUser(library, path.data(), nullptr)
+                  : RegisterTypeLib(library, path.data(), nullptr);
     library->Release();
     return hr;
 }

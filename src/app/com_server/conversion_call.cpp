@@ -28,7 +28,7 @@ std::string ConvertClientServerToSingle(const std::string& client, const std::st
         platform::registry::SettingsRegistry::SetStorePathOption(Environment("OVS_REGISTRY"));
         Connect connect;
         if (single_name.empty() || single_path.empty()) {
-            platform::ui::win32::Win32Ui ui;  // current while it lives
+            platform::ui::win32::Win32Ui ui;             // current while it lives
             platform::ui::win32::EnableFileListViews();  // the picker's drive and directory lists
             return connect.ConvertClientServerToSingle(client, server);
         }

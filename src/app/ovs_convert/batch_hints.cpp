@@ -25,8 +25,8 @@ std::string ProjectHint(const std::string& name) {
     const std::string path =
         registry.GetRegistry().ReadValue(platform::registry::kHKeyLocalMachine, key, "Path", "");
     if (path.empty()) {
-        return "no project '" + name + "' with a \"Path\" value is registered in " + store + " (key HKEY_LOCAL_MACHINE\\" +
-               key + ")";
+        return "no project '" + name + "' with a \"Path\" value is registered in " + store +
+               " (key HKEY_LOCAL_MACHINE\\" + key + ")";
     }
     const std::string drive = platform::fs::FileSystem::GetDriveName(path);
     if (!drive.empty() && !fs.DriveExists(drive)) {
@@ -56,7 +56,8 @@ std::string HintFor(const std::string& text, const Options& options) {
     return "";
 }
 
-HintingConsoleUi::HintingConsoleUi(platform::ui::ConsoleUi::Options ui_options, const ovs_convert::Options& options)
+HintingConsoleUi::HintingConsoleUi(platform::ui::ConsoleUi::Options ui_options,
+                                   const ovs_convert::Options& options)
     : ConsoleUi(ui_options), run_options_(options), out_(ui_options.out) {}
 
 platform::ui::MsgBoxResult HintingConsoleUi::MsgBox(const std::string& text, int32_t style,

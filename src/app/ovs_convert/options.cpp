@@ -63,13 +63,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (a == "--drive") {
             std::string mapping;
             if (!value(mapping)) return false;
-            if (mapping.size() < 4 || !std::isalpha(static_cast<unsigned char>(mapping[0])) || mapping[1] != ':' ||
-                mapping[2] != '=') {
+            if (mapping.size() < 4 || !std::isalpha(static_cast<unsigned char>(mapping[0])) ||
+                mapping[1] != ':' || mapping[2] != '=') {
                 error = "--drive wants L:=HOSTDIR, not '" + mapping + "'";
                 return false;
             }
-            options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0]))),
-                                        mapping.substr(3));
+            options.drives.emplace_back(
+                static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0]))), mapping.substr(3));
         } else if (a == "--single-name") {
             if (!value(options.single_name)) return false;
             saw_name = true;
@@ -117,7 +117,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     options.server = positional[1];
     if (options.mode == Options::Mode::kBatch) {
         if (!saw_name || !saw_path) {
-            error = std::string(options.check ? "--check" : "--batch") + " needs --single-name and --single-path";
+            error =
+                std::string(options.check ? "--check" : "--batch") + " needs --single-name and --single-path";
             return false;
         }
     } else if (saw_name || saw_path || saw_keep || saw_yes) {

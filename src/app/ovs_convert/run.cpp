@@ -33,7 +33,8 @@ namespace {
 // completed with warnings, 1 for anything that did not register a project.
 int PrintResult(const std::string& result) {
     if (!MGlobalVars::gsReportPath.empty()) {
-        std::string host = platform::fs::FileSystem::Instance().ToHost(MGlobalVars::gsReportPath).value_or("");
+        std::string host =
+            platform::fs::FileSystem::Instance().ToHost(MGlobalVars::gsReportPath).value_or("");
         std::printf("Report: %s\n", host.c_str());
     }
     std::printf("%s\n", result.c_str());

@@ -75,11 +75,12 @@ int RunAddColumn(const std::vector<std::string>& args, std::ostream& out, std::o
 }  // namespace
 
 Command AddColumnCommand() {
-    return Command{"add-column",
-                   "FILE TABLE NAME --type text --size 255 [--allow-zero-length true|false] [--required true|false] "
-                   "[--default TEXT]",
-                   "append a column to a table (rows are kept as they are and read Null in it)", RunAddColumn,
-                   "add-column Anlage_Single.ovs TidxTexts L1040 --type text --size 255"};
+    return Command{
+        "add-column",
+        "FILE TABLE NAME --type text --size 255 [--allow-zero-length true|false] [--required true|false] "
+        "[--default TEXT]",
+        "append a column to a table (rows are kept as they are and read Null in it)", RunAddColumn,
+        "add-column Anlage_Single.ovs TidxTexts L1040 --type text --size 255"};
 }
 
 }  // namespace ovs_jet

@@ -62,9 +62,10 @@ int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream&
 }  // namespace
 
 Command CreateCommand() {
-    return Command{"create", "FILE DUMP.json",
-                   "make a new database with the tables, columns, properties, indexes and rows of a canonical dump",
-                   RunCreate, "create Copy.ovs dump.json"};
+    return Command{
+        "create", "FILE DUMP.json",
+        "make a new database with the tables, columns, properties, indexes and rows of a canonical dump",
+        RunCreate, "create Copy.ovs dump.json"};
 }
 
 }  // namespace ovs_jet

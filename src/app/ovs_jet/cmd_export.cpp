@@ -208,8 +208,6 @@ Command MakeExport() {
 
 }  // namespace
 
-Command ExportCommand() {
-    return MakeExport();
-}
+Command ExportCommand() { return MakeExport(); }
 
 }  // namespace ovs_jet

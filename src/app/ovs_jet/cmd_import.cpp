@@ -46,9 +46,10 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 }  // namespace
 
 Command ImportCommand() {
-    return Command{"import", "FILE TABLE ROWS.json",
-                   "add the rows of a JSON array of objects (column name to value) to TABLE; AutoNumbers assigned",
-                   RunImport, "import Anlage_Single.ovs TidxFonts fonts.json"};
+    return Command{
+        "import", "FILE TABLE ROWS.json",
+        "add the rows of a JSON array of objects (column name to value) to TABLE; AutoNumbers assigned",
+        RunImport, "import Anlage_Single.ovs TidxFonts fonts.json"};
 }
 
 }  // namespace ovs_jet

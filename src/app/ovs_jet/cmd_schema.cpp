@@ -55,8 +55,8 @@ int RunSchema(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 Command SchemaCommand() {
     return Command{"schema", "FILE [TABLE]",
-                   "show the columns (type, size, properties) and indexes of the user tables or of TABLE", RunSchema,
-                   "schema Anlage_Single.ovs TidxTexts"};
+                   "show the columns (type, size, properties) and indexes of the user tables or of TABLE",
+                   RunSchema, "schema Anlage_Single.ovs TidxTexts"};
 }
 
 }  // namespace ovs_jet

@@ -8,9 +8,8 @@ namespace {
 
 const std::vector<Command>& Registry() {
     static const std::vector<Command> registry = {AddColumnCommand(), CheckCommand(),  CompactCommand(),
-                                                  CreateCommand(),
-                                                  DiffCommand(),      ExportCommand(), ImportCommand(),
-                                                  SchemaCommand(),    TablesCommand()};
+                                                  CreateCommand(),    DiffCommand(),   ExportCommand(),
+                                                  ImportCommand(),    SchemaCommand(), TablesCommand()};
     return registry;
 }
 

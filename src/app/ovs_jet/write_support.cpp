@@ -378,7 +378,8 @@ int ChangeOnCopy(const std::string& path, bool create, std::ostream& err,
         // What opening for writing settled (rows a killed writer left without their index entries,
         // counters behind their table's highest number) is said, once.
         if (db.ok()) {
-            for (const std::string& note : (*db)->Notes()) err << "ovs-jet: " << path << ": note: " << note << "\n";
+            for (const std::string& note : (*db)->Notes())
+                err << "ovs-jet: " << path << ": note: " << note << "\n";
         }
         // The copy must be on stable storage before it takes the original's place.
         if (status.ok()) status = (*db)->Flush();

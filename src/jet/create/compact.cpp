@@ -51,7 +51,8 @@ Result<schema::TableDefinition> NewDefinition(const schema::TableDefinition& sou
     for (const schema::LogicalIndexDef& l : source.logical_indexes) {
         schema::LogicalIndexDef copy = l;
         auto it = real_position.find(l.real_index);
-        if (it == real_position.end()) return Status::Corrupt(source.tdef_page, "logical index without its index");
+        if (it == real_position.end())
+            return Status::Corrupt(source.tdef_page, "logical index without its index");
         copy.real_index = it->second;
         t.logical_indexes.push_back(std::move(copy));
     }
@@ -60,7 +61,8 @@ Result<schema::TableDefinition> NewDefinition(const schema::TableDefinition& sou
 
 // Tables in an order where each comes after the tables its foreign keys name (those in a cycle,
 // itself included, last).
-std::vector<const schema::TableDefinition*> CreationOrder(const std::vector<const schema::TableDefinition*>& tables) {
+std::vector<const schema::TableDefinition*> CreationOrder(
+    const std::vector<const schema::TableDefinition*>& tables) {
     std::vector<const schema::TableDefinition*> order, rest = tables;
     std::set<uint32_t> placed;
     while (!rest.empty()) {
@@ -71,7 +73,8 @@ std::vector<const schema::TableDefinition*> CreationOrder(const std::vector<cons
                 if (l.foreign_key() && l.related_table_page != (*it)->tdef_page &&
                     placed.count(l.related_table_page) == 0) {
                     bool known = false;
-                    for (const schema::TableDefinition* t : tables) known = known || t->tdef_page == l.related_table_page;
+                    for (const schema::TableDefinition* t : tables)
+                        known = known || t->tdef_page == l.related_table_page;
                     ready = ready && !known;
                 }
             }
@@ -123,7 +126,8 @@ Status CopyDatabase(DatabaseFile& source, DatabaseFile& target, std::vector<std:
             JET_ASSIGN_OR_RETURN(const schema::TableDefinition* t, source.Table(e.name));
             tables.push_back(t);
         } else if (e.type == schema::catalog::kTypeLinkedTable || e.type == schema::catalog::kTypeQuery) {
-            notes->push_back("'" + e.name + "' is " + (e.type == schema::catalog::kTypeQuery ? "a query" : "a linked table") +
+            notes->push_back("'" + e.name + "' is " +
+                             (e.type == schema::catalog::kTypeQuery ? "a query" : "a linked table") +
                              ": not copied");
         }
     }

@@ -114,7 +114,8 @@ Status BuildDatabase(storage::PageFile& file, double now) {
         JET_ASSIGN_OR_RETURN(t.tdef_page, allocator.Allocate(&page));  // pages 2..5, as page 0 lists them
     }
     uint32_t holder = 0;
-    for (schema::TableDefinition& t : tables) JET_RETURN_IF_ERROR(engine::WriteNewTable(allocator, t, &holder));
+    for (schema::TableDefinition& t : tables)
+        JET_RETURN_IF_ERROR(engine::WriteNewTable(allocator, t, &holder));
 
     schema::TableDefinition& objects = tables[0];
     schema::TableDefinition& aces = tables[1];
@@ -123,18 +124,18 @@ Status BuildDatabase(storage::PageFile& file, double now) {
         "AccessVersion", 0, static_cast<uint8_t>(ColumnType::kText), storage::Utf8ToUtf16Le("08.50")});
     std::vector<uint8_t> db_blob = schema::EncodePropertyBlob({db_props});
     std::vector<Row> rows = {
-        CatalogRow(objects, catalog::kTablesContainerId, catalog::kRootContainerId, "Tables", catalog::kTypeContainer,
-                   catalog::kFlagSystemObject, now, {}),
-        CatalogRow(objects, catalog::kDatabasesContainerId, catalog::kRootContainerId, "Databases", catalog::kTypeContainer,
-                   catalog::kFlagSystemObject, now, {}),
-        CatalogRow(objects, catalog::kRelationshipsContainerId, catalog::kRootContainerId, "Relationships", catalog::kTypeContainer,
-                   catalog::kFlagSystemObject, now, {}),
-        CatalogRow(objects, catalog::kMSysDbId, catalog::kDatabasesContainerId, "MSysDb", catalog::kTypeDatabase, catalog::kFlagSystemObject,
-                   now, db_blob),
+        CatalogRow(objects, catalog::kTablesContainerId, catalog::kRootContainerId, "Tables",
+                   catalog::kTypeContainer, catalog::kFlagSystemObject, now, {}),
+        CatalogRow(objects, catalog::kDatabasesContainerId, catalog::kRootContainerId, "Databases",
+                   catalog::kTypeContainer, catalog::kFlagSystemObject, now, {}),
+        CatalogRow(objects, catalog::kRelationshipsContainerId, catalog::kRootContainerId, "Relationships",
+                   catalog::kTypeContainer, catalog::kFlagSystemObject, now, {}),
+        CatalogRow(objects, catalog::kMSysDbId, catalog::kDatabasesContainerId, "MSysDb",
+                   catalog::kTypeDatabase, catalog::kFlagSystemObject, now, db_blob),
     };
     for (const schema::TableDefinition& t : tables) {
-        rows.push_back(CatalogRow(objects, static_cast<int32_t>(t.tdef_page), catalog::kTablesContainerId, t.name,
-                                  catalog::kTypeTable, catalog::kFlagSystemObject, now, {}));
+        rows.push_back(CatalogRow(objects, static_cast<int32_t>(t.tdef_page), catalog::kTablesContainerId,
+                                  t.name, catalog::kTypeTable, catalog::kFlagSystemObject, now, {}));
     }
     engine::WriterState state;
     for (const Row& r : rows) {

@@ -9,7 +9,6 @@
 namespace jet::dao {
 namespace {
 
-
 size_t CharCount(const std::string& utf8) {
     size_t n = 0;
     for (unsigned char c : utf8)

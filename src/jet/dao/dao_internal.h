@@ -78,15 +78,15 @@ struct Recordset::Impl {
     // file when the row is visited, and so does the result of a query over a big table; other
     // query results keep positions in the table snapshot they were answered from. Each keeps the
     // last row visited decoded.
-    bool keyset = false;                      // a dynaset
-    std::vector<RowId> ids;                   // dynasets
+    bool keyset = false;                          // a dynaset
+    std::vector<RowId> ids;                       // dynasets
     std::shared_ptr<const TableSnapshot> source;  // query results
-    std::vector<uint32_t> result_rows;        // query results: positions in source->rows
-    std::vector<size_t> table_positions;      // each column's position in the table's rows
-    mutable size_t cached_position = SIZE_MAX;      // the row in cached_values; SIZE_MAX when none
+    std::vector<uint32_t> result_rows;            // query results: positions in source->rows
+    std::vector<size_t> table_positions;          // each column's position in the table's rows
+    mutable size_t cached_position = SIZE_MAX;    // the row in cached_values; SIZE_MAX when none
     mutable std::vector<Variant> cached_values;
     mutable Row read_buffer;  // the last row read from the file, buffers reused
-    size_t position = 0;  // RowCount() is past the last row
+    size_t position = 0;      // RowCount() is past the last row
     bool no_match = false;
     EditMode edit = EditMode::kNone;
     std::vector<Variant> buffer;  // the row being added or edited

@@ -5,7 +5,6 @@
 namespace jet::dao {
 namespace {
 
-
 std::shared_ptr<Recordset::Impl> SetOf(const Field::Impl& field) {
     auto rs = field.recordset.lock();
     if (!rs) Fail(ErrorNumber::kObjectClosed, "column " + field.def.name);

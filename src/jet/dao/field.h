@@ -13,8 +13,20 @@ namespace jet::dao {
 
 // DAO's field type constants (the type byte of the table definition).
 enum FieldType : int16_t {
-    dbBoolean = 1, dbByte = 2, dbInteger = 3, dbLong = 4, dbCurrency = 5, dbSingle = 6, dbDouble = 7,
-    dbDate = 8, dbBinary = 9, dbText = 10, dbLongBinary = 11, dbMemo = 12, dbGUID = 15, dbDecimal = 16,
+    dbBoolean = 1,
+    dbByte = 2,
+    dbInteger = 3,
+    dbLong = 4,
+    dbCurrency = 5,
+    dbSingle = 6,
+    dbDouble = 7,
+    dbDate = 8,
+    dbBinary = 9,
+    dbText = 10,
+    dbLongBinary = 11,
+    dbMemo = 12,
+    dbGUID = 15,
+    dbDecimal = 16,
 };
 
 class Field {
@@ -32,13 +44,16 @@ class Field {
     // Sets the value of the row being added or edited. Error 3020 outside AddNew/Edit; a value that
     // cannot be stored in the column is error 13 or 3163 (too long) at once, not at Update.
     void SetValue(const Variant& value);
-    Field& operator=(const Variant& value) { SetValue(value); return *this; }
+    Field& operator=(const Variant& value) {
+        SetValue(value);
+        return *this;
+    }
 
     // Column properties (table definition fields). Before Append they are remembered; on an
     // appended column they are stored in the table's property blob at once.
     Variant AllowZeroLength() const;  // Null when the column has no such property
     Variant Required() const;
-    Variant DefaultValue() const;     // the stored text, e.g. "0" or "\"\""
+    Variant DefaultValue() const;  // the stored text, e.g. "0" or "\"\""
     void SetAllowZeroLength(bool value);
     void SetRequired(bool value);
     void SetDefaultValue(const Variant& value);  // stored as its text form

@@ -5,7 +5,6 @@
 namespace jet::dao {
 namespace {
 
-
 Field TableField(const Fields::Impl& fields, const schema::ColumnDef& def) {
     auto field = std::make_shared<Field::Impl>();
     field->def = def;

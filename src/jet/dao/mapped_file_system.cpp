@@ -31,7 +31,9 @@ class MappedFileSystem : public FileSystem {
     }
 
  private:
-    static Status NotFound(const std::string& path) { return Status::Error(ErrorNumber::kFileNotFound, path); }
+    static Status NotFound(const std::string& path) {
+        return Status::Error(ErrorNumber::kFileNotFound, path);
+    }
 
     PathMapper map_;
     FileSystem& host_;

@@ -11,7 +11,6 @@
 namespace jet::dao {
 namespace {
 
-
 // The row's values for the table's current definition: the set's columns by column id, the rest from
 // `base` (the row as stored, for an edit) or the column's default (for a new row).
 Row FullRow(const Recordset::Impl& rs, const schema::TableDefinition& current, const Row* base) {
@@ -99,7 +98,8 @@ bool Recordset::Impl::KeyAt(const Lookup& lookup, size_t at, std::string& key) c
     return query::BoundCriteria::CompositeKey(
         lookup.columns, lookup.types,
         [&](size_t column) -> const Value& {
-            const auto k = std::find(lookup.columns.begin(), lookup.columns.end(), column) - lookup.columns.begin();
+            const auto k =
+                std::find(lookup.columns.begin(), lookup.columns.end(), column) - lookup.columns.begin();
             return part[static_cast<size_t>(k)];
         },
         key);
@@ -286,7 +286,8 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         std::vector<Variant> old_values;
         if (!rs.lookups.empty()) {
             old_values.reserve(rs.table_positions.size());
-            for (size_t i : rs.table_positions) old_values.emplace_back(i < stored.size() ? stored[i] : Value());
+            for (size_t i : rs.table_positions)
+                old_values.emplace_back(i < stored.size() ? stored[i] : Value());
         }
         for (Impl::Lookup& lookup : rs.lookups) {
             std::string old_key, new_key;

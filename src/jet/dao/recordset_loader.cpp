@@ -53,7 +53,8 @@ Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::stri
         rs->opened_in_transaction = true;
     }
     if (!rs->read_only) {
-        std::erase_if(db->dynasets, [](const std::weak_ptr<Recordset::Impl>& weak) { return weak.expired(); });
+        std::erase_if(db->dynasets,
+                      [](const std::weak_ptr<Recordset::Impl>& weak) { return weak.expired(); });
         db->dynasets.push_back(rs);
     }
     return Recordset(rs);
@@ -115,7 +116,8 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         Row placed(def.columns.size());
         ThrowIfError(db->File().ScanRows(def, needed, [&](RowId id, const Row& part) {
             for (size_t k = 0; k < needed.size(); ++k) placed[needed[k]] = part[k];
-            if (where && !where->Matches([&placed](size_t i) -> const Value& { return placed[i]; })) return true;
+            if (where && !where->Matches([&placed](size_t i) -> const Value& { return placed[i]; }))
+                return true;
             take(static_cast<uint32_t>(ids.size()), placed);
             ids.push_back(id);
             return true;
@@ -123,7 +125,8 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     } else if (where) {
         for (uint32_t position : source->Matching(*where)) take(position, source->rows[position]);
     } else {
-        for (uint32_t position = 0; position < source->rows.size(); ++position) take(position, source->rows[position]);
+        for (uint32_t position = 0; position < source->rows.size(); ++position)
+            take(position, source->rows[position]);
     }
     // Rows equal on every ORDER BY column keep their table order.
     std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {

@@ -1,7 +1,7 @@
 #include "jet/dao/table_def.h"
 
-#include "jet/engine/table_layout.h"
 #include "jet/dao/dao_internal.h"
+#include "jet/engine/table_layout.h"
 
 namespace jet::dao {
 namespace {

@@ -53,7 +53,7 @@ class TableSnapshots {
     bool StreamQuery(const std::string& table, size_t rows);
 
  private:
-    static constexpr size_t kKept = 2;         // small snapshots kept, most recently used first
+    static constexpr size_t kKept = 2;  // small snapshots kept, most recently used first
     std::list<std::pair<std::string, std::shared_ptr<TableSnapshot>>> recent_;
     std::unordered_map<std::string, int> streamed_;  // queries of big tables since their last change
 };

@@ -12,7 +12,6 @@
 namespace jet::dao {
 namespace {
 
-
 std::string FormatReal(double v, int digits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*g", digits, v);

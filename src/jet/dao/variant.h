@@ -34,7 +34,7 @@ class Variant {
     std::string AsText() const;  // numbers in decimal, booleans "True"/"False"
     int32_t AsLong() const;      // rounds like CLng; error 6 ("Overflow") out of range
     double AsDouble() const;
-    bool AsBoolean() const;      // non-zero numbers are True
+    bool AsBoolean() const;  // non-zero numbers are True
 
     // Same type and value (Null equals Null).
     bool operator==(const Variant& other) const { return value_ == other.value_; }

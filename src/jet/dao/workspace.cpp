@@ -134,7 +134,8 @@ DBEngine::~DBEngine() = default;
 Database DBEngine::OpenDatabase(const std::string& path) { return default_workspace_.OpenDatabase(path); }
 
 Workspace DBEngine::Workspaces(int index) {
-    if (index != 0) throw Error(Status::Error(ErrorNumber::kItemNotFound, "workspace " + std::to_string(index)));
+    if (index != 0)
+        throw Error(Status::Error(ErrorNumber::kItemNotFound, "workspace " + std::to_string(index)));
     return default_workspace_;
 }
 

@@ -169,7 +169,8 @@ Status DatabaseFile::ScanRows(const schema::TableDefinition& table, std::span<co
     return failed;
 }
 
-Status DatabaseFile::ScanRowIds(const schema::TableDefinition& table, const std::function<bool(RowId)>& visit) {
+Status DatabaseFile::ScanRowIds(const schema::TableDefinition& table,
+                                const std::function<bool(RowId)>& visit) {
     return rows::ScanTableRows(*impl_->file, table, [&](const rows::RawRow& raw) { return visit(raw.id); });
 }
 

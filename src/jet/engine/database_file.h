@@ -30,12 +30,13 @@ using Row = std::vector<Value>;
 struct CatalogEntry {
     std::string name;
     uint32_t tdef_page = 0;
-    int16_t type = 0;      // 1 local table, 5 query, 6 linked table, ...
-    int32_t flags = 0;     // schema::catalog::kFlag* (system, hidden)
-    bool system = false;   // a system object (either system flag) or named MSys*; "~" names and hidden ones are not
-    int32_t id = 0;        // MSysObjects.Id as stored (for tables: the TDEF page in the low 24 bits)
-    int32_t parent_id = 0; // MSysObjects.ParentId (0x0F000001 for tables)
-    RowId catalog_row;     // the object's row in MSysObjects (its LvProp holds the property blob)
+    int16_t type = 0;   // 1 local table, 5 query, 6 linked table, ...
+    int32_t flags = 0;  // schema::catalog::kFlag* (system, hidden)
+    bool system =
+        false;       // a system object (either system flag) or named MSys*; "~" names and hidden ones are not
+    int32_t id = 0;  // MSysObjects.Id as stored (for tables: the TDEF page in the low 24 bits)
+    int32_t parent_id = 0;  // MSysObjects.ParentId (0x0F000001 for tables)
+    RowId catalog_row;      // the object's row in MSysObjects (its LvProp holds the property blob)
 };
 
 class DatabaseFile {

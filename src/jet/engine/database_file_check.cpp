@@ -99,8 +99,9 @@ class Checker {
             if (e.type == schema::catalog::kTypeTable && e.tdef_page == impl_.msys_objects->tdef_page)
                 return false;
         }
-        Problem("the catalog cannot be read: MSysObjects (page " + std::to_string(impl_.msys_objects->tdef_page) +
-                ") holds " + std::to_string(impl_.catalog.size()) + " object(s) and does not list itself");
+        Problem("the catalog cannot be read: MSysObjects (page " +
+                std::to_string(impl_.msys_objects->tdef_page) + ") holds " +
+                std::to_string(impl_.catalog.size()) + " object(s) and does not list itself");
         return true;
     }
 
@@ -124,7 +125,8 @@ class Checker {
 
     Result<storage::UsageMap> Map(const std::string& who, schema::RowPointer where, const char* what) {
         if (where.page == kNoPage) {
-            Note(who + ": its " + what + " usage map pointer names page 0xFFFFFF, no page; readers ignore it");
+            Note(who + ": its " + what +
+                 " usage map pointer names page 0xFFFFFF, no page; readers ignore it");
             return storage::UsageMap{};
         }
         auto map = storage::ReadUsageMap(file_, where.page, where.row);
@@ -227,9 +229,9 @@ class Checker {
                     highest = std::max<int64_t>(highest, values[k].integer());
             }
             if (highest > t.last_auto_number && t.auto_number_increment > 0) {
-                Note("table " + Quoted(t.name) + ": its AutoNumber counter " + std::to_string(t.last_auto_number) +
-                     " is behind its highest number " + std::to_string(highest) +
-                     "; new rows continue after the highest");
+                Note("table " + Quoted(t.name) + ": its AutoNumber counter " +
+                     std::to_string(t.last_auto_number) + " is behind its highest number " +
+                     std::to_string(highest) + "; new rows continue after the highest");
             }
             return;
         }
@@ -292,7 +294,8 @@ class Checker {
 DatabaseFile::CheckReport DatabaseFile::CheckFile() {
     CheckReport report;
     // Inside a transaction the check reads the held pages; the writer's trees put theirs there first.
-    if (Status flushed = impl_->FlushDeferredIndexes(); !flushed.ok()) report.problems.push_back(flushed.ToString());
+    if (Status flushed = impl_->FlushDeferredIndexes(); !flushed.ok())
+        report.problems.push_back(flushed.ToString());
     Checker(*impl_, &report).Run();
     return report;
 }

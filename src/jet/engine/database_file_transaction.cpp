@@ -13,7 +13,8 @@ namespace jet {
 bool DatabaseFile::in_transaction() const { return impl_->file->holding(); }
 
 Status DatabaseFile::BeginTransaction() {
-    if (!impl_->writable) return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only.");
+    if (!impl_->writable)
+        return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only.");
     if (impl_->file->holding()) return Status::Error(ErrorNumber::kTransactionNested);
     impl_->file->Hold();
     return Status::OK();

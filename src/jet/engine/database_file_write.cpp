@@ -5,12 +5,12 @@
 // (row counts, AutoNumber counters, columns) follow the file only after a successful commit.
 #include <algorithm>
 
-#include "jet/engine/table_layout.h"
-#include "jet/ole_date.h"
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
+#include "jet/engine/table_layout.h"
 #include "jet/engine/table_writer.h"
 #include "jet/engine/writer_state.h"
+#include "jet/ole_date.h"
 #include "jet/schema/catalog_format.h"
 #include "jet/schema/names.h"
 #include "jet/schema/property_reader.h"
@@ -228,7 +228,8 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
             return true;
         }));
         index::TableIndexes indexes(writer.index_store(), grown);
-        for (const auto& [id, values] : rows) JET_RETURN_IF_ERROR(writer.Update(grown, indexes, id, values, values));
+        for (const auto& [id, values] : rows)
+            JET_RETURN_IF_ERROR(writer.Update(grown, indexes, id, values, values));
     }
 
     const auto& p = c.properties;
@@ -321,7 +322,8 @@ Status DatabaseFile::SetObjectProperties(const std::string& name, const std::vec
 Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     JET_RETURN_IF_ERROR(CanWrite(*impl_));
     for (const CatalogEntry& e : impl_->catalog) {
-        if (e.parent_id == schema::catalog::kTablesContainerId && schema::NamesEqual(e.name, definition.name)) {
+        if (e.parent_id == schema::catalog::kTablesContainerId &&
+            schema::NamesEqual(e.name, definition.name)) {
             return Status::WithDescription(ErrorNumber::kInvalidOperation,
                                            "Table '" + definition.name + "' already exists.",
                                            definition.name);

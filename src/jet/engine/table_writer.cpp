@@ -11,10 +11,10 @@
 #include "jet/rows/row_writer.h"
 #include "jet/rows/row_writer_rules.h"
 #include "jet/schema/tdef_writer.h"
-#include "jet/storage/row_pointer.h"
 #include "jet/storage/byte_order.h"
 #include "jet/storage/data_page_writer.h"
 #include "jet/storage/page_format.h"
+#include "jet/storage/row_pointer.h"
 
 namespace jet::engine {
 

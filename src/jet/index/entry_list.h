@@ -85,8 +85,10 @@ class EntryList {
         while (lo < hi) {
             size_t mid = lo + (hi - lo) / 2;
             EntryBytes e = (*this)[mid];
-            if (EntryLess(e.first(e.size() - ignore_tail), bytes)) lo = mid + 1;
-            else hi = mid;
+            if (EntryLess(e.first(e.size() - ignore_tail), bytes))
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         return lo;
     }

@@ -48,8 +48,10 @@ std::vector<std::string> CheckIndex(IndexPageStore& store, const schema::TableDe
     const std::string prefix = "table '" + table.name + "' index '" + IndexDisplayName(table, index) + "': ";
     size_t dropped = 0;
     auto report = [&](const std::string& what) {
-        if (problems.size() < kMaxProblemsPerIndex) problems.push_back(prefix + what);
-        else ++dropped;
+        if (problems.size() < kMaxProblemsPerIndex)
+            problems.push_back(prefix + what);
+        else
+            ++dropped;
     };
 
     IndexTree tree(store, index, table.tdef_page);
@@ -61,8 +63,10 @@ std::vector<std::string> CheckIndex(IndexPageStore& store, const schema::TableDe
     for (const auto& [id, values] : rows) {
         if (index.ignore_nulls() && AllKeyColumnsNull(table, index, values)) continue;
         Result<Key> key = EncodeKey(table, index, values);
-        if (key.ok()) expected.emplace(id, std::move(*key));
-        else unverifiable.insert(id);
+        if (key.ok())
+            expected.emplace(id, std::move(*key));
+        else
+            unverifiable.insert(id);
     }
 
     std::vector<uint8_t> previous;
@@ -80,7 +84,8 @@ std::vector<std::string> CheckIndex(IndexPageStore& store, const schema::TableDe
         ++key_uses[e.key];
         auto it = expected.find(e.row);
         if (it == expected.end()) {
-            if (unverifiable.count(e.row) == 0) report("entry for " + RowName(e.row) + " matches no row of the table");
+            if (unverifiable.count(e.row) == 0)
+                report("entry for " + RowName(e.row) + " matches no row of the table");
         } else if (it->second != e.key) {
             report("entry for " + RowName(e.row) + " has key " + Hex(e.key) + ", its row calls for " +
                    Hex(it->second));
@@ -104,8 +109,8 @@ std::vector<std::string> CheckIndex(IndexPageStore& store, const schema::TableDe
         Result<Key> null_key_or = EncodeKey(table, index, std::vector<Value>(table.columns.size()));
         Key null_key = null_key_or.ok() ? *null_key_or : Key();
         for (const auto& [key, uses] : key_uses) {
-            if (uses > 1 && key != null_key) report("key " + Hex(key) + " appears " + std::to_string(uses) +
-                                                    " times in a unique index");
+            if (uses > 1 && key != null_key)
+                report("key " + Hex(key) + " appears " + std::to_string(uses) + " times in a unique index");
         }
     }
     if (dropped > 0) problems.push_back(prefix + std::to_string(dropped) + " more problems");
@@ -113,7 +118,8 @@ std::vector<std::string> CheckIndex(IndexPageStore& store, const schema::TableDe
 }
 
 std::vector<std::string> CheckTableIndexes(IndexPageStore& store, const schema::TableDefinition& table,
-                                           const std::vector<RowWithId>& rows, const OwnedPages& owned_pages) {
+                                           const std::vector<RowWithId>& rows,
+                                           const OwnedPages& owned_pages) {
     std::vector<std::string> problems;
     for (const schema::RealIndexDef& index : table.real_indexes) {
         std::optional<std::set<uint32_t>> owned;

@@ -30,7 +30,8 @@ size_t CommonPrefix(EntryBytes a, EntryBytes b) {
 size_t BestPrefix(const EntryList& entries) {
     if (entries.size() < 2) return 0;
     size_t prefix = CommonPrefix(entries.front(), entries.back());
-    for (size_t i = 0; i < entries.size() && prefix > 0; ++i) prefix = std::min(prefix, entries[i].size() - 1);
+    for (size_t i = 0; i < entries.size() && prefix > 0; ++i)
+        prefix = std::min(prefix, entries[i].size() - 1);
     return prefix;
 }
 
@@ -65,7 +66,8 @@ Result<IndexPage> DecodeIndexPage(uint32_t number, const PageBytes& bytes) {
         if (p <= start) return Status::Corrupt(number, "empty index entry");
         EntryBytes raw(area + start, p - start);
         if (page.entries.empty()) {
-            if (raw.size() < prefix) return Status::Corrupt(number, "index prefix longer than the first entry");
+            if (raw.size() < prefix)
+                return Status::Corrupt(number, "index prefix longer than the first entry");
             page.entries.push_back(raw);
         } else {
             page.entries.push_back(EntryBytes(area, prefix), raw);

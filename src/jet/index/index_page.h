@@ -17,9 +17,9 @@ namespace jet::index {
 struct IndexPage {
     uint32_t number = 0;
     bool leaf = true;
-    uint32_t owner = 0;      // TDEF page of the table
+    uint32_t owner = 0;  // TDEF page of the table
     uint32_t prev = 0, next = 0, tail = 0;
-    uint8_t level = 0;       // 0 on leaves
+    uint8_t level = 0;  // 0 on leaves
     // Whole entries in page order: leaf = key + row pointer, node = key + row pointer + child.
     EntryList entries;
 };

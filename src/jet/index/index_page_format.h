@@ -48,7 +48,7 @@ inline constexpr size_t kMaxEntryBytes = kPageSize - kEntriesOffset;  // 3616
 static_assert(kMaxEntryBytes <= kEntryMaskSize * 8, "the end bitmap must cover the entry area");
 static_assert(kEntryMaskOffset + kEntryMaskSize <= kEntriesOffset, "bitmap overlaps the entries");
 
-inline constexpr size_t kRowPointerSize = 4;   // 3-byte page + 1-byte row
+inline constexpr size_t kRowPointerSize = 4;  // 3-byte page + 1-byte row
 inline constexpr size_t kChildPointerSize = 4;
 
 // Longest key we store. A split must always leave two halves that fit a page, so one node entry

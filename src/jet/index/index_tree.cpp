@@ -24,7 +24,8 @@ Bytes NodeEntry(EntryBytes bound, uint32_t child) {
 }
 
 bool StartsWithKey(EntryBytes entry, const Key& key) {
-    return entry.size() == key.size() + format::kRowPointerSize && std::equal(key.begin(), key.end(), entry.begin());
+    return entry.size() == key.size() + format::kRowPointerSize &&
+           std::equal(key.begin(), key.end(), entry.begin());
 }
 
 // Where a run of entries is split: the first index at which the bytes before it reach half.
@@ -80,7 +81,8 @@ Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* p
 Status IndexTree::ForEachEntry(const std::function<bool(const IndexEntry&)>& visit) {
     uint32_t current = index_.root_page;
     for (size_t depth = 0;; ++depth) {
-        if (depth > kMaxDepth) return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
+        if (depth > kMaxDepth)
+            return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
         if (page->leaf) break;
         current = page->entries.empty() ? page->tail : NodeEntryChild(page->entries.front());
@@ -125,7 +127,8 @@ Result<bool> IndexTree::Contains(const Key& key) {
 
 Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool unique_check) {
     if (key.size() > format::kMaxKeySize) {
-        return Status::WithDescription(ErrorNumber::kNotSupported, "The index key is longer than an index page can hold.");
+        return Status::WithDescription(ErrorNumber::kNotSupported,
+                                       "The index key is longer than an index page can hold.");
     }
     bool present = false;
     bool known = false;
@@ -147,7 +150,8 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
         position = page->entries.LowerBound(entry);
         const size_t n = page->entries.size();
         if (position < n && EntryEqual(page->entries[position], entry)) {
-            return Status::WithDescription(ErrorNumber::kInvalidOperation, "The row is already in the index.");
+            return Status::WithDescription(ErrorNumber::kInvalidOperation,
+                                           "The row is already in the index.");
         }
         if (!known) {
             // Equal keys sit side by side; only at a leaf's edge may the neighbour be on another leaf.
@@ -160,7 +164,7 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
             }
         }
     }
-    JET_ASSIGN_OR_RETURN(IndexPage* leaf, edit(leaf_number));
+    JET_ASSIGN_OR_RETURN(IndexPage * leaf, edit(leaf_number));
     leaf->entries.insert(position, entry);
     // A new last entry of the leaf is the bound above it: raised past an old bound, or lowered to it
     // where the leaf had been emptied and its bound left standing.
@@ -178,7 +182,7 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
 Status IndexTree::SetGreatestAbove(std::map<uint32_t, IndexPage>& pending, const std::vector<PathStep>& path,
                                    const std::vector<uint8_t>& greatest) {
     for (size_t k = path.size(); k-- > 0;) {
-        JET_ASSIGN_OR_RETURN(IndexPage* node, Edit(pending, path[k].page));
+        JET_ASSIGN_OR_RETURN(IndexPage * node, Edit(pending, path[k].page));
         size_t slot = path[k].child_slot;
         if (slot >= node->entries.size()) continue;
         node->entries.replace(slot, NodeEntry(greatest, NodeEntryChild(node->entries[slot])));
@@ -248,10 +252,10 @@ Status IndexTree::SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t
         const uint32_t before = left.prev;
         pending.emplace(left_number, std::move(left));
         if (before != 0) {
-            JET_ASSIGN_OR_RETURN(IndexPage* prev_page, Edit(pending, before));
+            JET_ASSIGN_OR_RETURN(IndexPage * prev_page, Edit(pending, before));
             prev_page->next = left_number;
         }
-        JET_ASSIGN_OR_RETURN(IndexPage* parent, Edit(pending, path[depth - 1].page));
+        JET_ASSIGN_OR_RETURN(IndexPage * parent, Edit(pending, path[depth - 1].page));
         size_t slot = path[depth - 1].child_slot;
         parent->entries.insert(slot, NodeEntry(left_bound, left_number));
         current = path[depth - 1].page;
@@ -272,7 +276,7 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
 
     const bool was_last = position + 1 == found->entries.size();
     std::map<uint32_t, IndexPage> pending;
-    JET_ASSIGN_OR_RETURN(IndexPage* leaf, Edit(pending, leaf_number));
+    JET_ASSIGN_OR_RETURN(IndexPage * leaf, Edit(pending, leaf_number));
     leaf->entries.erase(position);
     if (leaf->entries.empty() && leaf_number != index_.root_page) {
         // An empty page has no greatest entry to stand in its parent: it leaves the tree.
@@ -306,21 +310,22 @@ Status IndexTree::Detach(std::map<uint32_t, IndexPage>& pending, std::vector<Pat
         if (path.empty()) return Status::Corrupt(index_.root_page, "index page without a parent");
         const PathStep step = path.back();
         path.pop_back();
-        JET_ASSIGN_OR_RETURN(IndexPage* parent, Edit(pending, step.page));
+        JET_ASSIGN_OR_RETURN(IndexPage * parent, Edit(pending, step.page));
         const size_t count = parent->entries.size();
-        const uint32_t gone = step.child_slot < count ? NodeEntryChild(parent->entries[step.child_slot]) : parent->tail;
+        const uint32_t gone =
+            step.child_slot < count ? NodeEntryChild(parent->entries[step.child_slot]) : parent->tail;
         detached_.push_back(gone);
         {
-            JET_ASSIGN_OR_RETURN(IndexPage* page, Edit(pending, gone));
+            JET_ASSIGN_OR_RETURN(IndexPage * page, Edit(pending, gone));
             const uint32_t prev = page->prev, next = page->next;
             page->prev = page->next = 0;
             page->entries.clear();
             if (prev != 0) {
-                JET_ASSIGN_OR_RETURN(IndexPage* p, Edit(pending, prev));
+                JET_ASSIGN_OR_RETURN(IndexPage * p, Edit(pending, prev));
                 p->next = next;
             }
             if (next != 0) {
-                JET_ASSIGN_OR_RETURN(IndexPage* n, Edit(pending, next));
+                JET_ASSIGN_OR_RETURN(IndexPage * n, Edit(pending, next));
                 n->prev = prev;
             }
         }
@@ -398,7 +403,8 @@ Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {
 Status IndexTree::WriteDeferred() {
     for (uint32_t number : deferred_) {
         auto it = pages_.find(number);
-        if (it == pages_.end()) return Status::Corrupt(number, "changed index page lost before it was written");
+        if (it == pages_.end())
+            return Status::Corrupt(number, "changed index page lost before it was written");
         JET_RETURN_IF_ERROR(store_->WritePage(number, EncodeIndexPage(it->second)));
     }
     deferred_.clear();
@@ -433,7 +439,8 @@ std::vector<std::string> IndexTree::CheckStructure(const std::set<uint32_t>* own
             EntryBytes view = page.leaf ? e : NodeBound(e);
             Bytes b(view.begin(), view.end());
             if (previous && !(*previous < b)) problems.push_back(PageName(number) + ": entries out of order");
-            if (high != nullptr && *high < b) problems.push_back(PageName(number) + ": entry above its parent's bound");
+            if (high != nullptr && *high < b)
+                problems.push_back(PageName(number) + ": entry above its parent's bound");
             previous = b;
         }
         if (page.leaf) {
@@ -446,7 +453,8 @@ std::vector<std::string> IndexTree::CheckStructure(const std::set<uint32_t>* own
             if (page.entries.empty()) return std::nullopt;
             return Bytes(page.entries.back().begin(), page.entries.back().end());
         }
-        if (page.entries.empty() && page.tail == 0) problems.push_back(PageName(number) + ": node without children");
+        if (page.entries.empty() && page.tail == 0)
+            problems.push_back(PageName(number) + ": node without children");
         std::optional<Bytes> greatest;
         const Bytes* child_low = low;
         std::vector<Bytes> bounds;
@@ -455,7 +463,8 @@ std::vector<std::string> IndexTree::CheckStructure(const std::set<uint32_t>* own
             bounds.emplace_back(bound.begin(), bound.end());
         }
         for (size_t i = 0; i < page.entries.size(); ++i) {
-            std::optional<Bytes> child_max = walk(NodeEntryChild(page.entries[i]), child_low, &bounds[i], depth + 1);
+            std::optional<Bytes> child_max =
+                walk(NodeEntryChild(page.entries[i]), child_low, &bounds[i], depth + 1);
             if (child_max && *child_max != bounds[i]) {
                 problems.push_back(PageName(number) + ": node entry " + std::to_string(i) +
                                    " is not the greatest entry of its child");
@@ -469,7 +478,8 @@ std::vector<std::string> IndexTree::CheckStructure(const std::set<uint32_t>* own
     walk(index_.root_page, nullptr, nullptr, 0);
     if (owned_pages != nullptr) {
         for (uint32_t page : seen) {
-            if (owned_pages->count(page) == 0) problems.push_back(PageName(page) + ": not in the index's usage map");
+            if (owned_pages->count(page) == 0)
+                problems.push_back(PageName(page) + ": not in the index's usage map");
         }
     }
 

@@ -104,7 +104,7 @@ class IndexTree {
     uint32_t owner_;
     std::map<uint32_t, IndexPage> pages_;
     std::vector<uint32_t> detached_;  // pages the current removal took out of the tree
-    std::set<uint32_t> deferred_;  // pages in pages_ changed and not written yet
+    std::set<uint32_t> deferred_;     // pages in pages_ changed and not written yet
 };
 
 }  // namespace jet::index

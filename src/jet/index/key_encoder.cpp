@@ -1,9 +1,9 @@
 #include "jet/index/key_encoder.h"
 
 #include <bit>
-#include <iterator>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "jet/index/index_page_format.h"
 #include "jet/index/text_sort_codes.h"
@@ -27,15 +27,15 @@ constexpr uint8_t kMarksEnd[] = {0xFF, 0x02, 0x80, 0xFF, 0x80};
 constexpr uint8_t kMarksBeforeUnprintables = 0xFF;
 
 Status Unsupported(const schema::ColumnDef& column, const std::string& why) {
-    return Status::WithDescription(ErrorNumber::kNotSupported,
-                                   "The value of column '" + column.name + "' cannot be indexed: " + why + ".",
-                                   "column " + column.name);
+    return Status::WithDescription(
+        ErrorNumber::kNotSupported,
+        "The value of column '" + column.name + "' cannot be indexed: " + why + ".", "column " + column.name);
 }
 
 Status KindMismatch(const schema::ColumnDef& column) {
-    return Status::WithDescription(ErrorNumber::kInvalidOperation,
-                                   "The value given for column '" + column.name + "' does not match its type.",
-                                   "column " + column.name);
+    return Status::WithDescription(
+        ErrorNumber::kInvalidOperation,
+        "The value given for column '" + column.name + "' does not match its type.", "column " + column.name);
 }
 
 void AppendBigEndian(uint64_t v, size_t bytes, Key& out) {
@@ -69,7 +69,8 @@ void AppendReal(uint64_t bits, size_t bytes, bool ascending, Key& out) {
 void AppendBinary(const std::vector<uint8_t>& data, bool ascending, Key& out) {
     size_t pos = 0;
     while (data.size() - pos > 8) {
-        for (size_t i = 0; i < 8; ++i) out.push_back(ascending ? data[pos + i] : static_cast<uint8_t>(~data[pos + i]));
+        for (size_t i = 0; i < 8; ++i)
+            out.push_back(ascending ? data[pos + i] : static_cast<uint8_t>(~data[pos + i]));
         out.push_back(9);
         pos += 8;
     }
@@ -88,11 +89,20 @@ bool ToUtf16(const std::string& s, std::u16string& out) {
         uint8_t b = static_cast<uint8_t>(s[i]);
         uint32_t cp;
         size_t n;
-        if (b < 0x80) { cp = b; n = 1; }
-        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
-        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
-        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
-        else return false;
+        if (b < 0x80) {
+            cp = b;
+            n = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            n = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            n = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            n = 4;
+        } else
+            return false;
         if (i + n > s.size()) return false;
         for (size_t k = 1; k < n; ++k) {
             uint8_t c = static_cast<uint8_t>(s[i + k]);
@@ -167,8 +177,8 @@ Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool
         const TextSortCode code = LookUpTextSortCode(c, order);
         const size_t here = position;
         if (code.kind == TextSortCode::Kind::kUnknown) {
-            return Unsupported(column, "the character " + CharName(c) + " has no place in " + OrderName(order) +
-                                           " known to the engine");
+            return Unsupported(column, "the character " + CharName(c) + " has no place in " +
+                                           OrderName(order) + " known to the engine");
         }
         const bool placed = code.kind == TextSortCode::Kind::kInternational ||
                             code.kind == TextSortCode::Kind::kAccentModifier ||
@@ -208,7 +218,8 @@ Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool
                 break;
             case TextSortCode::Kind::kUnprintable: {
                 // The recorded place counts the accent section's bytes as Jet lays them out.
-                const size_t place = accents_started ? accents.size() + (here - accent_chars) - accent_prefix : here;
+                const size_t place =
+                    accents_started ? accents.size() + (here - accent_chars) - accent_prefix : here;
                 const uint16_t value = static_cast<uint16_t>((7 + 4 * place) | 0x8000);
                 unprintables.push_back(static_cast<uint8_t>(value >> 8));
                 unprintables.push_back(static_cast<uint8_t>(value));
@@ -241,7 +252,9 @@ Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool
     return Status::OK();
 }
 
-bool KnownOrder(const schema::ColumnDef& column) { return KnownSortOrder(column.sort_order, column.sort_version); }
+bool KnownOrder(const schema::ColumnDef& column) {
+    return KnownSortOrder(column.sort_order, column.sort_version);
+}
 
 }  // namespace
 
@@ -311,8 +324,9 @@ Status AppendColumnKey(const schema::ColumnDef& column, bool ascending, const Va
         case ColumnType::kMemo:
             if (kind != Value::Kind::kText) return KindMismatch(column);
             if (!KnownOrder(column)) {
-                return Unsupported(column, "its sort order (" + std::to_string(column.sort_order) + ", version " +
-                                               std::to_string(column.sort_version) + ") is not known to the engine");
+                return Unsupported(column, "its sort order (" + std::to_string(column.sort_order) +
+                                               ", version " + std::to_string(column.sort_version) +
+                                               ") is not known to the engine");
             }
             out.push_back(value_flag);
             return AppendText(column, value.text(), ascending, out);
@@ -360,9 +374,10 @@ Result<Key> EncodeKey(const schema::TableDefinition& table, const schema::RealIn
     for (const schema::IndexColumn& ic : index.columns) {
         int pos = ColumnPosition(table, ic.column_id);
         if (pos < 0) {
-            return Status::WithDescription(ErrorNumber::kInvalidOperation,
-                                           "An index of table '" + table.name + "' names a column it does not have.",
-                                           "table " + table.name);
+            return Status::WithDescription(
+                ErrorNumber::kInvalidOperation,
+                "An index of table '" + table.name + "' names a column it does not have.",
+                "table " + table.name);
         }
         if (static_cast<size_t>(pos) >= values.size()) {
             return Status::WithDescription(ErrorNumber::kInvalidOperation,
@@ -373,10 +388,10 @@ Result<Key> EncodeKey(const schema::TableDefinition& table, const schema::RealIn
                                             values[static_cast<size_t>(pos)], key));
     }
     if (key.size() > format::kMaxKeySize) {
-        return Status::WithDescription(ErrorNumber::kNotSupported,
-                                       "The index key of a row of table '" + table.name +
-                                           "' is longer than an index page can hold.",
-                                       "table " + table.name);
+        return Status::WithDescription(
+            ErrorNumber::kNotSupported,
+            "The index key of a row of table '" + table.name + "' is longer than an index page can hold.",
+            "table " + table.name);
     }
     return key;
 }
@@ -397,7 +412,8 @@ int NullCount(const schema::TableDefinition& table, const schema::RealIndexDef& 
 
 bool AllKeyColumnsNull(const schema::TableDefinition& table, const schema::RealIndexDef& index,
                        const std::vector<Value>& values) {
-    return !index.columns.empty() && NullCount(table, index, values) == static_cast<int>(index.columns.size());
+    return !index.columns.empty() &&
+           NullCount(table, index, values) == static_cast<int>(index.columns.size());
 }
 
 bool AnyKeyColumnNull(const schema::TableDefinition& table, const schema::RealIndexDef& index,

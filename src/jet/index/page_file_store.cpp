@@ -11,7 +11,8 @@ Status PageFileIndexStore::ReadPage(uint32_t page_number, PageBytes& out) {
 }
 
 Status PageFileIndexStore::WritePage(uint32_t page_number, const PageBytes& bytes) {
-    if (!file_.writable()) return Status::Error(ErrorNumber::kNotSupported, "index pages of a read-only file");
+    if (!file_.writable())
+        return Status::Error(ErrorNumber::kNotSupported, "index pages of a read-only file");
     return file_.WritePage(page_number, std::span<const uint8_t, format::kPageSize>(bytes));
 }
 

@@ -1,10 +1,9 @@
 #include "jet/index/table_indexes.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "jet/index/index_tree.h"
-
-#include <cassert>
 
 namespace jet::index {
 namespace {
@@ -39,7 +38,8 @@ Status CheckUnique(IndexTree& tree, const schema::TableDefinition& table, const 
     if (!Unique(table, index) || AllKeyColumnsNull(table, index, values)) return Status::OK();
     JET_ASSIGN_OR_RETURN(std::vector<schema::RowPointer> rows, tree.Find(key));
     for (const schema::RowPointer& r : rows) {
-        if (self == nullptr || r != *self) return Status::Error(ErrorNumber::kDuplicateKey, "table " + table.name);
+        if (self == nullptr || r != *self)
+            return Status::Error(ErrorNumber::kDuplicateKey, "table " + table.name);
     }
     return Status::OK();
 }
@@ -160,8 +160,9 @@ Result<IndexPlan> PrepareInsert(IndexPageStore& store, const schema::TableDefini
     return TableIndexes(store, table).PrepareInsert(values);
 }
 
-Result<IndexPlan> PrepareUpdate(IndexPageStore& store, const schema::TableDefinition& table, schema::RowPointer id,
-                                const std::vector<Value>& old_values, const std::vector<Value>& new_values) {
+Result<IndexPlan> PrepareUpdate(IndexPageStore& store, const schema::TableDefinition& table,
+                                schema::RowPointer id, const std::vector<Value>& old_values,
+                                const std::vector<Value>& new_values) {
     return TableIndexes(store, table).PrepareUpdate(id, old_values, new_values);
 }
 

@@ -47,8 +47,8 @@ namespace jet::index {
 // What one row change does to one index (position in TableDefinition::real_indexes).
 struct IndexChange {
     size_t real_index = 0;
-    std::optional<Key> remove;   // old entry to take out (updates)
-    std::optional<Key> insert;   // new entry to put in
+    std::optional<Key> remove;  // old entry to take out (updates)
+    std::optional<Key> insert;  // new entry to put in
 };
 
 struct IndexPlan {

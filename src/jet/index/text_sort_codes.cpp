@@ -109,9 +109,9 @@ TextSortCode LookUpTextSortCode(uint16_t code_unit, uint16_t lcid) {
     const general::MeasuredOrder* order = FindOrder(lcid);
     if (order == nullptr) return {};
     const general::OrderCharacter* end = order->characters + order->count;
-    const general::OrderCharacter* it = std::lower_bound(
-        order->characters, end, code_unit,
-        [](const general::OrderCharacter& c, uint16_t unit) { return c.code_unit < unit; });
+    const general::OrderCharacter* it =
+        std::lower_bound(order->characters, end, code_unit,
+                         [](const general::OrderCharacter& c, uint16_t unit) { return c.code_unit < unit; });
     if (it == end || it->code_unit != code_unit) return {};
     if (it->weight_size == 0) return Table()[code_unit];
     TextSortCode code;

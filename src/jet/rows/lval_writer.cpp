@@ -5,17 +5,16 @@
 
 #include "jet/rows/lval_format.h"
 #include "jet/rows/text_codec.h"
-#include "jet/storage/row_pointer.h"
 #include "jet/storage/byte_order.h"
 #include "jet/storage/data_page_writer.h"
 #include "jet/storage/page_format.h"
+#include "jet/storage/row_pointer.h"
 
 namespace jet::rows {
 
 namespace {
 
 constexpr size_t kMaxChainData = lval::kMaxChainRow - lval::kChainPointerSize;  // 4072
-
 
 std::vector<uint8_t> Descriptor(uint32_t length, uint32_t form, uint32_t first_row) {
     std::vector<uint8_t> d(lval::kDescriptorSize, 0);

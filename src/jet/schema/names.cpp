@@ -34,8 +34,6 @@ std::string FoldName(const std::string& name) {
     return out;
 }
 
-bool NamesEqual(const std::string& a, const std::string& b) {
-    return a == b || FoldName(a) == FoldName(b);
-}
+bool NamesEqual(const std::string& a, const std::string& b) { return a == b || FoldName(a) == FoldName(b); }
 
 }  // namespace jet::schema

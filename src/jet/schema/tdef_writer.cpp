@@ -231,21 +231,21 @@ Status WriteTableCounters(storage::WriteBatch& batch, const TableDefinition& tab
     // killed in between then leaves a raised AutoNumber counter (one number unused, as Jet itself
     // burns numbers) and a row count one ahead, never a row whose number is handed out again.
     const size_t real_indexes = table.real_indexes.size();
-    batch.AllowEarly(table.tdef_page, [real_indexes](const storage::PageBytes& stored,
-                                                     const storage::PageBytes& changed) {
-        auto counter = [&](size_t at) {
-            if (at >= tdef::kRowCount && at < tdef::kLastAutoNumber + 4) return true;
-            if (at < tdef::kRealIndexCounts) return false;
-            size_t k = (at - tdef::kRealIndexCounts) / tdef::kRealIndexCountSize;
-            size_t in = (at - tdef::kRealIndexCounts) % tdef::kRealIndexCountSize;
-            return k < real_indexes && in >= tdef::kUniqueEntryCountInCounts &&
-                   in < tdef::kUniqueEntryCountInCounts + 4;
-        };
-        for (size_t at = 0; at < storage::kPageSize; ++at) {
-            if (stored[at] != changed[at] && !counter(at)) return false;
-        }
-        return true;
-    });
+    batch.AllowEarly(table.tdef_page,
+                     [real_indexes](const storage::PageBytes& stored, const storage::PageBytes& changed) {
+                         auto counter = [&](size_t at) {
+                             if (at >= tdef::kRowCount && at < tdef::kLastAutoNumber + 4) return true;
+                             if (at < tdef::kRealIndexCounts) return false;
+                             size_t k = (at - tdef::kRealIndexCounts) / tdef::kRealIndexCountSize;
+                             size_t in = (at - tdef::kRealIndexCounts) % tdef::kRealIndexCountSize;
+                             return k < real_indexes && in >= tdef::kUniqueEntryCountInCounts &&
+                                    in < tdef::kUniqueEntryCountInCounts + 4;
+                         };
+                         for (size_t at = 0; at < storage::kPageSize; ++at) {
+                             if (stored[at] != changed[at] && !counter(at)) return false;
+                         }
+                         return true;
+                     });
     JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch.Modify(table.tdef_page));
     if ((*page)[0] != storage::kPageTypeTableDefinition)
         return Status::Corrupt(table.tdef_page, "not a table definition");

@@ -29,7 +29,8 @@ int Class(uint32_t page_number, std::span<const uint8_t, kPageSize> bytes, uint3
 
 }  // namespace
 
-int64_t CommitOrder(uint32_t page_number, std::span<const uint8_t, kPageSize> bytes, uint32_t file_page_count) {
+int64_t CommitOrder(uint32_t page_number, std::span<const uint8_t, kPageSize> bytes,
+                    uint32_t file_page_count) {
     const int cls = Class(page_number, bytes, file_page_count);
     const int64_t within = cls == 2 || cls == 3 ? -int64_t{page_number} : int64_t{page_number};
     return (int64_t{cls} << 32) + within;

@@ -25,7 +25,8 @@ namespace jet::storage {
 // The sort key of page `page_number` with contents `bytes`: pages go to the file in ascending key
 // order. Pages at or past `file_page_count` (the file's length in pages before the change) are
 // appended ones.
-int64_t CommitOrder(uint32_t page_number, std::span<const uint8_t, kPageSize> bytes, uint32_t file_page_count);
+int64_t CommitOrder(uint32_t page_number, std::span<const uint8_t, kPageSize> bytes,
+                    uint32_t file_page_count);
 // The sort key of a page let go early (WriteBatch::AllowEarly): right after page 1, before every
 // long-value and data page.
 int64_t EarlyCommitOrder(uint32_t page_number);

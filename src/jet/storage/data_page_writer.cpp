@@ -162,7 +162,8 @@ void CompactPage(PageBytes& page, bool drop_deleted) {
 }
 
 bool HasLiveRows(const PageBytes& page) {
-    const uint16_t count = std::min<uint16_t>(LoadU16(page.data() + data_page::kRowCount), data_page::kMaxRows);
+    const uint16_t count =
+        std::min<uint16_t>(LoadU16(page.data() + data_page::kRowCount), data_page::kMaxRows);
     for (uint16_t slot = 0; slot < count; ++slot) {
         const size_t at = data_page::kSlots + 2u * slot;
         if (at + 2 > page.size()) break;

@@ -100,7 +100,8 @@ void PageFile::Hold() {
 Status PageFile::WriteHeld() {
     std::vector<std::pair<int64_t, uint32_t>> order;
     order.reserve(held_.size());
-    for (const auto& [number, page] : held_) order.emplace_back(CommitOrder(number, page->bytes, held_base_), number);
+    for (const auto& [number, page] : held_)
+        order.emplace_back(CommitOrder(number, page->bytes, held_base_), number);
     std::sort(order.begin(), order.end());
     holding_ = false;
     const uint32_t target_count = page_count_;

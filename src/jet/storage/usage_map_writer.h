@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "jet/result.h"
-#include "jet/storage/row_pointer.h"
 #include "jet/storage/page_allocator.h"
+#include "jet/storage/row_pointer.h"
 
 namespace jet::storage {
 

@@ -57,9 +57,7 @@ uint32_t WriteBatch::Append(PageBytes** bytes) {
     return number;
 }
 
-void WriteBatch::AllowEarly(uint32_t page_number, EarlyTest early) {
-    early_[page_number] = std::move(early);
-}
+void WriteBatch::AllowEarly(uint32_t page_number, EarlyTest early) { early_[page_number] = std::move(early); }
 
 Status WriteBatch::Commit() {
     std::vector<std::pair<int64_t, uint32_t>> order;
@@ -67,7 +65,8 @@ Status WriteBatch::Commit() {
     for (const auto& [number, bytes] : dirty_) {
         int64_t key = CommitOrder(number, *bytes, file_page_count_);
         // Held pages reach the file in the transaction's own order: nothing to decide here.
-        if (auto e = early_.find(number); e != early_.end() && number < file_page_count_ && !file_.holding()) {
+        if (auto e = early_.find(number);
+            e != early_.end() && number < file_page_count_ && !file_.holding()) {
             auto stored = file_.ReadPage(number);
             if (stored.ok() && e->second((*stored)->bytes, *bytes)) key = EarlyCommitOrder(number);
         }

@@ -39,7 +39,6 @@ void CivilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
 
 const int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
 
-
 }  // namespace
 
 double DateTime::ToOleDate() const {

@@ -1,11 +1,12 @@
 // The path functions of the file system object, which work on Windows path text alone, and the drive
 // and share maps: the same on every host. The host side is in file_system_posix.cpp and
 // file_system_win32.cpp.
+#include "platform/fs/file_system.h"
+
 #include <filesystem>
 #include <random>
 
 #include "platform/fs/drive_map.h"
-#include "platform/fs/file_system.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/case.h"
 

@@ -5,10 +5,10 @@
 // mapped unless MapDrive or MapShare says so (tests and --drive do), names ignore case because the
 // file system does, attributes are the files' own, and drives() lists the machine's drives. On Linux
 // a drive map turns "L:" into a host directory (by default "Z:" is the host root "/"), a share map
-// turns "\\server\share" into one. Both "\" and "/" separate components; "." and ".." are resolved on the Windows path, so a
-// name can never climb out of the directory it is joined to. When the exact name does not exist on the
-// host, a name that differs only in case is used (the files came from a file system that ignores case).
-// Failures raise platform::Error with the platform's numbers (53, 70, 76, 58, 61, ...).
+// turns "\\server\share" into one. Both "\" and "/" separate components; "." and ".." are resolved on the
+// Windows path, so a name can never climb out of the directory it is joined to. When the exact name does not
+// exist on the host, a name that differs only in case is used (the files came from a file system that ignores
+// case). Failures raise platform::Error with the platform's numbers (53, 70, 76, 58, 61, ...).
 #pragma once
 
 #include <cstdint>
@@ -32,8 +32,8 @@ enum Attributes : int32_t {
 class FileSystem {
  public:
     FileSystem();
-    // Drive letters ("C", upper case) to host directories; on Linux "Z" -> "/" unless replaced. A relative host
-    // directory is taken against the current directory; an empty one removes the drive.
+    // Drive letters ("C", upper case) to host directories; on Linux "Z" -> "/" unless replaced. A relative
+    // host directory is taken against the current directory; an empty one removes the drive.
     void MapDrive(char letter, const std::string& host_dir);
     // Several drives from a setting "C=/dir;D=/dir2" ("C:=/dir" too); entries that do not parse are
     // skipped. Instance() applies the environment variable OVS_DRIVES this way.
@@ -110,9 +110,9 @@ class FileSystem {
     // Resolve, or error 76 naming the path when it maps to no drive or share.
     std::string HostPath(const std::string& windows_path) const;
 
-    std::map<char, std::string> drives_;  // Linux starts with "Z" -> "/", Windows with none
+    std::map<char, std::string> drives_;         // Linux starts with "Z" -> "/", Windows with none
     std::map<std::string, std::string> shares_;  // key: "\\server\share" lower-cased
-    std::vector<std::string> redirect_parts_;  // root text then components of the redirected folder
+    std::vector<std::string> redirect_parts_;    // root text then components of the redirected folder
     std::string redirect_host_;
 };
 

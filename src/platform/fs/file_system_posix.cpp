@@ -1,5 +1,3 @@
-#include "platform/fs/file_system.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 
 #include "platform/error.h"
 #include "platform/fs/drive_map.h"
+#include "platform/fs/file_system.h"
 #include "platform/fs/host_io.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/case.h"
@@ -64,7 +63,9 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
         std::vector<std::string> parts = PartsOf(p);
         bool below = parts.size() >= redirect_parts_.size() &&
                      std::equal(redirect_parts_.begin(), redirect_parts_.end(), parts.begin(),
-                                [](const std::string& a, const std::string& b) { return text::EqualsCaseBlind(a, b); });
+                                [](const std::string& a, const std::string& b) {
+                                    return text::EqualsCaseBlind(a, b);
+                                });
         if (below) {
             host = redirect_host_;
             skip = redirect_parts_.size() - 1;

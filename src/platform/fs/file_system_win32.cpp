@@ -30,8 +30,9 @@ bool IsFile(DWORD a) { return a != kMissing && (a & FILE_ATTRIBUTE_DIRECTORY) ==
 // which the POSIX side compares, is always 0 here).
 bool SameFile(const std::string& a, const std::string& b) {
     auto info = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* out) {
-        HANDLE h = CreateFileW(NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE h =
+            CreateFileW(NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         bool ok = GetFileInformationByHandle(h, out) != 0;
         CloseHandle(h);
@@ -70,8 +71,8 @@ std::optional<std::string> NameOnDisk(const std::string& dir, const std::string&
     std::string path = dir;
     if (path.back() != '\\' && path.back() != '/') path += '\\';
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileExW(NativePath(path + name).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                   nullptr, 0);
+    HANDLE find = FindFirstFileExW(NativePath(path + name).c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return std::nullopt;
     FindClose(find);
     return Narrow(entry.cFileName);
@@ -132,8 +133,9 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
     if (!redirect_parts_.empty()) {
         std::vector<std::string> parts = PartsOf(p);
         if (parts.size() >= redirect_parts_.size() &&
-            std::equal(redirect_parts_.begin(), redirect_parts_.end(), parts.begin(),
-                       [](const std::string& a, const std::string& b) { return text::EqualsCaseBlind(a, b); })) {
+            std::equal(
+                redirect_parts_.begin(), redirect_parts_.end(), parts.begin(),
+                [](const std::string& a, const std::string& b) { return text::EqualsCaseBlind(a, b); })) {
             base = &redirect_host_;
             skip = redirect_parts_.size() - 1;
         }
@@ -153,7 +155,7 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
     // name (a backup of a replaced file, say) keeps its letter case.
     std::string host = *base;
     std::replace(host.begin(), host.end(), '/', '\\');  // a mapped folder is kept with "/"
-    bool looking = true;  // once a level is missing, nothing below it can exist
+    bool looking = true;                                // once a level is missing, nothing below it can exist
     for (size_t i = skip; i < p.components.size(); ++i) {
         const std::string& name = p.components[i];
         std::optional<std::string> found = looking ? NameOnDisk(host, name) : std::nullopt;
@@ -185,8 +187,8 @@ std::optional<std::string> FileSystem::ToWindows(const std::string& host_path) c
     for (const auto& drive : drives_) {
         std::string base = NormalHostDirectory(drive.second);
         bool inside = text::EqualsCaseBlind(host, base) ||
-                      (host.size() > base.size() && text::EqualsCaseBlind(host.substr(0, base.size()), base) &&
-                       host[base.size()] == '/');
+                      (host.size() > base.size() &&
+                       text::EqualsCaseBlind(host.substr(0, base.size()), base) && host[base.size()] == '/');
         if (inside && (best == nullptr || drive.second.size() > best->second.size())) best = &drive;
     }
     if (best == nullptr) {
@@ -263,7 +265,8 @@ void FileSystem::CreateFolder(const std::string& path) const {
     if (!parent.empty() && !IsFolder(AttributesOf(parent.size() == 2 ? parent + "\\" : parent))) {
         throw Error::PathNotFound(path);
     }
-    if (!CreateDirectoryW(NativePath(host).c_str(), nullptr)) throw Error::FromWindowsError(GetLastError(), path);
+    if (!CreateDirectoryW(NativePath(host).c_str(), nullptr))
+        throw Error::FromWindowsError(GetLastError(), path);
 }
 
 std::vector<std::string> FileSystem::SubFolders(const std::string& path) const {

@@ -1,5 +1,3 @@
-#include "platform/fs/host_io.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/fs/host_io.h"
 
 namespace platform::fs {
 

@@ -58,7 +58,8 @@ std::wstring CreateTemporary(const std::wstring& target, Handle* out) {
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         std::wstring temp = folder + L"." + name + L".ovs-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(GetTickCount() + attempt);
-        HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             out->Reset(h);
             return temp;
@@ -110,8 +111,8 @@ DWORD KeptBitsOf(const std::string& host) {
 }  // namespace
 
 std::string ReadHostFile(const std::string& host, const std::string& windows_path) {
-    Handle file(CreateFileW(NativePath(host).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(NativePath(host).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.ok()) throw Error::FromWindowsError(GetLastError(), windows_path);
     std::string bytes;
     std::vector<char> buffer(65536);

@@ -10,7 +10,9 @@ std::wstring Widen(const std::string& utf8) {
     return std::wstring(u.begin(), u.end());
 }
 
-std::string Narrow(const std::wstring& wide) { return text::Utf16ToUtf8(std::u16string(wide.begin(), wide.end())); }
+std::string Narrow(const std::wstring& wide) {
+    return text::Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+}
 
 std::wstring NativePath(const std::string& utf8) {
     std::wstring wide = Widen(utf8);

@@ -13,7 +13,9 @@ namespace sfs = std::filesystem;
 
 namespace {
 
-Error HostError(const std::error_code& ec, const std::string& what) { return Error::FromErrno(ec.value(), what); }
+Error HostError(const std::error_code& ec, const std::string& what) {
+    return Error::FromErrno(ec.value(), what);
+}
 
 // Host paths are UTF-8 text: from and to a plain string Windows would take the ANSI code page, and a
 // staged "Anlage_Süd" would never reach its target.
@@ -47,7 +49,8 @@ void RemoveLeftovers(const sfs::path& folder) {
         const std::string name = Text(it->path().filename());
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string digits = name.substr(prefix.size());
-        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const int pid = std::stoi(digits);
         if (pid == CurrentProcessId() || ProcessRunning(pid)) continue;
@@ -65,8 +68,8 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target
     sfs::path folder = HostPath(*host);
     if (folder.parent_path() == folder || folder.filename().empty()) throw Error::PathFileAccess(target_);
     RemoveLeftovers(folder);
-    host_dir_ = Text(folder.parent_path() /
-                     HostPath("." + Text(folder.filename()) + ".staging-" + std::to_string(CurrentProcessId())));
+    host_dir_ = Text(folder.parent_path() / HostPath("." + Text(folder.filename()) + ".staging-" +
+                                                     std::to_string(CurrentProcessId())));
     std::error_code ec;
     sfs::remove_all(HostPath(host_dir_), ec);  // what a killed run of this process id left
     sfs::create_directory(HostPath(host_dir_), ec);
@@ -102,8 +105,8 @@ void StagedFolder::EndRedirect() {
 std::vector<std::string> StagedFolder::StagedFiles() const {
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = sfs::recursive_directory_iterator(HostPath(host_dir_), ec); !ec && it != sfs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = sfs::recursive_directory_iterator(HostPath(host_dir_), ec);
+         !ec && it != sfs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         std::string relative = Text(sfs::relative(it->path(), HostPath(host_dir_)));
         std::replace(relative.begin(), relative.end(), '/', '\\');

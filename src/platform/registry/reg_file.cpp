@@ -27,7 +27,8 @@ class ParseError {
 std::string Utf16LeToUtf8(const std::string& bytes, size_t from) {
     std::u16string u;
     for (size_t i = from; i + 1 < bytes.size(); i += 2) {
-        u += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+        u +=
+            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
     }
     return text::Utf16ToUtf8(u);
 }

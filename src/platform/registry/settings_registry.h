@@ -73,7 +73,8 @@ class SettingsRegistry {
 
     // The command line's choice for every instance that follows the process's location; "" clears it.
     static void SetStorePathOption(const std::string& path);
-    // Option, else OVS_REGISTRY, else ~/.config/ovs/registry.reg (Linux) or "" (Windows: the system registry).
+    // Option, else OVS_REGISTRY, else ~/.config/ovs/registry.reg (Linux) or "" (Windows: the system
+    // registry).
     static std::string DefaultStorePath();
 
  private:

@@ -38,8 +38,8 @@ std::string HostDefaultStorePath();
 std::optional<std::string> ReadSystemValue(int32_t hive, const std::string& key, const std::string& name);
 // Stores a string value, creating the key. No right to write there (HKEY_LOCAL_MACHINE for a user
 // who is not an administrator): error 70 with a description that says so, naming `full_key`.
-void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key, const std::string& name,
-                      const std::string& value);
+void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key,
+                      const std::string& name, const std::string& value);
 
 // Whether the key can be opened, or made, for writing (Linux: error 5 as above).
 bool SystemKeyWritable(int32_t hive, const std::string& key);

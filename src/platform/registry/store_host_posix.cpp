@@ -66,7 +66,8 @@ std::optional<std::string> ReadSystemValue(int32_t, const std::string&, const st
     throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
 }
 
-void WriteSystemValue(int32_t, const std::string&, const std::string&, const std::string&, const std::string&) {
+void WriteSystemValue(int32_t, const std::string&, const std::string&, const std::string&,
+                      const std::string&) {
     throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
 }
 

@@ -52,7 +52,9 @@ std::string ReadStore(const std::string& path) {
     return fs::ReadHostFile(path, path);
 }
 
-void ReplaceStore(const std::string& path, const std::string& bytes) { fs::WriteHostFileAtomic(path, bytes, 0, path); }
+void ReplaceStore(const std::string& path, const std::string& bytes) {
+    fs::WriteHostFileAtomic(path, bytes, 0, path);
+}
 
 StoreLock::StoreLock(const std::string& store) {
     std::string lock = store + ".lock";
@@ -80,7 +82,8 @@ std::string HostDefaultStorePath() { return {}; }
 
 std::optional<std::string> ReadSystemValue(int32_t hive, const std::string& key, const std::string& name) {
     HKEY opened = nullptr;
-    LSTATUS rc = RegOpenKeyExW(Hive(hive), KeyPath(key).c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened);
+    LSTATUS rc =
+        RegOpenKeyExW(Hive(hive), KeyPath(key).c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened);
     if (rc == ERROR_FILE_NOT_FOUND) return std::nullopt;
     if (rc != ERROR_SUCCESS) throw Error::FromWindowsError(static_cast<uint32_t>(rc), key);
     std::wstring value_name = fs::Widen(name);
@@ -110,14 +113,15 @@ std::optional<std::string> ReadSystemValue(int32_t hive, const std::string& key,
     return HexBytes(data, type);
 }
 
-void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key, const std::string& name,
-                      const std::string& value) {
+void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key,
+                      const std::string& name, const std::string& value) {
     HKEY created = nullptr;
     LSTATUS rc = RegCreateKeyExW(Hive(hive), KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                  KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &created, nullptr);
     if (rc == ERROR_SUCCESS) {
         std::wstring text = fs::Widen(value);
-        rc = RegSetValueExW(created, fs::Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+        rc = RegSetValueExW(created, fs::Widen(name).c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(text.c_str()),
                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(created);
     }

@@ -18,9 +18,7 @@ std::wstring Wide(const std::string& utf8) {
     return std::wstring(u.begin(), u.end());
 }
 
-std::string Narrow(const std::wstring& wide) {
-    return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
-}
+std::string Narrow(const std::wstring& wide) { return Utf16ToUtf8(std::u16string(wide.begin(), wide.end())); }
 
 std::wstring MapWide(const std::wstring& in, DWORD flags) {
     if (in.empty()) return in;
@@ -28,8 +26,8 @@ std::wstring MapWide(const std::wstring& in, DWORD flags) {
                           nullptr, nullptr, 0);
     if (n <= 0) return in;
     std::wstring out(static_cast<size_t>(n), L'\0');
-    LCMapStringEx(LOCALE_NAME_INVARIANT, flags, in.data(), static_cast<int>(in.size()), out.data(), n, nullptr,
-                  nullptr, 0);
+    LCMapStringEx(LOCALE_NAME_INVARIANT, flags, in.data(), static_cast<int>(in.size()), out.data(), n,
+                  nullptr, nullptr, 0);
     return out;
 }
 
@@ -54,9 +52,9 @@ std::string FoldCase(const std::string& utf8) {
 int CompareCaseBlind(const std::string& a, const std::string& b) {
     if (!IsValidUtf8(a) || !IsValidUtf8(b)) return Sign(AsciiMap(a, false).compare(AsciiMap(b, false)));
     std::wstring wa = Wide(a), wb = Wide(b);
-    int r = CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH,
-                            wa.data(), static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()), nullptr,
-                            nullptr, 0);
+    int r = CompareStringEx(
+        LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH, wa.data(),
+        static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()), nullptr, nullptr, 0);
     if (r == 0) return Sign(FoldCase(a).compare(FoldCase(b)));  // the call failed: fall back to code points
     return r - CSTR_EQUAL;
 }

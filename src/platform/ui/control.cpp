@@ -17,18 +17,30 @@ platform::Error InvalidValue() { return platform::Error(380, "Invalid property v
 
 const char* KindName(ControlKind kind) {
     switch (kind) {
-        case ControlKind::kLabel: return "Label";
-        case ControlKind::kTextBox: return "TextBox";
-        case ControlKind::kFrame: return "Frame";
-        case ControlKind::kOptionButton: return "OptionButton";
-        case ControlKind::kCommandButton: return "CommandButton";
-        case ControlKind::kProgressBar: return "ProgressBar";
-        case ControlKind::kImage: return "Image";
-        case ControlKind::kLine: return "Line";
-        case ControlKind::kDriveListBox: return "DriveListBox";
-        case ControlKind::kDirListBox: return "DirListBox";
-        case ControlKind::kListView: return "ListView";
-        case ControlKind::kTabStrip: return "TabStrip";
+        case ControlKind::kLabel:
+            return "Label";
+        case ControlKind::kTextBox:
+            return "TextBox";
+        case ControlKind::kFrame:
+            return "Frame";
+        case ControlKind::kOptionButton:
+            return "OptionButton";
+        case ControlKind::kCommandButton:
+            return "CommandButton";
+        case ControlKind::kProgressBar:
+            return "ProgressBar";
+        case ControlKind::kImage:
+            return "Image";
+        case ControlKind::kLine:
+            return "Line";
+        case ControlKind::kDriveListBox:
+            return "DriveListBox";
+        case ControlKind::kDirListBox:
+            return "DirListBox";
+        case ControlKind::kListView:
+            return "ListView";
+        case ControlKind::kTabStrip:
+            return "TabStrip";
     }
     return "";
 }

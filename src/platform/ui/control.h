@@ -220,7 +220,8 @@ class Image : public Control {
 class Line : public Control {
  public:
     enum class Colour { kButtonShadow, kButtonHighlight };
-    Line(Form& form, std::string name, int16_t index = -1) : Control(form, ControlKind::kLine, std::move(name), index) {}
+    Line(Form& form, std::string name, int16_t index = -1)
+        : Control(form, ControlKind::kLine, std::move(name), index) {}
     // End points in twips, relative to the container.
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     Colour colour = Colour::kButtonShadow;

@@ -9,8 +9,8 @@
 
 #include "platform/registry/settings_registry.h"
 #include "platform/ui/win32/file_list_views.h"
-#include "platform/ui/win32/win32_ui.h"
 #include "platform/ui/win32/wide_text.h"
+#include "platform/ui/win32/win32_ui.h"
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
 #include "support/MResourceTable.h"
@@ -85,10 +85,12 @@ TEST(Win32PickerTest, KeysAndClicksInTheDirectoryListChooseANativeDirectory) {
         // Keys reach the list model through the list's window; the path field follows on release.
         int projekte_row = rows - 3;
         RECT item{};
-        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(projekte_row), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(projekte_row),
+                     reinterpret_cast<LPARAM>(&item));
         SetFocus(nullptr);
         drv::MouseClick(list, item.left + 5, (item.top + item.bottom) / 2);  // Projekte: stays there
-        ASSERT_TRUE(drv::WaitFor([&] { return drv::Focused(top) == list; })) << "the click did not focus the list";
+        ASSERT_TRUE(drv::WaitFor([&] { return drv::Focused(top) == list; }))
+            << "the click did not focus the list";
         drv::PressKey(VK_DOWN);
         EXPECT_TRUE(drv::WaitFor([&] { return drv::Text(field) == Wide(projects + "\\Anlage_Süd"); }));
         after_down = drv::Text(field);

@@ -2,10 +2,9 @@
 // system, shown modally and driven from a second thread by class and text, keys through the input
 // queue; message boxes by their buttons; DoEvents and the wait cursor. A screenshot of the form is
 // kept in the artifact directory.
-#include <gtest/gtest.h>
-
-#include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -192,8 +191,8 @@ TEST(Win32UiTest, TheFormShowsEveryControlAndTakesKeysInTabOrder) {
 
 TEST(Win32UiTest, TheFormIsModalOverItsHostAndTheCloseBoxAsksTheForm) {
     win32::Win32Ui ui;
-    HWND host = CreateWindowExW(0, L"STATIC", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND host = CreateWindowExW(0, L"STATIC", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(host, nullptr);
     SetActiveWindow(host);
     TestForm form;
@@ -235,15 +234,26 @@ TEST(Win32UiTest, MessageBoxesHaveTheStylesButtonsTitleAndDefault) {
         std::string title;
         const wchar_t* shown_title;
         std::vector<int> buttons;
-        int key;        // pressed, or 0
-        int click;      // button clicked when no key
+        int key;    // pressed, or 0
+        int click;  // button clicked when no key
         MsgBoxResult answer;
     };
     const Case kCases[] = {
-        {kYesNoCancel | kQuestion | kDefaultButton2, "Frage", L"Frage", {IDYES, IDNO, IDCANCEL}, VK_RETURN, 0, kNo},
+        {kYesNoCancel | kQuestion | kDefaultButton2,
+         "Frage",
+         L"Frage",
+         {IDYES, IDNO, IDCANCEL},
+         VK_RETURN,
+         0,
+         kNo},
         {kOkCancel | kExclamation, "", L"OVSClientServerToSingle", {IDOK, IDCANCEL}, VK_ESCAPE, 0, kCancel},
-        {kAbortRetryIgnore | kCritical | kDefaultButton3, "Fehler", L"Fehler", {IDABORT, IDRETRY, IDIGNORE},
-         VK_RETURN, 0, kIgnore},
+        {kAbortRetryIgnore | kCritical | kDefaultButton3,
+         "Fehler",
+         L"Fehler",
+         {IDABORT, IDRETRY, IDIGNORE},
+         VK_RETURN,
+         0,
+         kIgnore},
         {kYesNo | kInformation, "Übung", L"Übung", {IDYES, IDNO}, 0, IDYES, kYes},
         {kOkOnly, "Hinweis", L"Hinweis", {IDOK}, VK_RETURN, 0, kOk},
     };
@@ -268,8 +278,9 @@ TEST(Win32UiTest, MessageBoxesHaveTheStylesButtonsTitleAndDefault) {
                 drv::Click(drv::ChildById(box, c.click));
             }
         };
-        drv::ShowWhileDriving([&] { answer = ui.MsgBox("Datei „Übung.vbp“ fehlt.\rZweite Zeile", c.style, c.title); },
-                              drive, win32::kFormWindowClass);
+        drv::ShowWhileDriving(
+            [&] { answer = ui.MsgBox("Datei „Übung.vbp“ fehlt.\rZweite Zeile", c.style, c.title); }, drive,
+            win32::kFormWindowClass);
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(text, L"Datei „Übung.vbp“ fehlt.\r\nZweite Zeile");
     }

@@ -10,8 +10,8 @@
 
 #include "entry/Connect.h"
 #include "platform/ui/win32/file_list_views.h"
-#include "platform/ui/win32/win32_ui.h"
 #include "platform/ui/win32/wide_text.h"
+#include "platform/ui/win32/win32_ui.h"
 #include "testlib/file_contents.h"
 #include "testlib/test_paths.h"
 #include "testlib/win32_driver.h"
@@ -118,7 +118,8 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
                 std::wstring text = drv::Text(box) + L": " + BoxText(box);
                 if (boxes.empty() || boxes.back() != text) boxes.push_back(text);
                 if (!shot && !FormWindows().empty()) {
-                    shot = drv::SaveScreenshot(FormWindows().back(), testlib::ArtifactDir() + "/win32-wizard-after-run.bmp");
+                    shot = drv::SaveScreenshot(FormWindows().back(),
+                                               testlib::ArtifactDir() + "/win32-wizard-after-run.bmp");
                     drv::SaveScreenshot(box, testlib::ArtifactDir() + "/win32-end-box.bmp");
                 }
                 drv::Activate(box);

@@ -4,8 +4,8 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 

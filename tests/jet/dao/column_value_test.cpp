@@ -1,9 +1,8 @@
 // Values set through Field.Value are converted to the column's type at once; defaults of new rows.
 #include <gtest/gtest.h>
 
-#include "testlib/dao_test_util.h"
-
 #include "jet/dao/dao_internal.h"
+#include "testlib/dao_test_util.h"
 
 namespace jet::dao {
 namespace {
@@ -21,17 +20,24 @@ using testing::ErrorOf;
 
 TEST(ColumnValueTest, ConvertsToTheColumnType) {
     EXPECT_EQ(ToColumnValue(Variant(12), Column(ColumnType::kText, 20)), Value::Text("12"));
-    EXPECT_EQ(ToColumnValue(Variant("Müller"), Column(ColumnType::kText, 12)), Value::Text("Müller"));  // 6 chars
+    EXPECT_EQ(ToColumnValue(Variant("Müller"), Column(ColumnType::kText, 12)),
+              Value::Text("Müller"));  // 6 chars
     EXPECT_EQ(ToColumnValue(Variant("7"), Column(ColumnType::kLong)), Value::Long(7));
     EXPECT_EQ(ToColumnValue(Variant(-100), Column(ColumnType::kInteger)), Value::Integer(-100));
     EXPECT_EQ(ToColumnValue(Variant(1), Column(ColumnType::kBoolean)), Value::Boolean(true));
     EXPECT_EQ(ToColumnValue(Variant(1.5), Column(ColumnType::kCurrency)), Value::Currency(15000));
     EXPECT_EQ(ToColumnValue(Variant(), Column(ColumnType::kLong)), Value());
-    EXPECT_EQ(ToColumnValue(Variant(std::string(70000, 'x')), Column(ColumnType::kMemo)).text().size(), 70000u);
+    EXPECT_EQ(ToColumnValue(Variant(std::string(70000, 'x')), Column(ColumnType::kMemo)).text().size(),
+              70000u);
 }
 
 TEST(ColumnValueTest, RefusesWhatTheColumnCannotHold) {
-    struct Case { Variant value; schema::ColumnDef column; int32_t number; const char* why; };
+    struct Case {
+        Variant value;
+        schema::ColumnDef column;
+        int32_t number;
+        const char* why;
+    };
     const Case kCases[] = {
         {Variant("abcd"), Column(ColumnType::kText, 6), 3163, "four characters in Text(3)"},
         {Variant("abc"), Column(ColumnType::kLong), 13, "no number"},
@@ -47,7 +53,11 @@ TEST(ColumnValueTest, RefusesWhatTheColumnCannotHold) {
 }
 
 TEST(ColumnValueTest, EvaluatesLiteralDefaults) {
-    struct Case { schema::ColumnDef column; Variant expected; const char* why; };
+    struct Case {
+        schema::ColumnDef column;
+        Variant expected;
+        const char* why;
+    };
     const Case kCases[] = {
         {Column(ColumnType::kText, 510, "0"), Variant("0"), "a language column's default 0 is the text 0"},
         {Column(ColumnType::kText, 510, "\"\""), Variant(""), "the empty text"},

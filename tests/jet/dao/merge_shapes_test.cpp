@@ -2,8 +2,8 @@
 // database's tables.
 #include <gtest/gtest.h>
 
-#include "testlib/dao_test_util.h"
 #include "jet/dao/db_engine.h"
+#include "testlib/dao_test_util.h"
 #include "testlib/jet_builder.h"
 #include "testlib/temp_dir.h"
 

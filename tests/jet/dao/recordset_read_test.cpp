@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "testlib/dao_test_util.h"
 #include "jet/dao/db_engine.h"
 #include "jet/query/text_collation.h"
+#include "testlib/dao_test_util.h"
 #include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
@@ -26,7 +26,8 @@ class CorpusRecordsetTest : public ::testing::Test {
         if (corpus.empty()) return {};
         const std::string path = dir_.File(name);
         std::filesystem::copy_file(corpus + "/" + name, path);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
         return path;
     }
     testlib::TempDir dir_;
@@ -98,8 +99,12 @@ TEST_F(CorpusRecordsetTest, FindsUnicodeTextWithoutRegardToCase) {
     REQUIRE_CORPUS(path);
     Database db = engine_.OpenDatabase(path);
     Recordset rs = db.OpenRecordset("Table");
-    struct Case { const char* criteria; int32_t id; };
-    const Case kCases[] = {{"Unicode = 'ÄÄKKÖSIÄ'", 2}, {"Unicode = 'мир'", 3}, {"Unicode = 'ONLY ASCII CHARS'", 1}};
+    struct Case {
+        const char* criteria;
+        int32_t id;
+    };
+    const Case kCases[] = {
+        {"Unicode = 'ÄÄKKÖSIÄ'", 2}, {"Unicode = 'мир'", 3}, {"Unicode = 'ONLY ASCII CHARS'", 1}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.criteria);
         rs.FindFirst(c.criteria);

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "testlib/dao_test_util.h"
 #include "jet/create/database_creator.h"
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
+#include "testlib/dao_test_util.h"
 #include "testlib/file_contents.h"
 #include "testlib/jet_builder.h"
 #include "testlib/temp_dir.h"

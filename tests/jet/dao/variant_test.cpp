@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testlib/dao_test_util.h"
-
 #include "jet/dao/error.h"
+#include "testlib/dao_test_util.h"
 
 namespace jet::dao {
 namespace {
@@ -20,7 +19,7 @@ TEST(VariantTest, ConvertsAsThePlatformDoes) {
     EXPECT_EQ(Variant(Value::DateTime(36526.5)).AsText(), "2000-01-01 12:00:00");
     EXPECT_EQ(Variant(Value::DateTime(2)).AsText(), "1900-01-01");
     EXPECT_EQ(Variant(" 12 ").AsLong(), 12);
-    EXPECT_EQ(Variant(2.5).AsLong(), 2);   // CLng rounds half to even
+    EXPECT_EQ(Variant(2.5).AsLong(), 2);  // CLng rounds half to even
     EXPECT_EQ(Variant(3.5).AsLong(), 4);
     EXPECT_EQ(Variant(true).AsLong(), -1);
     EXPECT_DOUBLE_EQ(Variant("1.25").AsDouble(), 1.25);
@@ -32,14 +31,21 @@ TEST(VariantTest, ConvertsAsThePlatformDoes) {
 }
 
 TEST(VariantTest, FailsWithThePlatformsNumbers) {
-    struct Case { std::function<void()> body; int32_t number; const char* why; };
+    struct Case {
+        std::function<void()> body;
+        int32_t number;
+        const char* why;
+    };
     const Case kCases[] = {
         {[] { (void)Variant().AsText(); }, 94, "Null read as text"},
         {[] { (void)Variant::Null().AsLong(); }, 94, "Null read as a number"},
         {[] { (void)Variant("abc").AsLong(); }, 13, "text that is no number"},
         {[] { (void)Variant("12abc").AsDouble(); }, 13, "trailing junk"},
         {[] { (void)Variant(3e9).AsLong(); }, 6, "beyond a Long"},
-        {[] { (void)Variant(Value::Binary({1, 2})).AsText(); }, 13, "binary has no text"},
+        {[] {
+             (void)Variant(Value::Binary({1, 2})).AsText();
+         },
+         13, "binary has no text"},
         {[] { (void)Variant("maybe").AsBoolean(); }, 13, "no Boolean text"},
     };
     for (const Case& c : kCases) {

@@ -42,7 +42,8 @@ class WorkspaceTest : public ::testing::Test {
         std::vector<std::string> rows;
         if (rs.RecordCount() > 0) rs.MoveFirst();
         for (; !rs.AtEOF(); rs.MoveNext())
-            rows.push_back(rs.Fields("Name").Value().AsText() + "=" + std::to_string(rs.Fields("Size").Value().AsLong()));
+            rows.push_back(rs.Fields("Name").Value().AsText() + "=" +
+                           std::to_string(rs.Fields("Size").Value().AsLong()));
         return rows;
     }
     static void Add(Recordset& rs, const std::string& name, int32_t size) {
@@ -74,7 +75,8 @@ TEST_F(WorkspaceTest, CommitTransWritesWhatTheTransactionSaved) {
     // Held until the commit: another engine still reads the file as it was.
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Arial=10", "Courier=12", "Tahoma=8"}));
     // A query on the same database sees the transaction's rows.
-    EXPECT_EQ(db.OpenRecordset("SELECT Name FROM TidxFonts WHERE Size = 99 AND Name = 'Courier'").RecordCount(), 1);
+    EXPECT_EQ(
+        db.OpenRecordset("SELECT Name FROM TidxFonts WHERE Size = 99 AND Name = 'Courier'").RecordCount(), 1);
     ws.CommitTrans();
     EXPECT_FALSE(ws.InTransaction());
     std::vector<std::string> stored = Stored();

@@ -5,6 +5,7 @@
 // one insert that allocates data, long-value and index pages); the killed writer process is in
 // crash_write_posix_test.cpp and crash_write_win32_test.cpp.
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <set>
 

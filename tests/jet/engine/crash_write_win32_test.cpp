@@ -57,8 +57,8 @@ TEST(CrashWrite, AKilledWriterLeavesEveryRowItSaved) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, &child);
+    BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                  nullptr, &startup, &child);
     SetEnvironmentVariableA(kDatabaseVariable, nullptr);
     SetEnvironmentVariableA(kPipeVariable, nullptr);
     CloseHandle(write_end);

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "jet/engine/database_file.h"
-#include "testlib/file_contents.h"
 #include "jet/storage/byte_order.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -66,7 +66,8 @@ TEST(DatabaseFileCheckTest, FindsDamageTheScansWouldHideOrTheAllocatorWouldRepea
          "matches no row of the table"},
         {"a page of the table's rows that no map and no index names, as Access leaks them",
          [&](std::vector<uint8_t>& b) {
-             std::vector<uint8_t> copy(b.begin() + l.first_data_page * 4096, b.begin() + (l.first_data_page + 1) * 4096);
+             std::vector<uint8_t> copy(b.begin() + l.first_data_page * 4096,
+                                       b.begin() + (l.first_data_page + 1) * 4096);
              const uint32_t page = static_cast<uint32_t>(b.size() / 4096);
              b.insert(b.end(), copy.begin(), copy.end());
              // Not free either: Access's free map marks the pages past the old end.
@@ -85,7 +86,8 @@ TEST(DatabaseFileCheckTest, FindsDamageTheScansWouldHideOrTheAllocatorWouldRepea
          [&](std::vector<uint8_t>& b) {
              for (size_t p = 3; p * 4096 < b.size(); ++p) {
                  // Data pages owned by MSysObjects (TDEF page 2).
-                 if (b[p * 4096] == 0x01 && storage::LoadU32(b.data() + p * 4096 + 4) == 2) b[p * 4096] = 0x09;
+                 if (b[p * 4096] == 0x01 && storage::LoadU32(b.data() + p * 4096 + 4) == 2)
+                     b[p * 4096] = 0x09;
              }
          },
          "the catalog cannot be read", kOnlyProblem},

@@ -1,4 +1,3 @@
-#include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +7,12 @@
 #include <iterator>
 #include <set>
 
-#include "testlib/file_contents.h"
-#include "testlib/write_test_tables.h"
+#include "jet/create/database_creator.h"
 #include "jet/storage/header_page.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
+#include "testlib/write_test_tables.h"
 
 namespace jet {
 namespace {

@@ -92,7 +92,8 @@ TEST_F(TransactionTest, HeldRowsReachTheFileOnlyAtCommitAndThenPassTheCheck) {
     // decoded until the commit); the file and its other readers do not see them yet.
     EXPECT_EQ(Rows(*db).size(), 650u);
     size_t in_name_index = 0;
-    ASSERT_TRUE(db->ForEachIndexEntry(t, t.real_indexes[1], [&](jet::RowId) { return ++in_name_index > 0; }).ok());
+    ASSERT_TRUE(
+        db->ForEachIndexEntry(t, t.real_indexes[1], [&](jet::RowId) { return ++in_name_index > 0; }).ok());
     EXPECT_EQ(in_name_index, 650u);
     std::vector<std::string> held_check = db->Check();
     EXPECT_TRUE(held_check.empty()) << held_check.front();

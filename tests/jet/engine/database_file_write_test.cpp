@@ -10,8 +10,8 @@
 #include "jet/engine/database_file.h"
 #include "testlib/database_rows.h"
 #include "testlib/file_contents.h"
-#include "testlib/write_test_tables.h"
 #include "testlib/temp_dir.h"
+#include "testlib/write_test_tables.h"
 
 namespace {
 

@@ -84,8 +84,9 @@ TEST(PageReuse, FreePagesInTheGlobalMapAreUsedWhenTheFileIsOpenedAgain) {
         auto db = Reopen(path, true);
         const auto& t = *db->Table("T").value();
         const jet::RowId id = FirstRow(*db, t);
-        ASSERT_TRUE(db->UpdateRow(t, id, {Value::Long(1), Value::Text("n0"), Value::Text(std::string(40000, 'c'))})
-                        .ok());
+        ASSERT_TRUE(
+            db->UpdateRow(t, id, {Value::Long(1), Value::Text("n0"), Value::Text(std::string(40000, 'c'))})
+                .ok());
         // Cleared: the 20 pages of its chain (80,000 bytes of UTF-16) are free.
         ASSERT_TRUE(db->UpdateRow(t, id, {Value::Long(1), Value::Text("n0"), Value()}).ok());
     }
@@ -98,7 +99,8 @@ TEST(PageReuse, FreePagesInTheGlobalMapAreUsedWhenTheFileIsOpenedAgain) {
         for (int i = 0; i < 4; ++i) {
             const jet::RowId id = FirstRow(*db, t);
             ASSERT_TRUE(
-                db->UpdateRow(t, id, {Value::Long(1), Value::Text("n0"), Value::Text(std::string(15000 + i, 'd'))})
+                db->UpdateRow(t, id,
+                              {Value::Long(1), Value::Text("n0"), Value::Text(std::string(15000 + i, 'd'))})
                     .ok());
         }
     }
@@ -152,21 +154,25 @@ TEST(PageReuse, IndexPagesLeftEmptyAreUsedAgain) {
     testlib::TempDir dir;
     const std::string path = dir.File("index.ovs");
     auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-    ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("Name", ColumnType::kText, 200).Index("Name", {1}).def())
-                    .ok());
+    ASSERT_TRUE(
+        db->CreateTable(
+              NewTable("T").AutoId("ID").Column("Name", ColumnType::kText, 200).Index("Name", {1}).def())
+            .ok());
     const auto& t = *db->Table("T").value();
     std::vector<jet::RowId> ids;
     for (int i = 0; i < 300; ++i) {
-        ids.push_back(db->InsertRow(t, {Value(), Value::Text("a" + std::to_string(1000 + i) + std::string(80, 'x'))})
-                          .value());
+        ids.push_back(
+            db->InsertRow(t, {Value(), Value::Text("a" + std::to_string(1000 + i) + std::string(80, 'x'))})
+                .value());
     }
     uintmax_t after_two_rounds = 0;
     for (int round = 0; round < 8; ++round) {
         // Each round's names sort after the last round's: their old leaves empty completely.
         const std::string prefix(1, static_cast<char>('b' + round));
         for (size_t i = 0; i < ids.size(); ++i) {
-            ASSERT_TRUE(db->UpdateRow(t, ids[i], {Value::Long(static_cast<int32_t>(i + 1)),
-                                                  Value::Text(prefix + std::to_string(1000 + i) + std::string(80, 'x'))})
+            ASSERT_TRUE(db->UpdateRow(t, ids[i],
+                                      {Value::Long(static_cast<int32_t>(i + 1)),
+                                       Value::Text(prefix + std::to_string(1000 + i) + std::string(80, 'x'))})
                             .ok());
         }
         if (round == 1) after_two_rounds = std::filesystem::file_size(path);

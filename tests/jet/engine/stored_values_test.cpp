@@ -96,8 +96,8 @@ TEST(StoredValues, NamesIgnoreCaseInEveryScript) {
     const std::string path = dir.File("n.ovs");
     {
         auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(NewTable("Łódź").AutoId("ID").Column("Код", ColumnType::kLong).def())
-                        .ok());
+        ASSERT_TRUE(
+            db->CreateTable(NewTable("Łódź").AutoId("ID").Column("Код", ColumnType::kLong).def()).ok());
         EXPECT_FALSE(db->CreateTable(NewTable("ŁÓDŹ").AutoId("ID").def()).ok());
         EXPECT_EQ(db->AddColumn("łÓdŹ", jet::write_test::TextColumn("КОД", 20, true)).number(),
                   ErrorNumber::kFieldExists);
@@ -124,7 +124,8 @@ TEST(StoredValues, AStaleAutoNumberCounterContinuesAfterTheHighestNumber) {
         uint32_t tdef_page = 0;
         {
             auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-            ASSERT_TRUE(db->CreateTable(NewTable("T").AutoId("ID").Column("N", ColumnType::kLong).def()).ok());
+            ASSERT_TRUE(
+                db->CreateTable(NewTable("T").AutoId("ID").Column("N", ColumnType::kLong).def()).ok());
             const auto& t = *db->Table("T").value();
             for (int i = 0; i < 5; ++i) ASSERT_TRUE(db->InsertRow(t, {Value(), Value::Long(i)}).ok());
             tdef_page = t.tdef_page;

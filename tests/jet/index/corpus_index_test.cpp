@@ -82,7 +82,8 @@ std::vector<std::string> CheckFile(const std::string& path, Tally& tally) {
                 auto key = EncodeKey(t, idx, *it->second);
                 if (!key.ok()) {
                     ++tally.unencodable;
-                    std::printf("  not encodable in %s: %s\n", t.name.c_str(), key.status().description().c_str());
+                    std::printf("  not encodable in %s: %s\n", t.name.c_str(),
+                                key.status().description().c_str());
                 } else if (*key == e.key) {
                     ++tally.matched;
                     if (idx.columns.size() > 1) ++tally.multi_column;
@@ -127,10 +128,12 @@ TEST(CorpusIndexTest, RecomputedKeysEqualTheEntriesAccessWrote) {
     }
     std::string types;
     for (ColumnType ty : tally.types) types += " " + std::to_string(static_cast<int>(ty));
-    std::printf("corpus: %zu files, %zu indexes, %zu entries, %zu keys equal (%zu multi-column, %zu descending "
-                "column values), %zu not encodable\n"
-                "  column types confirmed:%s\n  characters confirmed:%s\n",
-                files, tally.indexes, tally.entries, tally.matched, tally.multi_column, tally.descending, tally.unencodable, types.c_str(), chars.c_str());
+    std::printf(
+        "corpus: %zu files, %zu indexes, %zu entries, %zu keys equal (%zu multi-column, %zu descending "
+        "column values), %zu not encodable\n"
+        "  column types confirmed:%s\n  characters confirmed:%s\n",
+        files, tally.indexes, tally.entries, tally.matched, tally.multi_column, tally.descending,
+        tally.unencodable, types.c_str(), chars.c_str());
 }
 
 // Our splits must work on trees Access built (child tails, prefix-compressed leaves): every
@@ -160,7 +163,11 @@ TEST(CorpusIndexTest, AccessMadeTreesTakeInsertsAndStaySound) {
                 }
                 IndexTree tree(store, idx, (*table)->tdef_page);
                 std::vector<IndexEntry> before;
-                ASSERT_TRUE(tree.ForEachEntry([&](const IndexEntry& e) { before.push_back(e); return true; }).ok());
+                ASSERT_TRUE(tree.ForEachEntry([&](const IndexEntry& e) {
+                                    before.push_back(e);
+                                    return true;
+                                })
+                                .ok());
                 if (before.empty()) continue;
                 ++trees;
                 // Each key again, many times, for rows on pages the file does not have.

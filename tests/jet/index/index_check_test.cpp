@@ -44,19 +44,23 @@ TEST(IndexCheckTest, DamagedIndexesAreFound) {
     struct Case {
         const char* what;
         std::function<void(PageBytes&)> damage;  // applied to the first leaf of Table1's index
-        const char* expected;                     // part of a problem line
+        const char* expected;                    // part of a problem line
     };
     const Case cases[] = {
-        {"a key byte changed",
-         [](PageBytes& b) { b[format::kEntriesOffset + 1] ^= 0x40; },
+        {"a key byte changed", [](PageBytes& b) { b[format::kEntriesOffset + 1] ^= 0x40; },
          "its row calls for"},
         {"the leaf chain cut after the first leaf",
-         [](PageBytes& b) { std::fill(b.begin() + format::kNextPageOffset, b.begin() + format::kNextPageOffset + 4, 0); },
+         [](PageBytes& b) {
+             std::fill(b.begin() + format::kNextPageOffset, b.begin() + format::kNextPageOffset + 4, 0);
+         },
          "is missing from the index"},
         {"an entry end mark removed (two entries merge)",
          [](PageBytes& b) {
              for (size_t i = format::kEntryMaskOffset; i < format::kEntriesOffset; ++i) {
-                 if (b[i] != 0) { b[i] &= static_cast<uint8_t>(b[i] - 1); break; }  // clears the lowest set bit
+                 if (b[i] != 0) {
+                     b[i] &= static_cast<uint8_t>(b[i] - 1);
+                     break;
+                 }  // clears the lowest set bit
              }
          },
          "index '"},

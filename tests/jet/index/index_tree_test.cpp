@@ -42,17 +42,24 @@ Key TextKey(const std::string& s) {
     return k;
 }
 
-schema::RowPointer RowOf(int i) { return {static_cast<uint32_t>(100 + i / 50), static_cast<uint8_t>(i % 50)}; }
+schema::RowPointer RowOf(int i) {
+    return {static_cast<uint32_t>(100 + i / 50), static_cast<uint8_t>(i % 50)};
+}
 
 std::vector<IndexEntry> Entries(IndexTree& tree) {
     std::vector<IndexEntry> all;
-    EXPECT_TRUE(tree.ForEachEntry([&](const IndexEntry& e) { all.push_back(e); return true; }).ok());
+    EXPECT_TRUE(tree.ForEachEntry([&](const IndexEntry& e) {
+                        all.push_back(e);
+                        return true;
+                    })
+                    .ok());
     return all;
 }
 
 bool Sorted(const std::vector<IndexEntry>& all) {
     for (size_t i = 1; i < all.size(); ++i) {
-        if (!(LeafEntryBytes(all[i - 1].key, all[i - 1].row) < LeafEntryBytes(all[i].key, all[i].row))) return false;
+        if (!(LeafEntryBytes(all[i - 1].key, all[i - 1].row) < LeafEntryBytes(all[i].key, all[i].row)))
+            return false;
     }
     return true;
 }
@@ -160,7 +167,10 @@ TEST(IndexTreeTest, FailedAllocationLeavesTheIndexAsItWas) {
     Status failed;
     for (;; ++i) {
         auto r = tree.Insert(LongKey(i), RowOf(i));
-        if (!r.ok()) { failed = r.status(); break; }
+        if (!r.ok()) {
+            failed = r.status();
+            break;
+        }
         before = store.pages();
     }
     EXPECT_EQ(failed.number(), ErrorNumber::kIoError);
@@ -243,7 +253,8 @@ TEST(IndexTreeTest, BoundsThatGrowOnRemoveAndInsertSplitTheirNodes) {
     EXPECT_TRUE(tree.CheckStructure().empty());
     EXPECT_EQ(Depth(store), 0);
     EXPECT_TRUE(Entries(tree).empty());
-    for (int i = 0; i < 800; ++i, ++next) ASSERT_TRUE(tree.Insert(TextKey(random_text(next)), RowOf(next)).ok());
+    for (int i = 0; i < 800; ++i, ++next)
+        ASSERT_TRUE(tree.Insert(TextKey(random_text(next)), RowOf(next)).ok());
     auto problems = tree.CheckStructure();
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_EQ(Entries(tree).size(), 800u);

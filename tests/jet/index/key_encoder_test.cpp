@@ -33,24 +33,29 @@ std::string KeyOf(const schema::ColumnDef& column, const Value& v, bool ascendin
 }
 
 TEST(KeyEncoderTest, NumbersSortAsUnsignedBytes) {
-    struct Case { ColumnType type; Value value; bool ascending; const char* key; };
+    struct Case {
+        ColumnType type;
+        Value value;
+        bool ascending;
+        const char* key;
+    };
     const Case cases[] = {
         // type               value                        asc    key bytes
-        {ColumnType::kLong,     Value::Long(1),              true,  "7F 80 00 00 01"},
-        {ColumnType::kLong,     Value::Long(-3),             true,  "7F 7F FF FF FD"},
-        {ColumnType::kLong,     Value::Long(0x0F000000),     true,  "7F 8F 00 00 00"},
-        {ColumnType::kLong,     Value::Long(INT32_MIN),      true,  "7F 00 00 00 00"},
-        {ColumnType::kLong,     Value(),                     true,  "00"},           // Null: flag only
-        {ColumnType::kLong,     Value(),                     false, "FF"},
-        {ColumnType::kLong,     Value::Long(1),              false, "80 7F FF FF FE"},  // descending inverts
-        {ColumnType::kInteger,  Value::Integer(-2),          true,  "7F 7F FE"},
-        {ColumnType::kByte,     Value::Byte(200),            true,  "7F C8"},        // no sign bit to turn
-        {ColumnType::kCurrency, Value::Currency(10000),      true,  "7F 80 00 00 00 00 00 27 10"},
-        {ColumnType::kDouble,   Value::Double(1.0),          true,  "7F BF F0 00 00 00 00 00 00"},
-        {ColumnType::kDouble,   Value::Double(-1.0),         true,  "7F 40 0F FF FF FF FF FF FF"},
-        {ColumnType::kSingle,   Value::Single(2.0f),         true,  "7F C0 00 00 00"},
-        {ColumnType::kBoolean,  Value::Boolean(true),        true,  "7F 00"},
-        {ColumnType::kBoolean,  Value::Boolean(false),       true,  "7F FF"},
+        {ColumnType::kLong, Value::Long(1), true, "7F 80 00 00 01"},
+        {ColumnType::kLong, Value::Long(-3), true, "7F 7F FF FF FD"},
+        {ColumnType::kLong, Value::Long(0x0F000000), true, "7F 8F 00 00 00"},
+        {ColumnType::kLong, Value::Long(INT32_MIN), true, "7F 00 00 00 00"},
+        {ColumnType::kLong, Value(), true, "00"},  // Null: flag only
+        {ColumnType::kLong, Value(), false, "FF"},
+        {ColumnType::kLong, Value::Long(1), false, "80 7F FF FF FE"},  // descending inverts
+        {ColumnType::kInteger, Value::Integer(-2), true, "7F 7F FE"},
+        {ColumnType::kByte, Value::Byte(200), true, "7F C8"},  // no sign bit to turn
+        {ColumnType::kCurrency, Value::Currency(10000), true, "7F 80 00 00 00 00 00 27 10"},
+        {ColumnType::kDouble, Value::Double(1.0), true, "7F BF F0 00 00 00 00 00 00"},
+        {ColumnType::kDouble, Value::Double(-1.0), true, "7F 40 0F FF FF FF FF FF FF"},
+        {ColumnType::kSingle, Value::Single(2.0f), true, "7F C0 00 00 00"},
+        {ColumnType::kBoolean, Value::Boolean(true), true, "7F 00"},
+        {ColumnType::kBoolean, Value::Boolean(false), true, "7F FF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -59,22 +64,27 @@ TEST(KeyEncoderTest, NumbersSortAsUnsignedBytes) {
 }
 
 TEST(KeyEncoderTest, TextInGeneralSortOrder) {
-    struct Case { const char* text; const char* key; };
+    struct Case {
+        const char* text;
+        const char* key;
+    };
     const Case cases[] = {
-        {"admin",    "7F 4A 4F 60 59 62 01 00"},
-        {"ABC",      "7F 4A 4C 4D 01 00"},                          // case folds
-        {"abc",      "7F 4A 4C 4D 01 00"},
-        {"M\xC3\xBCller", "7F 60 6F 5E 5E 51 69 01 02 13 00"},      // ü = u + diaeresis in the accent section
-        {"Stra\xC3\x9F" "e", "7F 6B 6D 69 4A 6B 6B 51 01 00"},      // ß = ss
+        {"admin", "7F 4A 4F 60 59 62 01 00"},
+        {"ABC", "7F 4A 4C 4D 01 00"},  // case folds
+        {"abc", "7F 4A 4C 4D 01 00"},
+        {"M\xC3\xBCller", "7F 60 6F 5E 5E 51 69 01 02 13 00"},  // ü = u + diaeresis in the accent section
+        {"Stra\xC3\x9F"
+         "e",
+         "7F 6B 6D 69 4A 6B 6B 51 01 00"},  // ß = ss
         {"Caf\xC3\xA9", "7F 4D 4A 53 51 01 02 02 02 0E 00"},
         {"\xC3\x96l", "7F 64 5E 01 13 00"},
-        {"co-op",    "7F 4D 64 64 66 01 01 01 01 80 0F 06 82 00"},  // hyphen recorded apart
-        {"O'Brien",  "7F 64 4C 69 59 51 62 01 01 01 01 80 0B 06 80 00"},
-        {"-1",       "7F 38 01 01 01 01 80 07 06 82 00"},
-        {"  lead",   "7F 07 07 5E 51 4A 4F 01 00"},                  // leading blanks count
-        {"trail  ",  "7F 6D 69 4A 59 5E 01 00"},                     // trailing blanks do not
-        {"",         "7F 01 00"},
-        {"\xE2\x82\xAC", "7F 35 A1 01 00"},                          // the euro sign of code page 1252
+        {"co-op", "7F 4D 64 64 66 01 01 01 01 80 0F 06 82 00"},  // hyphen recorded apart
+        {"O'Brien", "7F 64 4C 69 59 51 62 01 01 01 01 80 0B 06 80 00"},
+        {"-1", "7F 38 01 01 01 01 80 07 06 82 00"},
+        {"  lead", "7F 07 07 5E 51 4A 4F 01 00"},  // leading blanks count
+        {"trail  ", "7F 6D 69 4A 59 5E 01 00"},    // trailing blanks do not
+        {"", "7F 01 00"},
+        {"\xE2\x82\xAC", "7F 35 A1 01 00"},  // the euro sign of code page 1252
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -85,7 +95,11 @@ TEST(KeyEncoderTest, TextInGeneralSortOrder) {
 // Keys of other scripts. "stored" rows are the bytes of entries Access wrote (the Unicode test file
 // of the corpus, a Northwind copy); "measured" rows are keys the independent Java reader computes.
 TEST(KeyEncoderTest, TextBeyondLatinTakesTheKeysAccessWrites) {
-    struct Case { const char* text; const char* key; };
+    struct Case {
+        const char* text;
+        const char* key;
+    };
+    // clang-format off
     const Case cases[] = {
         // stored: Cyrillic, Greek with accents and an apostrophe, Japanese (kana carry East Asian marks)
         {"\xD0\x9C\xD0\xB8\xD1\x80", "7F 79 43 79 3B 79 48 01 00"},  // Мир
@@ -108,6 +122,7 @@ TEST(KeyEncoderTest, TextBeyondLatinTakesTheKeysAccessWrites) {
         {"e\xCC\x81", "7F 51 01 0E 00"},             // a combining accent adds to the letter's: = é
         {"a\xCC\x80-b", "7F 4A 4C 01 0F 01 01 01 80 0B 06 82 00"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text(c.text)), c.key);
@@ -118,15 +133,23 @@ TEST(KeyEncoderTest, TextBeyondLatinTakesTheKeysAccessWrites) {
 // first accent on, once. Both Northwind entries are Access's own (the Java reader counts the ß once
 // and gets 80 2F / 80 47 and 25 placeholders).
 TEST(KeyEncoderTest, SharpSBeforeTheFirstAccentCountsTwice) {
-    struct Case { const char* text; const char* key; };
+    struct Case {
+        const char* text;
+        const char* key;
+    };
     const Case cases[] = {
         {"NuNuCa Nu\xC3\x9F-Nougat-Creme",
-         "7F 62 6F 62 6F 4D 4A 07 62 6F 6B 6B 62 64 6F 55 4A 6D 4D 69 51 60 51 01 01 01 01 80 33 06 82 80 4B 06 82 00"},
+         "7F 62 6F 62 6F 4D 4A 07 62 6F 6B 6B 62 64 6F 55 4A 6D 4D 69 51 60 51 01 01 01 01 80 33 06 82 80 4B "
+         "06 82 00"},
         {"Plutzer Lebensmittelgro\xC3\x9Fm\xC3\xA4rkte AG",
-         "7F 66 5E 6F 6D 78 51 69 07 5E 51 4C 51 62 6B 60 59 6D 6D 51 5E 55 69 64 6B 6B 60 4A 69 5C 6D 51 07 4A 55 "
+         "7F 66 5E 6F 6D 78 51 69 07 5E 51 4C 51 62 6B 60 59 6D 6D 51 5E 55 69 64 6B 6B 60 4A 69 5C 6D 51 07 "
+         "4A 55 "
          "01 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 13 00"},
-        {"Stra\xC3\x9F" "e", "7F 6B 6D 69 4A 6B 6B 51 01 00"},  // nothing after it is placed: no difference
-        // After an accent the ß takes one place, as in the corpus entry "...\xC3\x9D\xC3\x9E\xC3\x9F\xC3\xA0...".
+        {"Stra\xC3\x9F"
+         "e",
+         "7F 6B 6D 69 4A 6B 6B 51 01 00"},  // nothing after it is placed: no difference
+        // After an accent the ß takes one place, as in the corpus entry
+        // "...\xC3\x9D\xC3\x9E\xC3\x9F\xC3\xA0...".
         {"\xC3\xA9\xC3\x9F\xC3\xA0", "7F 51 6B 6B 4A 01 0E 02 0F 00"},
     };
     for (const Case& c : cases) {
@@ -141,13 +164,16 @@ TEST(KeyEncoderTest, SharpSBeforeTheFirstAccentCountsTwice) {
 TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
     schema::ColumnDef prc = Column(ColumnType::kText, 510);
     prc.sort_order = 2052;
-    struct Case { const char* text; const char* key; };
+    struct Case {
+        const char* text;
+        const char* key;
+    };
     const Case cases[] = {
         {"\xE6\xA8\xA1\xE6\x8B\x9F\xE5\xAD\x98\xE5\x82\xA8\xE8\xBF\x87\xE7\xA8\x8B\xE5\x8F\x82\xE6\x95\xB0",
          "7F AB 44 AC A2 8A 65 88 C0 94 E9 87 A2 85 6B B9 2E 01 00"},  // 模拟存储过程参数, stored
         {"MSysObjects", "7F 60 6B 76 6B 64 4C 5B 51 4D 6D 6B 01 00"},  // as in General
         {"\xE4\xB8\xAD", "error"},  // 中: no stored entry of this order holds it
-        {"a b", "error"},              // nor the blank
+        {"a b", "error"},           // nor the blank
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -174,12 +200,13 @@ TEST(KeyEncoderTest, DescendingTextIsInvertedAndEnded) {
 
 TEST(KeyEncoderTest, UnmappableTextIsAnErrorNotAKey) {
     const char* texts[] = {
-        "\xC3\x86-",        // an expansion (AE) whose count before a hyphen no stored entry shows
-        "\xEF\xAC\x81" "\xC3\xA9",  // the ligature fi before an accent, likewise
+        "\xC3\x86-",  // an expansion (AE) whose count before a hyphen no stored entry shows
+        "\xEF\xAC\x81"
+        "\xC3\xA9",           // the ligature fi before an accent, likewise
         "a\xF0\x9F\x98\x80",  // outside the BMP
-        "\xC3",              // broken UTF-8
-        "\xC0\xA2",          // an overlong quote, stored as two U+FFFD: keyed as '"' it missed its row
-        "\xED\xA0\x80",      // a surrogate, likewise stored as U+FFFD
+        "\xC3",               // broken UTF-8
+        "\xC0\xA2",           // an overlong quote, stored as two U+FFFD: keyed as '"' it missed its row
+        "\xED\xA0\x80",       // a surrogate, likewise stored as U+FFFD
     };
     for (const char* t : texts) {
         SCOPED_TRACE(t);

@@ -27,7 +27,8 @@ struct Fixture {
         indexes = std::make_unique<TableIndexes>(store, table);
     }
     Status Insert(std::vector<Value> values) {
-        schema::RowPointer id{static_cast<uint32_t>(200 + rows.size() / 100), static_cast<uint8_t>(rows.size() % 100)};
+        schema::RowPointer id{static_cast<uint32_t>(200 + rows.size() / 100),
+                              static_cast<uint8_t>(rows.size() % 100)};
         JET_ASSIGN_OR_RETURN(IndexPlan plan, indexes->PrepareInsert(values));
         JET_ASSIGN_OR_RETURN(bool counts, indexes->ApplyChanges(table, plan, id));
         (void)counts;
@@ -36,7 +37,8 @@ struct Fixture {
     }
     Status Update(size_t i, std::vector<Value> values) {
         // The one-off calls, as a writer without a kept TableIndexes makes them.
-        JET_ASSIGN_OR_RETURN(IndexPlan plan, PrepareUpdate(store, table, rows[i].first, rows[i].second, values));
+        JET_ASSIGN_OR_RETURN(IndexPlan plan,
+                             PrepareUpdate(store, table, rows[i].first, rows[i].second, values));
         JET_ASSIGN_OR_RETURN(bool counts, ApplyChanges(store, table, plan, rows[i].first));
         indexes = std::make_unique<TableIndexes>(store, table);  // its pages are stale now
         (void)counts;
@@ -54,7 +56,8 @@ TEST(TableIndexesTest, InsertsKeepEveryIndexConsistent) {
     Fixture f;
     for (int i = 1; i <= 600; ++i) {
         std::string name = "Text " + std::to_string(i) + (i % 7 == 0 ? " \xC3\xA4\xC3\xB6\xC3\xBC" : "");
-        ASSERT_TRUE(f.Insert(Row(i, name, i % 5 == 0 ? std::nullopt : std::optional<int32_t>(i % 10))).ok()) << i;
+        ASSERT_TRUE(f.Insert(Row(i, name, i % 5 == 0 ? std::nullopt : std::optional<int32_t>(i % 10))).ok())
+            << i;
     }
     EXPECT_EQ(f.Check(), std::vector<std::string>{});
     EXPECT_EQ(f.table.real_indexes[0].unique_entry_count, 600u);
@@ -70,7 +73,11 @@ TEST(TableIndexesTest, RejectedRowsWriteNothing) {
     Fixture f;
     ASSERT_TRUE(f.Insert(Row(1, "M\xC3\xBCller", 1)).ok());
     ASSERT_TRUE(f.Insert(Row(2, "Other", 1)).ok());
-    struct Case { std::vector<Value> values; ErrorNumber number; const char* why; };
+    struct Case {
+        std::vector<Value> values;
+        ErrorNumber number;
+        const char* why;
+    };
     const Case cases[] = {
         {Row(1, "New", 1), ErrorNumber::kDuplicateKey, "primary key taken"},
         {Row(3, "M\xC3\x9CLLER", 1), ErrorNumber::kDuplicateKey, "unique text keys ignore case"},
@@ -106,12 +113,13 @@ TEST(TableIndexesTest, UpdatesMoveOnlyChangedKeys) {
     // A stored name the engine cannot encode (as Access may have written it) does not block an
     // update of the other columns; changing it is refused before anything is written.
     f.rows[7].second[1] = Value::Text("\xF0\x9F\x98\x80");
-    auto other = PrepareUpdate(f.store, f.table, f.rows[7].first, f.rows[7].second, {Value::Long(8),
-                               Value::Text("\xF0\x9F\x98\x80"), Value::Long(5)});
+    auto other = PrepareUpdate(f.store, f.table, f.rows[7].first, f.rows[7].second,
+                               {Value::Long(8), Value::Text("\xF0\x9F\x98\x80"), Value::Long(5)});
     ASSERT_TRUE(other.ok()) << other.status().ToString();
     EXPECT_EQ(other->changes.size(), 1u);  // ParentID only
-    EXPECT_EQ(PrepareUpdate(f.store, f.table, f.rows[7].first, f.rows[7].second, Row(8, "x", 2)).status().number(),
-              ErrorNumber::kNotSupported);
+    EXPECT_EQ(
+        PrepareUpdate(f.store, f.table, f.rows[7].first, f.rows[7].second, Row(8, "x", 2)).status().number(),
+        ErrorNumber::kNotSupported);
     IndexTree by_name(f.store, f.table.real_indexes[1], kOwner);
     Key k;
     ASSERT_TRUE(AppendColumnKey(f.table.columns[1], true, Value::Text("RENAMED"), k).ok());
@@ -136,7 +144,8 @@ TEST(TableIndexesTest, KeptPagesAreDroppedWithAnAbandonedOperation) {
     ASSERT_TRUE(AppendColumnKey(f.table.columns[1], true, Value::Text("t401"), k).ok());
     EXPECT_TRUE(f.indexes->tree(1).Find(k)->empty());
     EXPECT_TRUE(f.Insert(Row(401, "t401", 1)).ok());
-    f.table.real_indexes[0].unique_entry_count -= 1;  // the dropped operation's count, as its TDEF write is dropped too
+    f.table.real_indexes[0].unique_entry_count -=
+        1;  // the dropped operation's count, as its TDEF write is dropped too
     EXPECT_EQ(f.Check(), std::vector<std::string>{});
 }
 

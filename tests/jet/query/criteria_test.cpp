@@ -16,10 +16,10 @@ schema::ColumnDef Column(const char* name, ColumnType type) {
 
 // Columns of a small TidxTexts-like table: ID, ParentID, Type, Name, Section, Amount, Ratio, Flag.
 const std::vector<schema::ColumnDef> kColumns = {
-    Column("ID", ColumnType::kLong),          Column("ParentID", ColumnType::kLong),
-    Column("Type", ColumnType::kInteger),     Column("Name", ColumnType::kText),
-    Column("Section", ColumnType::kMemo),     Column("Amount", ColumnType::kCurrency),
-    Column("Ratio", ColumnType::kSingle),     Column("Flag", ColumnType::kBoolean),
+    Column("ID", ColumnType::kLong),      Column("ParentID", ColumnType::kLong),
+    Column("Type", ColumnType::kInteger), Column("Name", ColumnType::kText),
+    Column("Section", ColumnType::kMemo), Column("Amount", ColumnType::kCurrency),
+    Column("Ratio", ColumnType::kSingle), Column("Flag", ColumnType::kBoolean),
 };
 
 struct Row {
@@ -36,15 +36,20 @@ bool Matches(const char* criteria, const Row& row) {
     auto bound = BoundCriteria::Bind(*parsed, kColumns, "TidxTexts");
     EXPECT_TRUE(bound.ok()) << bound.status().ToString();
     if (!bound.ok()) return false;
-    const std::vector<Value> values = {
-        Value::Long(row.id),  Value::Long(row.parent), Value::Integer(row.type),
-        row.name ? Value::Text(row.name) : Value(), Value::Text("Global"), Value::Currency(15000),
-        Value::Single(0.1f), Value::Boolean(true)};
+    const std::vector<Value> values = {Value::Long(row.id),      Value::Long(row.parent),
+                                       Value::Integer(row.type), row.name ? Value::Text(row.name) : Value(),
+                                       Value::Text("Global"),    Value::Currency(15000),
+                                       Value::Single(0.1f),      Value::Boolean(true)};
     return bound->Matches([&](size_t i) -> const Value& { return values[i]; });
 }
 
 TEST(CriteriaTest, MatchesAsTheMergeWritesThem) {
-    struct Case { const char* criteria; Row row; bool matches; };
+    struct Case {
+        const char* criteria;
+        Row row;
+        bool matches;
+    };
+    // clang-format off
     const Case kCases[] = {
         // criteria                                row                       match  why
         {"Name = 'O''Brien'",                      {1, 0, 0, "O'Brien"},     true},   // doubled quote is one
@@ -77,6 +82,7 @@ TEST(CriteriaTest, MatchesAsTheMergeWritesThem) {
         {"Flag = True",                            {1, 0, 0, "x"},           true},   // Boolean constants
         {"Flag = no",                              {1, 0, 0, "x"},           false},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.criteria);
         EXPECT_EQ(Matches(c.criteria, c.row), c.matches);
@@ -84,7 +90,12 @@ TEST(CriteriaTest, MatchesAsTheMergeWritesThem) {
 }
 
 TEST(CriteriaTest, RefusesWhatIsOutsideTheLanguage) {
-    struct Case { const char* criteria; ErrorNumber number; const char* detail_part; };
+    struct Case {
+        const char* criteria;
+        ErrorNumber number;
+        const char* detail_part;
+    };
+    // clang-format off
     const Case kCases[] = {
         // criteria                  error                                 detail mentions   why
         {"TextID = ",                ErrorNumber::kSyntaxError,            "character 10"},  // Null TextID
@@ -107,6 +118,7 @@ TEST(CriteriaTest, RefusesWhatIsOutsideTheLanguage) {
         {"Name = 12",                ErrorNumber::kCriteriaTypeMismatch,   "Name"},
         {"ID = '12'",                ErrorNumber::kCriteriaTypeMismatch,   "ID"},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.criteria);
         Status status;

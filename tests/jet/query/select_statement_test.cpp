@@ -7,7 +7,8 @@ namespace {
 
 TEST(SelectStatementTest, ParsesTheQueriesTheMergeRuns) {
     auto groups = ParseSelect(
-        "SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=3 AND Type=0 Order By TidxGroups.Name");
+        "SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=3 AND Type=0 Order By "
+        "TidxGroups.Name");
     ASSERT_TRUE(groups.ok()) << groups.status().ToString();
     EXPECT_EQ(groups->table, "TidxGroups");
     EXPECT_FALSE(groups->all_columns);
@@ -23,8 +24,9 @@ TEST(SelectStatementTest, ParsesTheQueriesTheMergeRuns) {
     EXPECT_EQ(groups->order_by[0].column.column, "Name");
     EXPECT_FALSE(groups->order_by[0].descending);
 
-    auto root = ParseSelect("SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=0 AND "
-                            "Type=-100 Order By TidxGroups.Name");
+    auto root = ParseSelect(
+        "SELECT TidxGroups.ID, TidxGroups.Name FROM TidxGroups WHERE ParentID=0 AND "
+        "Type=-100 Order By TidxGroups.Name");
     ASSERT_TRUE(root.ok()) << root.status().ToString();
     EXPECT_EQ(root->where->terms[1].value.number, -100);
 
@@ -36,11 +38,11 @@ TEST(SelectStatementTest, ParsesTheQueriesTheMergeRuns) {
 
 TEST(SelectStatementTest, AcceptsTheRestOfTheSubset) {
     const char* kAccepted[] = {
-        "select * from T",                                   // keywords case-blind, no WHERE, no ORDER BY
+        "select * from T",                                     // keywords case-blind, no WHERE, no ORDER BY
         "SELECT * FROM [Tidx Texts] WHERE [Param Names]='a'",  // bracketed names
-        "SELECT ID FROM T ORDER BY Name DESC, ID ASC;",      // several order columns, a final ';'
-        "SELECT ID FROM T WHERE Name = 'a'' ORDER BY b'",    // keywords inside a literal are text
-        "  SELECT\tID\r\nFROM T",                            // any white space
+        "SELECT ID FROM T ORDER BY Name DESC, ID ASC;",        // several order columns, a final ';'
+        "SELECT ID FROM T WHERE Name = 'a'' ORDER BY b'",      // keywords inside a literal are text
+        "  SELECT\tID\r\nFROM T",                              // any white space
     };
     for (const char* sql : kAccepted) {
         SCOPED_TRACE(sql);
@@ -57,7 +59,12 @@ TEST(SelectStatementTest, AcceptsTheRestOfTheSubset) {
 }
 
 TEST(SelectStatementTest, RefusesEverythingElse) {
-    struct Case { const char* sql; ErrorNumber number; const char* detail_part; };
+    struct Case {
+        const char* sql;
+        ErrorNumber number;
+        const char* detail_part;
+    };
+    // clang-format off
     const Case kCases[] = {
         // sql                                              error                             detail
         {"SELECT FROM T",                                   ErrorNumber::kSyntaxError,        "character 8"},
@@ -79,6 +86,7 @@ TEST(SelectStatementTest, RefusesEverythingElse) {
         {"SELECT * FROM A; DROP TABLE A",                   ErrorNumber::kSyntaxError,        "'DROP'"},
         {"UPDATE A SET X = 1",                              ErrorNumber::kSyntaxError,        "SELECT"},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.sql);
         auto parsed = ParseSelect(c.sql);

@@ -10,19 +10,28 @@ namespace jet::query {
 namespace {
 
 TEST(TextCollationTest, FoldsCaseOfLatinGreekAndCyrillic) {
-    struct Case { const char* in; const char* folded; };
+    struct Case {
+        const char* in;
+        const char* folded;
+    };
     const Case kCases[] = {
         {"ABC xyz", "abc xyz"},
-        {"ÄÖÜ äöü ß", "äöü äöü ß"},          // ß has no one-letter capital to fold from
+        {"ÄÖÜ äöü ß", "äöü äöü ß"},  // ß has no one-letter capital to fold from
         {"ÀÁÂÃÅÆÇÈÊËÌÍÎÏÐÑÒÓÔÕØÙÚÛÝÞ", "àáâãåæçèêëìíîïðñòóôõøùúûýþ"},
-        {"× ÷", "× ÷"},                      // signs between the letters stay
-        {"ŁÓDŹ ŠŽŒŸ", "łódź šžœÿ"},          // Latin Extended-A, Windows-1252 extras
+        {"× ÷", "× ÷"},              // signs between the letters stay
+        {"ŁÓDŹ ŠŽŒŸ", "łódź šžœÿ"},  // Latin Extended-A, Windows-1252 extras
         {"ΑΒΓ Ωμέγα", "αβγ ωμέγα"},
         {"ПРИВЕТ Ёж", "привет ёж"},
-        {"a\xff" "b", "a\xff" "b"},          // bytes that are not UTF-8 are kept
+        {"a\xff"
+         "b",
+         "a\xff"
+         "b"},  // bytes that are not UTF-8 are kept
         // A lead byte without its continuation is kept too, not folded as a Latin-1 capital (which
         // would take two bytes and write past the text's room).
-        {"\xC3" "A\xC9", "\xC3" "a\xC9"},
+        {"\xC3"
+         "A\xC9",
+         "\xC3"
+         "a\xC9"},
         {"\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3",
          "\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3\xC3"},
     };
@@ -35,15 +44,15 @@ TEST(TextCollationTest, FoldsCaseOfLatinGreekAndCyrillic) {
 TEST(TextCollationTest, OrdersAsTheGeneralSortOrder) {
     // Each list is in General sort order; ties (equal on every level) are marked in the second table.
     const std::vector<std::vector<std::string>> kOrdered = {
-        {"", " x", "!", "1", "10", "2", "a", "B", "c"},           // symbols, digits, letters; case-blind
-        {"Muller", "Müller", "Mullers"},                          // accents count after the letters
-        {"coop", "co-op", "cop"},                                 // hyphen counts last
-        {"Obrien", "O'Brien", "Obrienx"},                         // apostrophe counts last
-        {"Strasse", "Straßex"},                                   // ß sorts as "ss"
-        {"Apfel", "Ärger", "Arm", "Zebra"},                      // Ä sorts with the A, not after Z
+        {"", " x", "!", "1", "10", "2", "a", "B", "c"},  // symbols, digits, letters; case-blind
+        {"Muller", "Müller", "Mullers"},                 // accents count after the letters
+        {"coop", "co-op", "cop"},                        // hyphen counts last
+        {"Obrien", "O'Brien", "Obrienx"},                // apostrophe counts last
+        {"Strasse", "Straßex"},                          // ß sorts as "ss"
+        {"Apfel", "Ärger", "Arm", "Zebra"},              // Ä sorts with the A, not after Z
         {"Öl", "Zahl"},
         {"Cafe", "Café", "Cafés"},
-        {"z", "α", "я"},                                          // other scripts after the Latin letters
+        {"z", "α", "я"},  // other scripts after the Latin letters
     };
     for (const auto& list : kOrdered) {
         for (size_t i = 0; i + 1 < list.size(); ++i) {
@@ -52,7 +61,10 @@ TEST(TextCollationTest, OrdersAsTheGeneralSortOrder) {
             EXPECT_GT(CompareText(list[i + 1], list[i]), 0);
         }
     }
-    struct Tie { const char* a; const char* b; };
+    struct Tie {
+        const char* a;
+        const char* b;
+    };
     const Tie kTies[] = {{"ABC", "abc"}, {"Straße", "STRASSE"}, {"trail  ", "trail"}, {"ÄRGER", "ärger"}};
     for (const Tie& t : kTies) {
         SCOPED_TRACE(std::string(t.a) + " = " + t.b);

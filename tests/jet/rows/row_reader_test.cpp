@@ -175,7 +175,7 @@ std::vector<uint8_t> LongValuePages(bool chain_loops) {
         {0, 0, 0, 0, 'w', 'o', 'r', 'l', 'd'},
     };
     if (chain_loops) rows[2] = {1, 2, 0, 0, 'w', 'o', 'r', 'l', 'd'};  // back to row 1
-    testlib::PutDataPage(file, 2, 0x4C41564C, rows);                // owner "LVAL"
+    testlib::PutDataPage(file, 2, 0x4C41564C, rows);                   // owner "LVAL"
     return file;
 }
 

@@ -22,16 +22,20 @@ TEST(NamesTest, CompareWithoutRegardToCase) {
         {"\xC3\x97", "\xC3\xB7", false},  // × and ÷ are no letter pair
         {"Name", "Names", false},
         {"Ü", "U", false},
-        {"Код", "КОД", true},                   // Cyrillic folds like Latin
+        {"Код", "КОД", true},  // Cyrillic folds like Latin
         {"Вакансии", "вакансии", true},
-        {"Κατάλογος", "ΚΑΤΆΛΟΓΟΣ", true},       // Greek, final sigma too
-        {"Straße", "STRASSE", true},            // ß folds to ss
-        {"Ǆemal", "ǆemal", true},               // a title-case digraph
-        {"Ｔａｂｌｅ", "ｔａｂｌｅ", true},     // full-width letters
-        {"𐐀", "𐐨", true},                      // beyond the BMP (Deseret)
+        {"Κατάλογος", "ΚΑΤΆΛΟΓΟΣ", true},    // Greek, final sigma too
+        {"Straße", "STRASSE", true},         // ß folds to ss
+        {"Ǆemal", "ǆemal", true},            // a title-case digraph
+        {"Ｔａｂｌｅ", "ｔａｂｌｅ", true},  // full-width letters
+        {"𐐀", "𐐨", true},                    // beyond the BMP (Deseret)
         {"表", "表", true},
         {"Код", "Кот", false},
-        {"\xFF\xFE" "A", "\xFF\xFE" "a", true},  // bytes that are no UTF-8 stay, the rest folds
+        {"\xFF\xFE"
+         "A",
+         "\xFF\xFE"
+         "a",
+         true},  // bytes that are no UTF-8 stay, the rest folds
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);

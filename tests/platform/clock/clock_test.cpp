@@ -11,7 +11,13 @@ namespace platform::clock {
 namespace {
 
 TEST(ClockTest, FormatsWithThePatternAndTheSeparator) {
-    struct Case { double value; const char* pattern; char separator; const char* text; };
+    struct Case {
+        double value;
+        const char* pattern;
+        char separator;
+        const char* text;
+    };
+    // clang-format off
     const Case kCases[] = {
         {12.25,    "0.0",   ',', "12,3"},   // half away from zero, though 12.25 is stored a hair below
         {12.25,    "0.0",   '.', "12.3"},
@@ -24,6 +30,7 @@ TEST(ClockTest, FormatsWithThePatternAndTheSeparator) {
         {7,        "000",   '.', "007"},
         {2.5,      "",      ',', "2,5"},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.value) + " " + c.pattern);
         SetDecimalSeparator(c.separator);

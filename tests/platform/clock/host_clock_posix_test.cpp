@@ -12,13 +12,15 @@ namespace platform::clock {
 namespace {
 
 TEST(ClockTest, SeparatorFollowsTheLocaleSettings) {
-    struct Case { const char* lc_all; const char* lang; char separator; };
+    struct Case {
+        const char* lc_all;
+        const char* lang;
+        char separator;
+    };
     const Case kCases[] = {
-        {"", "de_DE.UTF-8", ','},
-        {"", "en_US.UTF-8", '.'},
+        {"", "de_DE.UTF-8", ','},           {"", "en_US.UTF-8", '.'},
         {"de_AT@euro", "en_US.UTF-8", ','},  // LC_ALL wins
-        {"C", "de_DE.UTF-8", '.'},
-        {"", "", '.'},
+        {"C", "de_DE.UTF-8", '.'},          {"", "", '.'},
     };
     SetDecimalSeparator('\0');
     std::vector<std::pair<const char*, std::string>> saved;

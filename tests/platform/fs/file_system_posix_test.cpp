@@ -1,5 +1,3 @@
-#include "platform/fs/file_system.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -9,6 +7,7 @@
 #include <fstream>
 
 #include "platform/error.h"
+#include "platform/fs/file_system.h"
 #include "platform/fs/text_stream.h"
 #include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
@@ -47,7 +46,7 @@ TEST_F(FileSystemTest, ARedirectTakesTheFolderAndWhatIsBelowItAndNothingElse) {
     const Case kCases[] = {
         {"C:\\Neu\\Anlage", Host("stage")},
         {"c:\\neu\\ANLAGE\\OVFormula\\x.frm", Host("stage/OVFormula/x.frm")},  // without regard to case
-        {"C:\\Neu\\Anlage\\..\\Anlage2\\y", Host("Neu/Anlage2/y")},          // a sibling is not below it
+        {"C:\\Neu\\Anlage\\..\\Anlage2\\y", Host("Neu/Anlage2/y")},            // a sibling is not below it
         {"C:\\Neu\\Anlage2", Host("Neu/Anlage2")},
         {"C:\\Neu", Host("Neu")},
     };
@@ -69,7 +68,7 @@ TEST_F(FileSystemTest, MapsDrivesAndSharesAndNothingClimbsOut) {
     EXPECT_EQ(fs_.ToHost("\\\\server\\FREIGABE\\sub"), Host("share/sub"));  // share names ignore case
     EXPECT_EQ(fs_.ToHost("\\\\Server\\Freigabe\\..\\..\\x"), Host("share/x"));
     EXPECT_EQ(fs_.ToHost("Z:\\etc"), "/etc");
-    EXPECT_FALSE(fs_.ToHost("Q:\\x"));               // no such drive
+    EXPECT_FALSE(fs_.ToHost("Q:\\x"));                // no such drive
     EXPECT_FALSE(fs_.ToHost("\\\\Other\\Share\\x"));  // no such share
     EXPECT_FALSE(fs_.ToHost("relative\\x"));
     EXPECT_FALSE(fs_.ToHost(std::string("C:\\a\0b", 6)));
@@ -192,7 +191,7 @@ TEST_F(FileSystemTest, ReadOnlyIsTheWritePermission) {
     fs_.CopyFile("C:\\h.txt", "C:\\h2.txt");
     EXPECT_EQ(fs_.GetAttributes("C:\\h2.txt"), kHidden | kSystem);  // travels with the copy
     fs_.WriteLines("C:\\h.txt", {"neu"});
-    EXPECT_EQ(fs_.GetAttributes("C:\\h.txt"), kHidden | kSystem);   // survives a rewrite
+    EXPECT_EQ(fs_.GetAttributes("C:\\h.txt"), kHidden | kSystem);  // survives a rewrite
     fs_.SetAttributes("C:\\h.txt", kNormal);
     EXPECT_EQ(fs_.GetAttributes("C:\\h.txt"), kNormal);
     EXPECT_EQ(fs_.GetAttributes("C:\\"), kDirectory);
@@ -245,7 +244,8 @@ TEST_F(FileSystemTest, NoTextClimbsOutOfItsDrive) {
     fs.MapDrive('C', Host("drive"));
     fs.MapShare("\\\\S\\F", Host("share"));
     fs.MapDrive('Z', "");
-    const char* alphabet[] = {"\\", "/", "..", ".", "C:", "c:", "\\\\", "S", "F", "sub", "SUB", " ", ":", "...", "a"};
+    const char* alphabet[] = {"\\", "/",   "..",  ".", "C:", "c:",  "\\\\", "S",
+                              "F",  "sub", "SUB", " ", ":",  "...", "a"};
     uint32_t seed = 7;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     int mapped = 0;
@@ -263,7 +263,8 @@ TEST_F(FileSystemTest, NoTextClimbsOutOfItsDrive) {
         EXPECT_TRUE(inside) << path << " -> " << *host;
         std::optional<std::string> joined = fs.ToHost(FileSystem::BuildPath("C:\\sub", path));
         ASSERT_TRUE(joined);
-        EXPECT_EQ(std::filesystem::path(*joined).lexically_normal().string().rfind(Host("drive"), 0), 0u) << path;
+        EXPECT_EQ(std::filesystem::path(*joined).lexically_normal().string().rfind(Host("drive"), 0), 0u)
+            << path;
     }
     EXPECT_GT(mapped, 100);
 }

@@ -8,8 +8,15 @@ namespace platform::fs {
 namespace {
 
 TEST(WindowsPathTest, NamesOfPaths) {
-    struct Case { const char* path; const char* drive; const char* parent; const char* file; const char* base;
-                  const char* ext; };
+    struct Case {
+        const char* path;
+        const char* drive;
+        const char* parent;
+        const char* file;
+        const char* base;
+        const char* ext;
+    };
+    // clang-format off
     const Case kCases[] = {
         // path                          drive              parent               file      base    ext
         {"C:\\Projekte\\Anlage\\a.vbp",  "C:",              "C:\\Projekte\\Anlage", "a.vbp", "a",  "vbp"},
@@ -19,6 +26,7 @@ TEST(WindowsPathTest, NamesOfPaths) {
         {"..\\Gemeinsam\\FStart.frm",    "",                "..\\Gemeinsam",     "FStart.frm", "FStart", "frm"},
         {"C:\\",                         "C:",              "",                  "",       "",     ""},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(FileSystem::GetDriveName(c.path), c.drive);
@@ -30,7 +38,12 @@ TEST(WindowsPathTest, NamesOfPaths) {
 }
 
 TEST(WindowsPathTest, JoiningNeverClimbsAboveTheRoot) {
-    struct Case { const char* folder; const char* name; const char* built; };
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* built;
+    };
+    // clang-format off
     const Case kCases[] = {
         {"C:\\Projekte\\Anlage",  "a.frm",                 "C:\\Projekte\\Anlage\\a.frm"},
         {"C:\\Projekte\\Anlage\\", "..\\Gemeinsam\\b.frm",  "C:\\Projekte\\Gemeinsam\\b.frm"},
@@ -39,6 +52,7 @@ TEST(WindowsPathTest, JoiningNeverClimbsAboveTheRoot) {
         {"\\\\S\\F\\a",           "..\\..\\..\\b",          "\\\\S\\F\\b"},        // never above the share
         {"C:\\Projekte",          "D:\\x",                  "C:\\Projekte\\x"},    // a drive in the name is no escape
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.folder) + " + " + c.name);
         EXPECT_EQ(FileSystem::BuildPath(c.folder, c.name), c.built);
@@ -54,7 +68,9 @@ TEST(Cp1252Test, ConvertsBothWaysAndKeepsTheUnassignedBytes) {
     std::string utf8 = Cp1252ToUtf8(all);
     EXPECT_EQ(Utf8ToCp1252(utf8), all);
     EXPECT_EQ(Cp1252ToUtf8("\x80\xC4\xE4\xDF\x81"), "€Ääß\xC2\x81");
-    EXPECT_EQ(Utf8ToCp1252("Grüße €"), "Gr\xFC\xDF" "e \x80");
+    EXPECT_EQ(Utf8ToCp1252("Grüße €"),
+              "Gr\xFC\xDF"
+              "e \x80");
     EXPECT_EQ(Utf8ToCp1252("日本 \xFF\xC3"), "?? ??");  // not in the code page; ill-formed bytes
 }
 

@@ -10,8 +10,8 @@
 
 #include <functional>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
@@ -36,11 +36,11 @@ std::string NativeFolder(const testlib::TempDir& dir) {
     int n = MultiByteToWideChar(CP_UTF8, 0, dir.path().c_str(), -1, full, MAX_PATH);
     std::wstring wide(full, static_cast<size_t>(n - 1));
     DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
-    std::string out(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, full, static_cast<int>(length), nullptr, 0,
-                                                            nullptr, nullptr)),
+    std::string out(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, full, static_cast<int>(length),
+                                                            nullptr, 0, nullptr, nullptr)),
                     '\0');
-    WideCharToMultiByte(CP_UTF8, 0, full, static_cast<int>(length), out.data(), static_cast<int>(out.size()), nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, full, static_cast<int>(length), out.data(), static_cast<int>(out.size()),
+                        nullptr, nullptr);
     return out;
 }
 
@@ -54,7 +54,8 @@ TEST(FileSystemWin32Test, NativePathsCopyDeleteAndAttributes) {
     fs.WriteLines(root + "\\Übung\\Übung.vbp", {"Type=Exe", "Name=\"Übung\""});
     // The name on the disk is the wide one, not its ANSI misreading.
     EXPECT_EQ(fs.Files(root + "\\Übung"), std::vector<std::string>{"Übung.vbp"});
-    EXPECT_EQ(fs.ReadLines(root + "\\übung\\übung.VBP"), (std::vector<std::string>{"Type=Exe", "Name=\"Übung\""}));
+    EXPECT_EQ(fs.ReadLines(root + "\\übung\\übung.VBP"),
+              (std::vector<std::string>{"Type=Exe", "Name=\"Übung\""}));
 
     // A copy onto an existing file replaces it; onto itself (another spelling) leaves it.
     fs.WriteLines(root + "\\Übung\\neu.vbp", {"neu"});
@@ -62,14 +63,17 @@ TEST(FileSystemWin32Test, NativePathsCopyDeleteAndAttributes) {
     EXPECT_EQ(fs.ReadLines(root + "\\Übung\\Übung.vbp"), std::vector<std::string>{"neu"});
     fs.CopyFile(root + "\\Übung\\neu.vbp", root + "\\übung\\NEU.vbp");
     EXPECT_EQ(fs.ReadLines(root + "\\Übung\\neu.vbp"), std::vector<std::string>{"neu"});
-    EXPECT_EQ(ErrorNumberOf([&] { fs.CopyFile(root + "\\Übung\\neu.vbp", root + "\\Übung\\Übung.vbp", false); }), 58);
+    EXPECT_EQ(
+        ErrorNumberOf([&] { fs.CopyFile(root + "\\Übung\\neu.vbp", root + "\\Übung\\Übung.vbp", false); }),
+        58);
 
     // Read-only, hidden and system are the file's own bits; a read-only file is neither replaced nor
     // deleted unless forced, and forcing clears the bit first (Windows deletes no read-only file).
     fs.SetAttributes(root + "\\Übung\\Übung.vbp", kReadOnly | kHidden | kSystem);
     EXPECT_EQ(fs.GetAttributes(root + "\\Übung\\Übung.vbp") & (kReadOnly | kHidden | kSystem),
               kReadOnly | kHidden | kSystem);
-    EXPECT_EQ(ErrorNumberOf([&] { fs.CopyFile(root + "\\Übung\\neu.vbp", root + "\\Übung\\Übung.vbp"); }), 70);
+    EXPECT_EQ(ErrorNumberOf([&] { fs.CopyFile(root + "\\Übung\\neu.vbp", root + "\\Übung\\Übung.vbp"); }),
+              70);
     EXPECT_EQ(ErrorNumberOf([&] { fs.WriteLines(root + "\\Übung\\Übung.vbp", {"x"}); }), 70);
     EXPECT_EQ(ErrorNumberOf([&] { fs.DeleteFile(root + "\\Übung\\Übung.vbp"); }), 70);
     fs.DeleteFile(root + "\\Übung\\Übung.vbp", true);

@@ -1,5 +1,3 @@
-#include "platform/fs/staged_folder.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "platform/fs/file_system.h"
+#include "platform/fs/staged_folder.h"
 #include "testlib/temp_dir.h"
 
 namespace platform::fs {

@@ -28,8 +28,8 @@ TEST(SettingsRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
             try {
                 RegistryAccess reg = SettingsRegistry(store).GetRegistry();
                 for (int i = 0; i < kValues; ++i) {
-                    reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\P" + std::to_string(p), "V" + std::to_string(i),
-                                   std::to_string(p * 100000 + i));
+                    reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\P" + std::to_string(p),
+                                   "V" + std::to_string(i), std::to_string(p * 100000 + i));
                 }
             } catch (...) {
                 status = 1;
@@ -46,8 +46,8 @@ TEST(SettingsRegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     int found = 0;
     for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < kValues; ++i) {
-            found += reg.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\P" + std::to_string(p), "V" + std::to_string(i),
-                                   "") == std::to_string(p * 100000 + i);
+            found += reg.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\P" + std::to_string(p),
+                                   "V" + std::to_string(i), "") == std::to_string(p * 100000 + i);
         }
     }
     EXPECT_EQ(found, 2 * kValues);

@@ -18,30 +18,36 @@ namespace {
 
 const std::string kBase = "Software\\TEMBRAX GmbH\\Orvella\\4.0";
 
-void WriteHost(const std::string& host, const std::string& bytes) { std::ofstream(host, std::ios::binary) << bytes; }
+void WriteHost(const std::string& host, const std::string& bytes) {
+    std::ofstream(host, std::ios::binary) << bytes;
+}
 
 TEST(SettingsRegistryTest, ValuesRoundTripThroughTheFile) {
     testlib::TempDir dir;
     SettingsRegistry registry(dir.File("sub/registry.reg"));  // the folder is made on the first write
     RegistryAccess reg = registry.GetRegistry();
-    struct Case { const char* name; const char* value; };
-    const Case kCases[] = {
-        {"Path", "C:\\Projekte\\Anlage\\"},       // backslashes, one at the end
-        {"Quote", "say \"hi\" \\\" end"},          // quotes, and a backslash before one
-        {"Umlaut", "Grüße aus Köln – ÄÖÜß €"},
-        {"Empty", ""},
-        {"Lines", "one\r\ntwo\nthree"},            // written as hex(1)
-        {"Name \"with\" \\ odd = [chars]", "x"},
-        {"", "the default value"},
+    struct Case {
+        const char* name;
+        const char* value;
     };
-    for (const Case& c : kCases) reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", c.name, c.value);
+    const Case kCases[] = {
+        {"Path", "C:\\Projekte\\Anlage\\"},  // backslashes, one at the end
+        {"Quote", "say \"hi\" \\\" end"},    // quotes, and a backslash before one
+        {"Umlaut", "Grüße aus Köln – ÄÖÜß €"},   {"Empty", ""},
+        {"Lines", "one\r\ntwo\nthree"},  // written as hex(1)
+        {"Name \"with\" \\ odd = [chars]", "x"}, {"", "the default value"},
+    };
+    for (const Case& c : kCases)
+        reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", c.name, c.value);
     RegistryAccess fresh = SettingsRegistry(dir.File("sub/registry.reg")).GetRegistry();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", c.name, "FEHLER"), c.value);
+        EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", c.name, "FEHLER"),
+                  c.value);
     }
     // Keys and names ignore case and stray backslashes; the hives are apart.
-    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, "\\software\\tembrax gmbh\\ORVELLA\\4.0\\projects\\anlage\\", "PATH", ""),
+    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, "\\software\\tembrax gmbh\\ORVELLA\\4.0\\projects\\anlage\\",
+                              "PATH", ""),
               "C:\\Projekte\\Anlage\\");
     EXPECT_EQ(fresh.ReadValue(kHKeyCurrentUser, kBase + "\\Projects\\Anlage", "Path", "FEHLER"), "FEHLER");
     EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Other", "Path", "FEHLER"), "FEHLER");
@@ -49,17 +55,22 @@ TEST(SettingsRegistryTest, ValuesRoundTripThroughTheFile) {
 
     // Rewriting a value changes it in place; dates have their text form.
     reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\ANLAGE", "path", "D:\\Neu");
-    reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "LastTimeChange", clock::DateTime{2026, 12, 22, 9, 5, 7});
+    reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "LastTimeChange",
+                   clock::DateTime{2026, 12, 22, 9, 5, 7});
     EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "Path", ""), "D:\\Neu");
-    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "LastTimeChange", ""), "2026-12-22 09:05:07");
+    EXPECT_EQ(fresh.ReadValue(kHKeyLocalMachine, kBase + "\\Projects\\Anlage", "LastTimeChange", ""),
+              "2026-12-22 09:05:07");
     std::string text = testlib::ReadText(dir.File("sub/registry.reg"));
     EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n", 0), 0u);
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Anlage]\r\n"
-                        "\"Path\"=\"D:\\\\Neu\"\r\n"), std::string::npos);
+                        "\"Path\"=\"D:\\\\Neu\"\r\n"),
+              std::string::npos);
     EXPECT_EQ(text.find("\"path\""), std::string::npos);  // one value, under its first spelling
 
     EXPECT_THROW(reg.ReadValue(12345, kBase, "x", ""), Error);
-    EXPECT_EQ(SettingsRegistry(dir.File("none.reg")).GetRegistry().ReadValue(kHKeyLocalMachine, kBase, "LCID", "FEHLER"),
+    EXPECT_EQ(SettingsRegistry(dir.File("none.reg"))
+                  .GetRegistry()
+                  .ReadValue(kHKeyLocalMachine, kBase, "LCID", "FEHLER"),
               "FEHLER");
 }
 
@@ -110,19 +121,25 @@ TEST(SettingsRegistryTest, ReadsAFileWrittenByHand) {
 
 TEST(SettingsRegistryTest, AnAnsiLineDoesNotChangeTheUtf8LinesAroundIt) {
     testlib::TempDir dir;
-    WriteHost(dir.File("mixed.reg"), "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Ort\"=\"K\xF6ln\"\r\n"
-                                     "\"Gruss\"=\"Grüße\"\r\n");
+    WriteHost(dir.File("mixed.reg"),
+              "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Ort\"=\"K\xF6ln\"\r\n"
+              "\"Gruss\"=\"Grüße\"\r\n");
     RegistryAccess reg = SettingsRegistry(dir.File("mixed.reg")).GetRegistry();
     EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, "A", "Ort", ""), "Köln");
     EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, "A", "Gruss", ""), "Grüße");
-    reg.WriteValue(kHKeyLocalMachine, "A", "Neu", "Stra\xDF" "e");  // ANSI bytes given: taken as Windows-1252
+    reg.WriteValue(kHKeyLocalMachine, "A", "Neu",
+                   "Stra\xDF"
+                   "e");  // ANSI bytes given: taken as Windows-1252
     EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, "A", "Neu", ""), "Straße");
     EXPECT_EQ(reg.ReadValue(kHKeyLocalMachine, "A", "Ort", ""), "Köln");
 }
 
 TEST(SettingsRegistryTest, ADamagedStoreIsNamedAndNeverOverwritten) {
     testlib::TempDir dir;
-    struct Case { const char* text; int line; };
+    struct Case {
+        const char* text;
+        int line;
+    };
     const Case kCases[] = {
         {"REGEDIT5\r\n", 1},
         {"Windows Registry Editor Version 5.00\r\n\r\n\"Orphan\"=\"x\"\r\n", 3},
@@ -141,8 +158,10 @@ TEST(SettingsRegistryTest, ADamagedStoreIsNamedAndNeverOverwritten) {
         RegistryAccess reg = SettingsRegistry(store).GetRegistry();
         for (int write = 0; write < 2; ++write) {
             try {
-                if (write) reg.WriteValue(kHKeyLocalMachine, "A", "Path", "x");
-                else reg.ReadValue(kHKeyLocalMachine, "A", "Path", "");
+                if (write)
+                    reg.WriteValue(kHKeyLocalMachine, "A", "Path", "x");
+                else
+                    reg.ReadValue(kHKeyLocalMachine, "A", "Path", "");
                 ADD_FAILURE() << "no error";
             } catch (const Error& e) {
                 EXPECT_EQ(e.number(), 1015);
@@ -158,7 +177,8 @@ TEST(SettingsRegistryTest, ADamagedStoreIsNamedAndNeverOverwritten) {
 TEST(SettingsRegistryTest, CreateFolderMakesEveryLevel) {
     testlib::TempDir dir;
     std::string windows = "Z:" + dir.path() + "/a/b/c";
-    for (char& c : windows) if (c == '/') c = '\\';
+    for (char& c : windows)
+        if (c == '/') c = '\\';
     FileSystemAccess files = SettingsRegistry().GetFileSystem();
     files.CreateFolder(windows);
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("a/b/c")));
@@ -174,9 +194,33 @@ namespace {
 
 // Any text at all: parsed or refused with error 1015, never a crash or another kind of failure.
 TEST(RegFileTest, AnyInputIsParsedOrRefusedCleanly) {
-    const std::string alphabet[] = {"[", "]", "\"", "\\", "=", "@", "-", ":", ",", "\r\n", "\n", "\r", " ", ";",
-                                    "hex", "hex(1)", "hex(", "dword", "ff", "zz", "HKEY_LOCAL_MACHINE", "\xFF\xFE",
-                                    "\xC3", "\xA4", std::string(1, '\0'), "Windows Registry Editor Version 5.00\r\n", "a"};
+    const std::string alphabet[] = {"[",
+                                    "]",
+                                    "\"",
+                                    "\\",
+                                    "=",
+                                    "@",
+                                    "-",
+                                    ":",
+                                    ",",
+                                    "\r\n",
+                                    "\n",
+                                    "\r",
+                                    " ",
+                                    ";",
+                                    "hex",
+                                    "hex(1)",
+                                    "hex(",
+                                    "dword",
+                                    "ff",
+                                    "zz",
+                                    "HKEY_LOCAL_MACHINE",
+                                    "\xFF\xFE",
+                                    "\xC3",
+                                    "\xA4",
+                                    std::string(1, '\0'),
+                                    "Windows Registry Editor Version 5.00\r\n",
+                                    "a"};
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     int parsed = 0;
@@ -190,11 +234,13 @@ TEST(RegFileTest, AnyInputIsParsedOrRefusedCleanly) {
             EXPECT_EQ(again.Serialize(), file.Serialize());
             again.Set("HKEY_LOCAL_MACHINE\\a", text, text);
             std::string unicode = text::IsValidUtf8(text) ? text : fs::Cp1252ToUtf8(text);
-            EXPECT_EQ(RegFile::Parse(again.Serialize(), "fuzz.reg").Get("HKEY_LOCAL_MACHINE\\a", text), unicode);
+            EXPECT_EQ(RegFile::Parse(again.Serialize(), "fuzz.reg").Get("HKEY_LOCAL_MACHINE\\a", text),
+                      unicode);
             ++parsed;
         } catch (const Error& e) {
             // 5: a value name with a line end is refused by Set, as it could not be read back.
-            EXPECT_TRUE(e.number() == 1015 || (e.number() == 5 && text.find_first_of("\r\n") != std::string::npos))
+            EXPECT_TRUE(e.number() == 1015 ||
+                        (e.number() == 5 && text.find_first_of("\r\n") != std::string::npos))
                 << e.number() << " " << e.description();
         }
     }
@@ -219,7 +265,8 @@ TEST(RegFileTest, SetWritesOnlyWhatReadsBack) {
         {"HKEY_LOCAL_MACHINE\\Software\\Anlage", "Pa\rth", true},
         {"Software\\Anlage", "Path", true},
     };
-    const std::string kStore = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Kept]\r\n\"A\"=\"1\"\r\n";
+    const std::string kStore =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Kept]\r\n\"A\"=\"1\"\r\n";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.key + " / " + c.name);
         RegFile file = RegFile::Parse(kStore, "test.reg");

@@ -16,7 +16,8 @@ class SystemRegistryTest : public ::testing::Test {
  protected:
     void TearDown() override {
         for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\OVS Registry Test\\Projects\\\u00dcbung", view, 0);
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\OVS Registry Test\\Projects\\\u00dcbung", view,
+                            0);
             RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\OVS Registry Test\\Projects", view, 0);
             RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\OVS Registry Test", view, 0);
         }
@@ -40,7 +41,8 @@ TEST_F(SystemRegistryTest, ValuesRoundTripInTheThirtyTwoBitView) {
     registry_.WriteValue(kHKeyLocalMachine, kKey, "Path", "C:\\Projekte\\Übung");
     registry_.WriteValue(kHKeyLocalMachine, kKey, "", "Vorgabe");
     EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "Path", ""), "C:\\Projekte\\Übung");
-    EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "PATH", ""), "C:\\Projekte\\Übung");  // names ignore case
+    EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "PATH", ""),
+              "C:\\Projekte\\Übung");  // names ignore case
     EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "", ""), "Vorgabe");
     EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "Missing", "d"), "d");
     // Where the 32-bit development environment and its database components look.

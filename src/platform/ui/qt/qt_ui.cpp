@@ -1,14 +1,14 @@
 // platform/ui/qt/qt_ui.cpp
 #include "platform/ui/qt/qt_ui.h"
 
-#include <exception>
-#include <optional>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <exception>
+#include <optional>
 
 #include "platform/fs/file_system.h"
 #include "platform/ui/form.h"

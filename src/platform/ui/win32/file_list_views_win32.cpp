@@ -1,14 +1,13 @@
 // platform/ui/win32/file_list_views_win32.cpp
-#include "platform/ui/win32/file_list_views.h"
-
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <string>
 
 #include "platform/ui/file_lists.h"
-#include "platform/ui/win32/folder_icons.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/win32/file_list_views.h"
+#include "platform/ui/win32/folder_icons.h"
 #include "platform/ui/win32/module_win32.h"
 #include "platform/ui/win32/wide_text.h"
 
@@ -84,8 +83,9 @@ class Views : public FileListViews {
     WindowHandle Create(Control& control, WindowHandle parent, int id) const override {
         auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
         if (control.Kind() == ControlKind::kDriveListBox) {
-            return CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                   0, 0, 0, 0, parent, menu, ModuleInstance(), nullptr);
+            return CreateWindowExW(0, L"COMBOBOX", L"",
+                                   WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
+                                   0, 0, 0, parent, menu, ModuleInstance(), nullptr);
         }
         HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                                     WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY |
@@ -101,7 +101,8 @@ class Views : public FileListViews {
             SendMessageW(window, CB_RESETCONTENT, 0, 0);
             Dispatch([&] {
                 for (int16_t i = 0; i < drives.ListCount(); ++i)
-                    SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(drives.List(i)).c_str()));
+                    SendMessageW(window, CB_ADDSTRING, 0,
+                                 reinterpret_cast<LPARAM>(Wide(drives.List(i)).c_str()));
             });
             SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(drives.ListIndex()), 0);
             return;
@@ -117,8 +118,10 @@ class Views : public FileListViews {
                 // The root shows its whole path, every other folder its name, indented below its parent.
                 std::string shown = (chain && row == 0) ? path : path.substr(path.find_last_of('\\') + 1);
                 LPARAM depth = chain ? row : dirs.AncestorCount() + 1;
-                auto at = SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(shown).c_str()));
-                SendMessageW(window, LB_SETITEMDATA, static_cast<WPARAM>(at), depth | (chain ? kChainRow : 0));
+                auto at =
+                    SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(shown).c_str()));
+                SendMessageW(window, LB_SETITEMDATA, static_cast<WPARAM>(at),
+                             depth | (chain ? kChainRow : 0));
             }
         });
         SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(dirs.RowOfIndex(dirs.ListIndex())), 0);
@@ -147,7 +150,8 @@ class Views : public FileListViews {
         int x = item.rcItem.left + MulDiv(2 + depth * 12, static_cast<int>(dpi), 96);
         int height = item.rcItem.bottom - item.rcItem.top;
         if (HICON icon = FolderIcon(chain))
-            DrawIconEx(dc, x, item.rcItem.top + (height - icon_size) / 2, icon, icon_size, icon_size, 0, nullptr, DI_NORMAL);
+            DrawIconEx(dc, x, item.rcItem.top + (height - icon_size) / 2, icon, icon_size, icon_size, 0,
+                       nullptr, DI_NORMAL);
         x += icon_size + MulDiv(4, static_cast<int>(dpi), 96);
         wchar_t text[MAX_PATH * 2] = {};
         auto len = SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);

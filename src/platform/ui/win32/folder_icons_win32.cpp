@@ -1,8 +1,8 @@
 // platform/ui/win32/folder_icons_win32.cpp
-#include "platform/ui/win32/folder_icons.h"
-
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
+
+#include "platform/ui/win32/folder_icons.h"
 
 namespace platform::ui::win32 {
 namespace {
@@ -10,7 +10,8 @@ namespace {
 HICON Load(bool open) {
     SHSTOCKICONINFO info{};
     info.cbSize = sizeof(info);
-    if (SUCCEEDED(SHGetStockIconInfo(open ? SIID_FOLDEROPEN : SIID_FOLDER, SHGSI_ICON | SHGSI_SMALLICON, &info)))
+    if (SUCCEEDED(
+            SHGetStockIconInfo(open ? SIID_FOLDEROPEN : SIID_FOLDER, SHGSI_ICON | SHGSI_SMALLICON, &info)))
         return info.hIcon;
     // Older shells (and Wine) without stock icons: the folder icons in shell32's own resources.
     HMODULE shell = GetModuleHandleW(L"shell32.dll");

@@ -1,8 +1,6 @@
 // platform/ui/win32/form_window_win32.cpp
-#include "platform/ui/win32/form_window.h"
-
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/ui/win32/file_list_views.h"
 #include "platform/ui/win32/folder_icons.h"
+#include "platform/ui/win32/form_window.h"
 #include "platform/ui/win32/module_win32.h"
 #include "platform/ui/win32/wide_text.h"
 
@@ -75,7 +74,8 @@ std::wstring WindowText(HWND hwnd) {
 
 // The wizard picture: a calm gradient with the product's mark, three rings, drawn in code.
 void DrawPicture(HDC dc, const RECT& r, UINT dpi) {
-    TRIVERTEX v[2] = {{r.left, r.top, 0x1f00, 0x4e00, 0x7900, 0}, {r.right, r.bottom, 0x9d00, 0xc300, 0xe600, 0}};
+    TRIVERTEX v[2] = {{r.left, r.top, 0x1f00, 0x4e00, 0x7900, 0},
+                      {r.right, r.bottom, 0x9d00, 0xc300, 0xe600, 0}};
     GRADIENT_RECT g = {0, 1};
     GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -211,9 +211,11 @@ struct FormWindow::Impl {
                 cls = WC_TABCONTROLW;
                 break;
         }
-        HWND w = CreateWindowExW(ex, cls, L"", style, 0, 0, 0, 0, hwnd,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
-        if (w == nullptr) throw platform::Error(7, "The window of control " + control.Name() + " could not be made");
+        HWND w =
+            CreateWindowExW(ex, cls, L"", style, 0, 0, 0, 0, hwnd,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
+        if (w == nullptr)
+            throw platform::Error(7, "The window of control " + control.Name() + " could not be made");
         if (control.Kind() == ControlKind::kFrame) SetWindowSubclass(w, OpaqueFrameProc, 1, 0);
         if (control.Kind() == ControlKind::kCommandButton && (style & BS_ICON) != 0)
             SendMessageW(w, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(FolderIcon(true)));
@@ -234,7 +236,8 @@ struct FormWindow::Impl {
             if (w != nullptr) by_window[w] = c;
         }
         for (Control* c : order) {
-            if (HWND w = Of(*c)) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            if (HWND w = Of(*c))
+                SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
         MakeFont();
         SyncAll();
@@ -299,7 +302,8 @@ struct FormWindow::Impl {
             case Property::kGeometry:
                 Place(control);
                 if (kind == ControlKind::kFrame) ForContents(control, Property::kGeometry);
-                if (kind == ControlKind::kLine || kind == ControlKind::kFrame) InvalidateRect(hwnd, nullptr, TRUE);
+                if (kind == ControlKind::kLine || kind == ControlKind::kFrame)
+                    InvalidateRect(hwnd, nullptr, TRUE);
                 break;
             case Property::kCaption:
             case Property::kTag:
@@ -328,14 +332,16 @@ struct FormWindow::Impl {
                 if (w != nullptr) {
                     EnableWindow(w, ChainEnabled(control) ? TRUE : FALSE);
                     if (kind == ControlKind::kTextBox)
-                        SendMessageW(w, EM_SETREADONLY, static_cast<TextBox&>(control).Locked() ? TRUE : FALSE, 0);
+                        SendMessageW(w, EM_SETREADONLY,
+                                     static_cast<TextBox&>(control).Locked() ? TRUE : FALSE, 0);
                 }
                 if (kind == ControlKind::kFrame) ForContents(control, Property::kEnabled);
                 break;
             case Property::kVisible:
                 if (w != nullptr) ShowWindow(w, ChainVisible(control) ? SW_SHOWNA : SW_HIDE);
                 if (kind == ControlKind::kFrame) ForContents(control, Property::kVisible);
-                if (kind == ControlKind::kLine || kind == ControlKind::kFrame) InvalidateRect(hwnd, nullptr, TRUE);
+                if (kind == ControlKind::kLine || kind == ControlKind::kFrame)
+                    InvalidateRect(hwnd, nullptr, TRUE);
                 break;
             case Property::kFocus:
                 if (w != nullptr && control.HasFocus() && GetFocus() != w) SetFocus(w);
@@ -350,8 +356,8 @@ struct FormWindow::Impl {
         if (w == nullptr) return;
         switch (control.Kind()) {
             case ControlKind::kOptionButton:
-                SendMessageW(w, BM_SETCHECK, static_cast<OptionButton&>(control).Value() ? BST_CHECKED : BST_UNCHECKED,
-                             0);
+                SendMessageW(w, BM_SETCHECK,
+                             static_cast<OptionButton&>(control).Value() ? BST_CHECKED : BST_UNCHECKED, 0);
                 break;
             case ControlKind::kProgressBar: {
                 auto& bar = static_cast<ProgressBar&>(control);
@@ -374,7 +380,8 @@ struct FormWindow::Impl {
                     col.mask = LVCF_TEXT | LVCF_WIDTH;
                     col.cx = Px(1440);
                     col.pszText = text.data();
-                    SendMessageW(w, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i++), reinterpret_cast<LPARAM>(&col));
+                    SendMessageW(w, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i++),
+                                 reinterpret_cast<LPARAM>(&col));
                 }
                 break;
             }
@@ -386,7 +393,8 @@ struct FormWindow::Impl {
                     TCITEMW item{};
                     item.mask = TCIF_TEXT;
                     item.pszText = text.data();
-                    SendMessageW(w, TCM_INSERTITEMW, static_cast<WPARAM>(i++), reinterpret_cast<LPARAM>(&item));
+                    SendMessageW(w, TCM_INSERTITEMW, static_cast<WPARAM>(i++),
+                                 reinterpret_cast<LPARAM>(&item));
                 }
                 break;
             }
@@ -401,7 +409,7 @@ struct FormWindow::Impl {
             auto& line = static_cast<Line&>(*c);
             auto [ox, oy] = Origin(line);
             COLORREF colour = line.colour == Line::Colour::kButtonShadow ? GetSysColor(COLOR_BTNSHADOW)
-                                                                          : GetSysColor(COLOR_BTNHIGHLIGHT);
+                                                                         : GetSysColor(COLOR_BTNHIGHLIGHT);
             HPEN pen = CreatePen(PS_SOLID, 1, colour);
             HGDIOBJ old = SelectObject(dc, pen);
             MoveToEx(dc, Px(ox + line.x1), Px(oy + line.y1), nullptr);
@@ -447,7 +455,8 @@ struct FormWindow::Impl {
     // Of a group of option buttons with one selected, Tab stops at the selected one only; the arrow
     // keys move within the group.
     bool SkippedByTab(const Control& c) const {
-        if (c.Kind() != ControlKind::kOptionButton || static_cast<const OptionButton&>(c).Value()) return false;
+        if (c.Kind() != ControlKind::kOptionButton || static_cast<const OptionButton&>(c).Value())
+            return false;
         for (Control* other : form.Controls()) {
             auto* option = dynamic_cast<OptionButton*>(other);
             if (option != nullptr && option->Container() == c.Container() && option->Value()) return true;
@@ -511,7 +520,8 @@ struct FormWindow::Impl {
     bool MoveAmongOptions(OptionButton& from, bool backwards) {
         std::vector<Control*> group;
         for (Control* c : TabOrder()) {
-            if (c->Kind() == ControlKind::kOptionButton && c->Container() == from.Container()) group.push_back(c);
+            if (c->Kind() == ControlKind::kOptionButton && c->Container() == from.Container())
+                group.push_back(c);
         }
         auto it = std::find(group.begin(), group.end(), &from);
         if (it == group.end() || group.size() < 2) return true;
@@ -528,7 +538,8 @@ struct FormWindow::Impl {
         Control* focused = ControlAt(msg.hwnd);
         const auto key = static_cast<int>(msg.wParam);
         bool shift = GetKeyState(VK_SHIFT) < 0;
-        if (focused != nullptr && focused->Kind() == ControlKind::kDirListBox && key != VK_TAB && key != VK_ESCAPE)
+        if (focused != nullptr && focused->Kind() == ControlKind::kDirListBox && key != VK_TAB &&
+            key != VK_ESCAPE)
             return false;  // the list's own window passes every other key to the list
         bool dropped = focused != nullptr && focused->Kind() == ControlKind::kDriveListBox &&
                        SendMessageW(Of(*focused), CB_GETDROPPEDSTATE, 0, 0) != FALSE;
@@ -538,7 +549,8 @@ struct FormWindow::Impl {
                 return MoveFocus(focused, shift);
             case VK_ESCAPE: {
                 if (dropped) return false;
-                CommandButton* cancel = Find<CommandButton>([](const CommandButton& b) { return b.Cancel(); });
+                CommandButton* cancel =
+                    Find<CommandButton>([](const CommandButton& b) { return b.Cancel(); });
                 if (cancel != nullptr && cancel->Reachable()) {
                     Dispatch([&] { cancel->Click(); });
                 } else {
@@ -562,7 +574,8 @@ struct FormWindow::Impl {
             case VK_RIGHT:
             case VK_DOWN:
                 if (focused != nullptr && focused->Kind() == ControlKind::kOptionButton)
-                    return MoveAmongOptions(*static_cast<OptionButton*>(focused), key == VK_LEFT || key == VK_UP);
+                    return MoveAmongOptions(*static_cast<OptionButton*>(focused),
+                                            key == VK_LEFT || key == VK_UP);
                 return false;
             default:
                 return false;
@@ -597,7 +610,8 @@ struct FormWindow::Impl {
                 auto it = by_id.find(static_cast<int>(item->CtlID));
                 if (it == by_id.end()) break;
                 if (it->second->Kind() == ControlKind::kImage) DrawPicture(item->hDC, item->rcItem, dpi);
-                if (it->second->Kind() == ControlKind::kDirListBox) CurrentFileListViews()->Draw(*it->second, item);
+                if (it->second->Kind() == ControlKind::kDirListBox)
+                    CurrentFileListViews()->Draw(*it->second, item);
                 return TRUE;
             }
             case WM_MEASUREITEM: {
@@ -665,8 +679,8 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 
 void RegisterFormClass() {
     static bool done = [] {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES |
-                                                  ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
+                                                  ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
@@ -687,8 +701,8 @@ FormWindow::FormWindow(Form& form, WindowHandle owner) : impl_(std::make_unique<
     impl_->dpi = SystemDpi();
     HWND hwnd = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kFormWindowClass,
                                 Wide(form.Caption()).c_str(),
-                                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 100,
-                                100, owner, nullptr, ModuleInstance(), impl_.get());
+                                WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 100, 100, owner, nullptr, ModuleInstance(), impl_.get());
     if (hwnd == nullptr) throw platform::Error(7, "The window of form " + form.Name() + " could not be made");
     impl_->dpi = WindowDpi(hwnd);
     try {

@@ -36,8 +36,9 @@ const auto kPerMonitor = reinterpret_cast<void*>(static_cast<INT_PTR>(-3));
 HINSTANCE__* ModuleInstance() {
     static HMODULE module = [] {
         HMODULE m = nullptr;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&ModuleActivationContext), &m);
+        GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&ModuleActivationContext), &m);
         return m;
     }();
     return module;
@@ -89,7 +90,8 @@ WindowScope::WindowScope() {
 WindowScope::~WindowScope() {
     using Fn = void*(WINAPI*)(void*);
     if (previous_awareness_ != nullptr) {
-        if (auto set = SystemProc<Fn>(L"user32.dll", "SetThreadDpiAwarenessContext")) set(previous_awareness_);
+        if (auto set = SystemProc<Fn>(L"user32.dll", "SetThreadDpiAwarenessContext"))
+            set(previous_awareness_);
     }
     if (activated_) DeactivateActCtx(0, static_cast<ULONG_PTR>(cookie_));
 }

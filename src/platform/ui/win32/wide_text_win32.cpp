@@ -1,7 +1,7 @@
 // platform/ui/win32/wide_text_win32.cpp
-#include "platform/ui/win32/wide_text.h"
-
 #include <windows.h>
+
+#include "platform/ui/win32/wide_text.h"
 
 namespace platform::ui::win32 {
 
@@ -18,7 +18,8 @@ std::string Utf8(const std::wstring& wide) {
     int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
                                 nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
     return out;
 }
 

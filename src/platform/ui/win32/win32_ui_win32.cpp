@@ -1,12 +1,11 @@
 // platform/ui/win32/win32_ui_win32.cpp
-#include "platform/ui/win32/win32_ui.h"
-
 #include <windows.h>
 
 #include "platform/ui/form.h"
 #include "platform/ui/win32/form_window.h"
 #include "platform/ui/win32/module_win32.h"
 #include "platform/ui/win32/wide_text.h"
+#include "platform/ui/win32/win32_ui.h"
 
 #undef MessageBox
 #undef GetMessage
