@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "jet/index/text_sort_codes.h"
+#include "jet/storage/utf16.h"
 
 namespace jet::query {
 namespace {
@@ -27,24 +28,6 @@ char32_t Decode(std::string_view s, size_t& i) {
     }
     i += len;
     return cp;
-}
-
-void Encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Simple (one-to-one) case folding for the scripts project texts use.
@@ -104,7 +87,7 @@ void AppendFoldCase(std::string_view utf8, std::string& out) {
             for (size_t k = from; k < i; ++k) *w++ = utf8[k];  // unchanged, including undecodable bytes
         } else {
             std::string folded;
-            Encode(f, folded);
+            storage::AppendUtf8(static_cast<uint32_t>(f), &folded);
             for (char ch : folded) *w++ = ch;
         }
     }
