@@ -3,8 +3,9 @@
 // names are UTF-8 all the way to the wide API. A handle of our own opened the way Jet opens a
 // database (read and write, sharing both) stands in for the other process: Windows checks sharing
 // per handle, so it refuses the same way.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

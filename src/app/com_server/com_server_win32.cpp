@@ -4,9 +4,10 @@
 // server has. Registration is per machine (HKEY_LOCAL_MACHINE\Software\Classes), or per user
 // (HKEY_CURRENT_USER\Software\Classes) when the machine's classes cannot be written.
 // No C++ exception leaves a COM call: each one ends in an HRESULT.
+#include <windows.h>
+
 #include <ole2.h>
 #include <olectl.h>
-#include <windows.h>
 
 #include <atomic>
 #include <string>

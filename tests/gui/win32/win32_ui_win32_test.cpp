@@ -2,9 +2,10 @@
 // system, shown modally and driven from a second thread by class and text, keys through the input
 // queue; message boxes by their buttons; DoEvents and the wait cursor. A screenshot of the form is
 // kept in the artifact directory.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <atomic>

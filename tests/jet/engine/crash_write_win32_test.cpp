@@ -1,8 +1,9 @@
 // A real writer process killed while it inserts rows (TerminateProcess, which gives it no chance to
 // flush or close anything): every row it reported saved reads back. The writer is this test program
 // itself, started again to run only the writer below, which reports each saved row through a pipe.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,9 @@
 // the machine's drives, and the faults a port to Windows meets (a file copied onto itself found by
 // its file index, not st_ino; a read-only file deleted only after its attribute is cleared; a copy
 // replacing an existing file; names with umlauts through the wide API).
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 // The file system object has members of these names.
 #undef CopyFile
 #undef DeleteFile

@@ -1,6 +1,7 @@
 // The settings store on Windows when no file is named: the system registry, its 32-bit view.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 

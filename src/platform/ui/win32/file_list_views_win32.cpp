@@ -1,6 +1,7 @@
 // platform/ui/win32/file_list_views_win32.cpp
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <string>
 

@@ -1,6 +1,7 @@
 // platform/ui/win32/folder_icons_win32.cpp
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "platform/ui/win32/folder_icons.h"
 

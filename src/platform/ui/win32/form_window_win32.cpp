@@ -1,6 +1,7 @@
 // platform/ui/win32/form_window_win32.cpp
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
