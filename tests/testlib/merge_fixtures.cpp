@@ -56,57 +56,16 @@ FixtureIndex Plain(const std::string& name, std::vector<std::string> columns) {
     return FixtureIndex{name, std::move(columns), false, false};
 }
 
-uint16_t ColumnLength(const FixtureColumn& column) {
-    switch (column.type) {
-        case ColumnType::kBoolean:
-            return 0;
-        case ColumnType::kByte:
-            return 1;
-        case ColumnType::kInteger:
-            return 2;
-        case ColumnType::kLong:
-        case ColumnType::kSingle:
-            return 4;
-        case ColumnType::kCurrency:
-        case ColumnType::kDouble:
-        case ColumnType::kDateTime:
-            return 8;
-        case ColumnType::kGuid:
-            return 16;
-        case ColumnType::kNumeric:
-            return 17;
-        case ColumnType::kText:
-            return static_cast<uint16_t>(2 * column.size);
-        default:
-            return 0;
-    }
-}
-
-bool IsFixed(ColumnType type) {
-    return type != ColumnType::kText && type != ColumnType::kMemo && type != ColumnType::kOle &&
-           type != ColumnType::kBinary;
-}
-
 jet::schema::TableDefinition Definition(const FixtureTable& table) {
     jet::schema::TableDefinition definition;
     definition.name = table.name;
-    uint16_t fixed_offset = 0;
-    uint16_t variable_index = 0;
-    for (size_t i = 0; i < table.columns.size(); ++i) {
-        const FixtureColumn& column = table.columns[i];
+    // Column ids, offsets, fixed-length sizes and the fixed flag are the engine's layout of a new
+    // table (CreateTable); the fixture gives what a designer of the table would.
+    for (const FixtureColumn& column : table.columns) {
         jet::schema::ColumnDef def;
         def.name = column.name;
         def.type = column.type;
-        def.column_id = static_cast<uint16_t>(i);
-        def.length = ColumnLength(column);
-        def.flags = 0x02;
-        if (IsFixed(column.type)) {
-            def.flags |= 0x01;
-            def.fixed_offset = fixed_offset;
-            fixed_offset = static_cast<uint16_t>(fixed_offset + def.length);
-        } else {
-            def.variable_index = variable_index++;
-        }
+        if (column.type == ColumnType::kText) def.length = static_cast<uint16_t>(2 * column.size);
         if (column.auto_number) def.flags |= 0x04;
         if (column.type == ColumnType::kText || column.type == ColumnType::kMemo) {
             def.extended_flags = 0x01;
@@ -116,8 +75,6 @@ jet::schema::TableDefinition Definition(const FixtureTable& table) {
         if (!column.default_value.empty()) def.properties.default_value = column.default_value;
         definition.columns.push_back(def);
     }
-    definition.max_column_count = static_cast<uint16_t>(table.columns.size());
-    definition.variable_column_count = variable_index;
     for (size_t i = 0; i < table.indexes.size(); ++i) {
         const FixtureIndex& index = table.indexes[i];
         jet::schema::RealIndexDef real;
