@@ -1,6 +1,7 @@
 #include "support/conversion_report.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "support/run_counts.h"
 
@@ -64,7 +65,7 @@ std::string Seconds(double dSeconds) {
 
 // A JSON string literal; the text is UTF-8 already, so only quotes, backslashes and control
 // characters need escapes.
-std::string Json(const std::string& sText) {
+std::string Json(std::string_view sText) {
     std::string sOut = "\"";
     for (char ch : sText) {
         const auto c = static_cast<unsigned char>(ch);
@@ -133,12 +134,13 @@ std::vector<std::string> ReportLines(const ReportFacts& f) {
     }
     v.push_back("");
     v.push_back("Einträge:");
-    for (const EntryChange& c : EntryChanges()) {
-        if (c.change == Change::kKept) continue;
-        std::string sLine = "  " + c.sTable + ": " + ChangeWord(c.change) + ": " + c.sKey;
-        if (c.change == Change::kOverwritten) sLine += ": " + c.sBefore + " -> " + c.sAfter;
-        v.push_back(sLine);
-    }
+    ForEachChange([&](const EntryChange& c) {
+        std::string sLine = "  ";
+        sLine.append(c.sTable).append(": ").append(ChangeWord(c.change)).append(": ").append(c.sKey);
+        if (c.change == Change::kOverwritten)
+            sLine.append(": ").append(c.sBefore).append(" -> ").append(c.sAfter);
+        v.push_back(std::move(sLine));
+    });
     return v;
 }
 
@@ -160,7 +162,7 @@ std::string ReportJson(const ReportFacts& f) {
     s += "  \"replaced\": [";
     for (size_t i = 0; i < f.vReplaced.size(); ++i) s += (i ? ", " : "") + Json(f.vReplaced[i]);
     s += "],\n  \"tables\": [";
-    const std::vector<TableCounts> vCounts = CountsPerTable();
+    const std::vector<TableCounts>& vCounts = CountsPerTable();
     for (size_t i = 0; i < vCounts.size(); ++i) {
         s += std::string(i ? ",\n" : "\n") + "    {\"table\": " + Json(vCounts[i].sTable) +
              ", \"added\": " + std::to_string(vCounts[i].lAdded) +
@@ -177,13 +179,12 @@ std::string ReportJson(const ReportFacts& f) {
     }
     s += "],\n  \"entries\": [";
     bool bFirst = true;
-    for (const EntryChange& c : EntryChanges()) {
-        if (c.change == Change::kKept) continue;
+    ForEachChange([&](const EntryChange& c) {
         s += std::string(bFirst ? "\n" : ",\n") + "    {\"table\": " + Json(c.sTable) +
              ", \"change\": " + Json(ChangeKey(c.change)) + ", \"key\": " + Json(c.sKey) +
              ", \"before\": " + Json(c.sBefore) + ", \"after\": " + Json(c.sAfter) + "}";
         bFirst = false;
-    }
+    });
     s += "]\n}\n";
     return s;
 }
