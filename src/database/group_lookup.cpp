@@ -42,7 +42,8 @@ bool GroupLookup::Find(int32_t lParentID, std::string_view sName, int32_t& lID) 
     return true;
 }
 
-void GroupLookup::Added(int32_t lID, int32_t lParentID, std::string_view sName, const jet::dao::Variant& vType) {
+void GroupLookup::Added(int32_t lID, int32_t lParentID, std::string_view sName,
+                        const jet::dao::Variant& vType) {
     dicGroups_.try_emplace(KeyOf(lParentID, sName), lID);
     if (!bHasRoot_ && lParentID == 0 && !vType.IsNull() && vType.AsLong() == lRootType_) {
         lRootID_ = lID;

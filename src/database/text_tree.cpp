@@ -11,8 +11,9 @@ namespace {
 size_t HashOf(std::string_view sKey) { return std::hash<std::string_view>{}(sKey); }
 }  // namespace
 
-uint32_t TextTree::AddRow(int32_t lID, int32_t lParentID, std::string_view sName, std::string_view sParamNames,
-                          std::string_view sDescription, std::string_view sLanguages) {
+uint32_t TextTree::AddRow(int32_t lID, int32_t lParentID, std::string_view sName,
+                          std::string_view sParamNames, std::string_view sDescription,
+                          std::string_view sLanguages) {
     if (!bKeepValues_) sParamNames = sDescription = sLanguages = {};
     Row objRow{lID,
                lParentID,

@@ -19,8 +19,8 @@ namespace MAccessDatabase {
 // One entry's record, the fields of cTextInfo as views into its tree (valid while the tree lives
 // and nothing is added to it).
 struct TextRef {
-    int32_t lID = 0;        // -1 in a group entry
-    int32_t lParentID = 0;  // 0 in a group entry
+    int32_t lID = 0;         // -1 in a group entry
+    int32_t lParentID = 0;   // 0 in a group entry
     std::string_view sName;  // the path below the root, names' case as stored ("" on a key-only tree)
     std::string_view sParamNames;
     std::string_view sDescription;

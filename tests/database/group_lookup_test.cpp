@@ -57,8 +57,8 @@ TEST_F(GroupLookupTest, AnswersAsFindFirstOnTheSameSet) {
     };
     // clang-format on
     for (const auto& [parent, name] : probes) {
-        const int32_t expected =
-            FoundBy(rs, "ParentID = " + std::to_string(parent) + " AND Name = " + MAccessDatabase::QuotedText(name));
+        const int32_t expected = FoundBy(
+            rs, "ParentID = " + std::to_string(parent) + " AND Name = " + MAccessDatabase::QuotedText(name));
         int32_t id = -1;
         if (!lookup.Find(parent, name, id)) id = -1;
         EXPECT_EQ(id, expected) << parent << " / " << name;
