@@ -15,21 +15,16 @@ uint32_t TextTree::AddRow(int32_t lID, int32_t lParentID, std::string_view sName
                           std::string_view sParamNames, std::string_view sDescription,
                           std::string_view sLanguages) {
     if (!bKeepValues_) sParamNames = sDescription = sLanguages = {};
-    Row objRow{lID,
-               lParentID,
-               sTexts_.size(),
-               static_cast<uint32_t>(sName.size()),
-               static_cast<uint32_t>(sParamNames.size()),
-               static_cast<uint32_t>(sDescription.size()),
-               static_cast<uint32_t>(sLanguages.size())};
-    sTexts_.append(sName).append(sParamNames).append(sDescription).append(sLanguages);
-    vRows_.push_back(objRow);
+    vRows_.push_back(Row{lID, lParentID, objTexts_.Append({sName, sParamNames, sDescription, sLanguages}),
+                         static_cast<uint32_t>(sName.size()), static_cast<uint32_t>(sParamNames.size()),
+                         static_cast<uint32_t>(sDescription.size()),
+                         static_cast<uint32_t>(sLanguages.size())});
     return static_cast<uint32_t>(vRows_.size() - 1);
 }
 
 std::string_view TextTree::RowName(uint32_t lRow) const {
     const Row& objRow = vRows_[lRow];
-    return std::string_view(sTexts_).substr(objRow.lAt, objRow.lName);
+    return std::string_view(objRow.pTexts, objRow.lName);
 }
 
 void TextTree::AddText(uint32_t lRow, std::string_view sPath) { AddEntry(lRow, sPath); }
@@ -42,9 +37,9 @@ void TextTree::AddEntry(int64_t lRow, std::string_view sPath) {
         throw platform::Error(457, "This key is already associated with an element of this collection");
     if ((vEntries_.size() + 1) * 2 > vSlots_.size()) Grow();
     const std::string_view sKept = bKeepValues_ ? sPath : std::string_view();
-    vEntries_.push_back(Entry{lRow, sTexts_.size(), static_cast<uint32_t>(sKeyBuffer_.size()),
+    vEntries_.push_back(Entry{lRow, objTexts_.Append({sKeyBuffer_, sKept}),
+                              static_cast<uint32_t>(sKeyBuffer_.size()),
                               static_cast<uint32_t>(sKept.size())});
-    sTexts_.append(sKeyBuffer_).append(sKept);
     const size_t lMask = vSlots_.size() - 1;
     size_t i = HashOf(sKeyBuffer_) & lMask;
     while (vSlots_[i] != 0) i = (i + 1) & lMask;
@@ -74,14 +69,13 @@ int32_t TextTree::Find(std::string_view sKey) const {
 
 std::string_view TextTree::Key(int32_t lEntry) const {
     const Entry& objEntry = vEntries_[static_cast<size_t>(lEntry)];
-    return std::string_view(sTexts_).substr(objEntry.lAt, objEntry.lKey);
+    return std::string_view(objEntry.pTexts, objEntry.lKey);
 }
 
 TextRef TextTree::At(int32_t lEntry) const {
     const Entry& objEntry = vEntries_[static_cast<size_t>(lEntry)];
-    const std::string_view sAll(sTexts_);
     TextRef objRef;
-    objRef.sName = sAll.substr(objEntry.lAt + objEntry.lKey, objEntry.lPath);
+    if (objEntry.lPath != 0) objRef.sName = std::string_view(objEntry.pTexts + objEntry.lKey, objEntry.lPath);
     if (objEntry.lRow < 0) {
         objRef.lID = -1;
         return objRef;
@@ -89,12 +83,13 @@ TextRef TextTree::At(int32_t lEntry) const {
     const Row& objRow = vRows_[static_cast<size_t>(objEntry.lRow)];
     objRef.lID = objRow.lID;
     objRef.lParentID = objRow.lParentID;
-    size_t lAt = objRow.lAt + objRow.lName;
-    objRef.sParamNames = sAll.substr(lAt, objRow.lParamNames);
-    lAt += objRow.lParamNames;
-    objRef.sDescription = sAll.substr(lAt, objRow.lDescription);
-    lAt += objRow.lDescription;
-    objRef.sLanguages = sAll.substr(lAt, objRow.lLanguages);
+    // A row whose texts are all empty has no place in the arena.
+    const char* p = objRow.pTexts == nullptr ? "" : objRow.pTexts + objRow.lName;
+    objRef.sParamNames = std::string_view(p, objRow.lParamNames);
+    p += objRow.lParamNames;
+    objRef.sDescription = std::string_view(p, objRow.lDescription);
+    p += objRow.lDescription;
+    objRef.sLanguages = std::string_view(p, objRow.lLanguages);
     return objRef;
 }
 

@@ -4,7 +4,7 @@
 // ParamNames, Description and the language list); its entries are what the reader visited, in that
 // order: a text row under its key, or a group entry (a group below the root that holds no texts).
 // The key is the lower-cased path below the root group; a second entry with an existing key is
-// refused as the text map refuses it. All texts live in one buffer and keys are found through an
+// refused as the text map refuses it. All texts live in one arena and keys are found through an
 // open-addressing table, so an entry costs a few dozen bytes beyond its texts.
 #pragma once
 
@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/text_arena.h"
 
 namespace MAccessDatabase {
 
@@ -55,12 +57,12 @@ class TextTree {
  private:
     struct Row {
         int32_t lID, lParentID;
-        size_t lAt;  // name, ParamNames, Description, languages, one after the other
+        const char* pTexts;  // name, ParamNames, Description, languages, one after the other
         uint32_t lName, lParamNames, lDescription, lLanguages;
     };
     struct Entry {
-        int64_t lRow;  // -1: a group entry
-        size_t lAt;    // key, then the path
+        int64_t lRow;        // -1: a group entry
+        const char* pTexts;  // key, then the path
         uint32_t lKey, lPath;
     };
 
@@ -68,7 +70,7 @@ class TextTree {
     void Grow();
 
     bool bKeepValues_;
-    std::string sTexts_;
+    support::TextArena objTexts_;
     std::vector<Row> vRows_;
     std::vector<Entry> vEntries_;
     std::vector<uint32_t> vSlots_;  // entry number + 1; 0 is free

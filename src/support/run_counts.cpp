@@ -1,21 +1,23 @@
 #include "support/run_counts.h"
 
+#include "support/text_arena.h"
+
 namespace support {
 
 namespace {
 
-// An added or overwritten entry: its table by position in gvCounts, its texts as one run of
-// gsTexts (key, before, after).
+// An added or overwritten entry: its table by position in gvCounts, its texts as one run in
+// gobjTexts (key, before, after).
 struct StoredChange {
     uint32_t lTable;
     Change change;
-    size_t lAt;
+    const char* pTexts;
     uint32_t lKeyBytes, lBeforeBytes, lAfterBytes;
 };
 
 std::vector<TableCounts> gvCounts;
 std::vector<StoredChange> gvChanges;
-std::string gsTexts;
+TextArena gobjTexts;
 
 uint32_t TableIndex(std::string_view sTable) {
     // Few tables, each counted many times in a row: the last one counted is checked first.
@@ -49,18 +51,17 @@ void CountEntry(std::string_view sTable, Change change, std::string_view sKey, s
             ++objCounts.lKept;
             return;  // counted only: the report lists no kept entry
     }
-    gvChanges.push_back(StoredChange{lTable, change, gsTexts.size(), static_cast<uint32_t>(sKey.size()),
-                                     static_cast<uint32_t>(sBefore.size()),
-                                     static_cast<uint32_t>(sAfter.size())});
-    gsTexts.append(sKey).append(sBefore).append(sAfter);
+    gvChanges.push_back(StoredChange{
+        lTable, change, gobjTexts.Append({sKey, sBefore, sAfter}), static_cast<uint32_t>(sKey.size()),
+        static_cast<uint32_t>(sBefore.size()), static_cast<uint32_t>(sAfter.size())});
 }
 
 void ForEachChange(const std::function<void(const EntryChange&)>& fnVisit) {
-    const std::string_view sAll(gsTexts);
     for (const StoredChange& c : gvChanges) {
-        const std::string_view sKey = sAll.substr(c.lAt, c.lKeyBytes);
-        const std::string_view sBefore = sAll.substr(c.lAt + c.lKeyBytes, c.lBeforeBytes);
-        const std::string_view sAfter = sAll.substr(c.lAt + c.lKeyBytes + c.lBeforeBytes, c.lAfterBytes);
+        const char* p = c.pTexts == nullptr ? "" : c.pTexts;
+        const std::string_view sKey(p, c.lKeyBytes);
+        const std::string_view sBefore(p + c.lKeyBytes, c.lBeforeBytes);
+        const std::string_view sAfter(p + c.lKeyBytes + c.lBeforeBytes, c.lAfterBytes);
         fnVisit(EntryChange{gvCounts[c.lTable].sTable, c.change, sKey, sBefore, sAfter});
     }
 }
@@ -70,8 +71,8 @@ const std::vector<TableCounts>& CountsPerTable() { return gvCounts; }
 void ClearCounts() {
     gvCounts.clear();
     gvChanges.clear();
-    gsTexts.clear();
-    gsTexts.shrink_to_fit();
+    gvChanges.shrink_to_fit();
+    gobjTexts.Clear();
 }
 
 }  // namespace support
