@@ -141,7 +141,8 @@ std::wstring BoxText(drv::Window box) {
 std::wstring ReadUtf16(const std::string& path) {
     std::vector<uint8_t> bytes = testlib::ReadAll(path);
     std::wstring text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8);
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
     return text;
 }
@@ -155,8 +156,9 @@ void EndProcess(unsigned long process) {
 
 TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingleName) {
     if (sizeof(void*) == 8) {
-        std::fprintf(stderr, "SKIPPED: the wizard through the COM class runs in the i686 build (Wine 8's 64-bit "
-                             "CreateObject does not find the 64-bit class: 429)\n");
+        std::fprintf(stderr,
+                     "SKIPPED: the wizard through the COM class runs in the i686 build (Wine 8's 64-bit "
+                     "CreateObject does not find the 64-bit class: 429)\n");
         GTEST_SKIP() << "the i686 build runs it";
     }
     const std::wstring cscript = std::wstring(kSysWow64) + L"cscript.exe";
@@ -201,17 +203,20 @@ TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingle
     testlib::ProcessResult host;
     std::atomic<bool> ended{false};
     std::thread script_host([&] {
-        host = testlib::RunProcess(Utf8(cscript), {"//nologo", script, "Skript_Client", "Skript_Server", result_file});
+        host = testlib::RunProcess(Utf8(cscript),
+                                   {"//nologo", script, "Skript_Client", "Skript_Server", result_file});
         ended = true;
     });
     unsigned long process = 0;
     std::vector<std::wstring> boxes;
-    std::wstring name_typed, path_typed, picker_title, picker_rows, picked, path_after, name_after, report_window;
+    std::wstring name_typed, path_typed, picker_title, picker_rows, picked, path_after, name_after,
+        report_window;
     bool wizard_disabled = false, picker_owned = false;
     const std::string shots = testlib::ArtifactDir();
     auto drive = [&] {
-        ASSERT_TRUE(drv::WaitFor([] { return !drv::TopLevels(kFormWindowClass, drv::Owner::kAnyProcess).empty(); }))
-            << "the script never showed the wizard";
+        ASSERT_TRUE(drv::WaitFor([] {
+            return !drv::TopLevels(kFormWindowClass, drv::Owner::kAnyProcess).empty();
+        })) << "the script never showed the wizard";
         drv::Window wizard = drv::TopLevels(kFormWindowClass, drv::Owner::kAnyProcess).front();
         process = drv::ProcessOf(wizard);
         ASSERT_NE(process, GetCurrentProcessId());
@@ -244,8 +249,9 @@ TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingle
         }
         ASSERT_NE(folder, nullptr) << "no directory button";
         drv::Click(folder);
-        ASSERT_TRUE(drv::WaitFor([] { return drv::TopLevels(kFormWindowClass, drv::Owner::kAnyProcess).size() == 2; }))
-            << "no picker";
+        ASSERT_TRUE(drv::WaitFor([] {
+            return drv::TopLevels(kFormWindowClass, drv::Owner::kAnyProcess).size() == 2;
+        })) << "no picker";
         drv::Window picker = nullptr;
         for (drv::Window w : drv::TopLevels(kFormWindowClass, drv::Owner::kAnyProcess)) {
             if (w != wizard) picker = w;
@@ -263,13 +269,15 @@ TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingle
         RECT item{};
         SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
         drv::MouseClick(list, item.left + 5, (item.top + item.bottom) / 2);
-        ASSERT_TRUE(drv::WaitFor([&] { return drv::Focused(picker) == list; })) << "the click did not focus the list";
+        ASSERT_TRUE(drv::WaitFor([&] { return drv::Focused(picker) == list; }))
+            << "the click did not focus the list";
         drv::PressKey(VK_DOWN);
         EXPECT_TRUE(drv::WaitFor([&] { return drv::Text(field) == single; }));
         picked = drv::Text(field);
         drv::Click(drv::Child(picker, L"Button", L"OK"));
-        ASSERT_TRUE(drv::WaitFor([] { return drv::TopLevels(kFormWindowClass, drv::Owner::kAnyProcess).size() == 1; }))
-            << "the picker stayed";
+        ASSERT_TRUE(drv::WaitFor([] {
+            return drv::TopLevels(kFormWindowClass, drv::Owner::kAnyProcess).size() == 1;
+        })) << "the picker stayed";
         path_after = drv::Child(wizard, L"Edit", single) != nullptr ? single : L"";
         name_after = drv::Child(wizard, L"Edit", L"Anlage_Süd") != nullptr ? L"Anlage_Süd" : L"";
 
@@ -284,7 +292,8 @@ TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingle
                 if (boxes.empty() || boxes.back() != text) boxes.push_back(text);
                 if (!shot) {
                     shot = drv::SaveScreenshot(box, shots + "/win32-com-end-box.bmp");
-                    if (IsWindow(wizard)) drv::SaveScreenshot(wizard, shots + "/win32-com-wizard-after-run.bmp");
+                    if (IsWindow(wizard))
+                        drv::SaveScreenshot(wizard, shots + "/win32-com-wizard-after-run.bmp");
                 }
                 drv::Activate(box);
                 if (drv::Window yes = GetDlgItem(box, IDYES)) {
@@ -336,15 +345,17 @@ TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingle
     for (const std::wstring& b : boxes) all += b + L"\n";
     ASSERT_EQ(boxes.size(), 1u) << Utf8(all);
     const std::wstring& end_box = boxes[0];
-    EXPECT_EQ(end_box.rfind(L"Info: Bericht: " + single + L"\\Konvertierungsbericht.txt", 0), 0u) << Utf8(end_box);
+    EXPECT_EQ(end_box.rfind(L"Info: Bericht: " + single + L"\\Konvertierungsbericht.txt", 0), 0u)
+        << Utf8(end_box);
     EXPECT_NE(end_box.find(L"Der Konvertierung dauerte ca."), std::wstring::npos) << Utf8(end_box);
     EXPECT_NE(end_box.find(L"Möchten Sie den Bericht jetzt öffnen?"), std::wstring::npos) << Utf8(end_box);
     EXPECT_NE(report_window, L"");
     EXPECT_EQ(ReadUtf16(result_file), L"Anlage_Süd");
     for (const wchar_t* file : {L"\\Anlage_Süd.vbg", L"\\Anlage_Süd.ovs", L"\\Konvertierungsbericht.txt"})
         EXPECT_TRUE(fs::exists(single + file)) << Utf8(file);
-    EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kProjects + std::wstring(L"Anlage_Süd"), L"Path").value_or(L"none"),
-              single);
+    EXPECT_EQ(
+        ReadValue(HKEY_LOCAL_MACHINE, kProjects + std::wstring(L"Anlage_Süd"), L"Path").value_or(L"none"),
+        single);
     EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kProjects + std::wstring(L"Anlage_Süd"), L"ProjectType")
                   .value_or(L"none"),
               L"Single");
