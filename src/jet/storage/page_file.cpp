@@ -74,6 +74,30 @@ Status PageFile::WritePage(uint32_t page_number, std::span<const uint8_t, kPageS
     return Status::OK();
 }
 
+Status PageFile::PutPage(std::shared_ptr<Page>& page) {
+    if (!writable_) return Status::Error(ErrorNumber::kPermissionDenied, "database opened read-only");
+    const uint32_t page_number = page->number;
+    if (page_number > page_count_) {
+        return Status::Error(ErrorNumber::kInvalidOperation,
+                             "page " + std::to_string(page_number) + " would leave a gap in the file");
+    }
+    if (holding_) {
+        std::swap(held_[page_number], page);
+        if (page_number == page_count_) ++page_count_;
+        if (page && page.use_count() > 1) page.reset();
+        return Status::OK();
+    }
+    JET_RETURN_IF_ERROR(file_->WriteAt(static_cast<uint64_t>(page_number) * kPageSize, page->bytes));
+    if (page_number == page_count_) ++page_count_;
+    if (cache_.size() >= kMaxCachedPages) cache_.clear();
+    PageRef& cached = cache_[page_number];
+    PageRef displaced = std::move(cached);
+    cached = std::move(page);
+    // A cached page is never changed while anyone reads it; one nobody reads any more may be reused.
+    if (displaced && displaced.use_count() == 1) page = std::const_pointer_cast<Page>(displaced);
+    return Status::OK();
+}
+
 PageFile::~PageFile() {
     // Last chance for the sync a kOnClose file owes; a failure here has nobody left to tell.
     if (sync_owed_) (void)file_->Sync();

@@ -60,6 +60,11 @@ class PageFile {
     Result<PageRef> ReadPage(uint32_t page_number) const;
     // Writes a whole page; `page_number` == page_count() appends one. REQUIRES: writable().
     Status WritePage(uint32_t page_number, std::span<const uint8_t, kPageSize> bytes);
+    // Writes `page` (its number and bytes) as WritePage does, keeping the buffer itself as the held
+    // or cached copy instead of copying its bytes. `page` gets the buffer it displaced when nobody
+    // else reads that one (the caller may reuse it), else nullptr. REQUIRES: writable(), and nobody
+    // else holds `page`.
+    Status PutPage(std::shared_ptr<Page>& page);
     Status Sync();
     // Called by a write operation once all its pages are written: syncs now under kEveryCommit,
     // otherwise remembers that a sync is owed (paid by Sync or the destructor).
