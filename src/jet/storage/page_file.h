@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "jet/file_system.h"
 #include "jet/result.h"
@@ -73,7 +74,7 @@ class PageFile {
     SyncPolicy sync_policy() const { return sync_policy_; }
     // Forgets cached pages (after the file was changed behind our back, or to bound memory). Held
     // pages stay.
-    void DropCache() const { cache_.clear(); }
+    void DropCache() const { EmptyCache(); }
 
     // Starts holding writes. REQUIRES: !holding().
     void Hold();
@@ -89,6 +90,10 @@ class PageFile {
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
     static constexpr size_t kMaxCachedPages = 2048;  // 8 MiB
+    // A page buffer for `page_number`, reused from the spare ones when there are any.
+    std::shared_ptr<Page> NewPage(uint32_t page_number) const;
+    // Forgets the cached pages, keeping their buffers that nobody else holds as spares.
+    void EmptyCache() const;
 
     std::unique_ptr<RandomAccessFile> file_;
     uint32_t page_count_;
@@ -97,6 +102,9 @@ class PageFile {
     bool sync_owed_ = false;
     // Pages as read from the file (never a held page).
     mutable std::unordered_map<uint32_t, PageRef> cache_;
+    // Buffers of pages dropped from the cache, for the next pages read; with the cache never more
+    // than kMaxCachedPages together.
+    mutable std::vector<std::shared_ptr<Page>> spare_;
     bool holding_ = false;
     uint32_t held_base_ = 0;  // page_count_ at Hold
     std::unordered_map<uint32_t, std::shared_ptr<Page>> held_;

@@ -1,6 +1,7 @@
 #include "jet/storage/write_batch.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "jet/storage/commit_order.h"
@@ -75,6 +76,15 @@ Result<PageBytes*> WriteBatch::Modify(uint32_t page_number) {
     std::shared_ptr<Page> copy = NewPage(page_number);
     copy->bytes = *current;
     return AddDirty(page_number, std::move(copy));
+}
+
+Result<PageBytes*> WriteBatch::Overwrite(uint32_t page_number) {
+    if (Dirty* d = FindDirty(page_number)) return &d->page->bytes;
+    if (page_number >= page_count()) {
+        return Status::Error(ErrorNumber::kInvalidOperation,
+                             "page " + std::to_string(page_number) + " is past the end of the file");
+    }
+    return AddDirty(page_number, NewPage(page_number));
 }
 
 uint32_t WriteBatch::Append(PageBytes** bytes) {

@@ -41,6 +41,9 @@ class WriteBatch {
     Result<const PageBytes*> Read(uint32_t page_number);
     // The page to change in place; the change becomes part of the batch.
     Result<PageBytes*> Modify(uint32_t page_number);
+    // The page to be written over whole: like Modify, without reading what it holds now (its bytes
+    // are unspecified until the caller fills them). A number past page_count() is kInvalidOperation.
+    Result<PageBytes*> Overwrite(uint32_t page_number);
     // A new zero-filled page at the end of the file; its number is page_count() before the call.
     // The caller marks it used in the global map (PageAllocator does both).
     uint32_t Append(PageBytes** bytes);
