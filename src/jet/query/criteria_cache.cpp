@@ -30,7 +30,8 @@ class Reader {
     explicit Reader(std::string_view text) : text_(text) {}
 
     Piece Next() {
-        while (i_ < text_.size() && (text_[i_] == ' ' || text_[i_] == '\t' || text_[i_] == '\r' || text_[i_] == '\n'))
+        while (i_ < text_.size() &&
+               (text_[i_] == ' ' || text_[i_] == '\t' || text_[i_] == '\r' || text_[i_] == '\n'))
             ++i_;
         Piece p;
         if (i_ >= text_.size()) return p;
@@ -42,7 +43,8 @@ class Reader {
             p.text = text_.substr(start, i_ - start);
         } else if (IsDigit(c)) {
             while (i_ < text_.size() && IsDigit(static_cast<unsigned char>(text_[i_]))) ++i_;
-            if (i_ + 1 < text_.size() && text_[i_] == '.' && IsDigit(static_cast<unsigned char>(text_[i_ + 1]))) {
+            if (i_ + 1 < text_.size() && text_[i_] == '.' &&
+                IsDigit(static_cast<unsigned char>(text_[i_ + 1]))) {
                 ++i_;
                 while (i_ < text_.size() && IsDigit(static_cast<unsigned char>(text_[i_]))) ++i_;
             }

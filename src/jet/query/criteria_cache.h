@@ -52,10 +52,10 @@ class CriteriaCache {
 
  private:
     struct Shape {
-        std::string signature;         // the qualifiers, column spellings and literal kinds
-        std::vector<size_t> columns;   // ascending
+        std::string signature;        // the qualifiers, column spellings and literal kinds
+        std::vector<size_t> columns;  // ascending
         std::vector<ColumnType> types;
-        std::vector<size_t> term_at;   // for each of `columns`, the term that compares it
+        std::vector<size_t> term_at;  // for each of `columns`, the term that compares it
     };
     static constexpr size_t kShapes = 8;  // a record set is searched with a few shapes only
 

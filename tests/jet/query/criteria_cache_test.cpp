@@ -96,11 +96,17 @@ TEST(CriteriaCacheTest, LiteralsChangeTheKeyAndNotTheShape) {
     ASSERT_TRUE(cache.Bind("Name = 'c' AND ParentID = 1"));
     EXPECT_NE(cache.key(), first);
     ASSERT_TRUE(cache.Bind("Name = 'B' AND ParentID = 1"));
-    EXPECT_EQ(cache.key(), first);  // text compares without regard to case
+    EXPECT_EQ(cache.key(), first);                            // text compares without regard to case
     EXPECT_EQ(cache.columns(), (std::vector<size_t>{1, 2}));  // ascending, whatever the text's order
     // More shapes than the cache keeps, then the first again: still right.
-    const char* const kShapes[] = {"ID = 1", "Type = 1", "Ratio = 1", "Flag = 1", "Note = 'a'",
-                                   "[Two Words] = 'a'", "ID = 1 AND Type = 2", "Type = 1 AND Flag = 0",
+    const char* const kShapes[] = {"ID = 1",
+                                   "Type = 1",
+                                   "Ratio = 1",
+                                   "Flag = 1",
+                                   "Note = 'a'",
+                                   "[Two Words] = 'a'",
+                                   "ID = 1 AND Type = 2",
+                                   "Type = 1 AND Flag = 0",
                                    "Ratio = 2 AND ID = 1"};
     for (const char* text : kShapes) ExpectAgrees(cache, text);
     ExpectAgrees(cache, "Name = 'b' AND ParentID = 1");
