@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "jet/dao/table_snapshot.h"
 #include "jet/engine/database_file.h"
 #include "jet/query/criteria.h"
+#include "jet/query/criteria_cache.h"
 
 namespace jet::dao {
 
@@ -36,6 +38,9 @@ struct Database::Impl {
     std::string name;
     // The dynasets opened on this database, for Rollback.
     std::vector<std::weak_ptr<Recordset::Impl>> dynasets;
+    // Counts the changes made through this database's handles (a saved row, a new column, a
+    // property, a rollback): a dynaset's decoded row is current while the count it was read at is.
+    uint64_t changes = 0;
     // The workspace's number of the open transaction this database takes part in; 0 when none.
     uint64_t transaction = 0;
     // Definitions found by CurrentTable, by the name asked for. The engine keeps each definition in
@@ -77,13 +82,15 @@ struct Recordset::Impl {
     // The rows by position. A dynaset keeps each row's id only and reads a row's values from the
     // file when the row is visited, and so does the result of a query over a big table; other
     // query results keep positions in the table snapshot they were answered from. Each keeps the
-    // last row visited decoded.
+    // last row visited decoded; a dynaset's until the database changes (Database::Impl::changes),
+    // whichever set made the change, since a dynaset shows the file's current values.
     bool keyset = false;                          // a dynaset
     std::vector<RowId> ids;                       // dynasets
     std::shared_ptr<const TableSnapshot> source;  // query results
     std::vector<uint32_t> result_rows;            // query results: positions in source->rows
     std::vector<size_t> table_positions;          // each column's position in the table's rows
     mutable size_t cached_position = SIZE_MAX;    // the row in cached_values; SIZE_MAX when none
+    mutable uint64_t cached_changes = 0;          // db->changes when it was read
     mutable std::vector<Variant> cached_values;
     mutable Row read_buffer;  // the last row read from the file, buffers reused
     size_t position = 0;      // RowCount() is past the last row
@@ -92,8 +99,10 @@ struct Recordset::Impl {
     std::vector<Variant> buffer;  // the row being added or edited
     std::vector<bool> dirty;      // columns set since AddNew / Edit
     std::vector<Lookup> lookups;
-    std::string last_criteria;  // the last FindFirst's text and its binding
+    std::optional<query::CriteriaCache> criteria;  // FindFirst's bindings by shape, made on first use
+    std::string last_criteria;                     // the last text the cache declined, and its binding
     std::optional<query::BoundCriteria> last_bound;
+    mutable std::string key_buffer;  // a row's lookup key, reused by every search
     // What Rollback needs: the transaction this set was opened in or last saved a row in, and the
     // number of rows it had before its first save in it (rows it edited are read again anyway).
     uint64_t journal_transaction = 0;
@@ -107,12 +116,22 @@ struct Recordset::Impl {
     // reference stays valid, and its values current, until another row is read or one is saved.
     const std::vector<Variant>& RowValues(size_t at) const;
     void ForgetCachedRow() const { cached_position = SIZE_MAX; }
+    // Whether cached_values (and, for a dynaset, read_buffer) hold the row at `at` as it is now.
+    bool RowCached(size_t at) const {
+        return cached_position == at && (!keyset || cached_changes == db->changes);
+    }
+    // Fills cached_values from read_buffer, the row at `at` as the file holds it now.
+    void CacheReadRow(size_t at) const;
     // The key of the row at `at` for `lookup` into `key`; false when a key column is Null. A row
     // not at hand is read for the lookup's columns alone.
     bool KeyAt(const Lookup& lookup, size_t at, std::string& key) const;
     // The value of a column in the current row, or in the row being added or edited.
     const Variant& CurrentValue(size_t column) const;
     void SetValue(size_t column, const Variant& value);
+    // The position of the column called `name` (without regard to case), SIZE_MAX when none. Folds
+    // the name into a buffer of the set's, so a lookup allocates nothing.
+    size_t ColumnNamed(std::string_view name) const;
+    mutable std::string name_buffer;
     // Sets up columns, fields and by_name from `defs`.
     void SetColumns(std::vector<schema::ColumnDef> defs, const std::shared_ptr<Impl>& self);
 };

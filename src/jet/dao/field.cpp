@@ -17,6 +17,7 @@ void SetProperty(Field::Impl& field, const schema::ColumnProperties& change) {
     if (field.appended) {
         field.db->File();  // 3420 when the database is closed
         field.db->snapshots->Invalidate(field.table);
+        ++field.db->changes;
         ThrowIfError(field.db->file->SetColumnProperties(field.table, field.def.name, change));
     }
     if (change.allow_zero_length) field.def.properties.allow_zero_length = change.allow_zero_length;

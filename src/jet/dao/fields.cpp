@@ -50,9 +50,9 @@ Field Fields::operator()(const std::string& name) const {
     auto rs = impl_->recordset.lock();
     if (!rs) Fail(ErrorNumber::kObjectClosed);
     rs->CheckOpen();
-    auto it = rs->by_name.find(NameKey(name));
-    if (it == rs->by_name.end()) Fail(ErrorNumber::kItemNotFound, "column " + name);
-    return rs->fields[it->second];
+    const size_t column = rs->ColumnNamed(name);
+    if (column == SIZE_MAX) Fail(ErrorNumber::kItemNotFound, "column " + name);
+    return rs->fields[column];
 }
 
 void Fields::Append(const Field& field) {
@@ -65,6 +65,7 @@ void Fields::Append(const Field& field) {
         Fail(ErrorNumber::kFieldExists, "column " + column.def.name + " in " + impl_->table);
     DatabaseFile& file = impl_->db->File();
     impl_->db->snapshots->Invalidate(impl_->table);
+    ++impl_->db->changes;  // rows decoded before have no value for the new column
     ThrowIfError(file.AddColumn(impl_->table, column.def));
     const schema::ColumnProperties& p = column.def.properties;
     if (p.allow_zero_length || p.required || p.default_value)

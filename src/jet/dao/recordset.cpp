@@ -6,6 +6,7 @@
 
 #include "jet/dao/dao_internal.h"
 #include "jet/query/criteria.h"
+#include "jet/query/text_collation.h"
 #include "jet/rows/random_guid.h"
 
 namespace jet::dao {
@@ -72,11 +73,14 @@ void Recordset::Impl::CheckOpen() const {
 }
 
 const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
-    if (cached_position == at) return cached_values;
+    if (RowCached(at)) return cached_values;
     cached_position = SIZE_MAX;
-    if (keyset) ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
-    const Row& row = keyset ? read_buffer : source->rows[result_rows[at]];
-    // Assigned in place: a reference to a value of the last row read stays a valid object.
+    if (keyset) {
+        ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
+        CacheReadRow(at);
+        return cached_values;
+    }
+    const Row& row = source->rows[result_rows[at]];
     static const Value kNull;
     cached_values.resize(table_positions.size());
     for (size_t k = 0; k < table_positions.size(); ++k) {
@@ -87,9 +91,22 @@ const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
     return cached_values;
 }
 
+void Recordset::Impl::CacheReadRow(size_t at) const {
+    // Assigned in place: a reference to a value of the last row read stays a valid object, and
+    // the values' text buffers are reused.
+    static const Value kNull;
+    cached_values.resize(table_positions.size());
+    for (size_t k = 0; k < table_positions.size(); ++k) {
+        const size_t i = table_positions[k];
+        cached_values[k].Assign(i < read_buffer.size() ? read_buffer[i] : kNull);
+    }
+    cached_position = at;
+    cached_changes = db->changes;
+}
+
 bool Recordset::Impl::KeyAt(const Lookup& lookup, size_t at, std::string& key) const {
     std::vector<size_t> positions;
-    if (keyset && cached_position != at) {
+    if (keyset && !RowCached(at)) {
         for (size_t c : lookup.columns) positions.push_back(table_positions[c]);
     }
     if (positions.empty() || std::find(positions.begin(), positions.end(), SIZE_MAX) != positions.end())
@@ -121,7 +138,15 @@ void Recordset::Impl::SetValue(size_t column, const Variant& value) {
     dirty[column] = true;
 }
 
+size_t Recordset::Impl::ColumnNamed(std::string_view name) const {
+    name_buffer.clear();
+    query::AppendFoldCase(name, name_buffer);
+    auto it = by_name.find(name_buffer);
+    return it == by_name.end() ? SIZE_MAX : it->second;
+}
+
 void Recordset::Impl::SetColumns(std::vector<schema::ColumnDef> defs, const std::shared_ptr<Impl>& self) {
+    criteria.reset();  // its shapes name positions in the columns replaced here
     columns = std::move(defs);
     fields.clear();
     by_name.clear();
@@ -167,25 +192,39 @@ void Recordset::MoveNext() {
 void Recordset::FindFirst(const std::string& criteria) {
     Impl& rs = Checked(impl_);
     rs.edit = Impl::EditMode::kNone;
-    // The same criteria text is often searched again (the root group for every text); its binding
-    // is kept, since the set's columns never change.
-    if (!rs.last_bound || rs.last_criteria != criteria) {
-        rs.last_bound.reset();
-        auto parsed = query::ParseCriteria(criteria);
-        ThrowIfError(parsed.status());
-        auto bound = query::BoundCriteria::Bind(*parsed, rs.columns, rs.table, &rs.by_name);
-        ThrowIfError(bound.status());
-        rs.last_bound = std::move(bound).value();
-        rs.last_criteria = criteria;
+    // Texts that differ only in their literals share one binding (criteria_cache.h); a text the
+    // cache declines is parsed and bound in full, which also gives its error, and kept for the next
+    // search with the same text.
+    if (!rs.criteria) rs.criteria.emplace(rs.columns, rs.table, rs.by_name);
+    const std::vector<size_t>* columns = nullptr;
+    const std::vector<ColumnType>* types = nullptr;
+    const std::string* wanted = nullptr;
+    const bool cached = rs.criteria->Bind(criteria);
+    if (cached) {
+        columns = &rs.criteria->columns();
+        types = &rs.criteria->types();
+        wanted = &rs.criteria->key();
+    } else {
+        if (!rs.last_bound || rs.last_criteria != criteria) {
+            rs.last_bound.reset();
+            auto parsed = query::ParseCriteria(criteria);
+            ThrowIfError(parsed.status());
+            auto bound = query::BoundCriteria::Bind(*parsed, rs.columns, rs.table, &rs.by_name);
+            ThrowIfError(bound.status());
+            rs.last_bound = std::move(bound).value();
+            rs.last_criteria = criteria;
+        }
+        columns = &rs.last_bound->columns();
+        types = &rs.last_bound->types();
+        wanted = &rs.last_bound->key();
     }
-    const std::optional<query::BoundCriteria>& bound = rs.last_bound;
     rs.no_match = true;
-    if (!bound->satisfiable()) return;
+    if (!cached && !rs.last_bound->satisfiable()) return;
     // One lookup per set of compared columns, built on first use and kept in step by Update.
     auto lookup = std::find_if(rs.lookups.begin(), rs.lookups.end(),
-                               [&](const Impl::Lookup& l) { return l.columns == bound->columns(); });
+                               [&](const Impl::Lookup& l) { return l.columns == *columns; });
     if (lookup == rs.lookups.end()) {
-        Impl::Lookup fresh{bound->columns(), bound->types(), {}};
+        Impl::Lookup fresh{*columns, *types, {}};
         const size_t count = rs.RowCount();
         fresh.rows.reserve(count);
         std::string key;
@@ -194,11 +233,12 @@ void Recordset::FindFirst(const std::string& criteria) {
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
-    auto hit = lookup->rows.find(HashOf(bound->key()));
+    auto hit = lookup->rows.find(HashOf(*wanted));
     if (hit == lookup->rows.end()) return;
-    std::string key;
+    std::string& key = rs.key_buffer;
+    // A row found is read whole: it becomes the current row, whose values are read next.
     auto take = [&](uint32_t position) {
-        if (!rs.KeyAt(*lookup, position, key) || key != bound->key()) return false;
+        if (!KeyOf(*lookup, rs.RowValues(position), key) || key != *wanted) return false;
         rs.position = position;
         rs.no_match = false;
         return true;
@@ -220,9 +260,9 @@ dao::Fields Recordset::GetFields() const {
 
 Field Recordset::Fields(const std::string& name) const {
     const Impl& rs = Checked(impl_);
-    auto it = rs.by_name.find(NameKey(name));
-    if (it == rs.by_name.end()) Fail(ErrorNumber::kItemNotFound, "column " + name);
-    return rs.fields[it->second];
+    const size_t column = rs.ColumnNamed(name);
+    if (column == SIZE_MAX) Fail(ErrorNumber::kItemNotFound, "column " + name);
+    return rs.fields[column];
 }
 
 void Recordset::AddNew() {
@@ -230,16 +270,16 @@ void Recordset::AddNew() {
     if (rs.read_only) Fail(ErrorNumber::kReadOnly, "record set " + rs.table);
     const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
     rs.edit = Impl::EditMode::kNone;
-    std::vector<Variant> buffer;
-    buffer.reserve(rs.columns.size());
-    for (const schema::ColumnDef& column : rs.columns) buffer.push_back(DefaultFor(column));
+    // The buffer of the last row added or edited is reused.
+    rs.buffer.resize(rs.columns.size());
     for (size_t i = 0; i < rs.columns.size(); ++i) {
         if (rs.columns[i].is_auto_number())
-            buffer[i] = Variant(Value::Long(ValueOrThrow(rs.db->File().NextAutoNumber(current))));
+            rs.buffer[i] = Variant(Value::Long(ValueOrThrow(rs.db->File().NextAutoNumber(current))));
         else if (rs.columns[i].is_auto_guid())
-            buffer[i] = Variant(rows::RandomGuid());
+            rs.buffer[i] = Variant(rows::RandomGuid());
+        else
+            rs.buffer[i] = DefaultFor(rs.columns[i]);
     }
-    rs.buffer = std::move(buffer);
     rs.dirty.assign(rs.columns.size(), false);
     rs.edit = Impl::EditMode::kAdd;
 }
@@ -265,41 +305,51 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         rs.opened_in_transaction = false;
         rs.rows_before = rs.ids.size();
     }
+    // Every row a set has decoded is stale from here on, but those this set knows to be current.
+    const bool row_current = rs.RowCached(rs.position);
+    ++rs.db->changes;
     if (rs.edit == Impl::EditMode::kAdd) {
         const RowId id = ValueOrThrow(file.InsertRow(current, FullRow(rs, current, nullptr)));
         const auto position = static_cast<uint32_t>(rs.ids.size());
         const bool at_end = rs.position >= rs.ids.size();
         rs.ids.push_back(id);
-        std::string key;
+        std::string& key = rs.key_buffer;
         for (Impl::Lookup& lookup : rs.lookups)
             if (KeyOf(lookup, rs.buffer, key)) lookup.rows[HashOf(key)].Add(position);
-        if (at_end) rs.position = rs.ids.size();  // still past the last row
+        if (at_end) rs.position = rs.ids.size();              // still past the last row
+        if (row_current) rs.cached_changes = rs.db->changes;  // a new row changes no other
     } else {
         const RowId id = rs.ids[rs.position];
         // Columns this set did not change keep what the file holds now, including columns added to
-        // the table after the set was opened.
-        const Row stored = ValueOrThrow(file.ReadRow(current, id));
-        const Row changed = FullRow(rs, current, &stored);
+        // the table after the set was opened: the row decoded for Edit when nothing has changed since,
+        // read again otherwise.
+        if (!row_current) ThrowIfError(file.ReadRow(current, id, &rs.read_buffer));
+        const Row& stored = rs.read_buffer;
+        Row changed = FullRow(rs, current, &stored);
         // A row saved unchanged (a merge that keeps the other side's values) costs no write.
         if (changed != stored) ThrowIfError(file.UpdateRow(current, id, changed));
         const auto position = static_cast<uint32_t>(rs.position);
-        std::vector<Variant> old_values;
-        if (!rs.lookups.empty()) {
-            old_values.reserve(rs.table_positions.size());
-            for (size_t i : rs.table_positions)
-                old_values.emplace_back(i < stored.size() ? stored[i] : Value());
-        }
+        static const Value kNull;
+        auto old_value = [&](size_t k) -> const Value& {
+            const size_t i = rs.table_positions[k];
+            return i < stored.size() ? stored[i] : kNull;
+        };
+        auto new_value = [&](size_t k) -> const Value& { return rs.buffer[k].value(); };
+        std::string& old_key = rs.key_buffer;
+        std::string new_key;
         for (Impl::Lookup& lookup : rs.lookups) {
-            std::string old_key, new_key;
-            const bool had_key = KeyOf(lookup, old_values, old_key);
-            const bool has_key = KeyOf(lookup, rs.buffer, new_key);
+            const bool had_key =
+                query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, old_value, old_key);
+            const bool has_key =
+                query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, new_value, new_key);
             if (had_key == has_key && old_key == new_key) continue;
             if (had_key) lookup.rows[HashOf(old_key)].Remove(position);
             if (has_key) lookup.rows[HashOf(new_key)].Add(position);
         }
+        // The saved row is what the file holds now: it stays decoded as the current row.
+        rs.read_buffer = std::move(changed);
+        rs.CacheReadRow(rs.position);
     }
-    rs.ForgetCachedRow();
-    rs.buffer.clear();
     rs.edit = Impl::EditMode::kNone;
 }
 
@@ -334,7 +384,6 @@ void Recordset::CancelUpdate() {
     Impl& rs = Checked(impl_);
     if (rs.edit == Impl::EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew);
     rs.edit = Impl::EditMode::kNone;
-    rs.buffer.clear();
 }
 
 int32_t Recordset::RecordCount() const { return static_cast<int32_t>(Checked(impl_).RowCount()); }

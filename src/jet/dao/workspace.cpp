@@ -89,6 +89,7 @@ void Workspace::CommitTrans() {
             // What the file holds now is what the next reads see.
             db->snapshots = std::make_shared<TableSnapshots>();
             db->tables_by_name.clear();
+            ++db->changes;
             if (first_failure.ok()) first_failure = committed;
         }
     }
@@ -108,6 +109,7 @@ void Workspace::Rollback() {
         if (!dropped.ok() && first_failure.ok()) first_failure = dropped;
         db->snapshots = std::make_shared<TableSnapshots>();
         db->tables_by_name.clear();
+        ++db->changes;  // rows decoded in the transaction may hold what it dropped
         std::erase_if(db->dynasets, [&](const std::weak_ptr<Recordset::Impl>& weak) {
             auto rs = weak.lock();
             if (!rs || rs->closed) return true;

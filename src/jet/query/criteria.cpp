@@ -45,7 +45,7 @@ bool AppendNumberKey(double number, std::string& key) {
 }
 
 // 'T', the folded text's length in four bytes, the folded text.
-bool AppendTextKey(const std::string& text, std::string& key) {
+bool AppendTextKey(std::string_view text, std::string& key) {
     key += 'T';
     const size_t length_at = key.size();
     key.append(4, '\0');
@@ -56,7 +56,10 @@ bool AppendTextKey(const std::string& text, std::string& key) {
 }
 
 bool IsTextType(ColumnType t) { return t == ColumnType::kText || t == ColumnType::kMemo; }
-bool IsNumberType(ColumnType t) {
+
+}  // namespace
+
+bool IsNumberColumn(ColumnType t) {
     switch (t) {
         case ColumnType::kBoolean:
         case ColumnType::kByte:
@@ -73,7 +76,11 @@ bool IsNumberType(ColumnType t) {
     }
 }
 
-}  // namespace
+void AppendNumberLiteralKey(double number, ColumnType type, std::string& key) {
+    AppendNumberKey(type == ColumnType::kSingle ? static_cast<float>(number) : number, key);
+}
+
+void AppendTextLiteralKey(std::string_view text, std::string& key) { AppendTextKey(text, key); }
 
 Result<Criteria> ParseCriteria(std::string_view text, const std::vector<Token>& tokens, size_t& pos) {
     Criteria criteria;
@@ -200,11 +207,9 @@ Result<BoundCriteria> BoundCriteria::Bind(const Criteria& criteria,
         const schema::ColumnDef& column = columns[position];
         std::string part;
         if (c.value.kind == Literal::Kind::kText && IsTextType(column.type)) {
-            AppendTextKey(c.value.text, part);
-        } else if (c.value.kind == Literal::Kind::kNumber && IsNumberType(column.type)) {
-            AppendNumberKey(
-                column.type == ColumnType::kSingle ? static_cast<float>(c.value.number) : c.value.number,
-                part);
+            AppendTextLiteralKey(c.value.text, part);
+        } else if (c.value.kind == Literal::Kind::kNumber && IsNumberColumn(column.type)) {
+            AppendNumberLiteralKey(c.value.number, column.type, part);
         } else {
             return Status::Error(ErrorNumber::kCriteriaTypeMismatch,
                                  "column " + column.name + " compared with " +

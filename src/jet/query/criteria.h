@@ -52,6 +52,14 @@ Result<Criteria> ParseCriteria(std::string_view text, const std::vector<Token>& 
 // columns cannot run into each other. False (with `key` partly written) for Null, and for types no
 // literal compares with (Binary, OLE, GUID).
 bool AppendValueKey(const Value& value, ColumnType type, std::string& key);
+// Append the key of a literal compared with a column: a number with a column of `type` (a Single
+// column compares the literal rounded to Single), a text with a Text or Memo column. A row's value
+// and a literal are equal exactly when these keys equal AppendValueKey's.
+void AppendNumberLiteralKey(double number, ColumnType type, std::string& key);
+void AppendTextLiteralKey(std::string_view text, std::string& key);
+// The column types a number literal compares with (Boolean, the integers, Currency, the reals,
+// Date/Time, Decimal).
+bool IsNumberColumn(ColumnType type);
 
 // A criteria resolved against the columns of a record set.
 class BoundCriteria {

@@ -186,6 +186,51 @@ TEST_F(RecordsetWriteTest, ADynasetSeesItsOwnAdditionsOnly) {
     EXPECT_EQ(db.OpenRecordset("TidxFonts").RecordCount(), 4);
 }
 
+// A set keeps its current row decoded between reads; a change made through any handle of the
+// database makes it read the row again, so a dynaset shows the file's current values.
+TEST_F(RecordsetWriteTest, ADecodedRowFollowsChangesMadeThroughOtherHandles) {
+    Database db = engine_.OpenDatabase(path_);
+    Recordset reader = db.OpenRecordset("TidxFonts");
+    Recordset writer = db.OpenRecordset("TidxFonts");
+    reader.FindFirst("Name = 'Courier'");
+    ASSERT_FALSE(reader.NoMatch());
+    const Variant& size = reader.Fields("Size").Value();  // a reference stays a valid object
+    EXPECT_EQ(size.AsLong(), 12);
+    writer.FindFirst("Name = 'Courier'");
+    writer.Edit();
+    writer.Fields("Size") = Variant(13);
+    writer.Update();
+    EXPECT_EQ(reader.Fields("Size").Value().AsLong(), 13);
+    EXPECT_EQ(writer.Fields("Size").Value().AsLong(), 13);  // the saved row is current
+    // An edit begun on a decoded row keeps what another set saved since in the columns it leaves.
+    reader.Edit();
+    writer.Edit();
+    writer.Fields("Remark") = Variant("mono");
+    writer.Update();
+    reader.Fields("Size") = Variant(14);
+    reader.Update();
+    EXPECT_EQ(reader.Fields("Remark").Value().AsText(), "mono");
+    EXPECT_EQ(writer.Fields("Size").Value().AsLong(), 14);
+    // A column appended to the table, and a rollback, are changes too.
+    TableDef fonts = db.TableDefs("TidxFonts");
+    fonts.GetFields().Append(fonts.CreateField("Style", dbText, 10));
+    EXPECT_EQ(reader.Fields("Size").Value().AsLong(), 14);
+    Workspace ws = engine_.Workspaces(0);
+    ws.BeginTrans();
+    writer.Edit();
+    writer.Fields("Size") = Variant(15);
+    writer.Update();
+    EXPECT_EQ(reader.Fields("Size").Value().AsLong(), 15);
+    ws.Rollback();
+    EXPECT_EQ(reader.Fields("Size").Value().AsLong(), 14);
+    // A set that saves a new row keeps its position and its current row.
+    reader.AddNew();
+    reader.Fields("Name") = Variant("Tahoma");
+    reader.Update();
+    EXPECT_EQ(reader.Fields("Name").Value().AsText(), "Courier");
+    EXPECT_EQ(reader.Fields("Remark").Value().AsText(), "mono");
+}
+
 TEST_F(RecordsetWriteTest, NewRowsTakeDefaultsAndRequiredColumnsAreChecked) {
     Database db = engine_.OpenDatabase(path_);
     Recordset rs = db.OpenRecordset("TidxTextFlags");
