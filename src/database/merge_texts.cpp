@@ -487,9 +487,10 @@ bool MergePass(const TextKind& objKind) {
         ReadWholeTree(objKind, mdbSingle, 0, "", objSingle);
         PassState objState(objKind);
         const int32_t lCount = objClient.Count();
+        std::string sKey;
         for (int32_t i = 0; i < lCount; ++i) {
             support::RowsDone(i + 1, lCount);
-            const int32_t lSingle = objSingle.Find(objClient.Key(i));
+            const int32_t lSingle = objSingle.Find(objClient.Key(i, sKey));
             if (lSingle >= 0) {
                 Edit(objKind, objClient.At(i), objSingle.At(lSingle).lID, objState);
             } else {
@@ -516,7 +517,8 @@ void ReadIntoMap(const TextKind& objKind, jet::dao::Database& db, int32_t lParen
         objInfo->sDescription = objRef.sDescription;
         objInfo->sLanguages = objRef.sLanguages;
         support::ErrorTrap(objKind.sReaderTitle, false, [&] {
-            dicTexts.Add(std::string(objTree.Key(i)), objInfo);
+            std::string sKey;
+            dicTexts.Add(std::string(objTree.Key(i, sKey)), objInfo);
             return true;
         });
     }

@@ -33,15 +33,15 @@ void TextTree::AddGroupEntry(std::string_view sPath) { AddEntry(-1, sPath); }
 
 void TextTree::AddEntry(int64_t lRow, std::string_view sPath) {
     LowerTextInto(sPath, sKeyBuffer_);
-    if (Find(sKeyBuffer_) >= 0)
+    const auto lHash = static_cast<uint32_t>(HashOf(sKeyBuffer_));
+    if (Find(sKeyBuffer_, lHash) >= 0)
         throw platform::Error(457, "This key is already associated with an element of this collection");
     if ((vEntries_.size() + 1) * 2 > vSlots_.size()) Grow();
-    const std::string_view sKept = bKeepValues_ ? sPath : std::string_view();
-    vEntries_.push_back(Entry{lRow, objTexts_.Append({sKeyBuffer_, sKept}),
-                              static_cast<uint32_t>(sKeyBuffer_.size()),
-                              static_cast<uint32_t>(sKept.size())});
+    // The values side keeps the path and makes the key from it when asked; the other the key alone.
+    const std::string_view sKept = bKeepValues_ ? sPath : std::string_view(sKeyBuffer_);
+    vEntries_.push_back(Entry{lRow, objTexts_.Append({sKept}), static_cast<uint32_t>(sKept.size()), lHash});
     const size_t lMask = vSlots_.size() - 1;
-    size_t i = HashOf(sKeyBuffer_) & lMask;
+    size_t i = lHash & lMask;
     while (vSlots_[i] != 0) i = (i + 1) & lMask;
     vSlots_[i] = static_cast<uint32_t>(vEntries_.size());
 }
@@ -50,7 +50,7 @@ void TextTree::Grow() {
     std::vector<uint32_t> vSlots(vSlots_.empty() ? 64 : vSlots_.size() * 2, 0);
     const size_t lMask = vSlots.size() - 1;
     for (uint32_t lEntry = 0; lEntry < vEntries_.size(); ++lEntry) {
-        size_t i = HashOf(Key(static_cast<int32_t>(lEntry))) & lMask;
+        size_t i = vEntries_[lEntry].lHash & lMask;
         while (vSlots[i] != 0) i = (i + 1) & lMask;
         vSlots[i] = lEntry + 1;
     }
@@ -58,24 +58,32 @@ void TextTree::Grow() {
 }
 
 int32_t TextTree::Find(std::string_view sKey) const {
+    return Find(sKey, static_cast<uint32_t>(HashOf(sKey)));
+}
+
+int32_t TextTree::Find(std::string_view sKey, uint32_t lHash) const {
     if (vSlots_.empty()) return -1;
     const size_t lMask = vSlots_.size() - 1;
-    for (size_t i = HashOf(sKey) & lMask; vSlots_[i] != 0; i = (i + 1) & lMask) {
+    for (size_t i = lHash & lMask; vSlots_[i] != 0; i = (i + 1) & lMask) {
         const auto lEntry = static_cast<int32_t>(vSlots_[i] - 1);
-        if (Key(lEntry) == sKey) return lEntry;
+        if (vEntries_[static_cast<size_t>(lEntry)].lHash == lHash && Key(lEntry, sCompareBuffer_) == sKey)
+            return lEntry;
     }
     return -1;
 }
 
-std::string_view TextTree::Key(int32_t lEntry) const {
+std::string_view TextTree::Key(int32_t lEntry, std::string& sBuffer) const {
     const Entry& objEntry = vEntries_[static_cast<size_t>(lEntry)];
-    return std::string_view(objEntry.pTexts, objEntry.lKey);
+    const std::string_view sKept(objEntry.pText, objEntry.lBytes);
+    if (!bKeepValues_) return sKept;
+    LowerTextInto(sKept, sBuffer);
+    return sBuffer;
 }
 
 TextRef TextTree::At(int32_t lEntry) const {
     const Entry& objEntry = vEntries_[static_cast<size_t>(lEntry)];
     TextRef objRef;
-    if (objEntry.lPath != 0) objRef.sName = std::string_view(objEntry.pTexts + objEntry.lKey, objEntry.lPath);
+    if (bKeepValues_) objRef.sName = std::string_view(objEntry.pText, objEntry.lBytes);
     if (objEntry.lRow < 0) {
         objRef.lID = -1;
         return objRef;

@@ -50,7 +50,8 @@ class TextTree {
 
     int32_t Count() const { return static_cast<int32_t>(vEntries_.size()); }
     TextRef At(int32_t lEntry) const;
-    std::string_view Key(int32_t lEntry) const;
+    // The entry's key: stored on a key-only tree, made in sBuffer from the path on the other.
+    std::string_view Key(int32_t lEntry, std::string& sBuffer) const;
     // The entry of the key, -1 when there is none.
     int32_t Find(std::string_view sKey) const;
 
@@ -61,12 +62,14 @@ class TextTree {
         uint32_t lName, lParamNames, lDescription, lLanguages;
     };
     struct Entry {
-        int64_t lRow;        // -1: a group entry
-        const char* pTexts;  // key, then the path
-        uint32_t lKey, lPath;
+        int64_t lRow;       // -1: a group entry
+        const char* pText;  // the path, or on a key-only tree the key
+        uint32_t lBytes;
+        uint32_t lHash;  // of the key
     };
 
     void AddEntry(int64_t lRow, std::string_view sPath);
+    int32_t Find(std::string_view sKey, uint32_t lHash) const;
     void Grow();
 
     bool bKeepValues_;
@@ -75,6 +78,7 @@ class TextTree {
     std::vector<Entry> vEntries_;
     std::vector<uint32_t> vSlots_;  // entry number + 1; 0 is free
     std::string sKeyBuffer_;
+    mutable std::string sCompareBuffer_;
 };
 
 }  // namespace MAccessDatabase

@@ -32,7 +32,8 @@ TEST(TextTreeTest, KeysAreLowerCasedPathsAndASecondKeyIsRefused) {
     EXPECT_EQ(ErrorOf([&] { tree.AddGroupEntry("LEER"); }), 457);
     ASSERT_EQ(tree.Count(), 2);
 
-    EXPECT_EQ(tree.Key(0), Path({"überwachung", "ölstand"}));
+    std::string buffer;
+    EXPECT_EQ(tree.Key(0, buffer), Path({"überwachung", "ölstand"}));
     EXPECT_EQ(tree.Find(Path({"überwachung", "ölstand"})), 0);
     EXPECT_EQ(tree.Find("leer"), 1);
     EXPECT_EQ(tree.Find("Leer"), -1);  // keys match exactly: the caller lowers its key
@@ -62,6 +63,8 @@ TEST(TextTreeTest, AKeyOnlyTreeKeepsKeysAndIdsOfManyEntriesInOrder) {
     for (int32_t i = 0; i < kEntries; ++i) {
         const int32_t found = tree.Find(Path({"g" + std::to_string(i / 6), "text" + std::to_string(i)}));
         ASSERT_EQ(found, i);
+        std::string buffer;
+        EXPECT_EQ(tree.Key(found, buffer), Path({"g" + std::to_string(i / 6), "text" + std::to_string(i)}));
         const TextRef ref = tree.At(found);
         EXPECT_EQ(ref.lID, 1000 + i);
         EXPECT_EQ(ref.sName, "");  // neither paths nor values are kept
