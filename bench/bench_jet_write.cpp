@@ -4,7 +4,8 @@
 // returns, and once with the inserts and the edits each in one transaction (BeginTrans ...
 // CommitTrans, the commit included in the time). Each run is a child process of its own, so the
 // peak memory reported is that run's alone. Plain main: prints the figures, asserts nothing.
-//   bench_jet_write [rows...] [--dir DIR]     (default: 10000 100000, DIR = the temp directory)
+//   bench_jet_write [rows...] [--dir DIR] [--only row|transaction]
+//   (default: 10000 100000, both modes, DIR = the temp directory)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,10 +105,13 @@ int RunSize(int rows, const std::string& dir, bool in_transaction) {
 int main(int argc, char** argv) {
     std::vector<int> sizes;
     std::string dir = std::filesystem::temp_directory_path().string();
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--dir" && i + 1 < argc)
             dir = argv[++i];
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
         else
             sizes.push_back(std::atoi(a.c_str()));
     }
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (int rows : sizes)
         for (bool in_transaction : {false, true}) {
+            if (!only.empty() && only != (in_transaction ? "transaction" : "row")) continue;
             pid_t child = fork();
             if (child == 0) {
                 int rc = 1;

@@ -9,7 +9,8 @@ Status BatchIndexStore::ReadPage(uint32_t page_number, index::PageBytes& out) {
 }
 
 Status BatchIndexStore::WritePage(uint32_t page_number, const index::PageBytes& bytes) {
-    JET_ASSIGN_OR_RETURN(storage::PageBytes * page, allocator_.batch().Modify(page_number));
+    // An index page is always written whole: what it held before need not be read.
+    JET_ASSIGN_OR_RETURN(storage::PageBytes * page, allocator_.batch().Overwrite(page_number));
     *page = bytes;
     return Status::OK();
 }

@@ -180,18 +180,30 @@ Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id
     return row;
 }
 
+rows::RowReader& DatabaseFile::Impl::ReaderFor(const schema::TableDefinition& table) {
+    std::unique_ptr<rows::RowReader>& reader = row_readers[table.tdef_page];
+    if (!reader || !reader->Reads(table)) reader = std::make_unique<rows::RowReader>(*file, table);
+    return *reader;
+}
+
+rows::RowReader& DatabaseFile::Impl::ReaderFor(const schema::TableDefinition& table,
+                                               std::span<const size_t> positions) {
+    std::unique_ptr<rows::RowReader>& reader = part_readers[table.tdef_page];
+    if (!reader || !reader->Reads(table, positions))
+        reader = std::make_unique<rows::RowReader>(*file, table, positions);
+    return *reader;
+}
+
 Status DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id, Row* out) {
     JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
-    rows::RowReader reader(*impl_->file, table);
-    return reader.Decode(raw.bytes, raw.stored_page, out);
+    return impl_->ReaderFor(table).Decode(raw.bytes, raw.stored_page, out);
 }
 
 Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id,
                                   std::span<const size_t> positions) {
     JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
-    rows::RowReader reader(*impl_->file, table, positions);
     Row row;
-    JET_RETURN_IF_ERROR(reader.Decode(raw.bytes, raw.stored_page, &row));
+    JET_RETURN_IF_ERROR(impl_->ReaderFor(table, positions).Decode(raw.bytes, raw.stored_page, &row));
     return row;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "jet/engine/database_file.h"
 #include "jet/result.h"
+#include "jet/rows/row_reader.h"
 #include "jet/schema/table_definition.h"
 #include "jet/storage/header_page.h"
 #include "jet/storage/page_file.h"
@@ -38,6 +40,14 @@ struct DatabaseFile::Impl {
     // The write side's state kept between write operations (each table's index trees with the pages
     // they decoded), made by the first write.
     std::shared_ptr<engine::WriterState> writer;
+    // The row readers last used for each table (by first TDEF page) for single-row reads, of every
+    // column and of some; used again only while they read the columns asked for as the table
+    // defines them.
+    std::unordered_map<uint32_t, std::unique_ptr<rows::RowReader>> row_readers, part_readers;
+    rows::RowReader& ReaderFor(const schema::TableDefinition& table);
+    rows::RowReader& ReaderFor(const schema::TableDefinition& table, std::span<const size_t> positions);
+    // The stored values of the row UpdateRow replaces.
+    Row old_values;
     // Tables whose AutoNumber counter was compared with their highest number in this session.
     std::set<uint32_t> counters_checked;
     // What opening and writing found and settled (DatabaseFile::Notes).

@@ -152,7 +152,9 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
     JET_RETURN_IF_ERROR(CanWrite(*impl_));
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
-    JET_ASSIGN_OR_RETURN(Row old_values, ReadRow(*t, id));
+    // Read into a row kept for the purpose: its strings are reused from one update to the next.
+    Row& old_values = impl_->old_values;
+    JET_RETURN_IF_ERROR(ReadRow(*t, id, &old_values));
     CounterGuard guard(*impl_);
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);

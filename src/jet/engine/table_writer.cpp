@@ -49,6 +49,12 @@ Result<std::optional<std::span<const uint8_t>>> VariableField(std::span<const ui
     return Field(row.subspan(start, stop - start));
 }
 
+bool HasLongValueColumn(const schema::TableDefinition& table) {
+    for (const schema::ColumnDef& c : table.columns)
+        if (c.is_long_value()) return true;
+    return false;
+}
+
 }  // namespace
 
 TableWriter::TableWriter(storage::PageFile& file, storage::WriteBatch& batch)
@@ -78,11 +84,24 @@ Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& value
     return Status::OK();
 }
 
-Result<std::vector<std::optional<std::vector<uint8_t>>>> TableWriter::LongFields(
-    const schema::TableDefinition& table, const Row& values, const Row* old_values,
-    std::span<const uint8_t> old_raw, uint32_t old_page, bool allow_inline) {
+Result<TableWriter::LongBytes> TableWriter::StoredLongValues(const schema::TableDefinition& table,
+                                                             const Row& values) {
+    LongBytes stored;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (!table.columns[i].is_long_value() || values[i].is_null()) continue;
+        if (stored.empty()) stored.resize(table.columns.size());
+        JET_ASSIGN_OR_RETURN(stored[i], rows::LongValueWriter::StoredBytes(table.columns[i], values[i]));
+    }
+    return stored;
+}
+
+Result<TableWriter::LongBytes> TableWriter::LongFields(const schema::TableDefinition& table,
+                                                       const Row& values, const LongBytes& stored,
+                                                       const Row* old_values,
+                                                       std::span<const uint8_t> old_raw, uint32_t old_page,
+                                                       bool allow_inline) {
     rows::LongValueWriter writer(allocator_, maps_);
-    std::vector<std::optional<std::vector<uint8_t>>> fields(table.columns.size());
+    LongBytes fields(table.columns.size());
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const schema::ColumnDef& c = table.columns[i];
         if (!c.is_long_value()) continue;
@@ -97,8 +116,7 @@ Result<std::vector<std::optional<std::vector<uint8_t>>>> TableWriter::LongFields
             if (old_field) JET_RETURN_IF_ERROR(writer.Release(c, *old_field, old_page));
         }
         if (values[i].is_null()) continue;
-        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> stored, rows::LongValueWriter::StoredBytes(c, values[i]));
-        JET_ASSIGN_OR_RETURN(fields[i], writer.Write(c, stored, allow_inline));
+        JET_ASSIGN_OR_RETURN(fields[i], writer.Write(c, *stored[i], allow_inline));
     }
     return fields;
 }
@@ -127,30 +145,32 @@ Result<uint32_t> TableWriter::PageWithRoom(schema::TableDefinition& table, size_
     return number;
 }
 
-Result<bool> TableWriter::InlineFits(const schema::TableDefinition& table, const Row& values) {
+Result<bool> TableWriter::InlineFits(const schema::TableDefinition& table, const Row& values,
+                                     const LongBytes& stored, std::vector<uint8_t>* row) {
+    rows::RowWriter encoder(table);
+    if (stored.empty()) {
+        JET_RETURN_IF_ERROR(encoder.EncodeInto(values, {}, row));
+        return true;
+    }
     // Stand-ins of the long values' field sizes, so the row's encoding is checked before anything
     // is written.
-    rows::RowWriter encoder(table);
-    std::vector<std::optional<std::vector<uint8_t>>> stand_ins(table.columns.size());
+    LongBytes stand_ins(table.columns.size());
     bool any_inline = false;
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        if (!table.columns[i].is_long_value() || values[i].is_null()) continue;
-        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> stored,
-                             rows::LongValueWriter::StoredBytes(table.columns[i], values[i]));
-        bool inline_value = !stored.empty() && stored.size() <= rows::lval::kMaxInline;
+        if (!stored[i]) continue;
+        bool inline_value = !stored[i]->empty() && stored[i]->size() <= rows::lval::kMaxInline;
         any_inline = any_inline || inline_value;
         stand_ins[i] =
-            std::vector<uint8_t>(rows::lval::kDescriptorSize + (inline_value ? stored.size() : 0), 0);
+            std::vector<uint8_t>(rows::lval::kDescriptorSize + (inline_value ? stored[i]->size() : 0), 0);
     }
-    Result<std::vector<uint8_t>> with_inline = encoder.Encode(values, stand_ins);
+    Status with_inline = encoder.EncodeInto(values, stand_ins, row);
     if (with_inline.ok()) return true;
-    if (!any_inline || with_inline.status().number() != ErrorNumber::kFieldTooSmall)
-        return with_inline.status();
+    if (!any_inline || with_inline.number() != ErrorNumber::kFieldTooSmall) return with_inline;
     // Too long with the short values in the row: they go to long-value pages, as Jet moves them.
     for (auto& s : stand_ins) {
         if (s) s->resize(rows::lval::kDescriptorSize);
     }
-    JET_RETURN_IF_ERROR(encoder.Encode(values, stand_ins).status());
+    JET_RETURN_IF_ERROR(encoder.EncodeInto(values, stand_ins, row));
     return false;
 }
 
@@ -158,13 +178,17 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIn
     values.resize(table.columns.size());
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
     JET_RETURN_IF_ERROR(rows::CheckRowRules(table, values));
-    rows::RowWriter encoder(table);
-    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values));
+    JET_ASSIGN_OR_RETURN(LongBytes stored, StoredLongValues(table, values));
+    std::vector<uint8_t> row;
+    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values, stored, &row));
     indexes.UseStore(index_store_);
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareInsert(values));
 
-    JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, nullptr, {}, 0, allow_inline));
-    JET_ASSIGN_OR_RETURN(std::vector<uint8_t> row, encoder.Encode(values, fields));
+    if (!stored.empty()) {
+        JET_ASSIGN_OR_RETURN(LongBytes fields,
+                             LongFields(table, values, stored, nullptr, {}, 0, allow_inline));
+        JET_RETURN_IF_ERROR(rows::RowWriter(table).EncodeInto(values, fields, &row));
+    }
     JET_ASSIGN_OR_RETURN(uint32_t page_number, PageWithRoom(table, row.size()));
     JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch_.Modify(page_number));
     uint16_t slot = storage::AddRow(*page, row);
@@ -205,9 +229,15 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     rows::RowWriter encoder(table);
     indexes.UseStore(index_store_);
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareUpdate(id, old_values, values));
-    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values));
-    JET_ASSIGN_OR_RETURN(auto fields, LongFields(table, values, &old_values, old_raw, at.page, allow_inline));
-    JET_ASSIGN_OR_RETURN(std::vector<uint8_t> row, encoder.Encode(values, fields));
+    JET_ASSIGN_OR_RETURN(LongBytes long_values, StoredLongValues(table, values));
+    std::vector<uint8_t> row;
+    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values, long_values, &row));
+    // Long values the row gave up are released even when the new row has none.
+    if (HasLongValueColumn(table)) {
+        JET_ASSIGN_OR_RETURN(LongBytes fields, LongFields(table, values, long_values, &old_values, old_raw,
+                                                          at.page, allow_inline));
+        if (!long_values.empty()) JET_RETURN_IF_ERROR(encoder.EncodeInto(values, fields, &row));
+    }
 
     if (row.size() <= stored.length) {
         encoder.PadTo(row, stored.length);

@@ -44,15 +44,19 @@ class TableWriter {
     storage::UsageMapWriter& maps() { return maps_; }
 
  private:
+    using LongBytes = std::vector<std::optional<std::vector<uint8_t>>>;
+    // The stored bytes of every non-Null long-value column (column order); empty when the row has
+    // none, so that the row's first encoding is its last.
+    static Result<LongBytes> StoredLongValues(const schema::TableDefinition& table, const Row& values);
     // The field bytes of every non-Null long-value column, written now (or kept from `old_raw`).
-    Result<std::vector<std::optional<std::vector<uint8_t>>>> LongFields(const schema::TableDefinition& table,
-                                                                        const Row& values,
-                                                                        const Row* old_values,
-                                                                        std::span<const uint8_t> old_raw,
-                                                                        uint32_t old_page, bool allow_inline);
+    Result<LongBytes> LongFields(const schema::TableDefinition& table, const Row& values,
+                                 const LongBytes& stored, const Row* old_values,
+                                 std::span<const uint8_t> old_raw, uint32_t old_page, bool allow_inline);
     // Whether the row stays within the row size limit with its short long values kept inline; when
-    // not even descriptors alone fit, the encoder's error (3163).
-    Result<bool> InlineFits(const schema::TableDefinition& table, const Row& values);
+    // not even descriptors alone fit, the encoder's error (3163). `row` gets the encoding with
+    // stand-ins of the long values: the row itself when `stored` is empty.
+    Result<bool> InlineFits(const schema::TableDefinition& table, const Row& values, const LongBytes& stored,
+                            std::vector<uint8_t>* row);
     // A data page of the table with room for `length` bytes, or a new one.
     Result<uint32_t> PageWithRoom(schema::TableDefinition& table, size_t length);
     Status AssignAutoNumbers(schema::TableDefinition& table, Row& values);

@@ -1,11 +1,14 @@
 // jet/index/entry_list.h
 // The entries of one index page, whole (shared prefix put back), in one byte buffer with their
 // end offsets: a page of a few hundred entries costs two allocations, not one per entry. Entries
-// compare as Jet orders them: unsigned bytes, a shorter entry before its extensions.
+// compare as Jet orders them: unsigned bytes, a shorter entry before its extensions. The list also
+// knows its shortest entry, so the shared prefix of a page (which must leave every entry a byte of
+// its own) is found without a pass over the entries on every insert.
 #pragma once
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,6 +34,15 @@ class EntryList {
         return EntryBytes(data_.data() + begin, ends_[i] - begin);
     }
     EntryBytes front() const { return (*this)[0]; }
+    // The length of the shortest entry; 0 for an empty list.
+    size_t min_entry_size() const {
+        if (min_stale_) {
+            min_size_ = SIZE_MAX;
+            for (size_t i = 0; i < size(); ++i) min_size_ = std::min(min_size_, (*this)[i].size());
+            min_stale_ = false;
+        }
+        return empty() ? 0 : min_size_;
+    }
     EntryBytes back() const { return (*this)[size() - 1]; }
 
     void reserve(size_t entries, size_t bytes) {
@@ -39,7 +51,9 @@ class EntryList {
     }
     void push_back(EntryBytes e) {
         data_.insert(data_.end(), e.begin(), e.end());
+        const size_t begin = ends_.empty() ? 0 : ends_.back();
         ends_.push_back(static_cast<uint32_t>(data_.size()));
+        Grew(data_.size() - begin);
     }
     // Appends the prefix bytes and then the rest of one entry.
     void push_back(EntryBytes prefix, EntryBytes rest) {
@@ -51,6 +65,7 @@ class EntryList {
         data_.insert(data_.begin() + static_cast<std::ptrdiff_t>(at), e.begin(), e.end());
         ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(i), static_cast<uint32_t>(at));
         for (size_t k = i; k < ends_.size(); ++k) ends_[k] += static_cast<uint32_t>(e.size());
+        Grew(e.size());
     }
     void erase(size_t i) {
         const size_t begin = i == 0 ? 0 : ends_[i - 1];
@@ -59,6 +74,7 @@ class EntryList {
                     data_.begin() + static_cast<std::ptrdiff_t>(begin + length));
         ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(i));
         for (size_t k = i; k < ends_.size(); ++k) ends_[k] -= static_cast<uint32_t>(length);
+        if (length <= min_size_) min_stale_ = true;
     }
     void replace(size_t i, EntryBytes e) {
         std::vector<uint8_t> copy(e.begin(), e.end());  // `e` may point into this list
@@ -69,6 +85,8 @@ class EntryList {
     void clear() {
         data_.clear();
         ends_.clear();
+        min_size_ = SIZE_MAX;
+        min_stale_ = false;
     }
     // Entries [from, to) as a list of their own.
     EntryList Slice(size_t from, size_t to) const {
@@ -94,8 +112,15 @@ class EntryList {
     }
 
  private:
+    void Grew(size_t entry_size) {
+        if (!min_stale_) min_size_ = std::min(min_size_, entry_size);
+    }
+
     std::vector<uint8_t> data_;
     std::vector<uint32_t> ends_;
+    // Shortest entry length, valid unless min_stale_ (an erase took out an entry that short).
+    mutable size_t min_size_ = SIZE_MAX;
+    mutable bool min_stale_ = false;
 };
 
 }  // namespace jet::index

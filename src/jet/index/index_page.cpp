@@ -30,9 +30,7 @@ size_t CommonPrefix(EntryBytes a, EntryBytes b) {
 size_t BestPrefix(const EntryList& entries) {
     if (entries.size() < 2) return 0;
     size_t prefix = CommonPrefix(entries.front(), entries.back());
-    for (size_t i = 0; i < entries.size() && prefix > 0; ++i)
-        prefix = std::min(prefix, entries[i].size() - 1);
-    return prefix;
+    return std::min(prefix, entries.min_entry_size() - 1);
 }
 
 }  // namespace

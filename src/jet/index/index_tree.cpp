@@ -141,7 +141,7 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
     const Bytes entry = LeafEntryBytes(key, row);
     std::vector<PathStep> path;
     JET_ASSIGN_OR_RETURN(uint32_t leaf_number, Descend(entry, &path));
-    std::map<uint32_t, IndexPage> pending;
+    Pending pending;
     auto edit = [&](uint32_t number) { return Edit(pending, number); };
 
     size_t position;
@@ -179,7 +179,7 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
 // entry whose subtree it now ends: the entry pointing at the leaf, and further up as long as the
 // subtree changed is its node's last (a last bound entry of a node without tail, or the tail itself,
 // which has no bound of its own while the bound above it covers the whole node).
-Status IndexTree::SetGreatestAbove(std::map<uint32_t, IndexPage>& pending, const std::vector<PathStep>& path,
+Status IndexTree::SetGreatestAbove(Pending& pending, const std::vector<PathStep>& path,
                                    const std::vector<uint8_t>& greatest) {
     for (size_t k = path.size(); k-- > 0;) {
         JET_ASSIGN_OR_RETURN(IndexPage * node, Edit(pending, path[k].page));
@@ -193,8 +193,7 @@ Status IndexTree::SetGreatestAbove(std::map<uint32_t, IndexPage>& pending, const
 
 // Splits every changed page on the path from the leaf up that no longer fits one page, bottom up;
 // the root keeps its number by moving its entries down first.
-Status IndexTree::SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t leaf_number,
-                                std::vector<PathStep>& path) {
+Status IndexTree::SplitOverfull(Pending& pending, uint32_t leaf_number, std::vector<PathStep>& path) {
     uint32_t current = leaf_number;
     size_t depth = path.size();
     for (;;) {
@@ -204,7 +203,7 @@ Status IndexTree::SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t
             if (depth == 0) break;
             current = path[depth - 1].page;
             --depth;
-            if (pending.find(current) == pending.end()) break;
+            if (!pending.contains(current)) break;
             continue;
         }
         if (current == index_.root_page) {
@@ -219,7 +218,7 @@ Status IndexTree::SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t
             root.entries.clear();
             root.tail = child_number;
             root.prev = root.next = 0;
-            pending.emplace(child_number, std::move(child));
+            AddNew(pending, std::move(child));
             path.assign(1, PathStep{current, 0});
             depth = 1;
             current = child_number;
@@ -250,7 +249,7 @@ Status IndexTree::SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t
         left.next = current;
         right.prev = left_number;
         const uint32_t before = left.prev;
-        pending.emplace(left_number, std::move(left));
+        AddNew(pending, std::move(left));
         if (before != 0) {
             JET_ASSIGN_OR_RETURN(IndexPage * prev_page, Edit(pending, before));
             prev_page->next = left_number;
@@ -275,7 +274,7 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
     }
 
     const bool was_last = position + 1 == found->entries.size();
-    std::map<uint32_t, IndexPage> pending;
+    Pending pending;
     JET_ASSIGN_OR_RETURN(IndexPage * leaf, Edit(pending, leaf_number));
     leaf->entries.erase(position);
     if (leaf->entries.empty() && leaf_number != index_.root_page) {
@@ -305,7 +304,7 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
 // out of its parent, whose greatest entry may change with it; a parent left without children goes the
 // same way, up to the root, which stays and becomes an empty leaf. Each page taken out is listed in
 // detached_ for Remove to give back to the store.
-Status IndexTree::Detach(std::map<uint32_t, IndexPage>& pending, std::vector<PathStep> path) {
+Status IndexTree::Detach(Pending& pending, std::vector<PathStep> path) {
     for (;;) {
         if (path.empty()) return Status::Corrupt(index_.root_page, "index page without a parent");
         const PathStep step = path.back();
@@ -362,41 +361,52 @@ Status IndexTree::Detach(std::map<uint32_t, IndexPage>& pending, std::vector<Pat
     }
 }
 
-Result<IndexPage*> IndexTree::Edit(std::map<uint32_t, IndexPage>& pending, uint32_t number) {
-    auto it = pending.find(number);
-    if (it != pending.end()) return &it->second;
+Result<IndexPage*> IndexTree::Edit(Pending& pending, uint32_t number) {
+    if (IndexPage* page = pending.find(number)) return page;
     JET_RETURN_IF_ERROR(Page(number).status());
     // The page leaves the cache while it is changed; if the change fails it is read again.
-    auto node = pages_.extract(number);
-    return &pending.emplace(number, std::move(node.mapped())).first->second;
+    pending.add(pages_.extract(number));
+    return &pending.nodes().back().mapped();
 }
 
-Status IndexTree::WritePending(std::map<uint32_t, IndexPage>& pending) {
-    for (auto& [number, page] : pending) {
+IndexPage& IndexTree::AddNew(Pending& pending, IndexPage page) {
+    const uint32_t number = page.number;
+    pages_.insert_or_assign(number, std::move(page));
+    pending.add(pages_.extract(number));
+    return pending.nodes().back().mapped();
+}
+
+void IndexTree::PutBack(PageMap::node_type node) {
+    auto put = pages_.insert(std::move(node));
+    if (!put.inserted) put.position->second = std::move(put.node.mapped());  // read again meanwhile
+}
+
+Status IndexTree::WritePending(Pending& pending) {
+    for (PageMap::node_type& node : pending.nodes()) {
         // Every change splits what it overfills before it gets here; an entry area past the page would
         // be written over the neighbouring memory and then into the file.
-        if (!FitsOnePage(page)) {
+        if (!FitsOnePage(node.mapped())) {
             pages_.clear();
-            return Status::Corrupt(number, "index page would overflow");
+            return Status::Corrupt(node.key(), "index page would overflow");
         }
     }
     if (store_->HoldsWrites()) {
-        for (auto& [number, page] : pending) {
-            page.owner = owner_;
-            deferred_.insert(number);
-            pages_[number] = std::move(page);
+        for (PageMap::node_type& node : pending.nodes()) {
+            node.mapped().owner = owner_;
+            deferred_.insert(node.key());
+            PutBack(std::move(node));
         }
         return Status::OK();
     }
-    for (auto& [number, page] : pending) {
-        page.owner = owner_;
-        Status s = store_->WritePage(number, EncodeIndexPage(page));
+    for (PageMap::node_type& node : pending.nodes()) {
+        node.mapped().owner = owner_;
+        Status s = store_->WritePage(node.key(), EncodeIndexPage(node.mapped()));
         if (!s.ok()) {
             pages_.clear();  // what is on disk is no longer known
             return s;
         }
     }
-    for (auto& [number, page] : pending) pages_[number] = std::move(page);
+    for (PageMap::node_type& node : pending.nodes()) PutBack(std::move(node));
     return Status::OK();
 }
 

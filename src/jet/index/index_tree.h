@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "jet/index/index_page.h"
@@ -83,6 +84,24 @@ class IndexTree {
     bool has_deferred() const { return !deferred_.empty(); }
 
  private:
+    using PageMap = std::unordered_map<uint32_t, IndexPage>;
+    // The pages one change works on, taken out of the cache with their map nodes, so that putting
+    // them back allocates nothing. Pointers to the pages stay valid while the change runs.
+    class Pending {
+     public:
+        IndexPage* find(uint32_t number) {
+            for (PageMap::node_type& node : nodes_)
+                if (node.key() == number) return &node.mapped();
+            return nullptr;
+        }
+        IndexPage& at(uint32_t number) { return *find(number); }
+        bool contains(uint32_t number) { return find(number) != nullptr; }
+        void add(PageMap::node_type node) { nodes_.push_back(std::move(node)); }
+        std::vector<PageMap::node_type>& nodes() { return nodes_; }
+
+     private:
+        std::vector<PageMap::node_type> nodes_;
+    };
     struct PathStep {
         uint32_t page;
         size_t child_slot;  // entry index in the node, or entries.size() for the child tail
@@ -91,18 +110,21 @@ class IndexTree {
     // Descends to the leaf where `entry` (key + row pointer bytes) belongs; `path` gets the nodes.
     Result<uint32_t> Descend(const std::vector<uint8_t>& entry, std::vector<PathStep>* path);
     // The page, moved from the cache into `pending` for changing.
-    Result<IndexPage*> Edit(std::map<uint32_t, IndexPage>& pending, uint32_t number);
-    Status WritePending(std::map<uint32_t, IndexPage>& pending);
-    Status SetGreatestAbove(std::map<uint32_t, IndexPage>& pending, const std::vector<PathStep>& path,
+    Result<IndexPage*> Edit(Pending& pending, uint32_t number);
+    // A new page for the change (a split's new page or the root's new child).
+    IndexPage& AddNew(Pending& pending, IndexPage page);
+    // A changed page back into the cache.
+    void PutBack(PageMap::node_type node);
+    Status WritePending(Pending& pending);
+    Status SetGreatestAbove(Pending& pending, const std::vector<PathStep>& path,
                             const std::vector<uint8_t>& greatest);
-    Status Detach(std::map<uint32_t, IndexPage>& pending, std::vector<PathStep> path);
-    Status SplitOverfull(std::map<uint32_t, IndexPage>& pending, uint32_t leaf_number,
-                         std::vector<PathStep>& path);
+    Status Detach(Pending& pending, std::vector<PathStep> path);
+    Status SplitOverfull(Pending& pending, uint32_t leaf_number, std::vector<PathStep>& path);
 
     IndexPageStore* store_;
     schema::RealIndexDef index_;
     uint32_t owner_;
-    std::map<uint32_t, IndexPage> pages_;
+    PageMap pages_;
     std::vector<uint32_t> detached_;  // pages the current removal took out of the tree
     std::set<uint32_t> deferred_;     // pages in pages_ changed and not written yet
 };

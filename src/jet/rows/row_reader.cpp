@@ -18,6 +18,29 @@ Plan MakePlan(const schema::ColumnDef& c) {
     return Plan{c.type, c.column_id, c.variable_index, c.fixed_offset, c.length, c.is_fixed(), c.scale};
 }
 
+// Text and bytes go into the buffer the value already holds: scans and record sets decode the same
+// columns over and over into the same row.
+void SetText(std::span<const uint8_t> stored, Value* out) {
+    if (out->kind() != Value::Kind::kText) {
+        *out = Value::Text(DecodeText(stored));
+        return;
+    }
+    std::string s = std::move(const_cast<std::string&>(out->text()));
+    s.clear();
+    DecodeTextTo(stored, &s);
+    *out = Value::Text(std::move(s));
+}
+
+void SetBinary(std::span<const uint8_t> stored, Value* out) {
+    if (out->kind() != Value::Kind::kBinary) {
+        *out = Value::Binary(std::vector<uint8_t>(stored.begin(), stored.end()));
+        return;
+    }
+    std::vector<uint8_t> b = std::move(const_cast<std::vector<uint8_t>&>(out->bytes()));
+    b.assign(stored.begin(), stored.end());
+    *out = Value::Binary(std::move(b));
+}
+
 }  // namespace
 
 RowReader::RowReader(const storage::PageFile& file, const schema::TableDefinition& table) : file_(file) {
@@ -30,6 +53,23 @@ RowReader::RowReader(const storage::PageFile& file, const schema::TableDefinitio
     : file_(file) {
     plans_.reserve(column_positions.size());
     for (size_t k : column_positions) plans_.push_back(MakePlan<Plan>(table.columns.at(k)));
+}
+
+bool RowReader::Reads(const schema::TableDefinition& table) const {
+    if (plans_.size() != table.columns.size()) return false;
+    for (size_t k = 0; k < plans_.size(); ++k)
+        if (!(plans_[k] == MakePlan<Plan>(table.columns[k]))) return false;
+    return true;
+}
+
+bool RowReader::Reads(const schema::TableDefinition& table, std::span<const size_t> column_positions) const {
+    if (plans_.size() != column_positions.size()) return false;
+    for (size_t k = 0; k < plans_.size(); ++k) {
+        if (column_positions[k] >= table.columns.size() ||
+            !(plans_[k] == MakePlan<Plan>(table.columns[column_positions[k]])))
+            return false;
+    }
+    return true;
 }
 
 bool DecodeFixedValue(ColumnType type, std::span<const uint8_t> bytes, uint8_t scale, Value* out) {
@@ -92,26 +132,18 @@ bool DecodeFixedValue(ColumnType type, std::span<const uint8_t> bytes, uint8_t s
 Status RowReader::DecodeValue(const Plan& plan, std::span<const uint8_t> field, uint32_t page, Value* out) {
     switch (plan.type) {
         case ColumnType::kText:
-            if (out->kind() == Value::Kind::kText) {
-                // Reuse the string's buffer: scans decode the same columns over and over.
-                std::string s = std::move(const_cast<std::string&>(out->text()));
-                s.clear();
-                DecodeTextTo(field, &s);
-                *out = Value::Text(std::move(s));
-            } else {
-                *out = Value::Text(DecodeText(field));
-            }
+            SetText(field, out);
             return Status::OK();
         case ColumnType::kBinary:
-            *out = Value::Binary(std::vector<uint8_t>(field.begin(), field.end()));
+            SetBinary(field, out);
             return Status::OK();
         case ColumnType::kMemo:
             JET_RETURN_IF_ERROR(ReadLongValue(file_, field, page, &long_value_));
-            *out = Value::Text(DecodeText(long_value_));
+            SetText(long_value_, out);
             return Status::OK();
         case ColumnType::kOle:
             JET_RETURN_IF_ERROR(ReadLongValue(file_, field, page, &long_value_));
-            *out = Value::Binary(long_value_);
+            SetBinary(long_value_, out);
             return Status::OK();
         case ColumnType::kBoolean:
             return Status::OK();  // decided by the null mask

@@ -29,6 +29,11 @@ class RowReader {
     // column read (resized as needed; existing strings are reused).
     Status Decode(std::span<const uint8_t> row, uint32_t page, std::vector<Value>* out);
 
+    // Whether this reader reads every column of `table` (or exactly the columns at these positions)
+    // as the table defines them now: a reader kept between reads is used again only then.
+    bool Reads(const schema::TableDefinition& table) const;
+    bool Reads(const schema::TableDefinition& table, std::span<const size_t> column_positions) const;
+
  private:
     struct Plan {
         ColumnType type;
@@ -38,6 +43,7 @@ class RowReader {
         uint16_t length;
         bool fixed;
         uint8_t scale;
+        bool operator==(const Plan&) const = default;
     };
     Status DecodeValue(const Plan& plan, std::span<const uint8_t> field, uint32_t page, Value* out);
 

@@ -1,5 +1,6 @@
 #include "jet/rows/row_writer.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -39,22 +40,36 @@ constexpr double kFirstDay = -657435.0;
 constexpr double kDayAfterLast = 2958466.0;
 
 // A fixed-length Text value: UTF-16 (never compressed, the field has its own size) padded with blanks
-// to the whole field, as Jet stores it.
-Result<std::vector<uint8_t>> FixedText(const schema::ColumnDef& column, const Value& value) {
+// to the whole field, as Jet stores it; appended to `out`.
+Status AppendFixedText(const schema::ColumnDef& column, const Value& value, std::vector<uint8_t>* out) {
     if (value.kind() != Value::Kind::kText) return WrongType(column);
-    std::vector<uint8_t> out = EncodeText(value.text(), false);
-    if (out.size() > column.length) return WrongType(column);
-    while (out.size() + 2 <= column.length) {
-        out.push_back(' ');
-        out.push_back(0);
+    const size_t start = out->size();
+    EncodeTextTo(value.text(), false, out);
+    if (out->size() - start > column.length) return WrongType(column);
+    while (out->size() - start + 2 <= column.length) {
+        out->push_back(' ');
+        out->push_back(0);
     }
-    return out;
+    return Status::OK();
+}
+
+template <size_t N>
+void AppendLe(uint64_t v, std::vector<uint8_t>* out) {
+    uint8_t bytes[N];
+    for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+    out->insert(out->end(), bytes, bytes + N);
 }
 
 }  // namespace
 
 Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& column, const Value& value) {
     std::vector<uint8_t> out;
+    JET_RETURN_IF_ERROR(AppendField(column, value, &out));
+    return out;
+}
+
+Status RowWriter::AppendField(const schema::ColumnDef& column, const Value& value,
+                              std::vector<uint8_t>* out) {
     auto integer_of = [&](int64_t lo, int64_t hi) -> std::optional<int64_t> {
         auto n = WholeNumber(value);
         if (!n || *n < lo || *n > hi) return std::nullopt;
@@ -62,26 +77,24 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
     };
     switch (column.type) {
         case ColumnType::kBoolean:
-            return out;  // the null-mask bit is the value
+            return Status::OK();  // the null-mask bit is the value
         case ColumnType::kByte: {
             auto n = integer_of(0, 255);
             if (!n) return WrongType(column);
-            out.push_back(static_cast<uint8_t>(*n));
-            return out;
+            out->push_back(static_cast<uint8_t>(*n));
+            return Status::OK();
         }
         case ColumnType::kInteger: {
             auto n = integer_of(std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
             if (!n) return WrongType(column);
-            out.resize(2);
-            storage::StoreU16(out.data(), static_cast<uint16_t>(*n));
-            return out;
+            AppendLe<2>(static_cast<uint16_t>(*n), out);
+            return Status::OK();
         }
         case ColumnType::kLong: {
             auto n = integer_of(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
             if (!n) return WrongType(column);
-            out.resize(4);
-            storage::StoreU32(out.data(), static_cast<uint32_t>(*n));
-            return out;
+            AppendLe<4>(static_cast<uint32_t>(*n), out);
+            return Status::OK();
         }
         case ColumnType::kCurrency: {
             int64_t scaled;
@@ -97,9 +110,8 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
             } else {
                 return WrongType(column);
             }
-            out.resize(8);
-            storage::StoreU64(out.data(), static_cast<uint64_t>(scaled));
-            return out;
+            AppendLe<8>(static_cast<uint64_t>(scaled), out);
+            return Status::OK();
         }
         case ColumnType::kSingle:
         case ColumnType::kDouble:
@@ -120,43 +132,46 @@ Result<std::vector<uint8_t>> RowWriter::EncodeField(const schema::ColumnDef& col
                 float f = static_cast<float>(d);
                 uint32_t bits;
                 std::memcpy(&bits, &f, 4);
-                out.resize(4);
-                storage::StoreU32(out.data(), bits);
+                AppendLe<4>(bits, out);
             } else {
                 uint64_t bits;
                 std::memcpy(&bits, &d, 8);
-                out.resize(8);
-                storage::StoreU64(out.data(), bits);
+                AppendLe<8>(bits, out);
             }
-            return out;
+            return Status::OK();
         }
         case ColumnType::kGuid:
             if (value.kind() != Value::Kind::kGuid && value.kind() != Value::Kind::kBinary)
                 return WrongType(column);
             if (value.bytes().size() != row::kGuidSize) return WrongType(column);
-            return value.bytes();
+            out->insert(out->end(), value.bytes().begin(), value.bytes().end());
+            return Status::OK();
         case ColumnType::kNumeric: {
             if (value.kind() != Value::Kind::kNumeric) return WrongType(column);
             const Decimal& d = value.numeric();
-            out.assign(row::kNumericSize, 0);
-            out[0] = d.negative ? row::kNumericNegative : 0;
+            const size_t at = out->size();
+            out->resize(at + row::kNumericSize, 0);
+            uint8_t* p = out->data() + at;
+            p[0] = d.negative ? row::kNumericNegative : 0;
             // Sign byte, then four little-endian words, most significant first.
-            storage::StoreU32(out.data() + 5, d.magnitude[2]);
-            storage::StoreU32(out.data() + 9, d.magnitude[1]);
-            storage::StoreU32(out.data() + 13, d.magnitude[0]);
-            return out;
+            storage::StoreU32(p + 5, d.magnitude[2]);
+            storage::StoreU32(p + 9, d.magnitude[1]);
+            storage::StoreU32(p + 13, d.magnitude[0]);
+            return Status::OK();
         }
         case ColumnType::kText:
-            if (column.is_fixed()) return FixedText(column, value);
+            if (column.is_fixed()) return AppendFixedText(column, value, out);
             [[fallthrough]];
         case ColumnType::kMemo:
             if (value.kind() != Value::Kind::kText) return WrongType(column);
-            return EncodeText(value.text(), column.compressible());
+            EncodeTextTo(value.text(), column.compressible(), out);
+            return Status::OK();
         case ColumnType::kBinary:
         case ColumnType::kOle:
             if (value.kind() != Value::Kind::kBinary && value.kind() != Value::Kind::kGuid)
                 return WrongType(column);
-            return value.bytes();
+            out->insert(out->end(), value.bytes().begin(), value.bytes().end());
+            return Status::OK();
     }
     return WrongType(column);
 }
@@ -173,15 +188,32 @@ RowWriter::RowWriter(const schema::TableDefinition& table) : table_(table) {
         } else if (c.variable_index < by_variable_index_.size()) {
             by_variable_index_[c.variable_index] = static_cast<int>(i);
         }
+        if (c.column_id / 8u >= mask_size_) layout_fits_ = false;
     }
+    // Jet tables have at most 255 columns: the mask and the offsets have fixed room in Encode.
+    if (mask_size_ > 32 || by_variable_index_.size() > 256) layout_fits_ = false;
 }
 
 Result<std::vector<uint8_t>> RowWriter::Encode(
     const std::vector<Value>& values,
     const std::vector<std::optional<std::vector<uint8_t>>>& long_fields) const {
+    std::vector<uint8_t> row;
+    JET_RETURN_IF_ERROR(EncodeInto(values, long_fields, &row));
+    return row;
+}
+
+Status RowWriter::EncodeInto(const std::vector<Value>& values,
+                             const std::vector<std::optional<std::vector<uint8_t>>>& long_fields,
+                             std::vector<uint8_t>* out) const {
     const auto& columns = table_.columns;
-    std::vector<uint8_t> mask(mask_size_, 0);
-    std::vector<uint8_t> row(row::kFixedArea + fixed_size_, 0);
+    std::vector<uint8_t>& row = *out;
+    // A table has at most 256 column ids, so the mask is at most 32 bytes.
+    std::array<uint8_t, 32> mask{};
+    if (!layout_fits_) {
+        return Status::WithDescription(ErrorNumber::kInvalidOperation, "Too many fields defined.",
+                                       "table " + table_.name);
+    }
+    row.assign(row::kFixedArea + fixed_size_, 0);
     storage::StoreU16(row.data(), table_.max_column_count);
     auto set_bit = [&](uint16_t id) { mask[id / 8] |= static_cast<uint8_t>(1u << (id % 8)); };
 
@@ -198,17 +230,23 @@ Result<std::vector<uint8_t>> RowWriter::Encode(
             continue;
         }
         if (v.is_null()) continue;
-        JET_ASSIGN_OR_RETURN(std::vector<uint8_t> bytes, EncodeField(c, v));
-        if (bytes.size() > c.length || static_cast<size_t>(c.fixed_offset) + bytes.size() > fixed_size_) {
+        // The field is encoded past the fixed area, then moved into its place.
+        const size_t end = row.size();
+        JET_RETURN_IF_ERROR(AppendField(c, v, &row));
+        const size_t length = row.size() - end;
+        if (length > c.length || static_cast<size_t>(c.fixed_offset) + length > fixed_size_) {
             return WrongType(c);
         }
-        std::memcpy(row.data() + row::kFixedArea + c.fixed_offset, bytes.data(), bytes.size());
+        std::memmove(row.data() + row::kFixedArea + c.fixed_offset, row.data() + end, length);
+        row.resize(end);
         set_bit(c.column_id);
     }
 
     if (!by_variable_index_.empty()) {
-        std::vector<uint16_t> starts(by_variable_index_.size());
-        for (size_t vi = 0; vi < by_variable_index_.size(); ++vi) {
+        const size_t n = by_variable_index_.size();
+        // The offsets go after the data, so the starts are kept apart until the data is in place.
+        std::array<uint16_t, 256> starts{};
+        for (size_t vi = 0; vi < n; ++vi) {
             starts[vi] = static_cast<uint16_t>(row.size());
             int i = by_variable_index_[vi];
             if (i < 0 || static_cast<size_t>(i) >= values.size() || values[i].is_null()) continue;
@@ -217,13 +255,11 @@ Result<std::vector<uint8_t>> RowWriter::Encode(
                 if (static_cast<size_t>(i) >= long_fields.size() || !long_fields[i]) return WrongType(c);
                 row.insert(row.end(), long_fields[i]->begin(), long_fields[i]->end());
             } else {
-                JET_ASSIGN_OR_RETURN(std::vector<uint8_t> bytes, EncodeField(c, values[i]));
-                row.insert(row.end(), bytes.begin(), bytes.end());
+                JET_RETURN_IF_ERROR(AppendField(c, values[i], &row));
             }
             set_bit(c.column_id);
             if (row.size() > row::kMaxRowSize) break;  // reported below
         }
-        size_t n = by_variable_index_.size();
         size_t tail = row::kOffsetSize * (n + 1) + row::kVariableCountSize;
         size_t base = row.size();
         row.resize(base + tail);
@@ -235,12 +271,12 @@ Result<std::vector<uint8_t>> RowWriter::Encode(
         }
         storage::StoreU16(t + row::kOffsetSize * (n + 1), static_cast<uint16_t>(n));
     }
-    row.insert(row.end(), mask.begin(), mask.end());
+    row.insert(row.end(), mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(mask_size_));
     if (row.size() > row::kMaxRowSize) {
         return Status::WithDescription(ErrorNumber::kFieldTooSmall, "Record is too large.",
                                        "row of " + std::to_string(row.size()) + " bytes");
     }
-    return row;
+    return Status::OK();
 }
 
 void RowWriter::PadTo(std::vector<uint8_t>& row, size_t length) const {

@@ -24,10 +24,17 @@ class RowWriter {
 
     // The row's bytes. `values` in table column order; `long_fields[i]` holds column i's field bytes
     // when it is a non-Null Memo/OLE column. A value that does not fit its column type is
-    // kInvalidOperation naming the column; a row over 4060 bytes is kFieldTooSmall (3163).
+    // kInvalidOperation naming the column; a row over 4060 bytes is kFieldTooSmall (3163); a table
+    // with more columns than Jet allows, or a column id outside its null mask, is kInvalidOperation.
     Result<std::vector<uint8_t>> Encode(
         const std::vector<Value>& values,
         const std::vector<std::optional<std::vector<uint8_t>>>& long_fields) const;
+
+    // The same into `row` (its old contents replaced, its capacity reused). On failure `row` holds
+    // nothing of use.
+    Status EncodeInto(const std::vector<Value>& values,
+                      const std::vector<std::optional<std::vector<uint8_t>>>& long_fields,
+                      std::vector<uint8_t>* row) const;
 
     // Pads an encoded row to `length` bytes (zeros between the variable data and its end marker, as
     // an in-place update keeps the row's slot). REQUIRES: row.size() <= length.
@@ -38,12 +45,15 @@ class RowWriter {
     // the years 100 to 9999 is kInvalidOperation like any value its column cannot hold; other errors
     // as for Encode.
     static Result<std::vector<uint8_t>> EncodeField(const schema::ColumnDef& column, const Value& value);
+    // The same, appended to `out`; on failure `out` may hold part of the field.
+    static Status AppendField(const schema::ColumnDef& column, const Value& value, std::vector<uint8_t>* out);
 
  private:
     const schema::TableDefinition& table_;
     size_t fixed_size_ = 0;
     size_t mask_size_ = 0;
     std::vector<int> by_variable_index_;  // column position for each variable index, -1 for a gap
+    bool layout_fits_ = true;             // every column id within the mask, at most 256 columns
 };
 
 }  // namespace jet::rows

@@ -49,23 +49,33 @@ std::string DecodeText(std::span<const uint8_t> stored) {
     return out;
 }
 
-std::vector<uint8_t> EncodeText(const std::string& utf8, bool compress) {
-    std::vector<uint8_t> plain = Utf8ToUtf16Le(utf8);
-    if (!compress) return plain;
-    size_t chars = plain.size() / 2;
-    // Only worth it when the two-byte header is paid back; Access itself leaves texts of more than
-    // 1024 characters uncompressed, so we do not hand other readers a form Access never writes.
-    if (chars < 3 || chars > kMaxCompressedCharacters) return plain;
-    std::vector<uint8_t> packed;
-    packed.reserve(chars + 2);
-    packed.push_back(0xFF);
-    packed.push_back(0xFE);
-    for (size_t k = 0; k < chars; ++k) {
-        uint8_t lo = plain[2 * k], hi = plain[2 * k + 1];
-        if (hi != 0 || lo == 0) return plain;
-        packed.push_back(lo);
+void EncodeTextTo(const std::string& utf8, bool compress, std::vector<uint8_t>* out) {
+    if (compress) {
+        // Only worth it when the two-byte header is paid back; Access itself leaves texts of more
+        // than 1024 characters uncompressed, so we do not hand other readers a form Access never
+        // writes. Compressible text has one UTF-16 unit per character, all of them U+0001..U+00FF.
+        size_t chars = 0;
+        bool one_byte = true;
+        for (size_t i = 0; i < utf8.size() && one_byte && chars <= kMaxCompressedCharacters; ++chars) {
+            uint32_t cp = storage::NextCodePoint(utf8, &i);
+            one_byte = cp != 0 && cp <= 0xFF;
+        }
+        if (one_byte && chars >= 3 && chars <= kMaxCompressedCharacters) {
+            out->reserve(out->size() + chars + 2);
+            out->push_back(0xFF);
+            out->push_back(0xFE);
+            for (size_t i = 0; i < utf8.size();)
+                out->push_back(static_cast<uint8_t>(storage::NextCodePoint(utf8, &i)));
+            return;
+        }
     }
-    return packed;
+    storage::AppendUtf16LeOf(utf8, out);
+}
+
+std::vector<uint8_t> EncodeText(const std::string& utf8, bool compress) {
+    std::vector<uint8_t> out;
+    EncodeTextTo(utf8, compress, &out);
+    return out;
 }
 
 }  // namespace jet::rows

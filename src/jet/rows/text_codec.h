@@ -30,5 +30,7 @@ inline constexpr size_t kMaxCompressedCharacters = 1024;
 // is U+0001..U+00FF, the text has 3 to kMaxCompressedCharacters characters (as Access does for
 // columns with Unicode compression).
 std::vector<uint8_t> EncodeText(const std::string& utf8, bool compress);
+// Appends the stored form to `out` (no allocation when `out` has room).
+void EncodeTextTo(const std::string& utf8, bool compress, std::vector<uint8_t>* out);
 
 }  // namespace jet::rows

@@ -30,6 +30,28 @@ Result<std::unique_ptr<PageFile>> PageFile::Wrap(std::unique_ptr<RandomAccessFil
         new PageFile(std::move(file), static_cast<uint32_t>(size / kPageSize), writable));
 }
 
+std::shared_ptr<Page> PageFile::NewPage(uint32_t page_number) const {
+    std::shared_ptr<Page> page;
+    if (spare_.empty()) {
+        page = std::make_shared<Page>();
+    } else {
+        page = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    page->number = page_number;
+    return page;
+}
+
+void PageFile::EmptyCache() const {
+    // The buffers nobody else reads serve the pages read next: a long scan then reads into the same
+    // few megabytes instead of allocating (and the allocator tidying) a page buffer per page.
+    for (auto& [number, page] : cache_) {
+        if (page.use_count() == 1 && spare_.size() < kMaxCachedPages)
+            spare_.push_back(std::const_pointer_cast<Page>(std::move(page)));
+    }
+    cache_.clear();
+}
+
 Result<PageRef> PageFile::ReadPage(uint32_t page_number) const {
     if (!held_.empty()) {
         if (auto it = held_.find(page_number); it != held_.end()) return PageRef(it->second);
@@ -39,10 +61,9 @@ Result<PageRef> PageFile::ReadPage(uint32_t page_number) const {
         return Status::Corrupt(
             page_number, "page number past the end of the file (" + std::to_string(page_count_) + " pages)");
     }
-    auto page = std::make_shared<Page>();
-    page->number = page_number;
+    std::shared_ptr<Page> page = NewPage(page_number);
     JET_RETURN_IF_ERROR(file_->ReadAt(static_cast<uint64_t>(page_number) * kPageSize, page->bytes));
-    if (cache_.size() >= kMaxCachedPages) cache_.clear();
+    if (cache_.size() >= kMaxCachedPages) EmptyCache();
     cache_.emplace(page_number, page);
     return PageRef(std::move(page));
 }
@@ -66,11 +87,34 @@ Status PageFile::WritePage(uint32_t page_number, std::span<const uint8_t, kPageS
     }
     JET_RETURN_IF_ERROR(file_->WriteAt(static_cast<uint64_t>(page_number) * kPageSize, bytes));
     if (page_number == page_count_) ++page_count_;
-    auto page = std::make_shared<Page>();
-    page->number = page_number;
+    std::shared_ptr<Page> page = NewPage(page_number);
     std::copy(bytes.begin(), bytes.end(), page->bytes.begin());
-    if (cache_.size() >= kMaxCachedPages) cache_.clear();
+    if (cache_.size() >= kMaxCachedPages) EmptyCache();
     cache_[page_number] = std::move(page);
+    return Status::OK();
+}
+
+Status PageFile::PutPage(std::shared_ptr<Page>& page) {
+    if (!writable_) return Status::Error(ErrorNumber::kPermissionDenied, "database opened read-only");
+    const uint32_t page_number = page->number;
+    if (page_number > page_count_) {
+        return Status::Error(ErrorNumber::kInvalidOperation,
+                             "page " + std::to_string(page_number) + " would leave a gap in the file");
+    }
+    if (holding_) {
+        std::swap(held_[page_number], page);
+        if (page_number == page_count_) ++page_count_;
+        if (page && page.use_count() > 1) page.reset();
+        return Status::OK();
+    }
+    JET_RETURN_IF_ERROR(file_->WriteAt(static_cast<uint64_t>(page_number) * kPageSize, page->bytes));
+    if (page_number == page_count_) ++page_count_;
+    if (cache_.size() >= kMaxCachedPages) EmptyCache();
+    PageRef& cached = cache_[page_number];
+    PageRef displaced = std::move(cached);
+    cached = std::move(page);
+    // A cached page is never changed while anyone reads it; one nobody reads any more may be reused.
+    if (displaced && displaced.use_count() == 1) page = std::const_pointer_cast<Page>(displaced);
     return Status::OK();
 }
 
@@ -112,7 +156,7 @@ Status PageFile::WriteHeld() {
         status = file_->WriteAt(static_cast<uint64_t>(number) * kPageSize, page->bytes);
         if (!status.ok()) break;
         if (number >= page_count_) page_count_ = number + 1;
-        if (cache_.size() >= kMaxCachedPages) cache_.clear();
+        if (cache_.size() >= kMaxCachedPages) EmptyCache();
         cache_[number] = std::move(page);
     }
     held_.clear();

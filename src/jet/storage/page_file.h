@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "jet/file_system.h"
 #include "jet/result.h"
@@ -60,6 +61,11 @@ class PageFile {
     Result<PageRef> ReadPage(uint32_t page_number) const;
     // Writes a whole page; `page_number` == page_count() appends one. REQUIRES: writable().
     Status WritePage(uint32_t page_number, std::span<const uint8_t, kPageSize> bytes);
+    // Writes `page` (its number and bytes) as WritePage does, keeping the buffer itself as the held
+    // or cached copy instead of copying its bytes. `page` gets the buffer it displaced when nobody
+    // else reads that one (the caller may reuse it), else nullptr. REQUIRES: writable(), and nobody
+    // else holds `page`.
+    Status PutPage(std::shared_ptr<Page>& page);
     Status Sync();
     // Called by a write operation once all its pages are written: syncs now under kEveryCommit,
     // otherwise remembers that a sync is owed (paid by Sync or the destructor).
@@ -68,7 +74,7 @@ class PageFile {
     SyncPolicy sync_policy() const { return sync_policy_; }
     // Forgets cached pages (after the file was changed behind our back, or to bound memory). Held
     // pages stay.
-    void DropCache() const { cache_.clear(); }
+    void DropCache() const { EmptyCache(); }
 
     // Starts holding writes. REQUIRES: !holding().
     void Hold();
@@ -84,6 +90,10 @@ class PageFile {
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
     static constexpr size_t kMaxCachedPages = 2048;  // 8 MiB
+    // A page buffer for `page_number`, reused from the spare ones when there are any.
+    std::shared_ptr<Page> NewPage(uint32_t page_number) const;
+    // Forgets the cached pages, keeping their buffers that nobody else holds as spares.
+    void EmptyCache() const;
 
     std::unique_ptr<RandomAccessFile> file_;
     uint32_t page_count_;
@@ -92,6 +102,9 @@ class PageFile {
     bool sync_owed_ = false;
     // Pages as read from the file (never a held page).
     mutable std::unordered_map<uint32_t, PageRef> cache_;
+    // Buffers of pages dropped from the cache, for the next pages read; with the cache never more
+    // than kMaxCachedPages together.
+    mutable std::vector<std::shared_ptr<Page>> spare_;
     bool holding_ = false;
     uint32_t held_base_ = 0;  // page_count_ at Hold
     std::unordered_map<uint32_t, std::shared_ptr<Page>> held_;

@@ -94,9 +94,8 @@ std::string Utf16LeToUtf8(std::span<const uint8_t> utf16) {
     return out;
 }
 
-std::vector<uint8_t> Utf8ToUtf16Le(const std::string& utf8) {
-    std::vector<uint8_t> out;
-    out.reserve(utf8.size() * 2);
+void AppendUtf16LeOf(const std::string& utf8, std::vector<uint8_t>* out) {
+    out->reserve(out->size() + utf8.size() * 2);
     size_t i = 0;
     while (i < utf8.size()) {
         uint32_t cp = NextCodePoint(utf8, &i);
@@ -104,15 +103,19 @@ std::vector<uint8_t> Utf8ToUtf16Le(const std::string& utf8) {
             cp -= 0x10000;
             uint16_t hi = static_cast<uint16_t>(0xD800 + (cp >> 10));
             uint16_t lo = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
-            out.push_back(static_cast<uint8_t>(hi));
-            out.push_back(static_cast<uint8_t>(hi >> 8));
-            out.push_back(static_cast<uint8_t>(lo));
-            out.push_back(static_cast<uint8_t>(lo >> 8));
+            const uint8_t units[4] = {static_cast<uint8_t>(hi), static_cast<uint8_t>(hi >> 8),
+                                      static_cast<uint8_t>(lo), static_cast<uint8_t>(lo >> 8)};
+            out->insert(out->end(), units, units + 4);
         } else {
-            out.push_back(static_cast<uint8_t>(cp));
-            out.push_back(static_cast<uint8_t>(cp >> 8));
+            const uint8_t unit[2] = {static_cast<uint8_t>(cp), static_cast<uint8_t>(cp >> 8)};
+            out->insert(out->end(), unit, unit + 2);
         }
     }
+}
+
+std::vector<uint8_t> Utf8ToUtf16Le(const std::string& utf8) {
+    std::vector<uint8_t> out;
+    AppendUtf16LeOf(utf8, &out);
     return out;
 }
 

@@ -17,6 +17,8 @@ std::string Utf16LeToUtf8(std::span<const uint8_t> utf16);
 void AppendUtf16Le(const uint8_t* p, size_t n, std::string* out);
 // UTF-8 to UTF-16LE bytes.
 std::vector<uint8_t> Utf8ToUtf16Le(const std::string& utf8);
+// Appends the UTF-16LE bytes of UTF-8 text to `out` (no allocation when `out` has room).
+void AppendUtf16LeOf(const std::string& utf8, std::vector<uint8_t>* out);
 // Characters (UTF-16 code units) of a UTF-8 text, as Jet counts a Text column's length.
 size_t Utf16Length(const std::string& utf8);
 // Next code point of UTF-8 text at *i, advancing *i; U+FFFD for a bad sequence (one byte consumed).

@@ -1,7 +1,8 @@
 #include "jet/storage/write_batch.h"
 
 #include <algorithm>
-#include <vector>
+#include <string>
+#include <utility>
 
 #include "jet/storage/commit_order.h"
 
@@ -11,75 +12,127 @@ namespace {
 
 // Page buffers of finished batches, for the next ones: a batch per saved row would otherwise
 // allocate and free several 4 KiB buffers per row, and every such allocation makes the allocator
-// tidy its small free lists first.
+// tidy its small free lists first. Only buffers nobody else holds are kept.
 constexpr size_t kSparePages = 64;
-thread_local std::vector<std::unique_ptr<PageBytes>> spare_pages;
+thread_local std::vector<std::shared_ptr<Page>> spare_pages;
 
-std::unique_ptr<PageBytes> NewPage() {
-    if (spare_pages.empty()) return std::make_unique<PageBytes>();
-    std::unique_ptr<PageBytes> page = std::move(spare_pages.back());
-    spare_pages.pop_back();
+std::shared_ptr<Page> NewPage(uint32_t number) {
+    std::shared_ptr<Page> page;
+    if (spare_pages.empty()) {
+        page = std::make_shared<Page>();
+    } else {
+        page = std::move(spare_pages.back());
+        spare_pages.pop_back();
+    }
+    page->number = number;
     return page;
+}
+
+void Recycle(std::shared_ptr<Page>& page) {
+    if (page && page.use_count() == 1 && spare_pages.size() < kSparePages)
+        spare_pages.push_back(std::move(page));
+    page.reset();
+}
+
+template <typename T>
+auto LowerBound(T& list, uint32_t number) {
+    return std::lower_bound(list.begin(), list.end(), number,
+                            [](const auto& item, uint32_t n) { return item.number < n; });
 }
 
 }  // namespace
 
 WriteBatch::WriteBatch(PageFile& file) : file_(file), file_page_count_(file.page_count()) {}
 
+WriteBatch::Dirty* WriteBatch::FindDirty(uint32_t page_number) {
+    auto it = LowerBound(dirty_, page_number);
+    return it != dirty_.end() && it->number == page_number ? &*it : nullptr;
+}
+
+const WriteBatch::Dirty* WriteBatch::FindDirty(uint32_t page_number) const {
+    auto it = LowerBound(dirty_, page_number);
+    return it != dirty_.end() && it->number == page_number ? &*it : nullptr;
+}
+
+PageBytes* WriteBatch::AddDirty(uint32_t page_number, std::shared_ptr<Page> page) {
+    PageBytes* bytes = &page->bytes;
+    dirty_.insert(LowerBound(dirty_, page_number), Dirty{page_number, std::move(page)});
+    return bytes;
+}
+
 Result<const PageBytes*> WriteBatch::Read(uint32_t page_number) {
-    if (auto it = dirty_.find(page_number); it != dirty_.end()) {
-        return static_cast<const PageBytes*>(it->second.get());
-    }
-    if (auto it = held_.find(page_number); it != held_.end()) return &it->second->bytes;
+    if (const Dirty* d = FindDirty(page_number)) return static_cast<const PageBytes*>(&d->page->bytes);
+    auto it = LowerBound(read_, page_number);
+    if (it != read_.end() && it->number == page_number) return &it->page->bytes;
     JET_ASSIGN_OR_RETURN(PageRef page, file_.ReadPage(page_number));
     const PageBytes* bytes = &page->bytes;
-    held_.emplace(page_number, std::move(page));
+    read_.insert(it, Read_{page_number, std::move(page)});
     return bytes;
 }
 
 Result<PageBytes*> WriteBatch::Modify(uint32_t page_number) {
-    if (auto it = dirty_.find(page_number); it != dirty_.end()) return it->second.get();
+    if (Dirty* d = FindDirty(page_number)) return &d->page->bytes;
     JET_ASSIGN_OR_RETURN(const PageBytes* current, Read(page_number));
-    std::unique_ptr<PageBytes> copy = NewPage();
-    *copy = *current;
-    PageBytes* raw = copy.get();
-    dirty_.emplace(page_number, std::move(copy));
-    return raw;
+    std::shared_ptr<Page> copy = NewPage(page_number);
+    copy->bytes = *current;
+    return AddDirty(page_number, std::move(copy));
+}
+
+Result<PageBytes*> WriteBatch::Overwrite(uint32_t page_number) {
+    if (Dirty* d = FindDirty(page_number)) return &d->page->bytes;
+    if (page_number >= page_count()) {
+        return Status::Error(ErrorNumber::kInvalidOperation,
+                             "page " + std::to_string(page_number) + " is past the end of the file");
+    }
+    return AddDirty(page_number, NewPage(page_number));
 }
 
 uint32_t WriteBatch::Append(PageBytes** bytes) {
     uint32_t number = page_count();
-    std::unique_ptr<PageBytes> page = NewPage();
-    page->fill(0);
-    *bytes = page.get();
-    dirty_.emplace(number, std::move(page));
+    std::shared_ptr<Page> page = NewPage(number);
+    page->bytes.fill(0);
+    *bytes = AddDirty(number, std::move(page));
     ++appended_;
     return number;
 }
 
-void WriteBatch::AllowEarly(uint32_t page_number, EarlyTest early) { early_[page_number] = std::move(early); }
+void WriteBatch::AllowEarly(uint32_t page_number, EarlyTest early) {
+    for (Early& e : early_) {
+        if (e.number == page_number) {
+            e.test = std::move(early);
+            return;
+        }
+    }
+    early_.push_back(Early{page_number, std::move(early)});
+}
 
 Status WriteBatch::Commit() {
-    std::vector<std::pair<int64_t, uint32_t>> order;
+    std::vector<std::pair<int64_t, size_t>> order;
     order.reserve(dirty_.size());
-    for (const auto& [number, bytes] : dirty_) {
-        int64_t key = CommitOrder(number, *bytes, file_page_count_);
+    for (size_t i = 0; i < dirty_.size(); ++i) {
+        const uint32_t number = dirty_[i].number;
+        int64_t key = CommitOrder(number, dirty_[i].page->bytes, file_page_count_);
         // Held pages reach the file in the transaction's own order: nothing to decide here.
-        if (auto e = early_.find(number);
-            e != early_.end() && number < file_page_count_ && !file_.holding()) {
-            auto stored = file_.ReadPage(number);
-            if (stored.ok() && e->second((*stored)->bytes, *bytes)) key = EarlyCommitOrder(number);
+        if (number < file_page_count_ && !file_.holding()) {
+            for (const Early& e : early_) {
+                if (e.number != number) continue;
+                auto stored = file_.ReadPage(number);
+                if (stored.ok() && e.test((*stored)->bytes, dirty_[i].page->bytes))
+                    key = EarlyCommitOrder(number);
+            }
         }
-        order.emplace_back(key, number);
+        order.emplace_back(key, i);
     }
     std::sort(order.begin(), order.end());
     // The pages read are no longer needed; while the page file holds writes, a page nobody else
-    // reads any more is then overwritten in place instead of copied anew.
-    held_.clear();
+    // reads any more can then be handed back for reuse.
+    read_.clear();
     Status status;
-    for (const auto& [cls, number] : order) {
-        status = file_.WritePage(number, *dirty_[number]);
+    for (const auto& [cls, i] : order) {
+        std::shared_ptr<Page>& page = dirty_[i].page;
+        status = file_.PutPage(page);
         if (!status.ok()) break;
+        Recycle(page);  // the buffer the page file let go of
     }
     if (status.ok() && !order.empty()) status = file_.CommitDone();
     Discard();
@@ -87,11 +140,10 @@ Status WriteBatch::Commit() {
 }
 
 void WriteBatch::Discard() {
-    for (auto& [number, page] : dirty_)
-        if (spare_pages.size() < kSparePages) spare_pages.push_back(std::move(page));
+    for (Dirty& d : dirty_) Recycle(d.page);
     dirty_.clear();
     early_.clear();
-    held_.clear();
+    read_.clear();
     file_page_count_ = file_.page_count();
     appended_ = 0;
 }

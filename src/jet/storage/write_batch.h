@@ -9,14 +9,16 @@
 // whose counters alone changed, so that a raised AutoNumber counter is in the file before the row
 // that took the number, and a row cut off after its data pages never has its number handed out
 // again. While the page file holds its writes (a transaction), Commit hands the pages to it
-// and they reach the file with the rest of the transaction.
+// and they reach the file with the rest of the transaction. Commit hands over the batch's own page
+// buffers (no copy), and buffers come back for the next batches, so a row saved costs no page
+// allocation and one copy of each page it changes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "jet/result.h"
 #include "jet/storage/page_file.h"
@@ -39,6 +41,9 @@ class WriteBatch {
     Result<const PageBytes*> Read(uint32_t page_number);
     // The page to change in place; the change becomes part of the batch.
     Result<PageBytes*> Modify(uint32_t page_number);
+    // The page to be written over whole: like Modify, without reading what it holds now (its bytes
+    // are unspecified until the caller fills them). A number past page_count() is kInvalidOperation.
+    Result<PageBytes*> Overwrite(uint32_t page_number);
     // A new zero-filled page at the end of the file; its number is page_count() before the call.
     // The caller marks it used in the global map (PageAllocator does both).
     uint32_t Append(PageBytes** bytes);
@@ -51,7 +56,7 @@ class WriteBatch {
     bool empty() const { return dirty_.empty(); }
     // Whether the page file holds its writes (a transaction is open).
     bool holding() const { return file_.holding(); }
-    bool Changed(uint32_t page_number) const { return dirty_.count(page_number) != 0; }
+    bool Changed(uint32_t page_number) const { return FindDirty(page_number) != nullptr; }
     // Writes every changed page in the order above, then completes the operation (PageFile::CommitDone). The
     // batch is empty afterwards. On an I/O error the file may hold part of the batch; each page written is
     // whole.
@@ -60,12 +65,30 @@ class WriteBatch {
     void Discard();
 
  private:
+    // A changed page of the batch, its own buffer; kept sorted by page number.
+    struct Dirty {
+        uint32_t number;
+        std::shared_ptr<Page> page;
+    };
+    // A page read, kept alive for the pointers handed out; sorted by page number.
+    struct Read_ {
+        uint32_t number;
+        PageRef page;
+    };
+    struct Early {
+        uint32_t number;
+        EarlyTest test;
+    };
+    Dirty* FindDirty(uint32_t page_number);
+    const Dirty* FindDirty(uint32_t page_number) const;
+    PageBytes* AddDirty(uint32_t page_number, std::shared_ptr<Page> page);
+
     PageFile& file_;
     uint32_t file_page_count_;
     size_t appended_ = 0;
-    std::map<uint32_t, std::unique_ptr<PageBytes>> dirty_;
-    std::map<uint32_t, PageRef> held_;  // pages read, kept alive for the pointers handed out
-    std::map<uint32_t, EarlyTest> early_;
+    std::vector<Dirty> dirty_;
+    std::vector<Read_> read_;
+    std::vector<Early> early_;
 };
 
 }  // namespace jet::storage

@@ -1,0 +1,91 @@
+#include "jet/index/entry_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "jet/index/index_page.h"
+
+namespace jet::index {
+namespace {
+
+using Entry = std::vector<uint8_t>;
+
+// The shortest entry is kept as the list changes; an erase of the shortest one must not leave the
+// old length standing, or a page's shared prefix could swallow a whole entry.
+TEST(EntryListTest, ShortestEntryFollowsEveryChange) {
+    std::mt19937 random(7);
+    EntryList list;
+    std::vector<Entry> mirror;
+    auto entry = [&] { return Entry(1 + random() % 12, static_cast<uint8_t>(random() % 4)); };
+    for (int step = 0; step < 4000; ++step) {
+        const size_t n = mirror.size();
+        switch (random() % 6) {
+            case 0:
+            case 1: {
+                const size_t at = n == 0 ? 0 : random() % (n + 1);
+                Entry e = entry();
+                list.insert(at, e);
+                mirror.insert(mirror.begin() + static_cast<std::ptrdiff_t>(at), e);
+                break;
+            }
+            case 2: {
+                Entry e = entry();
+                list.push_back(e);
+                mirror.push_back(e);
+                break;
+            }
+            case 3:
+                if (n > 0) {
+                    const size_t at = random() % n;
+                    list.erase(at);
+                    mirror.erase(mirror.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                break;
+            case 4:
+                if (n > 0) {
+                    const size_t at = random() % n;
+                    Entry e = entry();
+                    list.replace(at, e);
+                    mirror[at] = e;
+                }
+                break;
+            case 5:
+                if (n > 4 && random() % 8 == 0) {
+                    list.EraseFront(2);
+                    mirror.erase(mirror.begin(), mirror.begin() + 2);
+                }
+                break;
+        }
+        size_t shortest = 0;
+        if (!mirror.empty())
+            shortest = std::min_element(mirror.begin(), mirror.end(), [](const Entry& a, const Entry& b) {
+                           return a.size() < b.size();
+                       })->size();
+        ASSERT_EQ(list.min_entry_size(), shortest) << "step " << step;
+        ASSERT_EQ(list.size(), mirror.size());
+    }
+}
+
+// A leaf's shared prefix is that of its first and last entries, cut to leave the shortest entry one
+// byte of its own; after that entry goes the prefix may grow again.
+TEST(EntryListTest, LeafPrefixFollowsTheShortestEntry) {
+    IndexPage page;
+    page.leaf = true;
+    for (const Entry& e : {Entry{5, 5, 5, 1}, Entry{5, 5, 5, 5, 5, 2}, Entry{5, 5, 5, 5, 5, 5, 3}})
+        page.entries.push_back(e);
+    // prefix 3 (the first entry keeps one byte): 4 + 3 + 4 bytes
+    EXPECT_EQ(EncodedEntrySize(page.entries, true), 11u);
+    page.entries.erase(0);
+    // prefix 5: 6 + 2 bytes
+    EXPECT_EQ(EncodedEntrySize(page.entries, true), 8u);
+    Result<IndexPage> back = DecodeIndexPage(3, EncodeIndexPage(page));
+    ASSERT_TRUE(back.ok()) << back.status().ToString();
+    ASSERT_EQ(back->entries.size(), 2u);
+    EXPECT_TRUE(EntryEqual(back->entries[1], page.entries[1]));
+}
+
+}  // namespace
+}  // namespace jet::index
