@@ -4,6 +4,7 @@
 #include "jet/engine/database_file_impl.h"
 #include "jet/engine/table_writer.h"
 #include "jet/engine/writer_state.h"
+#include "jet/index/page_file_store.h"
 #include "jet/schema/catalog_format.h"
 #include "jet/schema/property_reader.h"
 #include "jet/schema/tdef_reader.h"
@@ -49,13 +50,16 @@ Status DatabaseFile::Impl::FlushDeferredIndexes() {
     bool any = false;
     for (const auto& [page, indexes] : writer->indexes) any = any || indexes->has_deferred();
     if (!any) return Status::OK();
-    storage::WriteBatch batch(*file);
-    engine::TableWriter pages(*file, batch);
+    // Writing a kept page changes no other page and needs no new one: the pages go straight into
+    // the held pages (each overwritten in place when nobody reads it), not through a write batch
+    // that would copy each of them once more. Every tree is pointed at another store by the next
+    // operation before it writes again.
+    index::PageFileIndexStore pages(*file);
     for (const auto& [page, indexes] : writer->indexes) {
-        indexes->UseStore(pages.index_store());
+        indexes->UseStore(pages);
         JET_RETURN_IF_ERROR(indexes->WriteDeferred());
     }
-    return batch.Commit();
+    return Status::OK();
 }
 
 Status DatabaseFile::Impl::Reload() {

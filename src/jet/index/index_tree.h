@@ -97,6 +97,8 @@ class IndexTree {
         IndexPage& at(uint32_t number) { return *find(number); }
         bool contains(uint32_t number) { return find(number) != nullptr; }
         void add(PageMap::node_type node) { nodes_.push_back(std::move(node)); }
+        // Forgets the pages not put back (a change that failed is read again from the store).
+        void clear() { nodes_.clear(); }
         std::vector<PageMap::node_type>& nodes() { return nodes_; }
 
      private:
@@ -127,6 +129,10 @@ class IndexTree {
     PageMap pages_;
     std::vector<uint32_t> detached_;  // pages the current removal took out of the tree
     std::set<uint32_t> deferred_;     // pages in pages_ changed and not written yet
+    // Buffers of one change, kept so that a row change allocates nothing for them.
+    Pending pending_;
+    std::vector<PathStep> path_;
+    std::vector<uint8_t> entry_, search_;
 };
 
 }  // namespace jet::index

@@ -76,6 +76,12 @@ class PageFile {
     // pages stay.
     void DropCache() const { EmptyCache(); }
 
+    // A page buffer for `page_number` (bytes unspecified), reused from the spare ones when there
+    // are any: buffers of pages the cache dropped and buffers handed back.
+    std::shared_ptr<Page> NewPage(uint32_t page_number) const;
+    // Hands a buffer back for reuse when nobody else holds it; `page` is empty afterwards.
+    void Recycle(std::shared_ptr<Page>& page) const;
+
     // Starts holding writes. REQUIRES: !holding().
     void Hold();
     bool holding() const { return holding_; }
@@ -90,8 +96,6 @@ class PageFile {
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
     static constexpr size_t kMaxCachedPages = 2048;  // 8 MiB
-    // A page buffer for `page_number`, reused from the spare ones when there are any.
-    std::shared_ptr<Page> NewPage(uint32_t page_number) const;
     // Forgets the cached pages, keeping their buffers that nobody else holds as spares.
     void EmptyCache() const;
 

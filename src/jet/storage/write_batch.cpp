@@ -10,30 +10,6 @@ namespace jet::storage {
 
 namespace {
 
-// Page buffers of finished batches, for the next ones: a batch per saved row would otherwise
-// allocate and free several 4 KiB buffers per row, and every such allocation makes the allocator
-// tidy its small free lists first. Only buffers nobody else holds are kept.
-constexpr size_t kSparePages = 64;
-thread_local std::vector<std::shared_ptr<Page>> spare_pages;
-
-std::shared_ptr<Page> NewPage(uint32_t number) {
-    std::shared_ptr<Page> page;
-    if (spare_pages.empty()) {
-        page = std::make_shared<Page>();
-    } else {
-        page = std::move(spare_pages.back());
-        spare_pages.pop_back();
-    }
-    page->number = number;
-    return page;
-}
-
-void Recycle(std::shared_ptr<Page>& page) {
-    if (page && page.use_count() == 1 && spare_pages.size() < kSparePages)
-        spare_pages.push_back(std::move(page));
-    page.reset();
-}
-
 template <typename T>
 auto LowerBound(T& list, uint32_t number) {
     return std::lower_bound(list.begin(), list.end(), number,
@@ -73,7 +49,7 @@ Result<const PageBytes*> WriteBatch::Read(uint32_t page_number) {
 Result<PageBytes*> WriteBatch::Modify(uint32_t page_number) {
     if (Dirty* d = FindDirty(page_number)) return &d->page->bytes;
     JET_ASSIGN_OR_RETURN(const PageBytes* current, Read(page_number));
-    std::shared_ptr<Page> copy = NewPage(page_number);
+    std::shared_ptr<Page> copy = file_.NewPage(page_number);
     copy->bytes = *current;
     return AddDirty(page_number, std::move(copy));
 }
@@ -84,12 +60,12 @@ Result<PageBytes*> WriteBatch::Overwrite(uint32_t page_number) {
         return Status::Error(ErrorNumber::kInvalidOperation,
                              "page " + std::to_string(page_number) + " is past the end of the file");
     }
-    return AddDirty(page_number, NewPage(page_number));
+    return AddDirty(page_number, file_.NewPage(page_number));
 }
 
 uint32_t WriteBatch::Append(PageBytes** bytes) {
     uint32_t number = page_count();
-    std::shared_ptr<Page> page = NewPage(number);
+    std::shared_ptr<Page> page = file_.NewPage(number);
     page->bytes.fill(0);
     *bytes = AddDirty(number, std::move(page));
     ++appended_;
@@ -132,7 +108,7 @@ Status WriteBatch::Commit() {
         std::shared_ptr<Page>& page = dirty_[i].page;
         status = file_.PutPage(page);
         if (!status.ok()) break;
-        Recycle(page);  // the buffer the page file let go of
+        file_.Recycle(page);  // the buffer the page file let go of
     }
     if (status.ok() && !order.empty()) status = file_.CommitDone();
     Discard();
@@ -140,7 +116,7 @@ Status WriteBatch::Commit() {
 }
 
 void WriteBatch::Discard() {
-    for (Dirty& d : dirty_) Recycle(d.page);
+    for (Dirty& d : dirty_) file_.Recycle(d.page);
     dirty_.clear();
     early_.clear();
     read_.clear();

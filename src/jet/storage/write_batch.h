@@ -10,8 +10,8 @@
 // that took the number, and a row cut off after its data pages never has its number handed out
 // again. While the page file holds its writes (a transaction), Commit hands the pages to it
 // and they reach the file with the rest of the transaction. Commit hands over the batch's own page
-// buffers (no copy), and buffers come back for the next batches, so a row saved costs no page
-// allocation and one copy of each page it changes.
+// buffers (no copy), and buffers come back to the page file's spare ones for the next batches, so
+// a row saved costs no page allocation and one copy of each page it changes.
 #pragma once
 
 #include <array>
