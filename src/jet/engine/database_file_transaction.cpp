@@ -8,6 +8,8 @@
 #include "jet/schema/catalog_format.h"
 #include "jet/schema/property_reader.h"
 #include "jet/schema/tdef_reader.h"
+#include "jet/schema/tdef_writer.h"
+#include "jet/storage/write_batch.h"
 
 namespace jet {
 
@@ -47,6 +49,18 @@ Status DatabaseFile::RollbackTransaction() {
 
 Status DatabaseFile::Impl::FlushDeferredIndexes() {
     if (!writer || !file->holding()) return Status::OK();
+    if (!writer->counters_owed.empty()) {
+        storage::WriteBatch batch(*file);
+        for (uint32_t tdef_page : writer->counters_owed) {
+            const schema::TableDefinition* t = nullptr;
+            if (msys_objects && msys_objects->tdef_page == tdef_page) t = msys_objects.get();
+            if (auto it = tables.find(tdef_page); it != tables.end()) t = it->second.get();
+            if (t == nullptr) return Status::Corrupt(tdef_page, "counters owed for a table no longer known");
+            JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch, *t));
+        }
+        JET_RETURN_IF_ERROR(batch.Commit());
+        writer->counters_owed.clear();
+    }
     bool any = false;
     for (const auto& [page, indexes] : writer->indexes) any = any || indexes->has_deferred();
     if (!any) return Status::OK();
