@@ -21,8 +21,12 @@ bool WaitFor(const std::function<bool()>& done);
 // A visible top-level window of this process with the class and exactly this title (any title when
 // empty); waits for it.
 Window WaitForTopLevel(const std::wstring& cls, const std::wstring& title);
-// The visible top-level windows of this process of class `cls`, in z-order (topmost first).
-std::vector<Window> TopLevels(const std::wstring& cls);
+// Whose windows a search looks at: the test's own, or every process's (a script host's, say).
+enum class Owner { kThisProcess, kAnyProcess };
+// The visible top-level windows of class `cls`, in z-order (topmost first).
+std::vector<Window> TopLevels(const std::wstring& cls, Owner owner = Owner::kThisProcess);
+// The id of the process that made the window.
+unsigned long ProcessOf(Window window);
 // Direct or nested children of `parent` of class `cls` (case-blind), in z-order.
 std::vector<Window> Children(Window parent, const std::wstring& cls);
 // The child of that class whose text is `text`; nullptr when none.

@@ -13,6 +13,7 @@ namespace {
 
 struct Search {
     std::wstring cls, title;
+    Owner owner = Owner::kThisProcess;
     HWND found = nullptr;
     std::vector<HWND> all;
 };
@@ -31,9 +32,8 @@ BOOL CALLBACK TopLevel(HWND w, LPARAM param) {
 
 BOOL CALLBACK AllTopLevel(HWND w, LPARAM param) {
     auto* s = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == s->cls) s->all.push_back(w);
+    bool owned = s->owner == Owner::kAnyProcess || ProcessOf(w) == GetCurrentProcessId();
+    if (owned && IsWindowVisible(w) && ClassOf(w) == s->cls) s->all.push_back(w);
     return TRUE;
 }
 
@@ -78,9 +78,10 @@ Window WaitForTopLevel(const std::wstring& cls, const std::wstring& title) {
     return s.found;
 }
 
-std::vector<Window> TopLevels(const std::wstring& cls) {
+std::vector<Window> TopLevels(const std::wstring& cls, Owner owner) {
     Search s;
     s.cls = cls;
+    s.owner = owner;
     EnumWindows(AllTopLevel, reinterpret_cast<LPARAM>(&s));
     return s.all;
 }
@@ -97,6 +98,12 @@ Window Child(Window parent, const std::wstring& cls, const std::wstring& text) {
         if (Text(w) == text) return w;
     }
     return nullptr;
+}
+
+unsigned long ProcessOf(Window window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
 }
 
 Window ChildById(Window parent, int id) { return GetDlgItem(parent, id); }

@@ -9,12 +9,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "platform/ui/form.h"
+#include "platform/ui/win32/wide_text.h"
 #include "platform/ui/win32/win32_ui.h"
+#include "testlib/file_contents.h"
+#include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 #include "testlib/win32_driver.h"
 
@@ -309,6 +314,30 @@ TEST(Win32UiTest, DoEventsRunsWhatIsPendingAndTheHourglassIsTheWaitCursor) {
     EXPECT_EQ(ui.GetMousePointer(), kHourglass);
     ui.SetMousePointer(kDefault);
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+// The end box offers the report; when the shell starts nothing for it the caller is told so and says it
+// itself (message 2016): no box of the shell's own stands in the way. A report that opens is the
+// script test's.
+TEST(Win32UiTest, ADocumentNothingOpensIsReportedWithoutABoxOfTheShells) {
+    win32::Win32Ui ui;
+    EXPECT_TRUE(ui.CanOpenDocuments());
+    testlib::TempDir tmp;
+    const std::string dir =
+        win32::Utf8(std::filesystem::absolute(testlib::Utf8Path(tmp.path())).make_preferred().wstring());
+    testlib::WriteText(dir + "\\Bericht.ovsunbekannt", "x");  // a kind no program is registered for
+    for (const std::string& path : {dir + "\\Fehlt.txt", dir + "\\Bericht.ovsunbekannt"}) {
+        SCOPED_TRACE(path);
+        bool opened = true, box = false;
+        drv::ShowWhileDriving([&] { opened = ui.OpenDocument(path); },
+                              [&] {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                  box = !drv::TopLevels(L"#32770").empty();
+                              },
+                              win32::kFormWindowClass);
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(box);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The wizard in the Win32 GUI under Wine, opened by the entry with a registered pair: its controls
 // found by class and text, the picker opened from the directory button and driven by a click, the
-// run started and finished, the message boxes answered, the result returned. Screenshots of the
+// run started and finished, the message boxes answered (the report is not opened), the result
+// returned. Screenshots of the
 // wizard, the picker and the wizard behind the closing box are kept in the artifact directory.
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
         seen["single path"] = drv::Text(drv::Child(wizard, L"Edit", L"C:\\Projekte\\Anlage_Süd"));
         EXPECT_NE(drv::Child(wizard, L"Edit", L"Anlage_Süd"), nullptr) << "no name proposed";
 
-        // The run: every box answered with its default button, until the wizard is gone.
+        // The run: every box answered, until the wizard is gone.
         drv::Click(start);
         bool shot = false;
         EXPECT_TRUE(drv::WaitFor([&] {
@@ -123,7 +124,12 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
                     drv::SaveScreenshot(box, testlib::ArtifactDir() + "/win32-end-box.bmp");
                 }
                 drv::Activate(box);
-                drv::PressKey(VK_RETURN);
+                // The end box asks whether to open the report: not here (the script test opens it).
+                if (drv::Window no = GetDlgItem(box, IDNO)) {
+                    drv::Click(no);
+                } else {
+                    drv::PressKey(VK_RETURN);
+                }
                 drv::WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); });
             }
             return FormWindows().empty();
@@ -142,6 +148,8 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
     ASSERT_EQ(boxes.size(), 1u) << Utf8(boxes[0]);
     EXPECT_EQ(boxes.back().substr(0, 6), L"Info: ");
     EXPECT_NE(boxes.back().find(L"Der Konvertierung dauerte ca."), std::wstring::npos) << Utf8(boxes.back());
+    EXPECT_NE(boxes.back().find(L"Möchten Sie den Bericht jetzt öffnen?"), std::wstring::npos)
+        << Utf8(boxes.back());
     EXPECT_EQ(result, "Anlage_Süd");  // registered
     EXPECT_TRUE(fs().FileExists("C:\\Projekte\\Anlage_Süd\\Anlage_Süd.vbg"));
 }

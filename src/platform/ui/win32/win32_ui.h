@@ -5,7 +5,9 @@
 // window, disables the thread's other top-level windows for the call (a host's too) and runs a
 // nested message loop until the form is hidden or unloaded. Message boxes are MessageBoxW with the
 // style's buttons, icon and default button; DoEvents runs the pending messages; the hourglass is the
-// system's wait cursor. Geometry is converted from twips by the window's DPI; the windows are
+// system's wait cursor. A document (the conversion's report) is opened with the program the shell
+// has for its kind: ShellExecuteEx's "open" on the file itself, no command line made from its name.
+// Geometry is converted from twips by the window's DPI; the windows are
 // per-monitor DPI aware and laid out again when they move to a monitor of another DPI.
 // No exception crosses into the window system: every window procedure runs handlers via Dispatch.
 #pragma once
@@ -35,6 +37,8 @@ class Win32Ui : public Ui {
     void DoEvents() override;
     void ShowModal(Form& form) override;
     void SetMousePointer(MousePointer pointer) override;
+    bool CanOpenDocuments() const override { return true; }
+    bool OpenDocument(const std::string& path) override;
 
     // The windows of the forms now shown, innermost last.
     std::vector<WindowHandle> OpenWindows() const;

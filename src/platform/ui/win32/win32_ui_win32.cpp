@@ -1,6 +1,12 @@
 // platform/ui/win32/win32_ui_win32.cpp
 #include <windows.h>
 
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <optional>
+
+#include "platform/fs/file_system.h"
 #include "platform/ui/form.h"
 #include "platform/ui/win32/form_window.h"
 #include "platform/ui/win32/module_win32.h"
@@ -133,6 +139,30 @@ void Win32Ui::ShowModal(Form& form) {
     window.Destroy();
     form.Hide();
     if (quit) PostQuitMessage(static_cast<int>(quit_code));
+}
+
+bool Win32Ui::OpenDocument(const std::string& path) {
+    const std::optional<std::string> host = platform::fs::FileSystem::Instance().ToHost(path);
+    if (!host) return false;
+    std::wstring file = Wide(*host);
+    for (wchar_t& c : file) {
+        if (c == L'/') c = L'\\';
+    }
+    // The shell may hand the file to an extension that needs COM on this thread; a host has it
+    // already (in whatever apartment it chose), a program of ours may not.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // No box of the shell's own on failure (the caller says what failed), and the program is started
+    // before this returns, even when the process ends right after.
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = open_.empty() ? GetActiveWindow() : open_.back()->Handle();
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const bool opened = ShellExecuteExW(&info) != FALSE;
+    if (SUCCEEDED(com)) CoUninitialize();
+    return opened;
 }
 
 void Win32Ui::SetMousePointer(MousePointer pointer) {
