@@ -102,11 +102,10 @@ Status IndexTree::ForEachEntry(const std::function<bool(const IndexEntry&)>& vis
     return Status::OK();
 }
 
-Result<std::vector<schema::RowPointer>> IndexTree::Find(const Key& key) {
+Status IndexTree::VisitKey(const Key& key, const std::function<bool(schema::RowPointer)>& visit) {
     std::vector<uint8_t>& search = search_;
     LeafEntryBytesInto(key, schema::RowPointer{0, 0}, &search);
     JET_ASSIGN_OR_RETURN(uint32_t current, Descend(search, nullptr));
-    std::vector<schema::RowPointer> rows;
     // Most keys end on the leaf they start on: the pages are remembered only from the second on.
     std::set<uint32_t> seen;
     for (bool first = true; current != 0; first = false) {
@@ -114,17 +113,30 @@ Result<std::vector<schema::RowPointer>> IndexTree::Find(const Key& key) {
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
         if (!page->leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
         for (size_t i = page->entries.LowerBound(search); i < page->entries.size(); ++i) {
-            if (!StartsWithKey(page->entries[i], key)) return rows;
-            rows.push_back(EntryRowPointer(page->entries[i], 0));
+            if (!StartsWithKey(page->entries[i], key)) return Status::OK();
+            if (!visit(EntryRowPointer(page->entries[i], 0))) return Status::OK();
         }
         current = page->next;
     }
+    return Status::OK();
+}
+
+Result<std::vector<schema::RowPointer>> IndexTree::Find(const Key& key) {
+    std::vector<schema::RowPointer> rows;
+    JET_RETURN_IF_ERROR(VisitKey(key, [&rows](schema::RowPointer row) {
+        rows.push_back(row);
+        return true;
+    }));
     return rows;
 }
 
-Result<bool> IndexTree::Contains(const Key& key) {
-    JET_ASSIGN_OR_RETURN(std::vector<schema::RowPointer> rows, Find(key));
-    return !rows.empty();
+Result<bool> IndexTree::Contains(const Key& key, const schema::RowPointer* except) {
+    bool found = false;
+    JET_RETURN_IF_ERROR(VisitKey(key, [&](schema::RowPointer row) {
+        found = except == nullptr || row != *except;
+        return !found;
+    }));
+    return found;
 }
 
 Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool unique_check) {
