@@ -167,6 +167,13 @@ Status PageFile::WriteHeld() {
     return order.empty() ? Status::OK() : CommitDone();
 }
 
+std::shared_ptr<Page> PageFile::HeldForChange(uint32_t page_number, long other_refs) const {
+    if (!holding_) return nullptr;
+    auto it = held_.find(page_number);
+    if (it == held_.end() || it->second.use_count() != 1 + other_refs) return nullptr;
+    return it->second;
+}
+
 void PageFile::DropHeld() {
     held_.clear();
     holding_ = false;

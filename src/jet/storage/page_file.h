@@ -92,6 +92,13 @@ class PageFile {
     Status WriteHeld();
     // Forgets the held pages and stops holding; page_count() is what it was at Hold.
     void DropHeld();
+    // The held page `page_number` itself, to be changed in place, when nobody but the held pages
+    // and `other_refs` references reads it; else nullptr (the caller copies it).
+    std::shared_ptr<Page> HeldForChange(uint32_t page_number, long other_refs) const;
+    // Counts write operations that changed held pages in place and then were dropped: their
+    // changes stay in the held pages, so whoever runs the transaction must give it up.
+    void NoteSpoiledHeld() { ++spoiled_held_; }
+    uint64_t spoiled_held() const { return spoiled_held_; }
 
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
@@ -112,6 +119,7 @@ class PageFile {
     bool holding_ = false;
     uint32_t held_base_ = 0;  // page_count_ at Hold
     std::unordered_map<uint32_t, std::shared_ptr<Page>> held_;
+    uint64_t spoiled_held_ = 0;
 };
 
 }  // namespace jet::storage

@@ -30,9 +30,9 @@ const WriteBatch::Dirty* WriteBatch::FindDirty(uint32_t page_number) const {
     return it != dirty_.end() && it->number == page_number ? &*it : nullptr;
 }
 
-PageBytes* WriteBatch::AddDirty(uint32_t page_number, std::shared_ptr<Page> page) {
+PageBytes* WriteBatch::AddDirty(uint32_t page_number, std::shared_ptr<Page> page, bool in_place) {
     PageBytes* bytes = &page->bytes;
-    dirty_.insert(LowerBound(dirty_, page_number), Dirty{page_number, std::move(page)});
+    dirty_.insert(LowerBound(dirty_, page_number), Dirty{page_number, std::move(page), in_place});
     return bytes;
 }
 
@@ -48,6 +48,12 @@ Result<const PageBytes*> WriteBatch::Read(uint32_t page_number) {
 
 Result<PageBytes*> WriteBatch::Modify(uint32_t page_number) {
     if (Dirty* d = FindDirty(page_number)) return &d->page->bytes;
+    if (in_place_ && file_.holding()) {
+        auto read = LowerBound(read_, page_number);
+        const bool ours = read != read_.end() && read->number == page_number;
+        if (std::shared_ptr<Page> held = file_.HeldForChange(page_number, ours ? 1 : 0))
+            return AddDirty(page_number, std::move(held), /*in_place=*/true);
+    }
     JET_ASSIGN_OR_RETURN(const PageBytes* current, Read(page_number));
     std::shared_ptr<Page> copy = file_.NewPage(page_number);
     copy->bytes = *current;
@@ -108,7 +114,8 @@ Status WriteBatch::Commit() {
         std::shared_ptr<Page>& page = dirty_[i].page;
         status = file_.PutPage(page);
         if (!status.ok()) break;
-        file_.Recycle(page);  // the buffer the page file let go of
+        dirty_[i].in_place = false;  // handed over
+        file_.Recycle(page);         // the buffer the page file let go of
     }
     if (status.ok() && !order.empty()) status = file_.CommitDone();
     Discard();
@@ -116,7 +123,12 @@ Status WriteBatch::Commit() {
 }
 
 void WriteBatch::Discard() {
-    for (Dirty& d : dirty_) file_.Recycle(d.page);
+    bool spoiled = false;
+    for (Dirty& d : dirty_) {
+        spoiled = spoiled || d.in_place;
+        file_.Recycle(d.page);
+    }
+    if (spoiled) file_.NoteSpoiledHeld();
     dirty_.clear();
     early_.clear();
     read_.clear();
