@@ -52,7 +52,8 @@ class WizardTest : public ::testing::Test {
     void SetUp() override {
         MGlobalVars::ResetGlobals();
         FVerzeichnisAuswahl::ResetInstance();
-        const std::map<char, std::string> drives = fs().drives();  // a copy: the iterator must outlive the call
+        const std::map<char, std::string> drives =
+            fs().drives();  // a copy: the iterator must outlive the call
         auto it = drives.find('C');
         saved_c_ = it == drives.end() ? "" : it->second;  // "" unmaps
         std::filesystem::create_directories(Host("C:\\"));
