@@ -16,9 +16,10 @@
 // BENCH_MERGE_KEEP=DIR keeps the pair and the single database of each choice's last run there
 // (Single-client.ovs, Single-server.ovs), to compare what two builds of the engine wrote.
 // --merge DIR runs the conversion once on DIR/Server.ovs and DIR/Client.ovs (kept before), without
-// the floor, for a profiler.
+// the floor, for a profiler; --merge-here does the same without the child process, for a heap
+// profiler that does not follow a fork.
 // Usage: [BENCH_MERGE_DIR=dir] [BENCH_MERGE_KEEP=dir] bench_merge [--runs N] [texts ...]
-//        bench_merge --merge DIR [client|server]
+//        bench_merge --merge|--merge-here DIR [client|server]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -99,38 +100,41 @@ double FloorOnce(const std::string& dir, const std::map<std::string, std::vector
     return seconds;
 }
 
+// The conversion's database half as the child runs it: the exit status (0 after a clean run; the
+// boxes shown are printed).
+int MergeHere(const std::string& dir, int32_t texts, bool keep_client) {
+    std::error_code error;
+    std::filesystem::copy_file(dir + "/Server.ovs", dir + "/Single.ovs",
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return 3;
+    platform::ui::ScriptedUi ui;
+    MResourceTable::FillMessageTable();
+    StatusForm form;
+    const bool ok = MAccessDatabase::CopyClientDatabaseData(form, testlib::WindowsPath(dir), "Single",
+                                                            testlib::WindowsPath(dir), "Client", "", "Plant",
+                                                            keep_client);
+    for (const auto& box : ui.boxes()) std::printf("    box %s: %s\n", box.title.c_str(), box.text.c_str());
+    std::fflush(stdout);
+    if (const char* keep = std::getenv("BENCH_MERGE_KEEP")) {
+        const std::string to = std::string(keep) + "/" + std::to_string(texts);
+        std::filesystem::create_directories(to);
+        for (const char* name : {"Server.ovs", "Client.ovs"})
+            std::filesystem::copy_file(dir + "/" + name, to + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing, error);
+        std::filesystem::copy_file(dir + "/Single.ovs",
+                                   to + (keep_client ? "/Single-client.ovs" : "/Single-server.ovs"),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
+    return ok && ui.boxes().empty() ? 0 : 1;
+}
+
 // The conversion's database half in a child process: seconds and the child's peak in kB; -1 seconds
 // on failure (the child prints why).
 std::pair<double, long> MergeOnce(const std::string& dir, int32_t texts, bool keep_client) {
     std::fflush(stdout);
     const auto start = Clock::now();
     pid_t child = fork();
-    if (child == 0) {
-        std::error_code error;
-        std::filesystem::copy_file(dir + "/Server.ovs", dir + "/Single.ovs",
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (error) _exit(3);
-        platform::ui::ScriptedUi ui;
-        MResourceTable::FillMessageTable();
-        StatusForm form;
-        const bool ok = MAccessDatabase::CopyClientDatabaseData(form, testlib::WindowsPath(dir), "Single",
-                                                                testlib::WindowsPath(dir), "Client", "",
-                                                                "Plant", keep_client);
-        for (const auto& box : ui.boxes())
-            std::printf("    box %s: %s\n", box.title.c_str(), box.text.c_str());
-        std::fflush(stdout);
-        if (const char* keep = std::getenv("BENCH_MERGE_KEEP")) {
-            const std::string to = std::string(keep) + "/" + std::to_string(texts);
-            std::filesystem::create_directories(to);
-            for (const char* name : {"Server.ovs", "Client.ovs"})
-                std::filesystem::copy_file(dir + "/" + name, to + "/" + name,
-                                           std::filesystem::copy_options::overwrite_existing, error);
-            std::filesystem::copy_file(dir + "/Single.ovs",
-                                       to + (keep_client ? "/Single-client.ovs" : "/Single-server.ovs"),
-                                       std::filesystem::copy_options::overwrite_existing, error);
-        }
-        _exit(ok && ui.boxes().empty() ? 0 : 1);
-    }
+    if (child == 0) _exit(MergeHere(dir, texts, keep_client));
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
@@ -208,6 +212,11 @@ bool RunSize(int32_t texts, int runs, SizeResult* result) {
 int main(int argc, char** argv) {
     std::vector<int32_t> sizes;
     int runs = 3;
+    // In this process, for a heap profiler that does not follow a fork.
+    if (argc >= 3 && std::string(argv[1]) == "--merge-here") {
+        const bool keep_client = argc < 4 || std::string(argv[3]) != "server";
+        return MergeHere(std::filesystem::absolute(argv[2]).string(), 0, keep_client);
+    }
     if (argc >= 3 && std::string(argv[1]) == "--merge") {
         const bool keep_client = argc < 4 || std::string(argv[3]) != "server";
         auto [seconds, kb] = MergeOnce(std::filesystem::absolute(argv[2]).string(), 0, keep_client);

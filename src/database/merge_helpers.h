@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/module_state.h"
@@ -25,6 +26,8 @@ std::vector<std::string> SplitText(const std::string& sText, const std::string& 
 std::string FieldText(const jet::dao::Variant& vValue);
 // Lower case, German letters and the rest of Latin-1 included.
 std::string LowerText(const std::string& sText);
+// The same into sOut (its storage reused): keys of a whole text tree are made with it.
+void LowerTextInto(std::string_view sText, std::string& sOut);
 // Equal without regard to case, German letters included.
 bool SameText(const std::string& sA, const std::string& sB);
 // Whether a column name begins with the letter L in either case: a language column.

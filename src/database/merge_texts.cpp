@@ -3,14 +3,24 @@
 // in a few points (which groups they read, the root group they search, the type of a new group, where
 // they yield), so both run one implementation driven by a description of the kind; each named
 // procedure keeps its own error trap and title.
+// A pass holds both trees as compact text trees (text_tree.h): the client's with everything a new or
+// edited text takes from it, the single database's with keys and IDs only. The groups of a path are
+// found through a lookup of the single database's groups (group_lookup.h) instead of a search per
+// path element, and the fields written are found by name once per pass.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "database/MAccessDatabase.h"
+#include "database/group_lookup.h"
 #include "database/merge_helpers.h"
 #include "database/module_state.h"
+#include "database/text_tree.h"
 #include "support/ErrorTrap.h"
 #include "support/run_counts.h"
 #include "support/run_progress.h"
@@ -26,7 +36,7 @@ struct TextKind {
     const char* sGroupTitle;
     const char* sAddTitle;
     const char* sEditTitle;
-    const char* sRootCriteria;  // the root group in the single database
+    int32_t lRootType;  // the root group in the single database: ParentID 0 and this Type
     // System texts: a new group takes the type of the client group holding the text. User texts:
     // new groups are of type 0, and adding or saving a text does not yield.
     bool bSystem;
@@ -38,11 +48,30 @@ const char* TextTable(const TextKind& objKind) {
     return objKind.bSystem ? "TidxTexts (Systemtexte)" : "TidxTexts (Benutzertexte)";
 }
 
+// The parts of a path or language list between separators, as views; none at all for "".
+std::vector<std::string_view> SplitViews(std::string_view sText) {
+    std::vector<std::string_view> vParts;
+    if (sText.empty()) return vParts;
+    const std::string_view sSeparator(msSeparator);
+    for (;;) {
+        const size_t lAt = sText.find(sSeparator);
+        if (lAt == std::string_view::npos) {
+            vParts.push_back(sText);
+            return vParts;
+        }
+        vParts.push_back(sText.substr(0, lAt));
+        sText.remove_prefix(lAt + sSeparator.size());
+    }
+}
+
 // A text's path or language list as the report shows it: the separator as " | ".
-std::string ShownPath(const std::string& sText) {
+std::string ShownPath(std::string_view sText) {
     std::string sShown;
-    for (const std::string& sPart : SplitText(sText, msSeparator))
-        sShown += (sShown.empty() ? "" : " | ") + sPart;
+    sShown.reserve(sText.size() + 8);
+    for (std::string_view sPart : SplitViews(sText)) {
+        if (!sShown.empty()) sShown += " | ";
+        sShown += sPart;
+    }
     return sShown;
 }
 
@@ -55,7 +84,7 @@ const TextKind kSystemTexts{"AddClientSystemTextsToSingle",
                             "AddSystemTextGroup",
                             "AddSystemText",
                             "EditSystemText",
-                            "ParentID =0 AND Type = -100",
+                            -100,
                             true,
                             &sSystemRootName};
 
@@ -65,103 +94,200 @@ const TextKind kIndexTexts{"AddClientUserTextsToSingle",
                            "AddIndexTextGroup",
                            "AddIndexText",
                            "EditIndexText",
-                           "ParentID =0 AND Type = 0",
+                           0,
                            false,
                            &sIndexRootName};
 
-// Adds an entry to the text map. Two entries of one group whose names differ only in case collide;
-// the collision is reported and only the colliding entry is left out, so the rest of the level is
-// still read and no entry of the single database looks missing.
-void AddToMap(const TextKind& objKind, TextMap& dicTexts, const std::string& sPath,
-              const std::shared_ptr<cTextInfo>& objInfo) {
-    support::ErrorTrap(objKind.sReaderTitle, false, [&] {
-        dicTexts.Add(LowerText(sPath), objInfo);
-        return true;
-    });
+// ---- Reading a text row ----------------------------------------------------------------------------
+
+// The columns of a text record set that a text record is read from, found once per set.
+struct TextColumns {
+    std::vector<jet::dao::Field> vLanguages;  // in table order
+    jet::dao::Field fldID, fldParentID, fldDescription, fldParamNames;
+};
+
+TextColumns ColumnsOf(const jet::dao::Recordset& rs) {
+    jet::dao::Fields colFields = rs.GetFields();
+    std::vector<jet::dao::Field> vLanguages;
+    const int32_t lCount = colFields.Count();
+    for (int32_t i = 0; i < lCount; ++i) {
+        jet::dao::Field fld = colFields[i];
+        if (IsLanguageColumn(fld.Name())) vLanguages.push_back(fld);
+    }
+    return TextColumns{std::move(vLanguages), rs.Fields("ID"), rs.Fields("ParentID"),
+                       rs.Fields("Description"), rs.Fields("ParamNames")};
 }
+
+// The values of a text record (cTextInfo without its path), into buffers reused from row to row.
+struct TextValues {
+    int32_t lID = 0, lParentID = 0;
+    std::string sParamNames, sDescription, sLanguages;
+};
+
+void AppendValue(const jet::dao::Variant& vValue, std::string& sOut) {
+    if (!vValue.IsNull()) sOut += vValue.AsText();
+}
+
+// The current row's record: the language columns in table order (name, separator, value, ...;
+// a Null value is empty text), ID, ParentID, Description and ParamNames ("" when Null).
+void ReadTextValues(const TextColumns& objColumns, TextValues& objValues) {
+    objValues.sLanguages.clear();
+    for (const jet::dao::Field& fld : objColumns.vLanguages) {
+        if (!objValues.sLanguages.empty()) objValues.sLanguages += msSeparator;
+        objValues.sLanguages += fld.Name();
+        objValues.sLanguages += msSeparator;
+        AppendValue(fld.Value(), objValues.sLanguages);
+    }
+    objValues.lID = objColumns.fldID.Value().AsLong();
+    objValues.lParentID = objColumns.fldParentID.Value().AsLong();
+    objValues.sDescription.clear();
+    AppendValue(objColumns.fldDescription.Value(), objValues.sDescription);
+    objValues.sParamNames.clear();
+    AppendValue(objColumns.fldParamNames.Value(), objValues.sParamNames);
+}
+
+// ---- Reading a tree --------------------------------------------------------------------------------
 
 // The group and text tables of one database, read once per tree: each query of the reader ("the
 // groups below G, by name", "the texts of G, by name") is answered from here. Both lists keep the
 // order of one query by name over the whole table, so every group's part of them is in the order
-// its own query would give, and the tree costs two reads instead of two queries per group.
+// its own query would give, and the tree costs two reads instead of two queries per group. Only the
+// texts of groups the reader visits are kept, as rows of the tree being read.
 struct GroupRow {
     int32_t lID = 0;
     std::string sName;
-    jet::dao::Variant vType;
+    std::optional<int32_t> lType;  // none when Null
 };
-struct TextRow {
-    std::string sName;
-    std::shared_ptr<cTextInfo> objInfo;  // no record when GetTextInfo reported an error
-};
+constexpr uint32_t kNoRecord = UINT32_MAX;  // a text whose record could not be read
 struct TreeSnapshot {
     std::unordered_map<int32_t, std::vector<GroupRow>> dicGroups;  // by ParentID
-    std::unordered_map<int32_t, std::vector<TextRow>> dicTexts;    // by ParentID
+    std::unordered_map<int32_t, std::vector<uint32_t>> dicTexts;   // rows of the tree, by ParentID
 };
-
-void ReadSnapshot(jet::dao::Database& db, TreeSnapshot& objSnapshot) {
-    jet::dao::Recordset rsGroups = db.OpenRecordset(
-        "SELECT TidxGroups.ID, TidxGroups.Name, TidxGroups.ParentID, TidxGroups.Type FROM TidxGroups "
-        "Order By TidxGroups.Name");
-    for (; !rsGroups.AtEOF(); rsGroups.MoveNext()) {
-        // A row whose ParentID is Null is below no group: no "ParentID=n" finds it.
-        const jet::dao::Variant& vParent = rsGroups.Fields("ParentID").Value();
-        if (vParent.IsNull()) continue;
-        objSnapshot.dicGroups[vParent.AsLong()].push_back(GroupRow{rsGroups.Fields("ID").Value().AsLong(),
-                                                                   FieldText(rsGroups.Fields("Name").Value()),
-                                                                   rsGroups.Fields("Type").Value()});
-    }
-    rsGroups.Close();
-    jet::dao::Recordset rsTexts = db.OpenRecordset("SELECT * FROM TidxTexts Order By TidxTexts.Name");
-    for (; !rsTexts.AtEOF(); rsTexts.MoveNext()) {
-        const jet::dao::Variant& vParent = rsTexts.Fields("ParentID").Value();
-        if (vParent.IsNull()) continue;
-        objSnapshot.dicTexts[vParent.AsLong()].push_back(
-            TextRow{FieldText(rsTexts.Fields("Name").Value()), GetTextInfo(rsTexts, "")});
-    }
-    rsTexts.Close();
-}
 
 // Whether a group takes part: the root of the kind at the top level; below it any group of the
 // system texts, and only groups of type 0 of the user texts.
 bool GroupCounts(const TextKind& objKind, const GroupRow& objGroup, bool bTopLevel) {
     if (!bTopLevel && objKind.bSystem) return true;
     const int32_t lWanted = bTopLevel && objKind.bSystem ? -100 : 0;
-    return !objGroup.vType.IsNull() && objGroup.vType.AsLong() == lWanted;
+    return objGroup.lType && *objGroup.lType == lWanted;
 }
 
-void ReadTree(const TextKind& objKind, TreeSnapshot& objSnapshot, int32_t lParentGroupID,
-              const std::string& sParentPath, TextMap& dicTexts) {
+// The groups the reader visits from lParentGroupID: the groups whose texts it reads.
+std::unordered_set<int32_t> VisitedGroups(const TextKind& objKind, const TreeSnapshot& objSnapshot,
+                                          int32_t lParentGroupID) {
+    std::unordered_set<int32_t> setVisited;
+    std::vector<std::pair<int32_t, bool>> vPending{{lParentGroupID, lParentGroupID == 0}};
+    while (!vPending.empty()) {
+        const auto [lParent, bTopLevel] = vPending.back();
+        vPending.pop_back();
+        auto itGroups = objSnapshot.dicGroups.find(lParent);
+        if (itGroups == objSnapshot.dicGroups.end()) continue;
+        for (const GroupRow& objGroup : itGroups->second) {
+            if (!GroupCounts(objKind, objGroup, bTopLevel)) continue;
+            if (setVisited.insert(objGroup.lID).second) vPending.emplace_back(objGroup.lID, false);
+        }
+    }
+    return setVisited;
+}
+
+void ReadSnapshot(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
+                  TreeSnapshot& objSnapshot, TextTree& objTree) {
+    jet::dao::Recordset rsGroups = db.OpenRecordset(
+        "SELECT TidxGroups.ID, TidxGroups.Name, TidxGroups.ParentID, TidxGroups.Type FROM TidxGroups "
+        "Order By TidxGroups.Name");
+    {
+        const jet::dao::Field fldID = rsGroups.Fields("ID");
+        const jet::dao::Field fldName = rsGroups.Fields("Name");
+        const jet::dao::Field fldParent = rsGroups.Fields("ParentID");
+        const jet::dao::Field fldType = rsGroups.Fields("Type");
+        for (; !rsGroups.AtEOF(); rsGroups.MoveNext()) {
+            // A row whose ParentID is Null is below no group: no "ParentID=n" finds it.
+            const jet::dao::Variant& vParent = fldParent.Value();
+            if (vParent.IsNull()) continue;
+            GroupRow objGroup{fldID.Value().AsLong(), FieldText(fldName.Value()), std::nullopt};
+            const jet::dao::Variant& vType = fldType.Value();
+            if (!vType.IsNull()) objGroup.lType = vType.AsLong();
+            objSnapshot.dicGroups[vParent.AsLong()].push_back(std::move(objGroup));
+        }
+    }
+    rsGroups.Close();
+    const std::unordered_set<int32_t> setVisited = VisitedGroups(objKind, objSnapshot, lParentGroupID);
+    // The single side keeps keys and IDs only, so it reads no more columns than those.
+    jet::dao::Recordset rsTexts =
+        db.OpenRecordset(objTree.KeepsValues() ? "SELECT * FROM TidxTexts Order By TidxTexts.Name"
+                                               : "SELECT TidxTexts.ID, TidxTexts.ParentID, TidxTexts.Name "
+                                                 "FROM TidxTexts Order By TidxTexts.Name");
+    {
+        const jet::dao::Field fldParent = rsTexts.Fields("ParentID");
+        const jet::dao::Field fldName = rsTexts.Fields("Name");
+        const jet::dao::Field fldID = rsTexts.Fields("ID");
+        std::optional<TextColumns> objColumns;
+        if (objTree.KeepsValues()) objColumns = ColumnsOf(rsTexts);
+        TextValues objValues;
+        for (; !rsTexts.AtEOF(); rsTexts.MoveNext()) {
+            const jet::dao::Variant& vParent = fldParent.Value();
+            if (vParent.IsNull()) continue;
+            const int32_t lParentID = vParent.AsLong();
+            if (setVisited.count(lParentID) == 0) continue;  // never read by the reader
+            const std::string sName = FieldText(fldName.Value());
+            // The record as GetTextInfo builds it, reported under its name.
+            const uint32_t lRow = support::ErrorTrap("GetTextInfo", kNoRecord, [&] {
+                if (objColumns) {
+                    ReadTextValues(*objColumns, objValues);
+                    return objTree.AddRow(objValues.lID, objValues.lParentID, sName, objValues.sParamNames,
+                                          objValues.sDescription, objValues.sLanguages);
+                }
+                return objTree.AddRow(fldID.Value().AsLong(), lParentID, sName, {}, {}, {});
+            });
+            objSnapshot.dicTexts[lParentID].push_back(lRow);
+        }
+    }
+    rsTexts.Close();
+}
+
+// Adds an entry to the tree. Two entries of one group whose names differ only in case collide; the
+// collision is reported and only the colliding entry is left out, so the rest of the level is still
+// read and no entry of the single database looks missing.
+template <typename Add>
+void AddToTree(const TextKind& objKind, Add fnAdd) {
+    support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+        fnAdd();
+        return true;
+    });
+}
+
+void ReadTree(const TextKind& objKind, const TreeSnapshot& objSnapshot, int32_t lParentGroupID,
+              const std::string& sParentPath, TextTree& objTree) {
     support::ErrorTrap(objKind.sReaderTitle, false, [&] {
         std::string& sRootName = *objKind.sRootName;
         auto itGroups = objSnapshot.dicGroups.find(lParentGroupID);
         if (itGroups == objSnapshot.dicGroups.end()) return true;
+        std::string sFullPath;
         for (const GroupRow& objGroup : itGroups->second) {
             if (!GroupCounts(objKind, objGroup, lParentGroupID == 0)) continue;
             if (lParentGroupID == 0) sRootName = objGroup.sName;
             const std::string sGroupPath = sParentPath + msSeparator + objGroup.sName;
             // A group cannot hold itself; a damaged tree that says so would be read without end.
             if (objGroup.lID != lParentGroupID)
-                ReadTree(objKind, objSnapshot, objGroup.lID, sGroupPath, dicTexts);
+                ReadTree(objKind, objSnapshot, objGroup.lID, sGroupPath, objTree);
 
             // Paths start with the separator, the root's name and a separator: all dropped, so that
             // both databases' paths are relative to their own root group. Byte lengths throughout.
             const size_t lRootBytes = sRootName.size() + 2 * msSeparator.size();
             auto itTexts = objSnapshot.dicTexts.find(objGroup.lID);
             if (itTexts == objSnapshot.dicTexts.end()) {
-                if (sGroupPath.size() > lRootBytes) {
-                    auto objEntry = std::make_shared<cTextInfo>();
-                    objEntry->lID = -1;
-                    objEntry->sName = sGroupPath.substr(lRootBytes);
-                    AddToMap(objKind, dicTexts, objEntry->sName, objEntry);
-                }
+                if (sGroupPath.size() > lRootBytes)
+                    AddToTree(objKind, [&] {
+                        objTree.AddGroupEntry(std::string_view(sGroupPath).substr(lRootBytes));
+                    });
             } else {
-                for (TextRow& objText : itTexts->second) {
-                    const std::string sFullPath = sGroupPath + msSeparator + objText.sName;
-                    const std::string sPath =
-                        sFullPath.size() > lRootBytes ? sFullPath.substr(lRootBytes) : "";
-                    if (objText.objInfo) {
-                        objText.objInfo->sName = sPath;
-                        AddToMap(objKind, dicTexts, sPath, objText.objInfo);
+                for (const uint32_t lRow : itTexts->second) {
+                    if (lRow != kNoRecord) {
+                        sFullPath.assign(sGroupPath).append(msSeparator).append(objTree.RowName(lRow));
+                        const std::string_view sPath = sFullPath.size() > lRootBytes
+                                                           ? std::string_view(sFullPath).substr(lRootBytes)
+                                                           : std::string_view();
+                        AddToTree(objKind, [&] { objTree.AddText(lRow, sPath); });
                     }
                     LetWindowsWork();
                 }
@@ -174,17 +300,52 @@ void ReadTree(const TextKind& objKind, TreeSnapshot& objSnapshot, int32_t lParen
 
 // A whole tree of db, from its root group of the kind.
 void ReadWholeTree(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
-                   const std::string& sParentPath, TextMap& dicTexts) {
+                   const std::string& sParentPath, TextTree& objTree) {
     TreeSnapshot objSnapshot;
     const bool bRead = support::ErrorTrap(objKind.sReaderTitle, false, [&] {
-        ReadSnapshot(db, objSnapshot);
+        ReadSnapshot(objKind, db, lParentGroupID, objSnapshot, objTree);
         return true;
     });
-    if (bRead) ReadTree(objKind, objSnapshot, lParentGroupID, sParentPath, dicTexts);
+    if (bRead) ReadTree(objKind, objSnapshot, lParentGroupID, sParentPath, objTree);
+}
+
+// ---- Writing ---------------------------------------------------------------------------------------
+
+// The fields of one record set that the merge writes, each found by name on first use (an unknown
+// name is the error Fields raises).
+class FieldsByName {
+ public:
+    explicit FieldsByName(jet::dao::Recordset rs) : rs_(std::move(rs)) {}
+    jet::dao::Field& operator()(std::string_view sName) {
+        for (auto& [sKnown, fld] : vKnown_)
+            if (sKnown == sName) return fld;
+        jet::dao::Field fld = rs_.Fields(std::string(sName));
+        return vKnown_.emplace_back(std::string(sName), std::move(fld)).second;
+    }
+
+ private:
+    jet::dao::Recordset rs_;
+    std::vector<std::pair<std::string, jet::dao::Field>> vKnown_;
+};
+
+// What one pass keeps between its entries: the group lookup (read at the first text added) and the
+// fields of the single TidxTexts set, with the columns its records are read from.
+struct PassState {
+    explicit PassState(const TextKind& objKind) : objGroups(objKind.lRootType) {}
+    GroupLookup objGroups;
+    bool bGroupsRead = false;
+    std::optional<FieldsByName> objTextFields;
+    std::optional<TextColumns> objTextColumns;
+    TextValues objBefore;
+};
+
+TextRef RefOf(const cTextInfo& objInfo) {
+    return TextRef{objInfo.lID,         objInfo.lParentID,    objInfo.sName,
+                   objInfo.sParamNames, objInfo.sDescription, objInfo.sLanguages};
 }
 
 int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
-                 const std::string& sGroupName, int32_t lClientParentID) {
+                 std::string_view sGroupName, int32_t lClientParentID, GroupLookup* pLookup) {
     return support::ErrorTrap(objKind.sGroupTitle, int32_t{0}, [&] {
         jet::dao::Variant vType(jet::Value::Integer(0));
         if (objKind.bSystem) {
@@ -196,39 +357,40 @@ int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t
         }
         rsGroups.AddNew();
         rsGroups.Fields("ParentID") = jet::dao::Variant(lParentGroupID);
-        rsGroups.Fields("Name") = jet::dao::Variant(sGroupName);
+        rsGroups.Fields("Name") = jet::dao::Variant(std::string(sGroupName));
         rsGroups.Fields("Type") = vType;
         rsGroups.Fields("Delete") = jet::dao::Variant(jet::Value::Integer(1));
         rsGroups.Fields("Rename") = jet::dao::Variant(jet::Value::Integer(1));
         rsGroups.Fields("Parameter") = jet::dao::Variant(jet::Value::Integer(0));
         const int32_t lID = rsGroups.Fields("ID").Value().AsLong();
         rsGroups.Update();
+        if (pLookup != nullptr) pLookup->Added(lID, lParentGroupID, sGroupName, vType);
         support::CountEntry(TidxGroups, support::Change::kAdded, sGroupName);
         return lID;
     });
 }
 
-int32_t AddText(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo,
-                jet::dao::Recordset& rsTexts, int32_t lParentGroupID, const std::string& sTextName) {
+int32_t AddText(const TextKind& objKind, const TextRef& objInfo, jet::dao::Recordset& rsTexts,
+                FieldsByName& fldTexts, int32_t lParentGroupID, std::string_view sTextName) {
     return support::ErrorTrap(objKind.sAddTitle, int32_t{0}, [&] {
-        const std::vector<std::string> vLanguages = SplitText(objInfo->sLanguages, msSeparator);
+        const std::vector<std::string_view> vLanguages = SplitViews(objInfo.sLanguages);
         rsTexts.AddNew();
-        rsTexts.Fields("ParentID") = jet::dao::Variant(lParentGroupID);
-        rsTexts.Fields("Name") = jet::dao::Variant(sTextName);
-        rsTexts.Fields("ParamNames") = jet::dao::Variant(objInfo->sParamNames);
-        rsTexts.Fields("Description") = jet::dao::Variant(objInfo->sDescription);
+        fldTexts("ParentID") = jet::dao::Variant(lParentGroupID);
+        fldTexts("Name") = jet::dao::Variant(std::string(sTextName));
+        fldTexts("ParamNames") = jet::dao::Variant(std::string(objInfo.sParamNames));
+        fldTexts("Description") = jet::dao::Variant(std::string(objInfo.sDescription));
         // The client's language columns exist here: the language merge added the missing ones.
         for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
-            rsTexts.Fields(vLanguages[i]) = jet::dao::Variant(vLanguages[i + 1]);
+            fldTexts(vLanguages[i]) = jet::dao::Variant(std::string(vLanguages[i + 1]));
             if (objKind.bSystem) LetWindowsWork();
         }
-        const int32_t lID = rsTexts.Fields("ID").Value().AsLong();
+        const int32_t lID = fldTexts("ID").Value().AsLong();
         rsTexts.Update();
         return lID;
     });
 }
 
-bool AddNew(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo) {
+bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState) {
     // Outside this procedure's own trap: with an empty single TidxGroups or TidxTexts the move fails
     // and ends the whole pass.
     jet::dao::Recordset& rsGroups = RegisteredSet(mdicSingleTables, TidxGroups);
@@ -237,57 +399,65 @@ bool AddNew(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo) 
     rsTexts.MoveFirst();
     return support::ErrorTrap(objKind.sAddNewTitle, false, [&] {
         // Groups without texts are not created.
-        if (objInfo->lID == -1) return true;
-        int32_t lGroupID = 0;
-        rsGroups.FindFirst(objKind.sRootCriteria);
-        if (!rsGroups.NoMatch()) lGroupID = rsGroups.Fields("ID").Value().AsLong();
+        if (objInfo.lID == -1) return true;
+        if (!objState.bGroupsRead) {
+            objState.objGroups.Read(rsGroups);
+            objState.bGroupsRead = true;
+        }
+        if (!objState.objTextFields) objState.objTextFields.emplace(rsTexts);
+        int32_t lGroupID = objState.objGroups.RootID();
 
-        std::vector<std::string> vPath = SplitText(objInfo->sName, msSeparator);
+        std::vector<std::string_view> vPath = SplitViews(objInfo.sName);
         if (vPath.empty()) vPath.emplace_back();
         for (size_t i = 0; i + 1 < vPath.size(); ++i) {
-            rsGroups.FindFirst("ParentID = " + std::to_string(lGroupID) +
-                               " AND Name = " + QuotedText(vPath[i]));
-            if (!rsGroups.NoMatch()) {
-                lGroupID = rsGroups.Fields("ID").Value().AsLong();
-            } else {
-                lGroupID = AddGroup(objKind, rsGroups, lGroupID, vPath[i], objInfo->lParentID);
+            if (!objState.objGroups.Find(lGroupID, vPath[i], lGroupID)) {
+                lGroupID =
+                    AddGroup(objKind, rsGroups, lGroupID, vPath[i], objInfo.lParentID, &objState.objGroups);
                 // The group could not be created and has been reported; going on would search and
                 // create the rest of the path at the top level and put the text in the wrong place.
                 if (lGroupID == 0) return false;
             }
             LetWindowsWork();
         }
-        if (AddText(objKind, objInfo, rsTexts, lGroupID, vPath.back()) != 0)
-            support::CountEntry(TextTable(objKind), support::Change::kAdded, ShownPath(objInfo->sName));
+        if (AddText(objKind, objInfo, rsTexts, *objState.objTextFields, lGroupID, vPath.back()) != 0)
+            support::CountEntry(TextTable(objKind), support::Change::kAdded, ShownPath(objInfo.sName));
         return true;
     });
 }
 
-bool Edit(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objClient,
-          const std::shared_ptr<cTextInfo>& objSingle) {
+bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, PassState& objState) {
     return support::ErrorTrap(objKind.sEditTitle, false, [&] {
         jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
         rsTexts.MoveFirst();
-        if (objClient->lID == -1) return true;
+        if (objClient.lID == -1) return true;
         // A group entry of the single database has no row to edit.
-        rsTexts.FindFirst("ID = " + std::to_string(objSingle->lID));
+        rsTexts.FindFirst("ID = " + std::to_string(lSingleID));
         if (rsTexts.NoMatch()) return true;
-        const std::vector<std::string> vLanguages = SplitText(objClient->sLanguages, msSeparator);
+        if (!objState.objTextFields) objState.objTextFields.emplace(rsTexts);
+        FieldsByName& fldTexts = *objState.objTextFields;
+        // With client data kept the report shows what the row said before; the single tree holds
+        // keys and IDs only, so the row's record is read here, where it is edited.
+        TextValues& objBefore = objState.objBefore;
+        if (mbKeepClientData) {
+            if (!objState.objTextColumns) objState.objTextColumns = ColumnsOf(rsTexts);
+            ReadTextValues(*objState.objTextColumns, objBefore);
+        }
+        const std::vector<std::string_view> vLanguages = SplitViews(objClient.sLanguages);
         rsTexts.Edit();
         if (mbKeepClientData) {
-            rsTexts.Fields("ParamNames") = jet::dao::Variant(objClient->sParamNames);
-            rsTexts.Fields("Description") = jet::dao::Variant(objClient->sDescription);
+            fldTexts("ParamNames") = jet::dao::Variant(std::string(objClient.sParamNames));
+            fldTexts("Description") = jet::dao::Variant(std::string(objClient.sDescription));
             for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
-                rsTexts.Fields(vLanguages[i]) = jet::dao::Variant(vLanguages[i + 1]);
+                fldTexts(vLanguages[i]) = jet::dao::Variant(std::string(vLanguages[i + 1]));
                 LetWindowsWork();
             }
         } else {
             // Server data kept: only the languages the single database did not have take the
             // client's values.
-            for (const std::string& sColumn : mdicNewLanguages.Keys()) {
+            for (const auto& [sColumn, sItem] : mdicNewLanguages) {
                 for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
-                    if (SameText(vLanguages[i], sColumn)) {
-                        rsTexts.Fields(sColumn) = jet::dao::Variant(vLanguages[i + 1]);
+                    if (SameText(std::string(vLanguages[i]), sColumn)) {
+                        fldTexts(sColumn) = jet::dao::Variant(std::string(vLanguages[i + 1]));
                         break;
                     }
                 }
@@ -298,30 +468,32 @@ bool Edit(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objClient,
         rsTexts.Update();
         // Only the client's data overwrite what the single text said; with server data kept the
         // text gains at most the languages it did not have.
-        const bool bChanged = mbKeepClientData && (objClient->sLanguages != objSingle->sLanguages ||
-                                                   objClient->sParamNames != objSingle->sParamNames ||
-                                                   objClient->sDescription != objSingle->sDescription);
+        const bool bChanged = mbKeepClientData && (objClient.sLanguages != objBefore.sLanguages ||
+                                                   objClient.sParamNames != objBefore.sParamNames ||
+                                                   objClient.sDescription != objBefore.sDescription);
         support::CountEntry(TextTable(objKind),
                             bChanged ? support::Change::kOverwritten : support::Change::kKept,
-                            ShownPath(objClient->sName), bChanged ? ShownPath(objSingle->sLanguages) : "",
-                            bChanged ? ShownPath(objClient->sLanguages) : "");
+                            ShownPath(objClient.sName), bChanged ? ShownPath(objBefore.sLanguages) : "",
+                            bChanged ? ShownPath(objClient.sLanguages) : "");
         return true;
     });
 }
 
 bool MergePass(const TextKind& objKind) {
     return support::ErrorTrap(objKind.sPassTitle, false, [&] {
-        TextMap dicClient;
-        TextMap dicSingle;
-        ReadWholeTree(objKind, mdbClient, 0, "", dicClient);
-        ReadWholeTree(objKind, mdbSingle, 0, "", dicSingle);
-        int64_t lDone = 0;
-        for (const std::string& sKey : dicClient.Keys()) {
-            support::RowsDone(++lDone, dicClient.Count());
-            if (dicSingle.Exists(sKey)) {
-                Edit(objKind, dicClient.at(sKey), dicSingle.at(sKey));
+        TextTree objClient(true);
+        TextTree objSingle(false);
+        ReadWholeTree(objKind, mdbClient, 0, "", objClient);
+        ReadWholeTree(objKind, mdbSingle, 0, "", objSingle);
+        PassState objState(objKind);
+        const int32_t lCount = objClient.Count();
+        for (int32_t i = 0; i < lCount; ++i) {
+            support::RowsDone(i + 1, lCount);
+            const int32_t lSingle = objSingle.Find(objClient.Key(i));
+            if (lSingle >= 0) {
+                Edit(objKind, objClient.At(i), objSingle.At(lSingle).lID, objState);
             } else {
-                AddNew(objKind, dicClient.at(sKey));
+                AddNew(objKind, objClient.At(i), objState);
             }
             LetWindowsWork();
         }
@@ -329,29 +501,57 @@ bool MergePass(const TextKind& objKind) {
     });
 }
 
+// The tree as a text map, for the readers' own procedures.
+void ReadIntoMap(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
+                 const std::string& sParentPath, TextMap& dicTexts) {
+    TextTree objTree(true);
+    ReadWholeTree(objKind, db, lParentGroupID, sParentPath, objTree);
+    for (int32_t i = 0; i < objTree.Count(); ++i) {
+        const TextRef objRef = objTree.At(i);
+        auto objInfo = std::make_shared<cTextInfo>();
+        objInfo->lID = objRef.lID;
+        objInfo->lParentID = objRef.lParentID;
+        objInfo->sName = objRef.sName;
+        objInfo->sParamNames = objRef.sParamNames;
+        objInfo->sDescription = objRef.sDescription;
+        objInfo->sLanguages = objRef.sLanguages;
+        support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+            dicTexts.Add(std::string(objTree.Key(i)), objInfo);
+            return true;
+        });
+    }
+}
+
+int32_t AddTextTo(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo,
+                  jet::dao::Recordset& rsTexts, int32_t lParentGroupID, const std::string& sTextName) {
+    FieldsByName fldTexts(rsTexts);
+    return AddText(objKind, RefOf(*objInfo), rsTexts, fldTexts, lParentGroupID, sTextName);
+}
+
+bool AddNewOne(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objInfo) {
+    PassState objState(objKind);
+    return AddNew(objKind, RefOf(*objInfo), objState);
+}
+
+bool EditOne(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objClient,
+             const std::shared_ptr<cTextInfo>& objSingle) {
+    PassState objState(objKind);
+    return Edit(objKind, RefOf(*objClient), objSingle->lID, objState);
+}
+
 }  // namespace
 
 std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::string& sTextPath) {
     return support::ErrorTrap("GetTextInfo", std::shared_ptr<cTextInfo>(), [&] {
+        TextValues objValues;
+        ReadTextValues(ColumnsOf(rs), objValues);
         auto objInfo = std::make_shared<cTextInfo>();
-        jet::dao::Fields colFields = rs.GetFields();
-        const int32_t lCount = colFields.Count();
-        for (int32_t i = 0; i < lCount; ++i) {
-            jet::dao::Field fld = colFields[i];
-            const std::string& sColumn = fld.Name();
-            if (!IsLanguageColumn(sColumn)) continue;
-            if (!objInfo->sLanguages.empty()) objInfo->sLanguages += msSeparator;
-            objInfo->sLanguages += sColumn;
-            objInfo->sLanguages += msSeparator;
-            objInfo->sLanguages += FieldText(fld.Value());
-        }
-        objInfo->lID = rs.Fields("ID").Value().AsLong();
-        objInfo->lParentID = rs.Fields("ParentID").Value().AsLong();
+        objInfo->lID = objValues.lID;
+        objInfo->lParentID = objValues.lParentID;
         objInfo->sName = sTextPath;
-        const jet::dao::Variant& vDescription = rs.Fields("Description").Value();
-        if (!vDescription.IsNull()) objInfo->sDescription = vDescription.AsText();
-        const jet::dao::Variant& vParamNames = rs.Fields("ParamNames").Value();
-        if (!vParamNames.IsNull()) objInfo->sParamNames = vParamNames.AsText();
+        objInfo->sDescription = std::move(objValues.sDescription);
+        objInfo->sParamNames = std::move(objValues.sParamNames);
+        objInfo->sLanguages = std::move(objValues.sLanguages);
         return objInfo;
     });
 }
@@ -359,38 +559,38 @@ std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::strin
 bool AddClientSystemTextsToSingle() { return MergePass(kSystemTexts); }
 void ReadAllSystemTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
                         TextMap& dicTexts) {
-    ReadWholeTree(kSystemTexts, db, lParentGroupID, sParentPath, dicTexts);
+    ReadIntoMap(kSystemTexts, db, lParentGroupID, sParentPath, dicTexts);
 }
-bool AddNewSystemText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNew(kSystemTexts, objInfo); }
+bool AddNewSystemText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNewOne(kSystemTexts, objInfo); }
 int32_t AddSystemTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
                            const std::string& sGroupName, int32_t lClientParentID) {
-    return AddGroup(kSystemTexts, rsGroups, lParentGroupID, sGroupName, lClientParentID);
+    return AddGroup(kSystemTexts, rsGroups, lParentGroupID, sGroupName, lClientParentID, nullptr);
 }
 int32_t AddSystemText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
                       int32_t lParentGroupID, const std::string& sTextName) {
-    return AddText(kSystemTexts, objInfo, rsTexts, lParentGroupID, sTextName);
+    return AddTextTo(kSystemTexts, objInfo, rsTexts, lParentGroupID, sTextName);
 }
 bool EditSystemText(const std::shared_ptr<cTextInfo>& objClient,
                     const std::shared_ptr<cTextInfo>& objSingle) {
-    return Edit(kSystemTexts, objClient, objSingle);
+    return EditOne(kSystemTexts, objClient, objSingle);
 }
 
 bool AddClientUserTextsToSingle() { return MergePass(kIndexTexts); }
 void ReadAllIndexTexts(jet::dao::Database& db, int32_t lParentGroupID, const std::string& sParentPath,
                        TextMap& dicTexts) {
-    ReadWholeTree(kIndexTexts, db, lParentGroupID, sParentPath, dicTexts);
+    ReadIntoMap(kIndexTexts, db, lParentGroupID, sParentPath, dicTexts);
 }
-bool AddNewIndexText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNew(kIndexTexts, objInfo); }
+bool AddNewIndexText(const std::shared_ptr<cTextInfo>& objInfo) { return AddNewOne(kIndexTexts, objInfo); }
 int32_t AddIndexTextGroup(jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
                           const std::string& sGroupName) {
-    return AddGroup(kIndexTexts, rsGroups, lParentGroupID, sGroupName, 0);
+    return AddGroup(kIndexTexts, rsGroups, lParentGroupID, sGroupName, 0, nullptr);
 }
 int32_t AddIndexText(const std::shared_ptr<cTextInfo>& objInfo, jet::dao::Recordset& rsTexts,
                      int32_t lParentGroupID, const std::string& sTextName) {
-    return AddText(kIndexTexts, objInfo, rsTexts, lParentGroupID, sTextName);
+    return AddTextTo(kIndexTexts, objInfo, rsTexts, lParentGroupID, sTextName);
 }
 bool EditIndexText(const std::shared_ptr<cTextInfo>& objClient, const std::shared_ptr<cTextInfo>& objSingle) {
-    return Edit(kIndexTexts, objClient, objSingle);
+    return EditOne(kIndexTexts, objClient, objSingle);
 }
 
 }  // namespace MAccessDatabase

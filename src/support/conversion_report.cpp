@@ -1,6 +1,8 @@
 #include "support/conversion_report.h"
 
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 #include "support/run_counts.h"
 
@@ -64,7 +66,7 @@ std::string Seconds(double dSeconds) {
 
 // A JSON string literal; the text is UTF-8 already, so only quotes, backslashes and control
 // characters need escapes.
-std::string Json(const std::string& sText) {
+std::string Json(std::string_view sText) {
     std::string sOut = "\"";
     for (char ch : sText) {
         const auto c = static_cast<unsigned char>(ch);
@@ -84,43 +86,42 @@ std::string Json(const std::string& sText) {
 
 }  // namespace
 
-std::vector<std::string> ReportLines(const ReportFacts& f) {
-    std::vector<std::string> v;
-    v.push_back(f.bCheckOnly ? "Prüfung einer Konvertierung (es wurde nichts geschrieben)"
-                             : "Konvertierungsbericht");
-    v.push_back("");
-    v.push_back("Client-Projekt:  " + f.sClientName + "  (" + f.sClientPath + ")");
-    v.push_back("Server-Projekt:  " + f.sServerName + "  (" + f.sServerPath + ")");
-    v.push_back("Single-Projekt:  " + f.sSingleName + "  (" + f.sSinglePath + ")");
-    v.push_back(std::string("Bei gleichen Daten: ") +
-                (f.bKeepClientData ? "Client Daten erhalten" : "Server Daten erhalten"));
-    v.push_back("Registry:        " + f.sRegistry);
-    v.push_back("Beginn:          " + f.sStarted);
-    v.push_back("Dauer:           " + Seconds(f.dSeconds) + " s");
-    v.push_back("");
-    v.push_back(std::string("Ergebnis: ") + OutcomeWord(f.outcome) + " (" + std::to_string(WarningCount()) +
-                " Warnungen, " + std::to_string(FailureCount()) + " Fehler)");
+void ForEachReportLine(const ReportFacts& f, const std::function<void(std::string_view)>& fnLine) {
+    fnLine(f.bCheckOnly ? "Prüfung einer Konvertierung (es wurde nichts geschrieben)"
+                        : "Konvertierungsbericht");
+    fnLine("");
+    fnLine("Client-Projekt:  " + f.sClientName + "  (" + f.sClientPath + ")");
+    fnLine("Server-Projekt:  " + f.sServerName + "  (" + f.sServerPath + ")");
+    fnLine("Single-Projekt:  " + f.sSingleName + "  (" + f.sSinglePath + ")");
+    fnLine(std::string("Bei gleichen Daten: ") +
+           (f.bKeepClientData ? "Client Daten erhalten" : "Server Daten erhalten"));
+    fnLine("Registry:        " + f.sRegistry);
+    fnLine("Beginn:          " + f.sStarted);
+    fnLine("Dauer:           " + Seconds(f.dSeconds) + " s");
+    fnLine("");
+    fnLine(std::string("Ergebnis: ") + OutcomeWord(f.outcome) + " (" + std::to_string(WarningCount()) +
+           " Warnungen, " + std::to_string(FailureCount()) + " Fehler)");
     if (!f.bCheckOnly) {
-        v.push_back(f.bRegistered ? "Das Projekt ist registriert." : "Das Projekt wurde nicht registriert.");
-        if (!f.sProjectAt.empty()) v.push_back("Das erstellte Projekt liegt in: " + f.sProjectAt);
-        if (f.outcome == Outcome::kFailed) v.push_back("Das Single Projekt Verzeichnis ist unverändert.");
+        fnLine(f.bRegistered ? "Das Projekt ist registriert." : "Das Projekt wurde nicht registriert.");
+        if (!f.sProjectAt.empty()) fnLine("Das erstellte Projekt liegt in: " + f.sProjectAt);
+        if (f.outcome == Outcome::kFailed) fnLine("Das Single Projekt Verzeichnis ist unverändert.");
     }
     if (!f.vReplaced.empty()) {
-        v.push_back("");
-        v.push_back(
-            (f.bCheckOnly ? "Würde ersetzen (" : "Ersetzte Dateien (alte Fassung in ") +
-            (f.bCheckOnly ? std::to_string(f.vReplaced.size()) + " Dateien)" : f.sBackupFolder + ")") + ":");
-        for (const std::string& s : f.vReplaced) v.push_back("  " + s);
+        fnLine("");
+        fnLine((f.bCheckOnly ? "Würde ersetzen (" : "Ersetzte Dateien (alte Fassung in ") +
+               (f.bCheckOnly ? std::to_string(f.vReplaced.size()) + " Dateien)" : f.sBackupFolder + ")") +
+               ":");
+        for (const std::string& s : f.vReplaced) fnLine("  " + s);
     }
-    v.push_back("");
-    v.push_back("Je Tabelle: hinzugefügt / überschrieben / behalten");
+    fnLine("");
+    fnLine("Je Tabelle: hinzugefügt / überschrieben / behalten");
     for (const TableCounts& t : CountsPerTable()) {
-        v.push_back("  " + t.sTable + ": " + std::to_string(t.lAdded) + " / " +
-                    std::to_string(t.lOverwritten) + " / " + std::to_string(t.lKept));
+        fnLine("  " + t.sTable + ": " + std::to_string(t.lAdded) + " / " + std::to_string(t.lOverwritten) +
+               " / " + std::to_string(t.lKept));
     }
     if (!RunNotes().empty()) {
-        v.push_back("");
-        v.push_back("Warnungen und Fehler:");
+        fnLine("");
+        fnLine("Warnungen und Fehler:");
         for (const RunNote& n : RunNotes()) {
             std::string sLine = std::string("  ") +
                                 (n.severity == Severity::kWarning ? "Warnung" : "Fehler") + ": " +
@@ -128,18 +129,37 @@ std::vector<std::string> ReportLines(const ReportFacts& f) {
             if (n.lNumber != 0) sLine += std::to_string(n.lNumber) + " ";
             sLine += n.sText;
             if (!n.sConcerns.empty()) sLine += " [" + n.sConcerns + "]";
-            v.push_back(sLine);
+            fnLine(sLine);
         }
     }
-    v.push_back("");
-    v.push_back("Einträge:");
-    for (const EntryChange& c : EntryChanges()) {
-        if (c.change == Change::kKept) continue;
-        std::string sLine = "  " + c.sTable + ": " + ChangeWord(c.change) + ": " + c.sKey;
-        if (c.change == Change::kOverwritten) sLine += ": " + c.sBefore + " -> " + c.sAfter;
-        v.push_back(sLine);
-    }
+    fnLine("");
+    fnLine("Einträge:");
+    std::string sLine;
+    ForEachChange([&](const EntryChange& c) {
+        sLine.assign("  ");
+        sLine.append(c.sTable).append(": ").append(ChangeWord(c.change)).append(": ").append(c.sKey);
+        if (c.change == Change::kOverwritten)
+            sLine.append(": ").append(c.sBefore).append(" -> ").append(c.sAfter);
+        fnLine(sLine);
+    });
+}
+
+std::vector<std::string> ReportLines(const ReportFacts& f) {
+    std::vector<std::string> v;
+    ForEachReportLine(f, [&](std::string_view sLine) { v.emplace_back(sLine); });
     return v;
+}
+
+std::string ReportText(const ReportFacts& f, std::string_view sLineEnd, std::string_view sStart) {
+    // Measured first, so that a report of 100,000 entries is built at its size and not grown by
+    // doubling (which holds up to three times the text while it copies).
+    size_t lBytes = sStart.size();
+    ForEachReportLine(f, [&](std::string_view sLine) { lBytes += sLine.size() + sLineEnd.size(); });
+    std::string sText;
+    sText.reserve(lBytes);
+    sText.append(sStart);
+    ForEachReportLine(f, [&](std::string_view sLine) { sText.append(sLine).append(sLineEnd); });
+    return sText;
 }
 
 std::string ReportJson(const ReportFacts& f) {
@@ -160,7 +180,7 @@ std::string ReportJson(const ReportFacts& f) {
     s += "  \"replaced\": [";
     for (size_t i = 0; i < f.vReplaced.size(); ++i) s += (i ? ", " : "") + Json(f.vReplaced[i]);
     s += "],\n  \"tables\": [";
-    const std::vector<TableCounts> vCounts = CountsPerTable();
+    const std::vector<TableCounts>& vCounts = CountsPerTable();
     for (size_t i = 0; i < vCounts.size(); ++i) {
         s += std::string(i ? ",\n" : "\n") + "    {\"table\": " + Json(vCounts[i].sTable) +
              ", \"added\": " + std::to_string(vCounts[i].lAdded) +
@@ -176,15 +196,33 @@ std::string ReportJson(const ReportFacts& f) {
              ", \"text\": " + Json(n.sText) + ", \"concerns\": " + Json(n.sConcerns) + "}";
     }
     s += "],\n  \"entries\": [";
+    // The entries are most of the text: measured first and appended at their size (see ReportText).
+    std::string sEntry;
+    const auto fnEntry = [&](const EntryChange& c, bool bFirst) -> const std::string& {
+        sEntry.assign(bFirst ? "\n" : ",\n");
+        sEntry.append("    {\"table\": ").append(Json(c.sTable)).append(", \"change\": ");
+        sEntry.append(Json(ChangeKey(c.change))).append(", \"key\": ").append(Json(c.sKey));
+        sEntry.append(", \"before\": ")
+            .append(Json(c.sBefore))
+            .append(", \"after\": ")
+            .append(Json(c.sAfter));
+        sEntry.append("}");
+        return sEntry;
+    };
+    size_t lBytes = 0;
     bool bFirst = true;
-    for (const EntryChange& c : EntryChanges()) {
-        if (c.change == Change::kKept) continue;
-        s += std::string(bFirst ? "\n" : ",\n") + "    {\"table\": " + Json(c.sTable) +
-             ", \"change\": " + Json(ChangeKey(c.change)) + ", \"key\": " + Json(c.sKey) +
-             ", \"before\": " + Json(c.sBefore) + ", \"after\": " + Json(c.sAfter) + "}";
+    ForEachChange([&](const EntryChange& c) {
+        lBytes += fnEntry(c, bFirst).size();
         bFirst = false;
-    }
-    s += "]\n}\n";
+    });
+    const std::string sTail = "]\n}\n";
+    s.reserve(s.size() + lBytes + sTail.size());
+    bFirst = true;
+    ForEachChange([&](const EntryChange& c) {
+        s += fnEntry(c, bFirst);
+        bFirst = false;
+    });
+    s += sTail;
     return s;
 }
 

@@ -6,7 +6,9 @@
 // Windows editors show the umlauts) and as JSON for scripts. Read from the run log and the counts.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/run_log.h"
@@ -31,6 +33,10 @@ struct ReportFacts {
 
 // The report's lines, UTF-8, without line ends.
 std::vector<std::string> ReportLines(const ReportFacts& objFacts);
+// The same lines, each handed to fnLine as it is made (valid for the call only).
+void ForEachReportLine(const ReportFacts& objFacts, const std::function<void(std::string_view)>& fnLine);
+// The lines as one text after sStart, each followed by sLineEnd.
+std::string ReportText(const ReportFacts& objFacts, std::string_view sLineEnd, std::string_view sStart = {});
 // The same as one JSON object.
 std::string ReportJson(const ReportFacts& objFacts);
 

@@ -4,22 +4,29 @@
 // every row both projects held where the single project's values stayed. The stages report here
 // through CountEntry; the conversion report and the check's summary read it. BeginRun (run_log.h)
 // empties it.
+// A run of 100,000 texts counts as many entries, so they are kept compactly: a kept entry is only
+// counted (the report lists added and overwritten entries alone), and the texts of the others share
+// one buffer.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace support {
 
 enum class Change { kAdded, kOverwritten, kKept };
 
+// An added or overwritten entry as the report shows it; the views are valid until the next
+// CountEntry or ClearCounts.
 struct EntryChange {
-    std::string sTable;  // a table of the single database, or "Dateien" for the designer files
+    std::string_view sTable;  // a table of the single database, or "Dateien" for the designer files
     Change change;
-    std::string sKey;     // the entry: a font's name, a text's path, a file
-    std::string sBefore;  // overwritten entries: the values that changed, as they were ...
-    std::string sAfter;   // ... and as they are now
+    std::string_view sKey;     // the entry: a font's name, a text's path, a file
+    std::string_view sBefore;  // overwritten entries: the values that changed, as they were ...
+    std::string_view sAfter;   // ... and as they are now
 };
 
 struct TableCounts {
@@ -27,11 +34,12 @@ struct TableCounts {
     int32_t lAdded = 0, lOverwritten = 0, lKept = 0;
 };
 
-void CountEntry(const std::string& sTable, Change change, const std::string& sKey,
-                const std::string& sBefore = "", const std::string& sAfter = "");
-const std::vector<EntryChange>& EntryChanges();
+void CountEntry(std::string_view sTable, Change change, std::string_view sKey, std::string_view sBefore = {},
+                std::string_view sAfter = {});
+// The added and overwritten entries, in the order they were counted.
+void ForEachChange(const std::function<void(const EntryChange&)>& fnVisit);
 // Per table, in the order the tables were first counted.
-std::vector<TableCounts> CountsPerTable();
+const std::vector<TableCounts>& CountsPerTable();
 void ClearCounts();
 
 }  // namespace support

@@ -143,11 +143,11 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     const std::string sReport = outcome == support::Outcome::kFailed
                                     ? sFolder + ".Konvertierungsbericht.txt"
                                     : sFolder + "\\Konvertierungsbericht.txt";
-    std::string sText = "\xEF\xBB\xBF";  // UTF-8, with the byte order mark Windows editors look for
-    for (const std::string& sLine : support::ReportLines(objFacts)) sText += sLine + "\r\n";
+    // UTF-8, with the byte order mark Windows editors look for.
+    MGlobalVars::gsReportText = support::ReportText(objFacts, "\r\n", "\xEF\xBB\xBF");
     MGlobalVars::gsReportJson = support::ReportJson(objFacts);
-    MGlobalVars::gsReportText = sText;
     if (MGlobalVars::gbCheckOnly) return;
+    const std::string& sText = MGlobalVars::gsReportText;
     MGlobalVars::gsReportPath = support::ErrorTrap("WriteReport", std::string(), [&] {
         platform::fs::FileSystem::Instance().WriteBytes(sReport, sText);
         return sReport;

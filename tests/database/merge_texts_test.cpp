@@ -278,6 +278,25 @@ TEST_F(TextMergeFaultTest, WithoutARootGroupNewTextsGoToTheTopLevel) {
     One(testlib::ReadTable(SingleFile(), "TidxTexts"), IdOf(oben), "T");
 }
 
+TEST_F(TextMergeFaultTest, AGroupAddedAtTheTopLevelWithTheRootsTypeIsTheRootOfTheTextsAfterIt) {
+    ProjectFixture server({1031});
+    server.Text(server.UserRoot(), "U", Value(), Value(), {{1031, Value::Text("u")}});
+    ProjectFixture client({1031});
+    const int32_t c_root = client.SystemRoot();
+    client.Text(client.Group(c_root, "Oben", -100), "T", Value(), Value(), {{1031, Value::Text("t")}});
+    client.Text(client.Group(c_root, "Zweite", 1), "Z", Value(), Value(), {{1031, Value::Text("z")}});
+    ASSERT_TRUE(Write(server, client));
+    OpenWithLanguages(true);
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
+    // "Oben" is a system root once saved, so the root search of the next text finds it.
+    auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
+    FixtureRow oben = One(groups, 0, "Oben");
+    FixtureRow zweite = One(groups, IdOf(oben), "Zweite");
+    One(testlib::ReadTable(SingleFile(), "TidxTexts"), IdOf(zweite), "Z");
+}
+
 }  // namespace
 }  // namespace merge_test
 

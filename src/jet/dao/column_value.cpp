@@ -78,6 +78,18 @@ Value ToColumnValue(const Variant& value, const schema::ColumnDef& column) {
     Fail(ErrorNumber::kTypeMismatch, "column " + column.name);
 }
 
+void AssignColumnValue(const Variant& value, const schema::ColumnDef& column, Variant& into) {
+    const bool text_column = column.type == ColumnType::kText || column.type == ColumnType::kMemo;
+    if (!text_column || value.Kind() != Value::Kind::kText) {
+        into = Variant(ToColumnValue(value, column));
+        return;
+    }
+    if (column.type == ColumnType::kText &&
+        CharCount(value.value().text()) > static_cast<size_t>(column.size()))
+        Fail(ErrorNumber::kFieldTooSmall, "column " + column.name);
+    into.Assign(value.value());
+}
+
 Variant DefaultFor(const schema::ColumnDef& column) {
     if (!column.properties.default_value) return Variant();
     std::string text = *column.properties.default_value;

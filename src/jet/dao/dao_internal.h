@@ -96,8 +96,9 @@ struct Recordset::Impl {
     size_t position = 0;      // RowCount() is past the last row
     bool no_match = false;
     EditMode edit = EditMode::kNone;
-    std::vector<Variant> buffer;  // the row being added or edited
-    std::vector<bool> dirty;      // columns set since AddNew / Edit
+    std::vector<Variant> buffer;    // the row being added or edited; its values' buffers are reused
+    std::vector<Variant> defaults;  // each column's DefaultFor, made by the first AddNew
+    std::vector<bool> dirty;        // columns set since AddNew / Edit
     std::vector<Lookup> lookups;
     std::optional<query::CriteriaCache> criteria;  // FindFirst's bindings by shape, made on first use
     std::string last_criteria;                     // the last text the cache declined, and its binding
@@ -120,8 +121,8 @@ struct Recordset::Impl {
     bool RowCached(size_t at) const {
         return cached_position == at && (!keyset || cached_changes == db->changes);
     }
-    // Fills cached_values from read_buffer, the row at `at` as the file holds it now.
-    void CacheReadRow(size_t at) const;
+    // Fills cached_values from `row` (read_buffer or a snapshot's row), the row at `at` as it is now.
+    void CacheRow(const Row& row, size_t at) const;
     // The key of the row at `at` for `lookup` into `key`; false when a key column is Null. A row
     // not at hand is read for the lookup's columns alone.
     bool KeyAt(const Lookup& lookup, size_t at, std::string& key) const;
@@ -167,6 +168,9 @@ void RevertToTransactionStart(Recordset::Impl& rs);
 // Converts a value to what a column stores: error 13 where no conversion exists, 3163 for text
 // longer than the column, 3349 for a number out of the column's range.
 Value ToColumnValue(const Variant& value, const schema::ColumnDef& column);
+// Sets `into` to ToColumnValue(value, column), with the same errors; a text into a text column is
+// copied into the buffer `into` already has.
+void AssignColumnValue(const Variant& value, const schema::ColumnDef& column, Variant& into);
 // The column's DefaultValue property evaluated for a new row: literals (numbers, quoted text,
 // True/False, Null); an expression we do not evaluate gives Null.
 Variant DefaultFor(const schema::ColumnDef& column);

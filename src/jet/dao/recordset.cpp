@@ -75,30 +75,19 @@ void Recordset::Impl::CheckOpen() const {
 const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
     if (RowCached(at)) return cached_values;
     cached_position = SIZE_MAX;
-    if (keyset) {
-        ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
-        CacheReadRow(at);
-        return cached_values;
-    }
-    const Row& row = source->rows[result_rows[at]];
-    static const Value kNull;
-    cached_values.resize(table_positions.size());
-    for (size_t k = 0; k < table_positions.size(); ++k) {
-        const size_t i = table_positions[k];
-        cached_values[k].Assign(i < row.size() ? row[i] : kNull);
-    }
-    cached_position = at;
+    if (keyset) ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
+    CacheRow(keyset ? read_buffer : source->rows[result_rows[at]], at);
     return cached_values;
 }
 
-void Recordset::Impl::CacheReadRow(size_t at) const {
+void Recordset::Impl::CacheRow(const Row& row, size_t at) const {
     // Assigned in place: a reference to a value of the last row read stays a valid object, and
     // the values' text buffers are reused.
     static const Value kNull;
     cached_values.resize(table_positions.size());
     for (size_t k = 0; k < table_positions.size(); ++k) {
         const size_t i = table_positions[k];
-        cached_values[k].Assign(i < read_buffer.size() ? read_buffer[i] : kNull);
+        cached_values[k].Assign(i < row.size() ? row[i] : kNull);
     }
     cached_position = at;
     cached_changes = db->changes;
@@ -134,7 +123,7 @@ void Recordset::Impl::SetValue(size_t column, const Variant& value) {
     if (edit == EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew, "column " + columns[column].name);
     if (columns[column].is_auto_number() || columns[column].is_auto_guid())
         Fail(ErrorNumber::kFieldNotUpdatable, "column " + columns[column].name);
-    buffer[column] = Variant(ToColumnValue(value, columns[column]));
+    AssignColumnValue(value, columns[column], buffer[column]);
     dirty[column] = true;
 }
 
@@ -270,7 +259,11 @@ void Recordset::AddNew() {
     if (rs.read_only) Fail(ErrorNumber::kReadOnly, "record set " + rs.table);
     const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
     rs.edit = Impl::EditMode::kNone;
-    // The buffer of the last row added or edited is reused.
+    // The buffer of the last row added or edited is reused; the defaults are evaluated once.
+    if (rs.defaults.size() != rs.columns.size()) {
+        rs.defaults.clear();
+        for (const schema::ColumnDef& column : rs.columns) rs.defaults.push_back(DefaultFor(column));
+    }
     rs.buffer.resize(rs.columns.size());
     for (size_t i = 0; i < rs.columns.size(); ++i) {
         if (rs.columns[i].is_auto_number())
@@ -278,7 +271,7 @@ void Recordset::AddNew() {
         else if (rs.columns[i].is_auto_guid())
             rs.buffer[i] = Variant(rows::RandomGuid());
         else
-            rs.buffer[i] = DefaultFor(rs.columns[i]);
+            rs.buffer[i] = rs.defaults[i];
     }
     rs.dirty.assign(rs.columns.size(), false);
     rs.edit = Impl::EditMode::kAdd;
@@ -348,7 +341,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         }
         // The saved row is what the file holds now: it stays decoded as the current row.
         rs.read_buffer = std::move(changed);
-        rs.CacheReadRow(rs.position);
+        rs.CacheRow(rs.read_buffer, rs.position);
     }
     rs.edit = Impl::EditMode::kNone;
 }

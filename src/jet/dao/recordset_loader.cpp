@@ -93,18 +93,17 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         where = std::move(bound).value();
     }
 
-    struct Found {
-        uint32_t position;  // in the snapshot's rows, or in `ids`
-        std::vector<query::SortValue> sort;
-    };
-    std::vector<Found> found;
+    // The rows taken, and their sort keys side by side: one array for the whole result rather than
+    // one per row.
+    const size_t width = order.size();
+    std::vector<uint32_t> taken;  // positions in the snapshot's rows, or in `ids`
+    std::vector<query::SortValue> keys;
     std::vector<RowId> ids;
     auto take = [&](uint32_t position, const Row& row) {
         static const Value kNull;
-        Found f{position, {}};
+        taken.push_back(position);
         for (const auto& [column, descending] : order)
-            f.sort.push_back(query::MakeSortValue(column < row.size() ? row[column] : kNull));
-        found.push_back(std::move(f));
+            keys.push_back(query::MakeSortValue(column < row.size() ? row[column] : kNull));
     };
     if (streamed) {
         // Only the columns the query compares and sorts by are decoded here, into their places.
@@ -114,6 +113,11 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         std::sort(needed.begin(), needed.end());
         needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
         Row placed(def.columns.size());
+        // The stored row count is a hint, and no more is trusted of it than a million rows.
+        const size_t expected = std::min<size_t>(current.row_count, size_t{1} << 20);
+        taken.reserve(expected);
+        ids.reserve(expected);
+        keys.reserve(expected * width);
         ThrowIfError(db->File().ScanRows(def, needed, [&](RowId id, const Row& part) {
             for (size_t k = 0; k < needed.size(); ++k) placed[needed[k]] = part[k];
             if (where && !where->Matches([&placed](size_t i) -> const Value& { return placed[i]; }))
@@ -129,13 +133,18 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
             take(position, source->rows[position]);
     }
     // Rows equal on every ORDER BY column keep their table order.
-    std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
-        for (size_t k = 0; k < order.size(); ++k) {
-            const int c = query::CompareSortValues(a.sort[k], b.sort[k]);
-            if (c != 0) return order[k].second ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    std::vector<uint32_t> sorted(taken.size());
+    std::iota(sorted.begin(), sorted.end(), uint32_t{0});
+    if (width != 0) {
+        std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+            for (size_t k = 0; k < width; ++k) {
+                const int c = query::CompareSortValues(keys[a * width + k], keys[b * width + k]);
+                if (c != 0) return order[k].second ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    keys = {};
 
     auto rs = NewSet(db, def.name);
     rs->read_only = true;
@@ -145,11 +154,11 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     rs->table_positions = std::move(selected);
     if (streamed) {
         rs->keyset = true;
-        rs->ids.reserve(found.size());
-        for (const Found& f : found) rs->ids.push_back(ids[f.position]);
+        rs->ids.reserve(sorted.size());
+        for (uint32_t k : sorted) rs->ids.push_back(ids[taken[k]]);
     } else {
-        rs->result_rows.reserve(found.size());
-        for (const Found& f : found) rs->result_rows.push_back(f.position);
+        rs->result_rows.reserve(sorted.size());
+        for (uint32_t k : sorted) rs->result_rows.push_back(taken[k]);
         rs->source = std::move(source);
     }
     return Recordset(rs);

@@ -12,13 +12,7 @@ namespace {
 
 bool IsName(const Token& t) { return t.kind == Token::Kind::kWord || t.kind == Token::Kind::kBracketed; }
 
-// Words that end a criteria or cannot be a bare column name.
-bool IsReserved(const Token& t) {
-    for (const char* word : {"AND", "OR", "NOT", "SELECT", "FROM", "WHERE", "ORDER", "BY", "LIKE", "IS",
-                             "NULL", "BETWEEN", "IN"})
-        if (t.IsWord(word)) return true;
-    return false;
-}
+bool IsReserved(const Token& t) { return t.kind == Token::Kind::kWord && IsReservedWord(t.text); }
 
 std::string Describe(const Token& t) {
     switch (t.kind) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jet/query/criteria.h"
+#include "jet/query/lexer.h"
 #include "jet/query/text_collation.h"
 
 namespace jet::query {
@@ -19,12 +20,6 @@ struct Piece {
     char quote = 0;
 };
 
-bool IsWordStart(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-}
-bool IsWordChar(unsigned char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 class Reader {
  public:
     explicit Reader(std::string_view text) : text_(text) {}
@@ -37,18 +32,18 @@ class Reader {
         if (i_ >= text_.size()) return p;
         const auto c = static_cast<unsigned char>(text_[i_]);
         const size_t start = i_;
-        if (IsWordStart(c)) {
-            while (i_ < text_.size() && IsWordChar(static_cast<unsigned char>(text_[i_]))) ++i_;
+        if (IsWordStartByte(c)) {
+            while (i_ < text_.size() && IsWordByte(static_cast<unsigned char>(text_[i_]))) ++i_;
             p.kind = Piece::Kind::kWord;
             p.text = text_.substr(start, i_ - start);
-        } else if (IsDigit(c)) {
-            while (i_ < text_.size() && IsDigit(static_cast<unsigned char>(text_[i_]))) ++i_;
+        } else if (IsDigitByte(c)) {
+            while (i_ < text_.size() && IsDigitByte(static_cast<unsigned char>(text_[i_]))) ++i_;
             if (i_ + 1 < text_.size() && text_[i_] == '.' &&
-                IsDigit(static_cast<unsigned char>(text_[i_ + 1]))) {
+                IsDigitByte(static_cast<unsigned char>(text_[i_ + 1]))) {
                 ++i_;
-                while (i_ < text_.size() && IsDigit(static_cast<unsigned char>(text_[i_]))) ++i_;
+                while (i_ < text_.size() && IsDigitByte(static_cast<unsigned char>(text_[i_]))) ++i_;
             }
-            if (i_ < text_.size() && IsWordStart(static_cast<unsigned char>(text_[i_]))) {
+            if (i_ < text_.size() && IsWordStartByte(static_cast<unsigned char>(text_[i_]))) {
                 p.kind = Piece::Kind::kBad;  // a number runs into a name
                 return p;
             }
@@ -108,13 +103,7 @@ bool IsWord(const Piece& p, std::string_view keyword) {
 
 bool IsSymbol(const Piece& p, char c) { return p.kind == Piece::Kind::kSymbol && p.text[0] == c; }
 
-// The words the criteria parser does not take for a bare column name.
-bool IsReserved(const Piece& p) {
-    for (const char* word : {"AND", "OR", "NOT", "SELECT", "FROM", "WHERE", "ORDER", "BY", "LIKE", "IS",
-                             "NULL", "BETWEEN", "IN"})
-        if (IsWord(p, word)) return true;
-    return false;
-}
+bool IsReserved(const Piece& p) { return p.kind == Piece::Kind::kWord && IsReservedWord(p.text); }
 
 bool IsName(const Piece& p) { return p.kind == Piece::Kind::kWord || p.kind == Piece::Kind::kBracketed; }
 

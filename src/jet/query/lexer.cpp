@@ -3,12 +3,6 @@
 namespace jet::query {
 namespace {
 
-bool IsWordStart(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-}
-bool IsWordChar(unsigned char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 // Character positions (from 1) of byte offsets, asked for in ascending order: the count goes on from
 // the last offset, so a long text is counted once, not once per token.
 class CharPositions {
@@ -26,17 +20,27 @@ class CharPositions {
     size_t position_ = 1;
 };
 
-}  // namespace
-
-bool Token::IsWord(std::string_view keyword) const {
-    if (kind != Kind::kWord || text.size() != keyword.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char a = text[i], b = keyword[i];
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-        if (a != b) return false;
+// ASCII letters compared without regard to case.
+bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool Token::IsWord(std::string_view keyword) const { return kind == Kind::kWord && SameWord(text, keyword); }
+
+bool IsReservedWord(std::string_view word) {
+    for (const char* reserved : {"AND", "OR", "NOT", "SELECT", "FROM", "WHERE", "ORDER", "BY", "LIKE", "IS",
+                                 "NULL", "BETWEEN", "IN"})
+        if (SameWord(word, reserved)) return true;
+    return false;
 }
 
 Status SyntaxError(std::string_view text, size_t position, const std::string& what) {
@@ -58,17 +62,18 @@ Result<std::vector<Token>> Tokenize(std::string_view text) {
         Token token;
         token.position = positions.At(i);
         const size_t start = i;
-        if (IsWordStart(c)) {
-            while (i < text.size() && IsWordChar(static_cast<unsigned char>(text[i]))) ++i;
+        if (IsWordStartByte(c)) {
+            while (i < text.size() && IsWordByte(static_cast<unsigned char>(text[i]))) ++i;
             token.kind = Token::Kind::kWord;
             token.text = std::string(text.substr(start, i - start));
-        } else if (IsDigit(c)) {
-            while (i < text.size() && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
-            if (i + 1 < text.size() && text[i] == '.' && IsDigit(static_cast<unsigned char>(text[i + 1]))) {
+        } else if (IsDigitByte(c)) {
+            while (i < text.size() && IsDigitByte(static_cast<unsigned char>(text[i]))) ++i;
+            if (i + 1 < text.size() && text[i] == '.' &&
+                IsDigitByte(static_cast<unsigned char>(text[i + 1]))) {
                 ++i;
-                while (i < text.size() && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
+                while (i < text.size() && IsDigitByte(static_cast<unsigned char>(text[i]))) ++i;
             }
-            if (i < text.size() && IsWordStart(static_cast<unsigned char>(text[i])))
+            if (i < text.size() && IsWordStartByte(static_cast<unsigned char>(text[i])))
                 return SyntaxError(text, positions.At(i), "a number runs into a name");
             token.kind = Token::Kind::kNumber;
             token.text = std::string(text.substr(start, i - start));

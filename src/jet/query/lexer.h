@@ -30,6 +30,17 @@ struct Token {
     bool IsSymbol(char c) const { return kind == Kind::kSymbol && text.size() == 1 && text[0] == c; }
 };
 
+// The bytes of a word: a letter, '_' or any byte of a non-ASCII UTF-8 character first, then those
+// and digits.
+inline bool IsWordStartByte(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+inline bool IsDigitByte(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool IsWordByte(unsigned char c) { return IsWordStartByte(c) || IsDigitByte(c); }
+// The words that end a criteria and are no bare column name (AND, OR, SELECT, NULL, ...), without
+// regard to case.
+bool IsReservedWord(std::string_view word);
+
 // The tokens of `text`, ending with one kEnd token. An unterminated quote or bracket is a syntax
 // error (3075) whose detail names its position.
 Result<std::vector<Token>> Tokenize(std::string_view text);
