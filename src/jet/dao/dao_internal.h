@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,9 +130,15 @@ struct Recordset::Impl {
     // The value of a column in the current row, or in the row being added or edited.
     const Variant& CurrentValue(size_t column) const;
     void SetValue(size_t column, const Variant& value);
-    // The position of the column called `name` (without regard to case), SIZE_MAX when none. Folds
-    // the name into a buffer of the set's, so a lookup allocates nothing.
+    // The position of the column called `name` (without regard to case), SIZE_MAX when none. A
+    // spelling asked for before is found as it is; another is folded into a buffer of the set's.
     size_t ColumnNamed(std::string_view name) const;
+    struct SpellingHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static constexpr size_t kSpellings = 64;  // kept at most; a program spells its columns a few ways
+    mutable std::unordered_map<std::string, size_t, SpellingHash, std::equal_to<>> by_spelling;
     mutable std::string name_buffer;
     // Sets up columns, fields and by_name from `defs`.
     void SetColumns(std::vector<schema::ColumnDef> defs, const std::shared_ptr<Impl>& self);

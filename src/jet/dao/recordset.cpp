@@ -128,10 +128,13 @@ void Recordset::Impl::SetValue(size_t column, const Variant& value) {
 }
 
 size_t Recordset::Impl::ColumnNamed(std::string_view name) const {
+    if (auto spelled = by_spelling.find(name); spelled != by_spelling.end()) return spelled->second;
     name_buffer.clear();
     query::AppendFoldCase(name, name_buffer);
     auto it = by_name.find(name_buffer);
-    return it == by_name.end() ? SIZE_MAX : it->second;
+    if (it == by_name.end()) return SIZE_MAX;
+    if (by_spelling.size() < kSpellings) by_spelling.emplace(name, it->second);
+    return it->second;
 }
 
 void Recordset::Impl::SetColumns(std::vector<schema::ColumnDef> defs, const std::shared_ptr<Impl>& self) {
@@ -139,6 +142,7 @@ void Recordset::Impl::SetColumns(std::vector<schema::ColumnDef> defs, const std:
     columns = std::move(defs);
     fields.clear();
     by_name.clear();
+    by_spelling.clear();
     for (size_t i = 0; i < columns.size(); ++i) {
         auto field = std::make_shared<Field::Impl>();
         field->def = columns[i];

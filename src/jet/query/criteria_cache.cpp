@@ -194,6 +194,12 @@ bool CriteriaCache::MakeShape(Shape& shape) const {
 }
 
 bool CriteriaCache::Bind(std::string_view text) {
+    for (const Recent& recent : recent_) {
+        if (recent.text != text) continue;
+        current_ = recent.shape;
+        key_ = recent.key;
+        return true;
+    }
     if (!ScanCriteria(text, terms_)) return false;
     signature_.clear();
     for (const Term& term : terms_) {
@@ -207,7 +213,10 @@ bool CriteriaCache::Bind(std::string_view text) {
         Shape fresh;
         if (!MakeShape(fresh)) return false;
         fresh.signature = signature_;
-        if (shapes_.size() == kShapes) shapes_.erase(shapes_.begin());
+        if (shapes_.size() == kShapes) {
+            shapes_.erase(shapes_.begin());
+            recent_.clear();  // they name shapes by position
+        }
         shapes_.push_back(std::move(fresh));
         shape = shapes_.end() - 1;
     }
@@ -231,6 +240,10 @@ bool CriteriaCache::Bind(std::string_view text) {
         }
         AppendTextLiteralKey(scratch_, key_);
     }
+    Recent& slot = recent_.size() < kRecent ? recent_.emplace_back() : recent_[next_recent_++ % kRecent];
+    slot.text.assign(text);
+    slot.shape = current_;
+    slot.key = key_;
     return true;
 }
 

@@ -58,6 +58,14 @@ class CriteriaCache {
         std::vector<size_t> term_at;  // for each of `columns`, the term that compares it
     };
     static constexpr size_t kShapes = 8;  // a record set is searched with a few shapes only
+    // The texts bound last, word for word: a search is often repeated (the root group for every
+    // text, a group's path for the texts in it) and then not even read again.
+    struct Recent {
+        std::string text;
+        size_t shape = 0;
+        std::string key;
+    };
+    static constexpr size_t kRecent = 8;
 
     // Builds the shape of terms_ into `shape`; false when a column is unknown, compared twice, or
     // compared with a literal of the other kind.
@@ -68,6 +76,8 @@ class CriteriaCache {
     const std::unordered_map<std::string, size_t>& by_name_;
     std::vector<Shape> shapes_;  // most recently made last; at most kShapes
     size_t current_ = 0;
+    std::vector<Recent> recent_;  // at most kRecent, replaced in turn
+    size_t next_recent_ = 0;
     std::vector<Term> terms_;
     std::string signature_;
     std::string key_;

@@ -110,6 +110,17 @@ TEST(CriteriaCacheTest, LiteralsChangeTheKeyAndNotTheShape) {
                                    "Ratio = 2 AND ID = 1"};
     for (const char* text : kShapes) ExpectAgrees(cache, text);
     ExpectAgrees(cache, "Name = 'b' AND ParentID = 1");
+    // Texts searched again, between others and after more shapes than are kept: each still gives
+    // its own binding, and a text never bound is not taken for one.
+    for (int round = 0; round < 3; ++round) {
+        for (const char* text : kShapes) {
+            ExpectAgrees(cache, text);
+            ExpectAgrees(cache, "ID = 1");
+            ExpectAgrees(cache, text);
+        }
+    }
+    EXPECT_FALSE(cache.Bind(""));
+    EXPECT_FALSE(cache.Bind("ID = 1 AND"));
 }
 
 // Random edits of the merge's texts: whatever the cache takes, the parser takes the same way.
