@@ -57,8 +57,9 @@ struct DatabaseFile::Impl {
     // pages for the commit: the transaction can then only be rolled back, and every write until
     // then returns this error.
     Status doomed;
-    // Inside a transaction: writes the index pages the trees kept changed into the held pages, so
-    // that the pages say what the trees know (before the commit, a check, or a tree is dropped).
+    // Inside a transaction: writes the index pages the trees kept changed, and the counters of the
+    // tables whose rows changed, into the held pages, so that the pages say what the trees and the
+    // definitions know (before the commit, a check, or a tree is dropped).
     Status FlushDeferredIndexes();
 
     // Reads page 0, MSysObjects and the catalog. Called by Open (and by Create after writing). An

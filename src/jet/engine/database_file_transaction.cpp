@@ -4,9 +4,12 @@
 #include "jet/engine/database_file_impl.h"
 #include "jet/engine/table_writer.h"
 #include "jet/engine/writer_state.h"
+#include "jet/index/page_file_store.h"
 #include "jet/schema/catalog_format.h"
 #include "jet/schema/property_reader.h"
 #include "jet/schema/tdef_reader.h"
+#include "jet/schema/tdef_writer.h"
+#include "jet/storage/write_batch.h"
 
 namespace jet {
 
@@ -46,16 +49,31 @@ Status DatabaseFile::RollbackTransaction() {
 
 Status DatabaseFile::Impl::FlushDeferredIndexes() {
     if (!writer || !file->holding()) return Status::OK();
+    if (!writer->counters_owed.empty()) {
+        storage::WriteBatch batch(*file);
+        for (uint32_t tdef_page : writer->counters_owed) {
+            const schema::TableDefinition* t = nullptr;
+            if (msys_objects && msys_objects->tdef_page == tdef_page) t = msys_objects.get();
+            if (auto it = tables.find(tdef_page); it != tables.end()) t = it->second.get();
+            if (t == nullptr) return Status::Corrupt(tdef_page, "counters owed for a table no longer known");
+            JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch, *t));
+        }
+        JET_RETURN_IF_ERROR(batch.Commit());
+        writer->counters_owed.clear();
+    }
     bool any = false;
     for (const auto& [page, indexes] : writer->indexes) any = any || indexes->has_deferred();
     if (!any) return Status::OK();
-    storage::WriteBatch batch(*file);
-    engine::TableWriter pages(*file, batch);
+    // Writing a kept page changes no other page and needs no new one: the pages go straight into
+    // the held pages (each overwritten in place when nobody reads it), not through a write batch
+    // that would copy each of them once more. Every tree is pointed at another store by the next
+    // operation before it writes again.
+    index::PageFileIndexStore pages(*file);
     for (const auto& [page, indexes] : writer->indexes) {
-        indexes->UseStore(pages.index_store());
+        indexes->UseStore(pages);
         JET_RETURN_IF_ERROR(indexes->WriteDeferred());
     }
-    return batch.Commit();
+    return Status::OK();
 }
 
 Status DatabaseFile::Impl::Reload() {

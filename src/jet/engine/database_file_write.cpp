@@ -55,11 +55,14 @@ engine::WriterState& State(DatabaseFile::Impl& impl) {
 // Undoes what a failed operation left in memory unless told it succeeded: restores the counters of
 // the definitions it watches and forgets the index pages the trees kept (they may hold the change).
 // Inside a transaction the trees hold the transaction's earlier changes too: an operation that
-// failed after changing them dooms the transaction instead (the caller can only roll it back).
+// failed after changing them, or after changing held pages in place (row writes change the
+// transaction's own pages without copying them), dooms the transaction instead (the caller can
+// only roll it back). Row writes check every rule before they change a page, so only damage and
+// I/O errors get that far.
 class CounterGuard {
  public:
     explicit CounterGuard(DatabaseFile::Impl& impl)
-        : impl_(impl), state_(State(impl)), changes_(state_.Changes()) {}
+        : impl_(impl), state_(State(impl)), changes_(state_.Changes()), spoiled_(impl.file->spoiled_held()) {}
     void Watch(schema::TableDefinition& t) { saved_.emplace_back(&t, Counters(t)); }
     void Keep() {
         saved_.clear();
@@ -73,7 +76,8 @@ class CounterGuard {
         if (kept_) return;
         if (!impl_.file->holding()) {
             state_.ForgetAll();
-        } else if (state_.Changes() != changes_ && impl_.doomed.ok()) {
+        } else if ((state_.Changes() != changes_ || impl_.file->spoiled_held() != spoiled_) &&
+                   impl_.doomed.ok()) {
             impl_.doomed = Status::WithDescription(
                 ErrorNumber::kInvalidOperation,
                 "A write failed part-way inside the transaction; only Rollback is possible now.");
@@ -84,6 +88,7 @@ class CounterGuard {
     DatabaseFile::Impl& impl_;
     engine::WriterState& state_;
     uint64_t changes_;
+    uint64_t spoiled_;
     std::vector<std::pair<schema::TableDefinition*, Counters>> saved_;
     bool kept_ = false;
 };
@@ -139,8 +144,10 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
     CounterGuard guard(*impl_);
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
+    batch.ChangeHeldInPlace();  // a failure part-way dooms the transaction (CounterGuard)
     engine::TableWriter writer(*impl_->file, batch);
     writer.allocator().UseFreePages(&State(*impl_).free_pages);
+    writer.DeferCounters(&State(*impl_).counters_owed);
     JET_ASSIGN_OR_RETURN(RowId id,
                          writer.Insert(*t, State(*impl_).IndexesOf(*t, writer.index_store()), values));
     JET_RETURN_IF_ERROR(batch.Commit());
@@ -158,8 +165,10 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
     CounterGuard guard(*impl_);
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);
+    batch.ChangeHeldInPlace();  // a failure part-way dooms the transaction (CounterGuard)
     engine::TableWriter writer(*impl_->file, batch);
     writer.allocator().UseFreePages(&State(*impl_).free_pages);
+    writer.DeferCounters(&State(*impl_).counters_owed);
     JET_RETURN_IF_ERROR(
         writer.Update(*t, State(*impl_).IndexesOf(*t, writer.index_store()), id, old_values, values));
     JET_RETURN_IF_ERROR(batch.Commit());

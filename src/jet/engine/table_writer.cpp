@@ -60,6 +60,14 @@ bool HasLongValueColumn(const schema::TableDefinition& table) {
 TableWriter::TableWriter(storage::PageFile& file, storage::WriteBatch& batch)
     : file_(file), batch_(batch), allocator_(batch), maps_(allocator_), index_store_(allocator_, maps_) {}
 
+Status TableWriter::WriteCounters(const schema::TableDefinition& table) {
+    if (owed_counters_ != nullptr && batch_.holding()) {
+        owed_counters_->insert(table.tdef_page);
+        return Status::OK();
+    }
+    return schema::WriteTableCounters(batch_, table);
+}
+
 Status TableWriter::AssignAutoNumbers(schema::TableDefinition& table, Row& values) {
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const schema::ColumnDef& c = table.columns[i];
@@ -196,7 +204,7 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIn
 
     JET_RETURN_IF_ERROR(indexes.ApplyChanges(table, plan, id).status());
     table.row_count += 1;
-    JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch_, table));
+    JET_RETURN_IF_ERROR(WriteCounters(table));
     return id;
 }
 
@@ -264,7 +272,7 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
         }
     }
     JET_RETURN_IF_ERROR(indexes.ApplyChanges(table, plan, id).status());
-    JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch_, table));
+    JET_RETURN_IF_ERROR(WriteCounters(table));
     return Status::OK();
 }
 

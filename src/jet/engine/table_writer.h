@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "jet/engine/batch_index_store.h"
@@ -40,6 +41,12 @@ class TableWriter {
     // The index pages as this operation sees them (for TableIndexes made by the caller).
     index::IndexPageStore& index_store() { return index_store_; }
 
+    // While the page file holds a transaction's writes: the table counters (row count, AutoNumber,
+    // unique-entry counts) stay in the definitions and the tables are listed in `owed`, instead of
+    // a TDEF page copied and written per row; whoever keeps `owed` writes them before the
+    // transaction's pages are read as a whole (DatabaseFile::Impl::FlushDeferredIndexes).
+    void DeferCounters(std::set<uint32_t>* owed) { owed_counters_ = owed; }
+
     storage::PageAllocator& allocator() { return allocator_; }
     storage::UsageMapWriter& maps() { return maps_; }
 
@@ -60,12 +67,15 @@ class TableWriter {
     // A data page of the table with room for `length` bytes, or a new one.
     Result<uint32_t> PageWithRoom(schema::TableDefinition& table, size_t length);
     Status AssignAutoNumbers(schema::TableDefinition& table, Row& values);
+    // Writes the table's counters into the batch, or lists them as owed (DeferCounters).
+    Status WriteCounters(const schema::TableDefinition& table);
 
     storage::PageFile& file_;
     storage::WriteBatch& batch_;
     storage::PageAllocator allocator_;
     storage::UsageMapWriter maps_;
     BatchIndexStore index_store_;
+    std::set<uint32_t>* owed_counters_ = nullptr;
 };
 
 }  // namespace jet::engine

@@ -1,12 +1,14 @@
 // jet/engine/writer_state.h
 // What the write side of an open DatabaseFile keeps between write operations: the index trees of
 // every table written to, with the index pages they decoded, so a row insert reads and decodes only
-// the pages it changes, and the pages the file can use again before it grows. A failed operation
+// the pages it changes, the tables whose counters a transaction has not written yet, and the pages
+// the file can use again before it grows. A failed operation
 // drops what it may have spoiled.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "jet/index/table_indexes.h"
@@ -30,6 +32,7 @@ struct WriterState {
     void ForgetAll() {
         indexes.clear();
         free_pages.Forget();
+        counters_owed.clear();
     }
     // The sum of every table's TableIndexes::changes().
     uint64_t Changes() const {
@@ -40,6 +43,9 @@ struct WriterState {
 
     std::unordered_map<uint32_t, std::unique_ptr<index::TableIndexes>> indexes;
     storage::FreePages free_pages;
+    // Tables (first TDEF page) whose counters a transaction keeps in their definitions, not yet
+    // written to its pages (TableWriter::DeferCounters).
+    std::set<uint32_t> counters_owed;
 };
 
 }  // namespace jet::engine

@@ -77,9 +77,21 @@ class EntryList {
         if (length <= min_size_) min_stale_ = true;
     }
     void replace(size_t i, EntryBytes e) {
-        std::vector<uint8_t> copy(e.begin(), e.end());  // `e` may point into this list
+        const bool inside =
+            !data_.empty() && e.data() >= data_.data() && e.data() < data_.data() + data_.size();
+        if (inside) {
+            std::vector<uint8_t> copy(e.begin(), e.end());  // `e` points into this list
+            erase(i);
+            insert(i, copy);
+            return;
+        }
+        const size_t begin = i == 0 ? 0 : ends_[i - 1];
+        if (ends_[i] - begin == e.size()) {
+            std::copy(e.begin(), e.end(), data_.begin() + static_cast<std::ptrdiff_t>(begin));
+            return;
+        }
         erase(i);
-        insert(i, copy);
+        insert(i, e);
     }
     void pop_back() { erase(size() - 1); }
     void clear() {

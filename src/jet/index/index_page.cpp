@@ -121,12 +121,17 @@ schema::RowPointer EntryRowPointer(EntryBytes entry, size_t tail_bytes) {
     return row;
 }
 
+void LeafEntryBytesInto(const std::vector<uint8_t>& key, schema::RowPointer row, std::vector<uint8_t>* out) {
+    out->assign(key.begin(), key.end());
+    const uint8_t pointer[format::kRowPointerSize] = {static_cast<uint8_t>(row.page >> 16),
+                                                      static_cast<uint8_t>(row.page >> 8),
+                                                      static_cast<uint8_t>(row.page), row.row};
+    out->insert(out->end(), pointer, pointer + format::kRowPointerSize);
+}
+
 std::vector<uint8_t> LeafEntryBytes(const std::vector<uint8_t>& key, schema::RowPointer row) {
-    std::vector<uint8_t> e(key);
-    e.push_back(static_cast<uint8_t>(row.page >> 16));
-    e.push_back(static_cast<uint8_t>(row.page >> 8));
-    e.push_back(static_cast<uint8_t>(row.page));
-    e.push_back(row.row);
+    std::vector<uint8_t> e;
+    LeafEntryBytesInto(key, row, &e);
     return e;
 }
 

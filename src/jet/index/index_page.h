@@ -42,5 +42,7 @@ uint32_t NodeEntryChild(EntryBytes entry);
 schema::RowPointer EntryRowPointer(EntryBytes entry, size_t tail_bytes);
 // key + row pointer bytes, as stored.
 std::vector<uint8_t> LeafEntryBytes(const std::vector<uint8_t>& key, schema::RowPointer row);
+// The same into `out` (its old contents replaced, its capacity reused).
+void LeafEntryBytesInto(const std::vector<uint8_t>& key, schema::RowPointer row, std::vector<uint8_t>* out);
 
 }  // namespace jet::index

@@ -102,27 +102,41 @@ Status IndexTree::ForEachEntry(const std::function<bool(const IndexEntry&)>& vis
     return Status::OK();
 }
 
-Result<std::vector<schema::RowPointer>> IndexTree::Find(const Key& key) {
-    Bytes search = LeafEntryBytes(key, schema::RowPointer{0, 0});
+Status IndexTree::VisitKey(const Key& key, const std::function<bool(schema::RowPointer)>& visit) {
+    std::vector<uint8_t>& search = search_;
+    LeafEntryBytesInto(key, schema::RowPointer{0, 0}, &search);
     JET_ASSIGN_OR_RETURN(uint32_t current, Descend(search, nullptr));
-    std::vector<schema::RowPointer> rows;
+    // Most keys end on the leaf they start on: the pages are remembered only from the second on.
     std::set<uint32_t> seen;
-    while (current != 0) {
-        if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
+    for (bool first = true; current != 0; first = false) {
+        if (!first && !seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
         if (!page->leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
         for (size_t i = page->entries.LowerBound(search); i < page->entries.size(); ++i) {
-            if (!StartsWithKey(page->entries[i], key)) return rows;
-            rows.push_back(EntryRowPointer(page->entries[i], 0));
+            if (!StartsWithKey(page->entries[i], key)) return Status::OK();
+            if (!visit(EntryRowPointer(page->entries[i], 0))) return Status::OK();
         }
         current = page->next;
     }
+    return Status::OK();
+}
+
+Result<std::vector<schema::RowPointer>> IndexTree::Find(const Key& key) {
+    std::vector<schema::RowPointer> rows;
+    JET_RETURN_IF_ERROR(VisitKey(key, [&rows](schema::RowPointer row) {
+        rows.push_back(row);
+        return true;
+    }));
     return rows;
 }
 
-Result<bool> IndexTree::Contains(const Key& key) {
-    JET_ASSIGN_OR_RETURN(std::vector<schema::RowPointer> rows, Find(key));
-    return !rows.empty();
+Result<bool> IndexTree::Contains(const Key& key, const schema::RowPointer* except) {
+    bool found = false;
+    JET_RETURN_IF_ERROR(VisitKey(key, [&](schema::RowPointer row) {
+        found = except == nullptr || row != *except;
+        return !found;
+    }));
+    return found;
 }
 
 Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool unique_check) {
@@ -138,10 +152,13 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
         known = true;
     }
 
-    const Bytes entry = LeafEntryBytes(key, row);
-    std::vector<PathStep> path;
+    std::vector<uint8_t>& entry = entry_;
+    LeafEntryBytesInto(key, row, &entry);
+    std::vector<PathStep>& path = path_;
+    path.clear();
     JET_ASSIGN_OR_RETURN(uint32_t leaf_number, Descend(entry, &path));
-    Pending pending;
+    Pending& pending = pending_;
+    pending.clear();
     auto edit = [&](uint32_t number) { return Edit(pending, number); };
 
     size_t position;
@@ -264,8 +281,10 @@ Status IndexTree::SplitOverfull(Pending& pending, uint32_t leaf_number, std::vec
 }
 
 Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
-    const Bytes entry = LeafEntryBytes(key, row);
-    std::vector<PathStep> path;
+    std::vector<uint8_t>& entry = entry_;
+    LeafEntryBytesInto(key, row, &entry);
+    std::vector<PathStep>& path = path_;
+    path.clear();
     JET_ASSIGN_OR_RETURN(uint32_t leaf_number, Descend(entry, &path));
     JET_ASSIGN_OR_RETURN(const IndexPage* found, Page(leaf_number));
     const size_t position = found->entries.LowerBound(entry);
@@ -274,7 +293,8 @@ Status IndexTree::Remove(const Key& key, schema::RowPointer row) {
     }
 
     const bool was_last = position + 1 == found->entries.size();
-    Pending pending;
+    Pending& pending = pending_;
+    pending.clear();
     JET_ASSIGN_OR_RETURN(IndexPage * leaf, Edit(pending, leaf_number));
     leaf->entries.erase(position);
     if (leaf->entries.empty() && leaf_number != index_.root_page) {

@@ -45,8 +45,8 @@ class IndexTree {
     Status ForEachEntry(const std::function<bool(const IndexEntry&)>& visit);
     // The rows whose entry has exactly these key bytes, in index order.
     Result<std::vector<schema::RowPointer>> Find(const Key& key);
-    // Whether any entry has these key bytes.
-    Result<bool> Contains(const Key& key);
+    // Whether any entry has these key bytes (for a row other than `except`, when given).
+    Result<bool> Contains(const Key& key, const schema::RowPointer* except = nullptr);
 
     // Adds the entry. Returns true when no entry had these key bytes before (the unique-entry
     // count grows). kDuplicateKey (3022) when the index is unique and the key is present (the
@@ -97,6 +97,8 @@ class IndexTree {
         IndexPage& at(uint32_t number) { return *find(number); }
         bool contains(uint32_t number) { return find(number) != nullptr; }
         void add(PageMap::node_type node) { nodes_.push_back(std::move(node)); }
+        // Forgets the pages not put back (a change that failed is read again from the store).
+        void clear() { nodes_.clear(); }
         std::vector<PageMap::node_type>& nodes() { return nodes_; }
 
      private:
@@ -107,6 +109,9 @@ class IndexTree {
         size_t child_slot;  // entry index in the node, or entries.size() for the child tail
     };
     Result<const IndexPage*> Page(uint32_t page_number);
+    // Calls `visit` for the row of every entry with exactly these key bytes, in index order, until
+    // it returns false.
+    Status VisitKey(const Key& key, const std::function<bool(schema::RowPointer)>& visit);
     // Descends to the leaf where `entry` (key + row pointer bytes) belongs; `path` gets the nodes.
     Result<uint32_t> Descend(const std::vector<uint8_t>& entry, std::vector<PathStep>* path);
     // The page, moved from the cache into `pending` for changing.
@@ -127,6 +132,10 @@ class IndexTree {
     PageMap pages_;
     std::vector<uint32_t> detached_;  // pages the current removal took out of the tree
     std::set<uint32_t> deferred_;     // pages in pages_ changed and not written yet
+    // Buffers of one change, kept so that a row change allocates nothing for them.
+    Pending pending_;
+    std::vector<PathStep> path_;
+    std::vector<uint8_t> entry_, search_;
 };
 
 }  // namespace jet::index

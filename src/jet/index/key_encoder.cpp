@@ -159,18 +159,21 @@ std::string CharName(char16_t c) {
 // where the count would show in the key.
 Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool ascending, Key& out) {
     const uint16_t order = column.sort_order == 0 ? kGeneralSortOrder : column.sort_order;
-    std::u16string text;
+    // The working buffers are kept from key to key: a row insert encodes a key per text index.
+    thread_local std::u16string text;
+    thread_local std::vector<uint8_t> accents, unprintables, marks;
+    text.clear();
+    accents.clear();
+    unprintables.clear();
+    marks.clear();
     if (!ToUtf16(utf8, text)) return Unsupported(column, "the text is not valid UTF-8");
     if (text.size() > kMaxIndexedChars) text.resize(kMaxIndexedChars);
     while (!text.empty() && text.back() == u' ') text.pop_back();
 
     size_t start = out.size();
-    std::vector<uint8_t> accents;
     bool accents_started = false;  // an accent or modifier was met (the section exists)
     size_t accent_chars = 0;       // positions the accent section covers so far
     size_t accent_prefix = 0;      // a modifier that opened the section counts in no place
-    std::vector<uint8_t> unprintables;
-    std::vector<uint8_t> marks;
     size_t position = 0;
     char16_t uncounted = 0;  // an expansion before the first accent whose count is not known
     for (char16_t c : text) {

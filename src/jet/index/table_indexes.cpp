@@ -36,11 +36,8 @@ Result<std::optional<Key>> EntryFor(const schema::TableDefinition& table, const 
 Status CheckUnique(IndexTree& tree, const schema::TableDefinition& table, const schema::RealIndexDef& index,
                    const std::vector<Value>& values, const Key& key, const schema::RowPointer* self) {
     if (!Unique(table, index) || AllKeyColumnsNull(table, index, values)) return Status::OK();
-    JET_ASSIGN_OR_RETURN(std::vector<schema::RowPointer> rows, tree.Find(key));
-    for (const schema::RowPointer& r : rows) {
-        if (self == nullptr || r != *self)
-            return Status::Error(ErrorNumber::kDuplicateKey, "table " + table.name);
-    }
+    JET_ASSIGN_OR_RETURN(bool taken, tree.Contains(key, self));
+    if (taken) return Status::Error(ErrorNumber::kDuplicateKey, "table " + table.name);
     return Status::OK();
 }
 

@@ -42,6 +42,11 @@ std::shared_ptr<Page> PageFile::NewPage(uint32_t page_number) const {
     return page;
 }
 
+void PageFile::Recycle(std::shared_ptr<Page>& page) const {
+    if (page && page.use_count() == 1 && spare_.size() < kMaxCachedPages) spare_.push_back(std::move(page));
+    page.reset();
+}
+
 void PageFile::EmptyCache() const {
     // The buffers nobody else reads serve the pages read next: a long scan then reads into the same
     // few megabytes instead of allocating (and the allocator tidying) a page buffer per page.
@@ -77,10 +82,7 @@ Status PageFile::WritePage(uint32_t page_number, std::span<const uint8_t, kPageS
     if (holding_) {
         std::shared_ptr<Page>& held = held_[page_number];
         // A page nobody else still reads is overwritten in place.
-        if (!held || held.use_count() > 1) {
-            held = std::make_shared<Page>();
-            held->number = page_number;
-        }
+        if (!held || held.use_count() > 1) held = NewPage(page_number);
         std::copy(bytes.begin(), bytes.end(), held->bytes.begin());
         if (page_number == page_count_) ++page_count_;
         return Status::OK();
@@ -163,6 +165,13 @@ Status PageFile::WriteHeld() {
     if (!status.ok()) return status;
     page_count_ = target_count;
     return order.empty() ? Status::OK() : CommitDone();
+}
+
+std::shared_ptr<Page> PageFile::HeldForChange(uint32_t page_number, long other_refs) const {
+    if (!holding_) return nullptr;
+    auto it = held_.find(page_number);
+    if (it == held_.end() || it->second.use_count() != 1 + other_refs) return nullptr;
+    return it->second;
 }
 
 void PageFile::DropHeld() {

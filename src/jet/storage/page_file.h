@@ -76,6 +76,12 @@ class PageFile {
     // pages stay.
     void DropCache() const { EmptyCache(); }
 
+    // A page buffer for `page_number` (bytes unspecified), reused from the spare ones when there
+    // are any: buffers of pages the cache dropped and buffers handed back.
+    std::shared_ptr<Page> NewPage(uint32_t page_number) const;
+    // Hands a buffer back for reuse when nobody else holds it; `page` is empty afterwards.
+    void Recycle(std::shared_ptr<Page>& page) const;
+
     // Starts holding writes. REQUIRES: !holding().
     void Hold();
     bool holding() const { return holding_; }
@@ -86,12 +92,17 @@ class PageFile {
     Status WriteHeld();
     // Forgets the held pages and stops holding; page_count() is what it was at Hold.
     void DropHeld();
+    // The held page `page_number` itself, to be changed in place, when nobody but the held pages
+    // and `other_refs` references reads it; else nullptr (the caller copies it).
+    std::shared_ptr<Page> HeldForChange(uint32_t page_number, long other_refs) const;
+    // Counts write operations that changed held pages in place and then were dropped: their
+    // changes stay in the held pages, so whoever runs the transaction must give it up.
+    void NoteSpoiledHeld() { ++spoiled_held_; }
+    uint64_t spoiled_held() const { return spoiled_held_; }
 
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
     static constexpr size_t kMaxCachedPages = 2048;  // 8 MiB
-    // A page buffer for `page_number`, reused from the spare ones when there are any.
-    std::shared_ptr<Page> NewPage(uint32_t page_number) const;
     // Forgets the cached pages, keeping their buffers that nobody else holds as spares.
     void EmptyCache() const;
 
@@ -108,6 +119,7 @@ class PageFile {
     bool holding_ = false;
     uint32_t held_base_ = 0;  // page_count_ at Hold
     std::unordered_map<uint32_t, std::shared_ptr<Page>> held_;
+    uint64_t spoiled_held_ = 0;
 };
 
 }  // namespace jet::storage

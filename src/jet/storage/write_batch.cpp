@@ -10,30 +10,6 @@ namespace jet::storage {
 
 namespace {
 
-// Page buffers of finished batches, for the next ones: a batch per saved row would otherwise
-// allocate and free several 4 KiB buffers per row, and every such allocation makes the allocator
-// tidy its small free lists first. Only buffers nobody else holds are kept.
-constexpr size_t kSparePages = 64;
-thread_local std::vector<std::shared_ptr<Page>> spare_pages;
-
-std::shared_ptr<Page> NewPage(uint32_t number) {
-    std::shared_ptr<Page> page;
-    if (spare_pages.empty()) {
-        page = std::make_shared<Page>();
-    } else {
-        page = std::move(spare_pages.back());
-        spare_pages.pop_back();
-    }
-    page->number = number;
-    return page;
-}
-
-void Recycle(std::shared_ptr<Page>& page) {
-    if (page && page.use_count() == 1 && spare_pages.size() < kSparePages)
-        spare_pages.push_back(std::move(page));
-    page.reset();
-}
-
 template <typename T>
 auto LowerBound(T& list, uint32_t number) {
     return std::lower_bound(list.begin(), list.end(), number,
@@ -54,9 +30,9 @@ const WriteBatch::Dirty* WriteBatch::FindDirty(uint32_t page_number) const {
     return it != dirty_.end() && it->number == page_number ? &*it : nullptr;
 }
 
-PageBytes* WriteBatch::AddDirty(uint32_t page_number, std::shared_ptr<Page> page) {
+PageBytes* WriteBatch::AddDirty(uint32_t page_number, std::shared_ptr<Page> page, bool in_place) {
     PageBytes* bytes = &page->bytes;
-    dirty_.insert(LowerBound(dirty_, page_number), Dirty{page_number, std::move(page)});
+    dirty_.insert(LowerBound(dirty_, page_number), Dirty{page_number, std::move(page), in_place});
     return bytes;
 }
 
@@ -72,8 +48,14 @@ Result<const PageBytes*> WriteBatch::Read(uint32_t page_number) {
 
 Result<PageBytes*> WriteBatch::Modify(uint32_t page_number) {
     if (Dirty* d = FindDirty(page_number)) return &d->page->bytes;
+    if (in_place_ && file_.holding()) {
+        auto read = LowerBound(read_, page_number);
+        const bool ours = read != read_.end() && read->number == page_number;
+        if (std::shared_ptr<Page> held = file_.HeldForChange(page_number, ours ? 1 : 0))
+            return AddDirty(page_number, std::move(held), /*in_place=*/true);
+    }
     JET_ASSIGN_OR_RETURN(const PageBytes* current, Read(page_number));
-    std::shared_ptr<Page> copy = NewPage(page_number);
+    std::shared_ptr<Page> copy = file_.NewPage(page_number);
     copy->bytes = *current;
     return AddDirty(page_number, std::move(copy));
 }
@@ -84,12 +66,12 @@ Result<PageBytes*> WriteBatch::Overwrite(uint32_t page_number) {
         return Status::Error(ErrorNumber::kInvalidOperation,
                              "page " + std::to_string(page_number) + " is past the end of the file");
     }
-    return AddDirty(page_number, NewPage(page_number));
+    return AddDirty(page_number, file_.NewPage(page_number));
 }
 
 uint32_t WriteBatch::Append(PageBytes** bytes) {
     uint32_t number = page_count();
-    std::shared_ptr<Page> page = NewPage(number);
+    std::shared_ptr<Page> page = file_.NewPage(number);
     page->bytes.fill(0);
     *bytes = AddDirty(number, std::move(page));
     ++appended_;
@@ -132,7 +114,8 @@ Status WriteBatch::Commit() {
         std::shared_ptr<Page>& page = dirty_[i].page;
         status = file_.PutPage(page);
         if (!status.ok()) break;
-        Recycle(page);  // the buffer the page file let go of
+        dirty_[i].in_place = false;  // handed over
+        file_.Recycle(page);         // the buffer the page file let go of
     }
     if (status.ok() && !order.empty()) status = file_.CommitDone();
     Discard();
@@ -140,7 +123,12 @@ Status WriteBatch::Commit() {
 }
 
 void WriteBatch::Discard() {
-    for (Dirty& d : dirty_) Recycle(d.page);
+    bool spoiled = false;
+    for (Dirty& d : dirty_) {
+        spoiled = spoiled || d.in_place;
+        file_.Recycle(d.page);
+    }
+    if (spoiled) file_.NoteSpoiledHeld();
     dirty_.clear();
     early_.clear();
     read_.clear();

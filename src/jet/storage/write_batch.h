@@ -10,8 +10,8 @@
 // that took the number, and a row cut off after its data pages never has its number handed out
 // again. While the page file holds its writes (a transaction), Commit hands the pages to it
 // and they reach the file with the rest of the transaction. Commit hands over the batch's own page
-// buffers (no copy), and buffers come back for the next batches, so a row saved costs no page
-// allocation and one copy of each page it changes.
+// buffers (no copy), and buffers come back to the page file's spare ones for the next batches, so
+// a row saved costs no page allocation and one copy of each page it changes.
 #pragma once
 
 #include <array>
@@ -32,6 +32,7 @@ class WriteBatch {
  public:
     // REQUIRES: `file` outlives the batch.
     explicit WriteBatch(PageFile& file);
+    ~WriteBatch() { Discard(); }
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
 
@@ -53,6 +54,12 @@ class WriteBatch {
     using EarlyTest = std::function<bool(const PageBytes& stored, const PageBytes& changed)>;
     void AllowEarly(uint32_t page_number, EarlyTest early);
 
+    // Inside a transaction, lets Modify change a held page in place instead of copying it, when
+    // nobody else reads it. A batch dropped after such a change leaves it in the held pages and
+    // says so (PageFile::NoteSpoiledHeld): for operations whose caller then gives up the whole
+    // transaction, as the engine's row writes do.
+    void ChangeHeldInPlace() { in_place_ = true; }
+
     bool empty() const { return dirty_.empty(); }
     // Whether the page file holds its writes (a transaction is open).
     bool holding() const { return file_.holding(); }
@@ -69,6 +76,7 @@ class WriteBatch {
     struct Dirty {
         uint32_t number;
         std::shared_ptr<Page> page;
+        bool in_place = false;  // the held page itself (ChangeHeldInPlace)
     };
     // A page read, kept alive for the pointers handed out; sorted by page number.
     struct Read_ {
@@ -81,7 +89,7 @@ class WriteBatch {
     };
     Dirty* FindDirty(uint32_t page_number);
     const Dirty* FindDirty(uint32_t page_number) const;
-    PageBytes* AddDirty(uint32_t page_number, std::shared_ptr<Page> page);
+    PageBytes* AddDirty(uint32_t page_number, std::shared_ptr<Page> page, bool in_place = false);
 
     PageFile& file_;
     uint32_t file_page_count_;
@@ -89,6 +97,7 @@ class WriteBatch {
     std::vector<Dirty> dirty_;
     std::vector<Read_> read_;
     std::vector<Early> early_;
+    bool in_place_ = false;
 };
 
 }  // namespace jet::storage

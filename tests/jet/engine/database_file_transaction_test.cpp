@@ -108,7 +108,13 @@ TEST_F(TransactionTest, HeldRowsReachTheFileOnlyAtCommitAndThenPassTheCheck) {
     EXPECT_EQ(stored[649][1], TextRow(649)[1]);
     EXPECT_EQ(stored[649][0], Value::Long(650));
     db.reset();
-    auto check = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path_, false).value()->Check();
+    auto reopened = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path_, false).value();
+    // The counters a transaction keeps in memory are in the file after the commit.
+    const jet::schema::TableDefinition& stored_table = *reopened->Table("Texts").value();
+    EXPECT_EQ(stored_table.row_count, 650u);
+    EXPECT_EQ(stored_table.last_auto_number, 650);
+    EXPECT_EQ(stored_table.real_indexes[1].unique_entry_count, 650u);
+    auto check = reopened->Check();
     EXPECT_TRUE(check.empty()) << check.front();
 }
 

@@ -13,9 +13,9 @@ namespace {
 
 using Entry = std::vector<uint8_t>;
 
-// The shortest entry is kept as the list changes; an erase of the shortest one must not leave the
-// old length standing, or a page's shared prefix could swallow a whole entry.
-TEST(EntryListTest, ShortestEntryFollowsEveryChange) {
+// Entries and the shortest length follow every change; an erase of the shortest entry must not
+// leave the old length standing, or a page's shared prefix could swallow a whole entry.
+TEST(EntryListTest, EntriesAndShortestLengthFollowEveryChange) {
     std::mt19937 random(7);
     EntryList list;
     std::vector<Entry> mirror;
@@ -47,9 +47,16 @@ TEST(EntryListTest, ShortestEntryFollowsEveryChange) {
             case 4:
                 if (n > 0) {
                     const size_t at = random() % n;
-                    Entry e = entry();
-                    list.replace(at, e);
-                    mirror[at] = e;
+                    if (random() % 2 == 0) {
+                        Entry e = entry();
+                        list.replace(at, e);
+                        mirror[at] = e;
+                    } else {
+                        // An entry of the list itself, which moves while it is copied.
+                        const size_t from = random() % n;
+                        list.replace(at, list[from]);
+                        mirror[at] = Entry(mirror[from]);
+                    }
                 }
                 break;
             case 5:
@@ -66,6 +73,8 @@ TEST(EntryListTest, ShortestEntryFollowsEveryChange) {
                        })->size();
         ASSERT_EQ(list.min_entry_size(), shortest) << "step " << step;
         ASSERT_EQ(list.size(), mirror.size());
+        for (size_t i = 0; i < mirror.size(); ++i)
+            ASSERT_TRUE(EntryEqual(list[i], mirror[i])) << "step " << step;
     }
 }
 

@@ -108,5 +108,41 @@ TEST(WriteBatchTest, OverwriteReplacesAWholePageOnlyInsideTheFile) {
     EXPECT_EQ((*f.file->ReadPage(5))->bytes[4095], 3);
 }
 
+// Inside a transaction a batch may change a held page itself instead of a copy, but only one that
+// nobody else reads; dropped after such a change, it reports the held pages spoiled.
+TEST(WriteBatchTest, HeldPagesChangeInPlaceOnlyWhenNobodyElseReadsThem) {
+    Fixture f;
+    f.file->Hold();
+    f.Write(7, 1);
+    f.Write(8, 1);
+    Result<PageRef> reader = f.file->ReadPage(8);  // somebody still reads page 8
+    ASSERT_TRUE(reader.ok());
+    {
+        WriteBatch batch(*f.file);
+        batch.ChangeHeldInPlace();
+        Result<PageBytes*> own = batch.Modify(7);
+        Result<PageBytes*> shared = batch.Modify(8);
+        ASSERT_TRUE(own.ok() && shared.ok());
+        (**own)[100] = 2;
+        (**shared)[100] = 2;
+        EXPECT_EQ((*f.file->ReadPage(7))->bytes[100], 2);  // the held page itself
+        EXPECT_EQ((*reader)->bytes[100], 1);               // a copy
+        EXPECT_EQ(f.file->spoiled_held(), 0u);
+    }
+    EXPECT_EQ(f.file->spoiled_held(), 1u);
+    EXPECT_EQ((*f.file->ReadPage(8))->bytes[100], 1);
+
+    WriteBatch batch(*f.file);
+    batch.ChangeHeldInPlace();
+    (**batch.Modify(7))[100] = 3;
+    (**batch.Modify(8))[100] = 3;
+    ASSERT_TRUE(batch.Commit().ok());
+    EXPECT_EQ(f.file->spoiled_held(), 1u);
+    EXPECT_EQ((*reader)->bytes[100], 1);
+    ASSERT_TRUE(f.file->WriteHeld().ok());
+    EXPECT_EQ(f.raw->At(7, 100), 3);
+    EXPECT_EQ(f.raw->At(8, 100), 3);
+}
+
 }  // namespace
 }  // namespace jet::storage
