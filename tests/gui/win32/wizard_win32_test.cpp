@@ -69,6 +69,8 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
         // The directory button opens the picker over the wizard.
         drv::Window folder = drv::PictureButton(wizard, L"...");  // the folder picture, or "..."
         ASSERT_NE(folder, nullptr) << "no directory button";
+        seen["folder picture"] =
+            (GetWindowLongPtrW(folder, GWL_STYLE) & BS_ICON) != 0 ? L"icon" : drv::Text(folder);
         drv::Click(folder);
         ASSERT_TRUE(drv::WaitFor([] { return FormWindows().size() == 2; })) << "no picker";
         drv::Window picker = FormWindows().front() == wizard ? FormWindows().back() : FormWindows().front();
@@ -119,7 +121,8 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
             result = connect.ConvertClientServerToSingle("Client", "Server");
         },
         drive, kFormWindowClass);
-    EXPECT_EQ(seen["size"], L"639x374");  // 9585 x 5610 twips at 96 dpi
+    EXPECT_EQ(seen["size"], L"639x374");         // 9585 x 5610 twips at 96 dpi
+    EXPECT_EQ(seen["folder picture"], L"icon");  // the system's folder icon, not the "..." without one
     EXPECT_EQ(seen["picker"], L"Verzeichnis auswählen");
     EXPECT_EQ(seen["picker drive"], L"c:");
     EXPECT_EQ(seen["single path"], L"C:\\Projekte\\Anlage_Süd");
