@@ -237,9 +237,24 @@ void ShowWhileDriving(const std::function<void()>& show, const std::function<voi
     driver.join();
 }
 
+namespace {
+BOOL CALLBACK NoteChildPaint(HWND child, LPARAM pending) {
+    if (GetUpdateRect(child, nullptr, FALSE)) *reinterpret_cast<bool*>(pending) = true;
+    return TRUE;
+}
+bool PaintPending(Window window) {
+    bool pending = GetUpdateRect(window, nullptr, FALSE) != FALSE;
+    EnumChildWindows(window, NoteChildPaint, reinterpret_cast<LPARAM>(&pending));
+    return pending;
+}
+}  // namespace
+
 bool SaveScreenshot(Window window, const std::string& bmp_path) {
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // A window of another process paints when its own thread gets to it: wait until neither it nor
+    // a child has anything left to paint, or the picture would show controls half drawn.
+    for (int i = 0; i < 100 && PaintPending(window); ++i) Sleep(10);
     std::vector<int> r = Rect(window);
     int w = r[2], h = r[3];
     if (w <= 0 || h <= 0) return false;
