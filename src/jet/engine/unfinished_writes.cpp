@@ -79,17 +79,28 @@ Status DatabaseFile::Impl::SettleUnfinishedInserts(DatabaseFile& db) {
         if (complete.empty()) continue;
         auto rows = db.CountRows(t);
         if (!rows.ok()) continue;
-        std::vector<std::set<RowId>> indexed(t.real_indexes.size());
+        // Counted first: in a file every writer finished, no index is short, and no entry needs to
+        // be remembered.
         bool short_index = false, readable = true;
+        for (size_t i : complete) {
+            size_t entries = 0;
+            Status walked = db.ForEachIndexEntry(t, t.real_indexes[i], [&](RowId) {
+                ++entries;
+                return true;
+            });
+            readable = readable && walked.ok();  // a damaged index is left to the check
+            short_index = short_index || entries < *rows;
+        }
+        if (!readable || !short_index) continue;
+        std::vector<std::set<RowId>> indexed(t.real_indexes.size());
         for (size_t i : complete) {
             Status walked = db.ForEachIndexEntry(t, t.real_indexes[i], [&](RowId id) {
                 indexed[i].insert(id);
                 return true;
             });
-            readable = readable && walked.ok();  // a damaged index is left to the check
-            short_index = short_index || indexed[i].size() < *rows;
+            readable = readable && walked.ok();
         }
-        if (!readable || !short_index) continue;
+        if (!readable) continue;
 
         std::vector<std::pair<RowId, Row>> orphans;
         JET_RETURN_IF_ERROR(db.ScanRows(t, [&](RowId id, const Row& values) {
