@@ -17,6 +17,7 @@
 #include "jet/dao/field.h"
 #include "jet/dao/fields.h"
 #include "jet/dao/recordset.h"
+#include "jet/dao/row_positions.h"
 #include "jet/dao/table_def.h"
 #include "jet/dao/table_snapshot.h"
 #include "jet/engine/database_file.h"
@@ -55,21 +56,13 @@ struct Database::Impl {
 };
 
 struct Recordset::Impl {
-    // The positions of the rows with one key, ascending. Keys are mostly unique, so the first
-    // position is held without an allocation.
-    struct RowList {
-        static constexpr uint32_t kNone = UINT32_MAX;
-        uint32_t first = kNone;
-        std::vector<uint32_t> rest;  // ascending, all after `first`
-        void Add(uint32_t position);
-        void Remove(uint32_t position);
-    };
-    // Row positions by the hash of their composite key over some columns. A list may, rarely, mix
-    // keys whose hashes collide, so a search compares the keys of the rows it takes from it.
+    // Row positions by the hash of their composite key over some columns. The positions under one
+    // hash may, rarely, mix keys whose hashes collide, so a search compares the keys of the rows it
+    // takes from it.
     struct Lookup {
         std::vector<size_t> columns;
         std::vector<ColumnType> types;
-        std::unordered_map<uint64_t, RowList> rows;
+        RowPositions rows;
     };
     enum class EditMode { kNone, kEdit, kAdd };
 

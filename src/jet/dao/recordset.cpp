@@ -45,29 +45,6 @@ uint64_t HashOf(const std::string& key) { return std::hash<std::string_view>{}(k
 
 }  // namespace
 
-void Recordset::Impl::RowList::Add(uint32_t position) {
-    if (first == kNone) {
-        first = position;
-        return;
-    }
-    if (position < first) std::swap(position, first);
-    rest.insert(std::lower_bound(rest.begin(), rest.end(), position), position);
-}
-
-void Recordset::Impl::RowList::Remove(uint32_t position) {
-    if (position == first) {
-        if (rest.empty()) {
-            first = kNone;
-        } else {
-            first = rest.front();
-            rest.erase(rest.begin());
-        }
-        return;
-    }
-    auto it = std::lower_bound(rest.begin(), rest.end(), position);
-    if (it != rest.end() && *it == position) rest.erase(it);
-}
-
 void Recordset::Impl::CheckOpen() const {
     if (closed || !db || !db->file) Fail(ErrorNumber::kObjectClosed, "record set " + table);
 }
@@ -219,27 +196,21 @@ void Recordset::FindFirst(const std::string& criteria) {
     if (lookup == rs.lookups.end()) {
         Impl::Lookup fresh{*columns, *types, {}};
         const size_t count = rs.RowCount();
-        fresh.rows.reserve(count);
+        fresh.rows.Reserve(count);
         std::string key;
         for (size_t i = 0; i < count; ++i)
-            if (rs.KeyAt(fresh, i, key)) fresh.rows[HashOf(key)].Add(static_cast<uint32_t>(i));
+            if (rs.KeyAt(fresh, i, key)) fresh.rows.Add(HashOf(key), static_cast<uint32_t>(i));
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
-    auto hit = lookup->rows.find(HashOf(*wanted));
-    if (hit == lookup->rows.end()) return;
     std::string& key = rs.key_buffer;
     // A row found is read whole: it becomes the current row, whose values are read next.
-    auto take = [&](uint32_t position) {
+    lookup->rows.Find(HashOf(*wanted), [&](uint32_t position) {
         if (!KeyOf(*lookup, rs.RowValues(position), key) || key != *wanted) return false;
         rs.position = position;
         rs.no_match = false;
         return true;
-    };
-    const Impl::RowList& list = hit->second;
-    if (list.first == Impl::RowList::kNone || take(list.first)) return;
-    for (uint32_t position : list.rest)
-        if (take(position)) return;
+    });
 }
 
 bool Recordset::NoMatch() const { return Checked(impl_).no_match; }
@@ -312,7 +283,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         rs.ids.push_back(id);
         std::string& key = rs.key_buffer;
         for (Impl::Lookup& lookup : rs.lookups)
-            if (KeyOf(lookup, rs.buffer, key)) lookup.rows[HashOf(key)].Add(position);
+            if (KeyOf(lookup, rs.buffer, key)) lookup.rows.Add(HashOf(key), position);
         if (at_end) rs.position = rs.ids.size();              // still past the last row
         if (row_current) rs.cached_changes = rs.db->changes;  // a new row changes no other
     } else {
@@ -340,8 +311,8 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
             const bool has_key =
                 query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, new_value, new_key);
             if (had_key == has_key && old_key == new_key) continue;
-            if (had_key) lookup.rows[HashOf(old_key)].Remove(position);
-            if (has_key) lookup.rows[HashOf(new_key)].Add(position);
+            if (had_key) lookup.rows.Remove(HashOf(old_key), position);
+            if (has_key) lookup.rows.Add(HashOf(new_key), position);
         }
         // The saved row is what the file holds now: it stays decoded as the current row.
         rs.read_buffer = std::move(changed);

@@ -7,7 +7,7 @@
 //     (a killed process). The row is there for every scan, so the insert is completed: its missing
 //     entries are added and the counter raised past its number. Each one is reported in the notes.
 #include <algorithm>
-#include <set>
+#include <vector>
 
 #include "jet/engine/database_file_impl.h"
 #include "jet/engine/table_writer.h"
@@ -79,33 +79,31 @@ Status DatabaseFile::Impl::SettleUnfinishedInserts(DatabaseFile& db) {
         if (complete.empty()) continue;
         auto rows = db.CountRows(t);
         if (!rows.ok()) continue;
-        // Counted first: in a file every writer finished, no index is short, and no entry needs to
-        // be remembered.
+        // The rows each index holds, as sorted lists: a file opened for writing is walked this way
+        // on every open, so the lists are plain arrays rather than a tree of nodes.
+        std::vector<std::vector<RowId>> indexed(t.real_indexes.size());
         bool short_index = false, readable = true;
         for (size_t i : complete) {
-            size_t entries = 0;
-            Status walked = db.ForEachIndexEntry(t, t.real_indexes[i], [&](RowId) {
-                ++entries;
+            std::vector<RowId>& ids = indexed[i];
+            ids.reserve(static_cast<size_t>(*rows));
+            Status walked = db.ForEachIndexEntry(t, t.real_indexes[i], [&](RowId id) {
+                ids.push_back(id);
                 return true;
             });
             readable = readable && walked.ok();  // a damaged index is left to the check
-            short_index = short_index || entries < *rows;
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            short_index = short_index || ids.size() < *rows;
         }
+        const auto holds = [&](size_t i, RowId id) {
+            return std::binary_search(indexed[i].begin(), indexed[i].end(), id);
+        };
         if (!readable || !short_index) continue;
-        std::vector<std::set<RowId>> indexed(t.real_indexes.size());
-        for (size_t i : complete) {
-            Status walked = db.ForEachIndexEntry(t, t.real_indexes[i], [&](RowId id) {
-                indexed[i].insert(id);
-                return true;
-            });
-            readable = readable && walked.ok();
-        }
-        if (!readable) continue;
 
         std::vector<std::pair<RowId, Row>> orphans;
         JET_RETURN_IF_ERROR(db.ScanRows(t, [&](RowId id, const Row& values) {
             for (size_t i : complete) {
-                if (indexed[i].count(id) == 0) {
+                if (!holds(i, id)) {
                     orphans.emplace_back(id, values);
                     break;
                 }
@@ -123,7 +121,7 @@ Status DatabaseFile::Impl::SettleUnfinishedInserts(DatabaseFile& db) {
         Status status;
         for (const auto& [id, values] : orphans) {
             for (size_t i : complete) {
-                if (indexed[i].count(id) != 0) continue;
+                if (holds(i, id)) continue;
                 index::IndexTree tree(store, t.real_indexes[i], t.tdef_page);
                 auto key = index::EncodeKey(t, t.real_indexes[i], values);
                 Result<bool> added = key.ok() ? tree.Insert(*key, id) : Result<bool>(key.status());
