@@ -262,7 +262,6 @@ void ReadTree(const TextKind& objKind, const TreeSnapshot& objSnapshot, int32_t 
         std::string& sRootName = *objKind.sRootName;
         auto itGroups = objSnapshot.dicGroups.find(lParentGroupID);
         if (itGroups == objSnapshot.dicGroups.end()) return true;
-        std::string sFullPath;
         for (const GroupRow& objGroup : itGroups->second) {
             if (!GroupCounts(objKind, objGroup, lParentGroupID == 0)) continue;
             if (lParentGroupID == 0) sRootName = objGroup.sName;
@@ -281,14 +280,16 @@ void ReadTree(const TextKind& objKind, const TreeSnapshot& objSnapshot, int32_t 
                         objTree.AddGroupEntry(std::string_view(sGroupPath).substr(lRootBytes));
                     });
             } else {
+                // A text's path is the group's path, a separator and its name, less lRootBytes: the
+                // part before the name is the same for every text of the group and kept once.
+                const size_t lPrefixBytes = sGroupPath.size() + msSeparator.size();
+                const uint32_t lPrefix = objTree.AddPrefix(lRootBytes < lPrefixBytes
+                                                               ? (sGroupPath + msSeparator).substr(lRootBytes)
+                                                               : std::string());
+                const size_t lNameCut = lRootBytes > lPrefixBytes ? lRootBytes - lPrefixBytes : 0;
                 for (const uint32_t lRow : itTexts->second) {
-                    if (lRow != kNoRecord) {
-                        sFullPath.assign(sGroupPath).append(msSeparator).append(objTree.RowName(lRow));
-                        const std::string_view sPath = sFullPath.size() > lRootBytes
-                                                           ? std::string_view(sFullPath).substr(lRootBytes)
-                                                           : std::string_view();
-                        AddToTree(objKind, [&] { objTree.AddText(lRow, sPath); });
-                    }
+                    if (lRow != kNoRecord)
+                        AddToTree(objKind, [&] { objTree.AddText(lRow, lPrefix, lNameCut); });
                     LetWindowsWork();
                 }
             }
@@ -487,13 +488,14 @@ bool MergePass(const TextKind& objKind) {
         ReadWholeTree(objKind, mdbSingle, 0, "", objSingle);
         PassState objState(objKind);
         const int32_t lCount = objClient.Count();
+        std::string sKey, sPath, sSinglePath;
         for (int32_t i = 0; i < lCount; ++i) {
             support::RowsDone(i + 1, lCount);
-            const int32_t lSingle = objSingle.Find(objClient.Key(i));
+            const int32_t lSingle = objSingle.Find(objClient.Key(i, sKey));
             if (lSingle >= 0) {
-                Edit(objKind, objClient.At(i), objSingle.At(lSingle).lID, objState);
+                Edit(objKind, objClient.At(i, sPath), objSingle.At(lSingle, sSinglePath).lID, objState);
             } else {
-                AddNew(objKind, objClient.At(i), objState);
+                AddNew(objKind, objClient.At(i, sPath), objState);
             }
             LetWindowsWork();
         }
@@ -506,8 +508,9 @@ void ReadIntoMap(const TextKind& objKind, jet::dao::Database& db, int32_t lParen
                  const std::string& sParentPath, TextMap& dicTexts) {
     TextTree objTree(true);
     ReadWholeTree(objKind, db, lParentGroupID, sParentPath, objTree);
+    std::string sPath, sKey;
     for (int32_t i = 0; i < objTree.Count(); ++i) {
-        const TextRef objRef = objTree.At(i);
+        const TextRef objRef = objTree.At(i, sPath);
         auto objInfo = std::make_shared<cTextInfo>();
         objInfo->lID = objRef.lID;
         objInfo->lParentID = objRef.lParentID;
@@ -516,7 +519,7 @@ void ReadIntoMap(const TextKind& objKind, jet::dao::Database& db, int32_t lParen
         objInfo->sDescription = objRef.sDescription;
         objInfo->sLanguages = objRef.sLanguages;
         support::ErrorTrap(objKind.sReaderTitle, false, [&] {
-            dicTexts.Add(std::string(objTree.Key(i)), objInfo);
+            dicTexts.Add(std::string(objTree.Key(i, sKey)), objInfo);
             return true;
         });
     }

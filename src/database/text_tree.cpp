@@ -1,5 +1,6 @@
 #include "database/text_tree.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "database/merge_helpers.h"
@@ -24,24 +25,38 @@ uint32_t TextTree::AddRow(int32_t lID, int32_t lParentID, std::string_view sName
 
 std::string_view TextTree::RowName(uint32_t lRow) const {
     const Row& objRow = vRows_[lRow];
-    return std::string_view(objRow.pTexts, objRow.lName);
+    return objRow.pTexts == nullptr ? std::string_view() : std::string_view(objRow.pTexts, objRow.lName);
 }
 
-void TextTree::AddText(uint32_t lRow, std::string_view sPath) { AddEntry(lRow, sPath); }
+uint32_t TextTree::AddPrefix(std::string_view sPrefix) {
+    const char* pKept = objTexts_.Append({sPrefix});
+    vPrefixes_.emplace_back(pKept == nullptr ? "" : pKept, sPrefix.size());
+    return static_cast<uint32_t>(vPrefixes_.size() - 1);
+}
 
-void TextTree::AddGroupEntry(std::string_view sPath) { AddEntry(-1, sPath); }
+void TextTree::AddText(uint32_t lRow, uint32_t lPrefix, size_t lNameCut) {
+    const auto lCut = static_cast<uint32_t>(std::min<size_t>(lNameCut, vRows_[lRow].lName));
+    AddEntry(Entry{lRow, lPrefix, lCut, 0});
+}
 
-void TextTree::AddEntry(int64_t lRow, std::string_view sPath) {
-    LowerTextInto(sPath, sKeyBuffer_);
-    if (Find(sKeyBuffer_) >= 0)
+void TextTree::AddGroupEntry(std::string_view sPath) { AddEntry(Entry{kNoRow, AddPrefix(sPath), 0, 0}); }
+
+void TextTree::PathOf(const Entry& objEntry, std::string& sPath) const {
+    sPath.assign(vPrefixes_[objEntry.lPrefix]);
+    if (objEntry.lRow != kNoRow) sPath.append(RowName(objEntry.lRow).substr(objEntry.lNameCut));
+}
+
+void TextTree::AddEntry(const Entry& objNew) {
+    PathOf(objNew, sPathBuffer_);
+    LowerTextInto(sPathBuffer_, sNewKey_);
+    Entry objEntry = objNew;
+    objEntry.lHash = static_cast<uint32_t>(HashOf(sNewKey_));
+    if (Find(sNewKey_, objEntry.lHash) >= 0)
         throw platform::Error(457, "This key is already associated with an element of this collection");
     if ((vEntries_.size() + 1) * 2 > vSlots_.size()) Grow();
-    const std::string_view sKept = bKeepValues_ ? sPath : std::string_view();
-    vEntries_.push_back(Entry{lRow, objTexts_.Append({sKeyBuffer_, sKept}),
-                              static_cast<uint32_t>(sKeyBuffer_.size()),
-                              static_cast<uint32_t>(sKept.size())});
+    vEntries_.push_back(objEntry);
     const size_t lMask = vSlots_.size() - 1;
-    size_t i = HashOf(sKeyBuffer_) & lMask;
+    size_t i = objEntry.lHash & lMask;
     while (vSlots_[i] != 0) i = (i + 1) & lMask;
     vSlots_[i] = static_cast<uint32_t>(vEntries_.size());
 }
@@ -50,7 +65,7 @@ void TextTree::Grow() {
     std::vector<uint32_t> vSlots(vSlots_.empty() ? 64 : vSlots_.size() * 2, 0);
     const size_t lMask = vSlots.size() - 1;
     for (uint32_t lEntry = 0; lEntry < vEntries_.size(); ++lEntry) {
-        size_t i = HashOf(Key(static_cast<int32_t>(lEntry))) & lMask;
+        size_t i = vEntries_[lEntry].lHash & lMask;
         while (vSlots[i] != 0) i = (i + 1) & lMask;
         vSlots[i] = lEntry + 1;
     }
@@ -58,29 +73,38 @@ void TextTree::Grow() {
 }
 
 int32_t TextTree::Find(std::string_view sKey) const {
+    return Find(sKey, static_cast<uint32_t>(HashOf(sKey)));
+}
+
+int32_t TextTree::Find(std::string_view sKey, uint32_t lHash) const {
     if (vSlots_.empty()) return -1;
     const size_t lMask = vSlots_.size() - 1;
-    for (size_t i = HashOf(sKey) & lMask; vSlots_[i] != 0; i = (i + 1) & lMask) {
+    for (size_t i = lHash & lMask; vSlots_[i] != 0; i = (i + 1) & lMask) {
         const auto lEntry = static_cast<int32_t>(vSlots_[i] - 1);
-        if (Key(lEntry) == sKey) return lEntry;
+        if (vEntries_[static_cast<size_t>(lEntry)].lHash != lHash) continue;
+        PathOf(vEntries_[static_cast<size_t>(lEntry)], sPathBuffer_);
+        LowerTextInto(sPathBuffer_, sKeyBuffer_);
+        if (sKeyBuffer_ == sKey) return lEntry;
     }
     return -1;
 }
 
-std::string_view TextTree::Key(int32_t lEntry) const {
-    const Entry& objEntry = vEntries_[static_cast<size_t>(lEntry)];
-    return std::string_view(objEntry.pTexts, objEntry.lKey);
+std::string_view TextTree::Key(int32_t lEntry, std::string& sKeyBuffer) const {
+    PathOf(vEntries_[static_cast<size_t>(lEntry)], sPathBuffer_);
+    LowerTextInto(sPathBuffer_, sKeyBuffer);
+    return sKeyBuffer;
 }
 
-TextRef TextTree::At(int32_t lEntry) const {
+TextRef TextTree::At(int32_t lEntry, std::string& sPathBuffer) const {
     const Entry& objEntry = vEntries_[static_cast<size_t>(lEntry)];
+    PathOf(objEntry, sPathBuffer);
     TextRef objRef;
-    if (objEntry.lPath != 0) objRef.sName = std::string_view(objEntry.pTexts + objEntry.lKey, objEntry.lPath);
-    if (objEntry.lRow < 0) {
+    objRef.sName = sPathBuffer;
+    if (objEntry.lRow == kNoRow) {
         objRef.lID = -1;
         return objRef;
     }
-    const Row& objRow = vRows_[static_cast<size_t>(objEntry.lRow)];
+    const Row& objRow = vRows_[objEntry.lRow];
     objRef.lID = objRow.lID;
     objRef.lParentID = objRow.lParentID;
     // A row whose texts are all empty has no place in the arena.

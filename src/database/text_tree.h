@@ -4,8 +4,9 @@
 // ParamNames, Description and the language list); its entries are what the reader visited, in that
 // order: a text row under its key, or a group entry (a group below the root that holds no texts).
 // The key is the lower-cased path below the root group; a second entry with an existing key is
-// refused as the text map refuses it. All texts live in one arena and keys are found through an
-// open-addressing table, so an entry costs a few dozen bytes beyond its texts.
+// refused as the text map refuses it. All texts live in one arena, the paths a group's texts share
+// once, and keys are found through an open-addressing table, so an entry costs a few dozen bytes
+// beyond its row's texts.
 #pragma once
 
 #include <cstddef>
@@ -18,20 +19,20 @@
 
 namespace MAccessDatabase {
 
-// One entry's record, the fields of cTextInfo as views into its tree (valid while the tree lives
-// and nothing is added to it).
+// One entry's record, the fields of cTextInfo as views (valid while the tree lives, nothing is added
+// to it and the path buffer given to At is unchanged).
 struct TextRef {
-    int32_t lID = 0;         // -1 in a group entry
-    int32_t lParentID = 0;   // 0 in a group entry
-    std::string_view sName;  // the path below the root, names' case as stored ("" on a key-only tree)
-    std::string_view sParamNames;
+    int32_t lID = 0;               // -1 in a group entry
+    int32_t lParentID = 0;         // 0 in a group entry
+    std::string_view sName;        // the path below the root, names' case as stored
+    std::string_view sParamNames;  // these three "" on a key-only tree
     std::string_view sDescription;
     std::string_view sLanguages;
 };
 
 class TextTree {
  public:
-    // bKeepValues: paths and values are kept (the client's side); otherwise only keys and IDs (the
+    // bKeepValues: the rows' values are kept (the client's side); otherwise only names and IDs (the
     // single side, whose entries the merge only finds and edits by ID).
     explicit TextTree(bool bKeepValues) : bKeepValues_(bKeepValues) {}
 
@@ -42,39 +43,52 @@ class TextTree {
                     std::string_view sDescription, std::string_view sLanguages);
     std::string_view RowName(uint32_t lRow) const;
 
-    // Adds the entry of row lRow under the key of sPath. A key that is present already is error 457,
-    // as the text map raises it.
-    void AddText(uint32_t lRow, std::string_view sPath);
-    // Adds a group entry under the key of sPath; error 457 as above.
+    // Stores the part of the paths that the texts of one group share; its number for AddText.
+    uint32_t AddPrefix(std::string_view sPrefix);
+    // Adds the entry of row lRow: its path is prefix lPrefix followed by the row's name less its
+    // first lNameCut bytes (none when the name is shorter). The key is the path in lower case; a key
+    // that is present already is error 457, as the text map raises it.
+    void AddText(uint32_t lRow, uint32_t lPrefix, size_t lNameCut);
+    // Adds a group entry with the path sPath; error 457 as above.
     void AddGroupEntry(std::string_view sPath);
 
     int32_t Count() const { return static_cast<int32_t>(vEntries_.size()); }
-    TextRef At(int32_t lEntry) const;
-    std::string_view Key(int32_t lEntry) const;
+    // The entry's record; its path is made in sPathBuffer.
+    TextRef At(int32_t lEntry, std::string& sPathBuffer) const;
+    // The entry's key, made in sKeyBuffer.
+    std::string_view Key(int32_t lEntry, std::string& sKeyBuffer) const;
     // The entry of the key, -1 when there is none.
     int32_t Find(std::string_view sKey) const;
 
  private:
+    static constexpr uint32_t kNoRow = UINT32_MAX;  // a group entry
     struct Row {
         int32_t lID, lParentID;
         const char* pTexts;  // name, ParamNames, Description, languages, one after the other
         uint32_t lName, lParamNames, lDescription, lLanguages;
     };
+    // Paths are not kept per entry: an entry is its group's prefix and its row's name, and its key
+    // is made from them when it is compared, so a tree of 100,000 texts holds its paths once.
     struct Entry {
-        int64_t lRow;        // -1: a group entry
-        const char* pTexts;  // key, then the path
-        uint32_t lKey, lPath;
+        uint32_t lRow;
+        uint32_t lPrefix;
+        uint32_t lNameCut;
+        uint32_t lHash;  // of the key
     };
 
-    void AddEntry(int64_t lRow, std::string_view sPath);
+    void AddEntry(const Entry& objEntry);
+    void PathOf(const Entry& objEntry, std::string& sPath) const;
+    int32_t Find(std::string_view sKey, uint32_t lHash) const;
     void Grow();
 
     bool bKeepValues_;
     support::TextArena objTexts_;
     std::vector<Row> vRows_;
+    std::vector<std::string_view> vPrefixes_;
     std::vector<Entry> vEntries_;
     std::vector<uint32_t> vSlots_;  // entry number + 1; 0 is free
-    std::string sKeyBuffer_;
+    std::string sNewKey_;
+    mutable std::string sPathBuffer_, sKeyBuffer_;
 };
 
 }  // namespace MAccessDatabase

@@ -7,17 +7,21 @@ namespace support {
 namespace {
 
 // An added or overwritten entry: its table by position in gvCounts, its texts as one run in
-// gobjTexts (key, before, after).
+// gobjTexts (key, before, after). Entries are counted in the order a tree is walked, so a key mostly
+// begins as the one before it (the path of the same group): only the rest is stored, after the
+// number of bytes taken from the key before.
 struct StoredChange {
     uint32_t lTable;
     Change change;
+    uint32_t lSharedBytes;  // the key's first bytes, those of the key counted before
     const char* pTexts;
-    uint32_t lKeyBytes, lBeforeBytes, lAfterBytes;
+    uint32_t lKeyBytes, lBeforeBytes, lAfterBytes;  // lKeyBytes: the rest of the key
 };
 
 std::vector<TableCounts> gvCounts;
 std::vector<StoredChange> gvChanges;
 TextArena gobjTexts;
+std::string gsLastKey;  // the key of the last entry stored
 
 uint32_t TableIndex(std::string_view sTable) {
     // Few tables, each counted many times in a row: the last one counted is checked first.
@@ -51,15 +55,23 @@ void CountEntry(std::string_view sTable, Change change, std::string_view sKey, s
             ++objCounts.lKept;
             return;  // counted only: the report lists no kept entry
     }
-    gvChanges.push_back(StoredChange{
-        lTable, change, gobjTexts.Append({sKey, sBefore, sAfter}), static_cast<uint32_t>(sKey.size()),
-        static_cast<uint32_t>(sBefore.size()), static_cast<uint32_t>(sAfter.size())});
+    size_t lShared = 0;
+    while (lShared < sKey.size() && lShared < gsLastKey.size() && sKey[lShared] == gsLastKey[lShared])
+        ++lShared;
+    const std::string_view sRest = sKey.substr(lShared);
+    gvChanges.push_back(
+        StoredChange{lTable, change, static_cast<uint32_t>(lShared),
+                     gobjTexts.Append({sRest, sBefore, sAfter}), static_cast<uint32_t>(sRest.size()),
+                     static_cast<uint32_t>(sBefore.size()), static_cast<uint32_t>(sAfter.size())});
+    gsLastKey.assign(sKey);
 }
 
 void ForEachChange(const std::function<void(const EntryChange&)>& fnVisit) {
+    std::string sKey;
     for (const StoredChange& c : gvChanges) {
         const char* p = c.pTexts == nullptr ? "" : c.pTexts;
-        const std::string_view sKey(p, c.lKeyBytes);
+        sKey.resize(c.lSharedBytes);
+        sKey.append(p, c.lKeyBytes);
         const std::string_view sBefore(p + c.lKeyBytes, c.lBeforeBytes);
         const std::string_view sAfter(p + c.lKeyBytes + c.lBeforeBytes, c.lAfterBytes);
         fnVisit(EntryChange{gvCounts[c.lTable].sTable, c.change, sKey, sBefore, sAfter});
@@ -73,6 +85,7 @@ void ClearCounts() {
     gvChanges.clear();
     gvChanges.shrink_to_fit();
     gobjTexts.Clear();
+    gsLastKey.clear();
 }
 
 }  // namespace support

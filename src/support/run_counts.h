@@ -19,8 +19,8 @@ namespace support {
 
 enum class Change { kAdded, kOverwritten, kKept };
 
-// An added or overwritten entry as the report shows it; the views are valid until the next
-// CountEntry or ClearCounts.
+// An added or overwritten entry as the report shows it; the views are valid during the call that
+// hands it on.
 struct EntryChange {
     std::string_view sTable;  // a table of the single database, or "Dateien" for the designer files
     Change change;

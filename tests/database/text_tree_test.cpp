@@ -26,46 +26,62 @@ TEST(TextTreeTest, KeysAreLowerCasedPathsAndASecondKeyIsRefused) {
     TextTree tree(true);
     const uint32_t oel = tree.AddRow(7, 3, "Ölstand", "p", "d", Path({"L1031", "de"}));
     const uint32_t upper = tree.AddRow(8, 3, "ÖLSTAND", "", "", "");
-    tree.AddText(oel, Path({"Überwachung", "Ölstand"}));
+    const uint32_t cut = tree.AddRow(9, 4, "WurzelName", "", "", "");
+    const uint32_t empty = tree.AddRow(10, 4, "Kurz", "", "", "");
+    tree.AddText(oel, tree.AddPrefix("Überwachung" + kSeparator), 0);
     tree.AddGroupEntry(Path({"Leer"}));
-    EXPECT_EQ(ErrorOf([&] { tree.AddText(upper, Path({"ÜBERWACHUNG", "ÖLSTAND"})); }), 457);
+    // A path that starts inside the name: the first bytes of the name are dropped, all of them at most.
+    const uint32_t none = tree.AddPrefix("");
+    tree.AddText(cut, none, 6);
+    tree.AddText(empty, none, 99);
+    EXPECT_EQ(ErrorOf([&] { tree.AddText(upper, tree.AddPrefix("ÜBERWACHUNG" + kSeparator), 0); }), 457);
     EXPECT_EQ(ErrorOf([&] { tree.AddGroupEntry("LEER"); }), 457);
-    ASSERT_EQ(tree.Count(), 2);
+    EXPECT_EQ(ErrorOf([&] { tree.AddText(cut, none, 6); }), 457);
+    ASSERT_EQ(tree.Count(), 4);
 
-    EXPECT_EQ(tree.Key(0), Path({"überwachung", "ölstand"}));
+    std::string key, path;
+    EXPECT_EQ(tree.Key(0, key), Path({"überwachung", "ölstand"}));
     EXPECT_EQ(tree.Find(Path({"überwachung", "ölstand"})), 0);
     EXPECT_EQ(tree.Find("leer"), 1);
     EXPECT_EQ(tree.Find("Leer"), -1);  // keys match exactly: the caller lowers its key
-    const TextRef text = tree.At(0);
+    EXPECT_EQ(tree.Find("name"), 2);
+    EXPECT_EQ(tree.Find(""), 3);
+    const TextRef text = tree.At(0, path);
     EXPECT_EQ(text.lID, 7);
     EXPECT_EQ(text.lParentID, 3);
     EXPECT_EQ(text.sName, Path({"Überwachung", "Ölstand"}));
     EXPECT_EQ(text.sParamNames, "p");
     EXPECT_EQ(text.sDescription, "d");
     EXPECT_EQ(text.sLanguages, Path({"L1031", "de"}));
-    const TextRef group = tree.At(1);
+    const TextRef group = tree.At(1, path);
     EXPECT_EQ(group.lID, -1);
     EXPECT_EQ(group.lParentID, 0);
     EXPECT_EQ(group.sName, "Leer");
+    EXPECT_EQ(tree.At(2, path).sName, "Name");
 }
 
 TEST(TextTreeTest, AKeyOnlyTreeKeepsKeysAndIdsOfManyEntriesInOrder) {
     TextTree tree(false);
     constexpr int32_t kEntries = 20000;
+    std::vector<uint32_t> prefixes;
     for (int32_t i = 0; i < kEntries; ++i) {
         const std::string name = "Text" + std::to_string(i);
         const uint32_t row = tree.AddRow(1000 + i, i / 6, name, "p", "d", "L1031");
         EXPECT_EQ(tree.RowName(row), name);
-        tree.AddText(row, Path({"G" + std::to_string(i / 6), name}));
+        if (i % 6 == 0) prefixes.push_back(tree.AddPrefix("G" + std::to_string(i / 6) + kSeparator));
+        tree.AddText(row, prefixes.back(), 0);
     }
     ASSERT_EQ(tree.Count(), kEntries);
+    std::string key, path;
     for (int32_t i = 0; i < kEntries; ++i) {
-        const int32_t found = tree.Find(Path({"g" + std::to_string(i / 6), "text" + std::to_string(i)}));
+        const std::string expected = Path({"g" + std::to_string(i / 6), "text" + std::to_string(i)});
+        const int32_t found = tree.Find(expected);
         ASSERT_EQ(found, i);
-        const TextRef ref = tree.At(found);
+        EXPECT_EQ(tree.Key(found, key), expected);
+        const TextRef ref = tree.At(found, path);
         EXPECT_EQ(ref.lID, 1000 + i);
-        EXPECT_EQ(ref.sName, "");  // neither paths nor values are kept
-        EXPECT_EQ(ref.sLanguages, "");
+        EXPECT_EQ(ref.sName, Path({"G" + std::to_string(i / 6), "Text" + std::to_string(i)}));
+        EXPECT_EQ(ref.sLanguages, "");  // no values are kept
     }
     EXPECT_EQ(tree.Find("g0" + kSeparator + "text6"), -1);
 }

@@ -53,4 +53,23 @@ TEST(RunCountsTest, KeptEntriesAreCountedAndOnlyTheOthersListedInOrder) {
     EXPECT_EQ(Listed(), (std::vector<Seen>{{"TidxFonts", Change::kAdded, "Neu", "", ""}}));
 }
 
+TEST(RunCountsTest, KeysSharingTheirStartWithTheOneBeforeComeBackWhole) {
+    support::ClearCounts();
+    // clang-format off
+    const std::vector<std::string> keys{
+        "a | b | c", "a | b | d", "a | b", "a | b | c | e", "", "x", "a | b | c | e", "ä | ö", "ä | ü", "a",
+    };
+    // clang-format on
+    std::vector<Seen> expected;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        support::CountEntry("T", Change::kAdded, keys[i]);
+        support::CountEntry("T", Change::kKept, "kept " + keys[i]);  // not stored, not shared from
+        expected.push_back(Seen{"T", Change::kAdded, keys[i], "", ""});
+    }
+    EXPECT_EQ(Listed(), expected);
+    support::ClearCounts();
+    support::CountEntry("T", Change::kOverwritten, "a | q", "v=1", "v=2");
+    EXPECT_EQ(Listed(), (std::vector<Seen>{{"T", Change::kOverwritten, "a | q", "v=1", "v=2"}}));
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ SortValue MakeSortValue(const Value& value) {
             break;
         case Value::Kind::kText:
             s.kind = SortValue::Kind::kText;
-            s.key = TextSortKey(value.text());
+            AppendTextSortKey(value.text(), s.key);
             break;
         case Value::Kind::kBinary:
         case Value::Kind::kGuid:

@@ -99,9 +99,14 @@ void AppendFoldCase(std::string_view utf8, std::string& out) {
 // below 0x02, so a text that is a prefix of another sorts first. The codes are those of the text
 // indexes (jet/index/text_sort_codes.h), so a query orders text as an index on the column would;
 // characters outside that table sort after it by their folded code point.
-std::string TextSortKey(std::string_view utf8) {
+void AppendTextSortKey(std::string_view utf8, std::string& key) {
     while (!utf8.empty() && utf8.back() == ' ') utf8.remove_suffix(1);  // trailing spaces do not count
-    std::string primary, extra, unprintable;
+    // The primary weights go straight into the key; the other two levels wait in buffers that each
+    // thread keeps, so that a sort of many texts does not allocate them per text.
+    std::string& primary = key;
+    thread_local std::string extra, unprintable;
+    extra.clear();
+    unprintable.clear();
     uint16_t position = 0;
     size_t i = 0;
     while (i < utf8.size()) {
@@ -135,11 +140,15 @@ std::string TextSortKey(std::string_view utf8) {
         ++position;
     }
     while (!extra.empty() && extra.back() == '\x02') extra.pop_back();
-    std::string key = std::move(primary);
     key += '\x01';
     key += extra;
     key += '\x01';
     key += unprintable;
+}
+
+std::string TextSortKey(std::string_view utf8) {
+    std::string key;
+    AppendTextSortKey(utf8, key);
     return key;
 }
 

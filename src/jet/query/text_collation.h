@@ -26,5 +26,7 @@ int CompareText(std::string_view a, std::string_view b);
 
 // A byte string whose byte order is CompareText's order (equal keys are ties).
 std::string TextSortKey(std::string_view utf8);
+// Appends TextSortKey(utf8) to `key`.
+void AppendTextSortKey(std::string_view utf8, std::string& key);
 
 }  // namespace jet::query
