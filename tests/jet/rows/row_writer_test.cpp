@@ -29,9 +29,10 @@ schema::ColumnDef Col(const char* name, ColumnType type, uint16_t id, uint16_t l
 schema::TableDefinition Table() {
     schema::TableDefinition t;
     t.name = "T";
-    t.columns = {Col("ID", ColumnType::kLong, 0, 4, true, 0), Col("Flag", ColumnType::kBoolean, 1, 0, true, 0),
-                 Col("Name", ColumnType::kText, 2, 200, false, 0), Col("Note", ColumnType::kMemo, 3, 0, false, 1),
-                 Col("Amount", ColumnType::kDouble, 4, 8, true, 4)};
+    t.columns = {
+        Col("ID", ColumnType::kLong, 0, 4, true, 0), Col("Flag", ColumnType::kBoolean, 1, 0, true, 0),
+        Col("Name", ColumnType::kText, 2, 200, false, 0), Col("Note", ColumnType::kMemo, 3, 0, false, 1),
+        Col("Amount", ColumnType::kDouble, 4, 8, true, 4)};
     t.max_column_count = 5;
     t.variable_column_count = 2;
     return t;
