@@ -30,6 +30,8 @@ for arch in i686 x86_64; do
     cmake --build "$build" -j"$jobs"
     echo "Windows ($arch) tests under Wine:"
     (cd "$build" && ctest --output-on-failure -j"$jobs")
+    # One CTest test per binary hides a test that skipped inside it: those say so on a line of their own.
+    grep -h '^SKIPPED: ' "$build/Testing/Temporary/LastTest.log" 2>/dev/null | sed "s/^/  ($arch) /" || true
     # Screenshots are kept as the bitmaps the tests wrote, and as PNG where ImageMagick is installed.
     for bmp in "$build"/test-artifacts/*.bmp; do
         [ -f "$bmp" ] && command -v convert >/dev/null && convert "$bmp" "${bmp%.bmp}.png"

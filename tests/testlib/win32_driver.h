@@ -54,6 +54,15 @@ void MouseClick(Window window, int x, int y, bool right = false);
 // Brings the window to the front so that keys reach it.
 void Activate(Window window);
 
+// A message box's text (its longest static text).
+std::wstring BoxText(Window box);
+// Answers a message box with the button of that id (IDYES, IDNO, ...) when it has one, else with
+// Return (its default button), and waits until it has gone.
+void Answer(Window box, int button_id);
+// A push button of `parent` that shows an icon, or else the one with the text `fallback` (where the
+// system has no such icon); nullptr when neither is there.
+Window PictureButton(Window parent, const std::wstring& fallback);
+
 // Runs `show` (a modal showing) on this thread while `drive` acts on its windows from another. When
 // `drive` returns, early on a failed assertion too, and the showing has not ended after the wait of
 // WaitFor, the windows still open (forms of class `form_class`

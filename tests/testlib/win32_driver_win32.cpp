@@ -176,6 +176,31 @@ void Activate(Window window) {
     WaitFor([&] { return GetForegroundWindow() == window; });
 }
 
+std::wstring BoxText(Window box) {
+    std::wstring text;
+    for (Window s : Children(box, L"Static")) {
+        if (Text(s).size() > text.size()) text = Text(s);
+    }
+    return text;
+}
+
+void Answer(Window box, int button_id) {
+    Activate(box);
+    if (Window button = GetDlgItem(box, button_id)) {
+        Click(button);
+    } else {
+        PressKey(VK_RETURN);
+    }
+    WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+}
+
+Window PictureButton(Window parent, const std::wstring& fallback) {
+    for (Window b : Children(parent, L"Button")) {
+        if ((GetWindowLongPtrW(b, GWL_STYLE) & BS_ICON) != 0 || Text(b) == fallback) return b;
+    }
+    return nullptr;
+}
+
 namespace {
 
 struct Closing {

@@ -71,18 +71,21 @@ std::wstring GuidText(const GUID& guid) {
     return text;
 }
 
-// The type information of _Connect, from the type library in this DLL's resources.
-HRESULT ConnectTypeInfo(ITypeInfo** out) {
+// The type information of the interface _Connect or of the class Connect, from the type library in
+// this DLL's resources.
+HRESULT TypeInfoOf(REFGUID guid, ITypeInfo** out) {
     *out = nullptr;
     ITypeLib* library = nullptr;
     HRESULT hr = LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &library);
     if (FAILED(hr)) return hr;
-    hr = library->GetTypeInfoOfGuid(IID__Connect, out);
+    hr = library->GetTypeInfoOfGuid(guid, out);
     library->Release();
     return hr;
 }
 
-class ConnectObject final : public _Connect {
+// IProvideClassInfo names the class behind the object: hosts take a script's TypeName, or their own
+// object browser's entry, from it ("Connect", where the dispatch interface alone says "_Connect").
+class ConnectObject final : public _Connect, public IProvideClassInfo {
  public:
     ConnectObject() { ++g_objects; }
     ConnectObject(const ConnectObject&) = delete;
@@ -93,6 +96,11 @@ class ConnectObject final : public _Connect {
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
             IsEqualIID(iid, IID__Connect)) {
             *out = static_cast<_Connect*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (IsEqualIID(iid, IID_IProvideClassInfo)) {
+            *out = static_cast<IProvideClassInfo*>(this);
             AddRef();
             return S_OK;
         }
@@ -133,6 +141,11 @@ class ConnectObject final : public _Connect {
                           bad_argument);
     }
 
+    HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** out) override {
+        if (out == nullptr) return E_POINTER;
+        return TypeInfoOf(kClsidConnect, out);
+    }
+
     HRESULT STDMETHODCALLTYPE ConvertClientServerToSingle(BSTR client, BSTR server, BSTR* result) override {
         if (result == nullptr) return E_POINTER;
         *result = nullptr;
@@ -150,7 +163,7 @@ class ConnectObject final : public _Connect {
         if (type_info_ != nullptr) type_info_->Release();
         --g_objects;
     }
-    HRESULT EnsureTypeInfo() { return type_info_ != nullptr ? S_OK : ConnectTypeInfo(&type_info_); }
+    HRESULT EnsureTypeInfo() { return type_info_ != nullptr ? S_OK : TypeInfoOf(IID__Connect, &type_info_); }
 
     std::atomic<ULONG> refs_{1};
     ITypeInfo* type_info_ = nullptr;

@@ -129,14 +129,6 @@ drv::Window BoxOf(unsigned long process) {
     return nullptr;
 }
 
-std::wstring BoxText(drv::Window box) {
-    std::wstring text;
-    for (drv::Window s : drv::Children(box, L"Static")) {
-        if (drv::Text(s).size() > text.size()) text = drv::Text(s);
-    }
-    return text;
-}
-
 // What the script wrote: UTF-16 with its byte order mark.
 std::wstring ReadUtf16(const std::string& path) {
     std::vector<uint8_t> bytes = testlib::ReadAll(path);
@@ -243,10 +235,7 @@ TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingle
         EXPECT_TRUE(drv::SaveScreenshot(wizard, shots + "/win32-com-wizard.bmp"));
 
         // The picker from the directory button (the folder picture, or "..." without one).
-        drv::Window folder = nullptr;
-        for (drv::Window b : drv::Children(wizard, L"Button")) {
-            if ((GetWindowLongPtrW(b, GWL_STYLE) & BS_ICON) != 0 || drv::Text(b) == L"...") folder = b;
-        }
+        drv::Window folder = drv::PictureButton(wizard, L"...");
         ASSERT_NE(folder, nullptr) << "no directory button";
         drv::Click(folder);
         ASSERT_TRUE(drv::WaitFor([] {
@@ -288,20 +277,14 @@ TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingle
         bool shot = false;
         EXPECT_TRUE(drv::WaitFor([&] {
             if (drv::Window box = BoxOf(process)) {
-                std::wstring text = drv::Text(box) + L": " + BoxText(box);
+                std::wstring text = drv::Text(box) + L": " + drv::BoxText(box);
                 if (boxes.empty() || boxes.back() != text) boxes.push_back(text);
                 if (!shot) {
                     shot = drv::SaveScreenshot(box, shots + "/win32-com-end-box.bmp");
                     if (IsWindow(wizard))
                         drv::SaveScreenshot(wizard, shots + "/win32-com-wizard-after-run.bmp");
                 }
-                drv::Activate(box);
-                if (drv::Window yes = GetDlgItem(box, IDYES)) {
-                    drv::Click(yes);
-                } else {
-                    drv::PressKey(VK_RETURN);
-                }
-                drv::WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+                drv::Answer(box, IDYES);
             }
             return ended.load();
         })) << "the script did not end";

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/form.h"
 #include "platform/ui/win32/wide_text.h"
@@ -231,6 +233,63 @@ TEST(Win32UiTest, TheFormIsModalOverItsHostAndTheCloseBoxAsksTheForm) {
     EXPECT_EQ(plain.close_requests.load(), 1);
     EXPECT_EQ(plain.pressed, "");
     EXPECT_FALSE(plain.Loaded());
+}
+
+// A move to a monitor of another DPI (WM_DPICHANGED, with the window rectangle the system suggests):
+// every control is placed and sized again from its twips at the new DPI, the client area follows and
+// the text is drawn in a font of the new size; back on the first monitor all is as it was.
+TEST(Win32UiTest, TheFormIsLaidOutAgainWhenItsDpiChanges) {
+    win32::Win32Ui ui;
+    TestForm form;
+    struct Seen {
+        int ok_left, ok_width, ok_height, client_width, client_height, font_height;
+    };
+    std::vector<Seen> seen;
+    ShowAndDrive(ui, form, [&] {
+        drv::Window top = drv::WaitForTopLevel(win32::kFormWindowClass, kTitle);
+        ASSERT_NE(top, nullptr);
+        drv::Window ok = drv::Child(top, L"Button", L"Übernehmen");
+        ASSERT_NE(ok, nullptr);
+        auto look = [&] {
+            POINT at{0, 0};
+            MapWindowPoints(ok, top, &at, 1);
+            RECT client{}, button{};
+            GetClientRect(top, &client);
+            GetClientRect(ok, &button);
+            LOGFONTW font{};
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(ok, WM_GETFONT, 0, 0)), sizeof font, &font);
+            seen.push_back({static_cast<int>(at.x), static_cast<int>(button.right),
+                            static_cast<int>(button.bottom), static_cast<int>(client.right),
+                            static_cast<int>(client.bottom), std::abs(static_cast<int>(font.lfHeight))});
+        };
+        look();
+        for (UINT dpi : {192u, 96u}) {
+            std::vector<int> r = drv::Rect(top);
+            RECT suggested{r[0], r[1], r[0] + MulDiv(r[2], static_cast<int>(dpi), 96),
+                           r[1] + MulDiv(r[3], static_cast<int>(dpi), 96)};
+            SendMessageW(top, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            look();
+        }
+        drv::Activate(top);
+        drv::PressKey(VK_ESCAPE);
+    });
+    ASSERT_EQ(seen.size(), 3u);
+    const Seen& before = seen[0];
+    const Seen& doubled = seen[1];
+    auto at192 = [](int twips) { return MulDiv(twips, 192, 1440); };
+    EXPECT_EQ(doubled.client_width, at192(7200));
+    // Not exactly: the window is sized for a caption and frame at the new DPI, which a message sent
+    // on a monitor that stays at its own DPI (as here) leaves as they were; the form is never cut off.
+    EXPECT_GE(doubled.client_height, at192(5400));
+    EXPECT_EQ(doubled.ok_width, at192(1300));
+    EXPECT_EQ(doubled.ok_height, at192(375));
+    EXPECT_NEAR(doubled.ok_left, 2 * before.ok_left, 2);
+    EXPECT_NEAR(doubled.font_height, 2 * before.font_height, 1);
+    const Seen& back = seen[2];
+    EXPECT_EQ(std::vector<int>({back.ok_left, back.ok_width, back.ok_height, back.client_width,
+                                back.client_height, back.font_height}),
+              std::vector<int>({before.ok_left, before.ok_width, before.ok_height, before.client_width,
+                                before.client_height, before.font_height}));
 }
 
 TEST(Win32UiTest, MessageBoxesHaveTheStylesButtonsTitleAndDefault) {

@@ -34,22 +34,6 @@ drv::Window TopBox() {
     return box != nullptr && IsWindowVisible(box) ? box : nullptr;
 }
 
-std::wstring BoxText(drv::Window box) {
-    std::wstring text;
-    for (drv::Window s : drv::Children(box, L"Static")) {
-        if (drv::Text(s).size() > text.size()) text = drv::Text(s);
-    }
-    return text;
-}
-
-// The directory button: the folder picture, or "..." where the system has no folder icon.
-drv::Window FolderButton(drv::Window top) {
-    for (drv::Window b : drv::Children(top, L"Button")) {
-        if ((GetWindowLongPtrW(b, GWL_STYLE) & BS_ICON) != 0 || drv::Text(b) == L"...") return b;
-    }
-    return nullptr;
-}
-
 class Win32WizardTest : public wizard_test::WizardTest {};
 
 TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunCompletes) {
@@ -83,8 +67,10 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
         EXPECT_TRUE(drv::SaveScreenshot(wizard, testlib::ArtifactDir() + "/win32-wizard.bmp"));
 
         // The directory button opens the picker over the wizard.
-        drv::Window folder = FolderButton(wizard);
+        drv::Window folder = drv::PictureButton(wizard, L"...");  // the folder picture, or "..."
         ASSERT_NE(folder, nullptr) << "no directory button";
+        seen["folder picture"] =
+            (GetWindowLongPtrW(folder, GWL_STYLE) & BS_ICON) != 0 ? L"icon" : drv::Text(folder);
         drv::Click(folder);
         ASSERT_TRUE(drv::WaitFor([] { return FormWindows().size() == 2; })) << "no picker";
         drv::Window picker = FormWindows().front() == wizard ? FormWindows().back() : FormWindows().front();
@@ -116,21 +102,15 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
         bool shot = false;
         EXPECT_TRUE(drv::WaitFor([&] {
             if (drv::Window box = TopBox()) {
-                std::wstring text = drv::Text(box) + L": " + BoxText(box);
+                std::wstring text = drv::Text(box) + L": " + drv::BoxText(box);
                 if (boxes.empty() || boxes.back() != text) boxes.push_back(text);
                 if (!shot && !FormWindows().empty()) {
                     shot = drv::SaveScreenshot(FormWindows().back(),
                                                testlib::ArtifactDir() + "/win32-wizard-after-run.bmp");
                     drv::SaveScreenshot(box, testlib::ArtifactDir() + "/win32-end-box.bmp");
                 }
-                drv::Activate(box);
                 // The end box asks whether to open the report: not here (the script test opens it).
-                if (drv::Window no = GetDlgItem(box, IDNO)) {
-                    drv::Click(no);
-                } else {
-                    drv::PressKey(VK_RETURN);
-                }
-                drv::WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+                drv::Answer(box, IDNO);
             }
             return FormWindows().empty();
         })) << "the wizard did not close";
@@ -141,7 +121,8 @@ TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunComplete
             result = connect.ConvertClientServerToSingle("Client", "Server");
         },
         drive, kFormWindowClass);
-    EXPECT_EQ(seen["size"], L"639x374");  // 9585 x 5610 twips at 96 dpi
+    EXPECT_EQ(seen["size"], L"639x374");         // 9585 x 5610 twips at 96 dpi
+    EXPECT_EQ(seen["folder picture"], L"icon");  // the system's folder icon, not the "..." without one
     EXPECT_EQ(seen["picker"], L"Verzeichnis auswählen");
     EXPECT_EQ(seen["picker drive"], L"c:");
     EXPECT_EQ(seen["single path"], L"C:\\Projekte\\Anlage_Süd");

@@ -11,8 +11,10 @@ namespace {
 HICON Load(bool open) {
     SHSTOCKICONINFO info{};
     info.cbSize = sizeof(info);
+    // Wine 8 answers S_OK without an icon: only an icon counts.
     if (SUCCEEDED(
-            SHGetStockIconInfo(open ? SIID_FOLDEROPEN : SIID_FOLDER, SHGSI_ICON | SHGSI_SMALLICON, &info)))
+            SHGetStockIconInfo(open ? SIID_FOLDEROPEN : SIID_FOLDER, SHGSI_ICON | SHGSI_SMALLICON, &info)) &&
+        info.hIcon != nullptr)
         return info.hIcon;
     // Older shells (and Wine) without stock icons: the folder icons in shell32's own resources.
     HMODULE shell = GetModuleHandleW(L"shell32.dll");
