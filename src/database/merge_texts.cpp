@@ -338,6 +338,10 @@ struct PassState {
     std::optional<FieldsByName> objTextFields;
     std::optional<TextColumns> objTextColumns;
     TextValues objBefore;
+    // The last walk down a path that reached its end: from which root, the path's groups, the group.
+    bool bLastWalk = false;
+    int32_t lLastRootID = 0, lLastGroupID = 0;
+    std::string sLastGroupPart;
 };
 
 TextRef RefOf(const cTextInfo& objInfo) {
@@ -406,19 +410,37 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
             objState.bGroupsRead = true;
         }
         if (!objState.objTextFields) objState.objTextFields.emplace(rsTexts);
-        int32_t lGroupID = objState.objGroups.RootID();
+        const int32_t lRootID = objState.objGroups.RootID();
+        int32_t lGroupID = lRootID;
 
         std::vector<std::string_view> vPath = SplitViews(objInfo.sName);
         if (vPath.empty()) vPath.emplace_back();
-        for (size_t i = 0; i + 1 < vPath.size(); ++i) {
-            if (!objState.objGroups.Find(lGroupID, vPath[i], lGroupID)) {
-                lGroupID =
-                    AddGroup(objKind, rsGroups, lGroupID, vPath[i], objInfo.lParentID, &objState.objGroups);
-                // The group could not be created and has been reported; going on would search and
-                // create the rest of the path at the top level and put the text in the wrong place.
-                if (lGroupID == 0) return false;
+        // The texts of one group come one after the other, so the walk is mostly the one before: the
+        // groups it found or made are in the lookup for good, and the same path from the same root
+        // ends at the same group.
+        const std::string_view sGroupPart =
+            vPath.size() > 1
+                ? objInfo.sName.substr(0, static_cast<size_t>(vPath.back().data() - objInfo.sName.data()))
+                : std::string_view();
+        if (objState.bLastWalk && objState.lLastRootID == lRootID && objState.sLastGroupPart == sGroupPart) {
+            lGroupID = objState.lLastGroupID;
+            for (size_t i = 0; i + 1 < vPath.size(); ++i) LetWindowsWork();
+        } else {
+            objState.bLastWalk = false;
+            for (size_t i = 0; i + 1 < vPath.size(); ++i) {
+                if (!objState.objGroups.Find(lGroupID, vPath[i], lGroupID)) {
+                    lGroupID = AddGroup(objKind, rsGroups, lGroupID, vPath[i], objInfo.lParentID,
+                                        &objState.objGroups);
+                    // The group could not be created and has been reported; going on would search and
+                    // create the rest of the path at the top level and put the text in the wrong place.
+                    if (lGroupID == 0) return false;
+                }
+                LetWindowsWork();
             }
-            LetWindowsWork();
+            objState.bLastWalk = true;
+            objState.lLastRootID = lRootID;
+            objState.sLastGroupPart.assign(sGroupPart);
+            objState.lLastGroupID = lGroupID;
         }
         if (AddText(objKind, objInfo, rsTexts, *objState.objTextFields, lGroupID, vPath.back()) != 0)
             support::CountEntry(TextTable(objKind), support::Change::kAdded, ShownPath(objInfo.sName));
@@ -491,11 +513,13 @@ bool MergePass(const TextKind& objKind) {
         std::string sKey, sPath, sSinglePath;
         for (int32_t i = 0; i < lCount; ++i) {
             support::RowsDone(i + 1, lCount);
-            const int32_t lSingle = objSingle.Find(objClient.Key(i, sKey));
+            const TextRef objEntry = objClient.At(i, sPath);
+            LowerTextInto(objEntry.sName, sKey);  // the entry's key
+            const int32_t lSingle = objSingle.Find(sKey);
             if (lSingle >= 0) {
-                Edit(objKind, objClient.At(i, sPath), objSingle.At(lSingle, sSinglePath).lID, objState);
+                Edit(objKind, objEntry, objSingle.At(lSingle, sSinglePath).lID, objState);
             } else {
-                AddNew(objKind, objClient.At(i, sPath), objState);
+                AddNew(objKind, objEntry, objState);
             }
             LetWindowsWork();
         }

@@ -283,18 +283,23 @@ TEST_F(TextMergeFaultTest, AGroupAddedAtTheTopLevelWithTheRootsTypeIsTheRootOfTh
     server.Text(server.UserRoot(), "U", Value(), Value(), {{1031, Value::Text("u")}});
     ProjectFixture client({1031});
     const int32_t c_root = client.SystemRoot();
-    client.Text(client.Group(c_root, "Oben", -100), "T", Value(), Value(), {{1031, Value::Text("t")}});
+    const int32_t c_oben = client.Group(c_root, "Oben", -100);
+    client.Text(c_oben, "T", Value(), Value(), {{1031, Value::Text("t")}});
+    client.Text(c_oben, "T2", Value(), Value(), {{1031, Value::Text("t2")}});
     client.Text(client.Group(c_root, "Zweite", 1), "Z", Value(), Value(), {{1031, Value::Text("z")}});
     ASSERT_TRUE(Write(server, client));
     OpenWithLanguages(true);
     EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
     Close();
     EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
-    // "Oben" is a system root once saved, so the root search of the next text finds it.
+    // "Oben" is a system root once saved, so the root search of the next texts finds it: even the
+    // next text of the same client group has its path searched from there.
     auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
+    auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
     FixtureRow oben = One(groups, 0, "Oben");
-    FixtureRow zweite = One(groups, IdOf(oben), "Zweite");
-    One(testlib::ReadTable(SingleFile(), "TidxTexts"), IdOf(zweite), "Z");
+    One(texts, IdOf(oben), "T");
+    One(texts, IdOf(One(groups, IdOf(oben), "Oben")), "T2");
+    One(texts, IdOf(One(groups, IdOf(oben), "Zweite")), "Z");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ class WizardTest : public ::testing::Test {
     void SetUp() override {
         MGlobalVars::ResetGlobals();
         FVerzeichnisAuswahl::ResetInstance();
-        auto it = fs().drives().find('C');
-        saved_c_ = it == fs().drives().end() ? "" : it->second;  // "" unmaps
+        const std::map<char, std::string> drives =
+            fs().drives();  // a copy: the iterator must outlive the call
+        auto it = drives.find('C');
+        saved_c_ = it == drives.end() ? "" : it->second;  // "" unmaps
         std::filesystem::create_directories(Host("C:\\"));
         fs().MapDrive('C', tmp_.File("c"));
         platform::registry::SettingsRegistry::SetStorePathOption(tmp_.File("registry.reg"));
