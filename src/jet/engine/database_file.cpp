@@ -222,7 +222,7 @@ Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table,
     JET_RETURN_IF_ERROR(impl_->FlushDeferredIndexes());  // the pages say what the writer's trees know
     index::PageFileIndexStore store(*impl_->file);
     index::IndexTree tree(store, index, table.tdef_page);
-    return tree.ForEachEntry([&visit](const index::IndexEntry& e) { return visit(e.row); });
+    return tree.ForEachRow(visit);
 }
 
 const std::vector<std::string>& DatabaseFile::Notes() const { return impl_->notes; }

@@ -78,7 +78,7 @@ Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* p
     return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
 }
 
-Status IndexTree::ForEachEntry(const std::function<bool(const IndexEntry&)>& visit) {
+Status IndexTree::ForEachEntryBytes(const std::function<bool(EntryBytes)>& visit) {
     uint32_t current = index_.root_page;
     for (size_t depth = 0;; ++depth) {
         if (depth > kMaxDepth)
@@ -93,13 +93,22 @@ Status IndexTree::ForEachEntry(const std::function<bool(const IndexEntry&)>& vis
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
         if (!page->leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
         for (size_t i = 0; i < page->entries.size(); ++i) {
-            EntryBytes e = page->entries[i];
-            IndexEntry entry{Key(e.begin(), e.end() - format::kRowPointerSize), EntryRowPointer(e, 0)};
-            if (!visit(entry)) return Status::OK();
+            if (!visit(page->entries[i])) return Status::OK();
         }
         current = page->next;
     }
     return Status::OK();
+}
+
+Status IndexTree::ForEachEntry(const std::function<bool(const IndexEntry&)>& visit) {
+    return ForEachEntryBytes([&visit](EntryBytes e) {
+        IndexEntry entry{Key(e.begin(), e.end() - format::kRowPointerSize), EntryRowPointer(e, 0)};
+        return visit(entry);
+    });
+}
+
+Status IndexTree::ForEachRow(const std::function<bool(schema::RowPointer)>& visit) {
+    return ForEachEntryBytes([&visit](EntryBytes e) { return visit(EntryRowPointer(e, 0)); });
 }
 
 Status IndexTree::VisitKey(const Key& key, const std::function<bool(schema::RowPointer)>& visit) {

@@ -43,6 +43,8 @@ class IndexTree {
     // Calls `visit` for every entry in index order (the leaf chain from the leftmost leaf);
     // `visit` returns false to stop. A damaged page or a chain that loops is kUnrecognizedFormat.
     Status ForEachEntry(const std::function<bool(const IndexEntry&)>& visit);
+    // The same for the rows alone, without copying any key.
+    Status ForEachRow(const std::function<bool(schema::RowPointer)>& visit);
     // The rows whose entry has exactly these key bytes, in index order.
     Result<std::vector<schema::RowPointer>> Find(const Key& key);
     // Whether any entry has these key bytes (for a row other than `except`, when given).
@@ -109,6 +111,8 @@ class IndexTree {
         size_t child_slot;  // entry index in the node, or entries.size() for the child tail
     };
     Result<const IndexPage*> Page(uint32_t page_number);
+    // Walks the leaf chain for ForEachEntry and ForEachRow: each entry's bytes as stored.
+    Status ForEachEntryBytes(const std::function<bool(EntryBytes)>& visit);
     // Calls `visit` for the row of every entry with exactly these key bytes, in index order, until
     // it returns false.
     Status VisitKey(const Key& key, const std::function<bool(schema::RowPointer)>& visit);

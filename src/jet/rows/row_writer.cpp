@@ -210,8 +210,8 @@ Status RowWriter::EncodeInto(const std::vector<Value>& values,
     // A table has at most 256 column ids, so the mask is at most 32 bytes.
     std::array<uint8_t, 32> mask{};
     if (!layout_fits_) {
-        return Status::WithDescription(ErrorNumber::kInvalidOperation, "Too many fields defined.",
-                                       "table " + table_.name);
+        return Status::Error(ErrorNumber::kInvalidOperation,
+                             "table " + table_.name + ": a column id lies outside the row's null mask");
     }
     row.assign(row::kFixedArea + fixed_size_, 0);
     storage::StoreU16(row.data(), table_.max_column_count);

@@ -1,0 +1,82 @@
+#include "jet/rows/row_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jet::rows {
+namespace {
+
+schema::ColumnDef Col(const char* name, ColumnType type, uint16_t id, uint16_t length, bool fixed,
+                      uint16_t place) {
+    schema::ColumnDef c;
+    c.name = name;
+    c.type = type;
+    c.column_id = id;
+    c.length = length;
+    c.flags = fixed ? 0x01 : 0x00;
+    if (fixed)
+        c.fixed_offset = place;
+    else
+        c.variable_index = place;
+    if (type == ColumnType::kText || type == ColumnType::kMemo) c.extended_flags = 0x01;
+    return c;
+}
+
+// ID Long, Flag Boolean, Name Text(100), Note Memo, Amount Double: fixed and variable columns.
+schema::TableDefinition Table() {
+    schema::TableDefinition t;
+    t.name = "T";
+    t.columns = {
+        Col("ID", ColumnType::kLong, 0, 4, true, 0), Col("Flag", ColumnType::kBoolean, 1, 0, true, 0),
+        Col("Name", ColumnType::kText, 2, 200, false, 0), Col("Note", ColumnType::kMemo, 3, 0, false, 1),
+        Col("Amount", ColumnType::kDouble, 4, 8, true, 4)};
+    t.max_column_count = 5;
+    t.variable_column_count = 2;
+    return t;
+}
+
+using LongFields = std::vector<std::optional<std::vector<uint8_t>>>;
+
+// A row encoded into a buffer that held another row must be the row a fresh buffer gets: nothing
+// of the earlier row (longer or shorter, other columns Null) may stay behind.
+TEST(RowWriterTest, EncodingIntoAReusedBufferGivesTheFreshEncoding) {
+    const schema::TableDefinition table = Table();
+    RowWriter writer(table);
+    const LongFields memo = {std::nullopt, std::nullopt, std::nullopt, std::vector<uint8_t>(12, 0xAB),
+                             std::nullopt};
+    struct Case {
+        std::vector<Value> values;
+        LongFields fields;
+    };
+    const Case cases[] = {
+        {{Value::Long(7), Value::Boolean(true), Value::Text(std::string(90, 'x')), Value::Text("m"),
+          Value::Double(2.5)},
+         memo},
+        {{Value::Long(8), Value::Boolean(false), Value(), Value(), Value()}, {}},
+        {{Value(), Value::Boolean(true), Value::Text("Größe"), Value(), Value::Double(-1)}, {}},
+        {{Value::Long(-1), Value(), Value::Text("abc"), Value::Text("m"), Value()}, memo},
+    };
+    std::vector<uint8_t> reused;
+    for (const Case& c : cases) {
+        Result<std::vector<uint8_t>> fresh = writer.Encode(c.values, c.fields);
+        ASSERT_TRUE(fresh.ok()) << fresh.status().ToString();
+        ASSERT_TRUE(writer.EncodeInto(c.values, c.fields, &reused).ok());
+        EXPECT_EQ(reused, *fresh);
+    }
+}
+
+// A definition whose column ids run past its null mask (a damaged TDEF) is refused, not written
+// past the mask.
+TEST(RowWriterTest, AColumnIdOutsideTheNullMaskIsRefused) {
+    schema::TableDefinition table = Table();
+    table.columns[4].column_id = 40;
+    Result<std::vector<uint8_t>> row =
+        RowWriter(table).Encode({Value::Long(1), Value(), Value(), Value(), Value::Double(1)}, {});
+    EXPECT_EQ(row.status().number(), ErrorNumber::kInvalidOperation);
+}
+
+}  // namespace
+}  // namespace jet::rows
