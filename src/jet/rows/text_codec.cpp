@@ -1,5 +1,7 @@
 #include "jet/rows/text_codec.h"
 
+#include <cstring>
+
 #include "jet/storage/utf16.h"
 
 namespace jet::rows {
@@ -19,13 +21,21 @@ void DecodeTextTo(std::span<const uint8_t> stored, std::string* out) {
     out->reserve(out->size() + n);
     size_t i = 2;
     while (i < n) {
-        for (; i < n && p[i] != 0; ++i) {
-            uint8_t c = p[i];
+        // A one-byte run is sized first and written in place: most stored texts are one such run.
+        const void* zero = std::memchr(p + i, 0, n - i);
+        const size_t end = zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);
+        size_t high = 0;
+        for (size_t k = i; k < end; ++k) high += p[k] >> 7;
+        const size_t at = out->size();
+        out->resize(at + (end - i) + high);
+        char* w = out->data() + at;
+        for (; i < end; ++i) {
+            const uint8_t c = p[i];
             if (c < 0x80) {
-                out->push_back(static_cast<char>(c));
+                *w++ = static_cast<char>(c);
             } else {
-                out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-                out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                *w++ = static_cast<char>(0xC0 | (c >> 6));
+                *w++ = static_cast<char>(0x80 | (c & 0x3F));
             }
         }
         if (i == n) break;
