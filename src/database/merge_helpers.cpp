@@ -40,28 +40,7 @@ std::string FieldText(const jet::dao::Variant& vValue) {
 
 std::string LowerText(const std::string& sText) { return platform::text::LowerCase(sText); }
 
-void LowerTextInto(std::string_view sText, std::string& sOut) {
-    // Paths are mostly ASCII and Latin-1 joined by the separator U+0081, whose lower case is a fixed
-    // mapping; those are lowered here byte by byte. Anything else goes through the full mapping.
-    sOut.clear();
-    for (size_t i = 0; i < sText.size(); ++i) {
-        const auto c = static_cast<unsigned char>(sText[i]);
-        if (c < 0x80) {
-            sOut += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-            continue;
-        }
-        const auto n = i + 1 < sText.size() ? static_cast<unsigned char>(sText[i + 1]) : 0;
-        if ((c == 0xC2 || c == 0xC3) && n >= 0x80 && n <= 0xBF) {
-            // U+0080..U+00BF have no case; U+00C0..U+00DE (but U+00D7) lower to U+00E0..U+00FE.
-            sOut += static_cast<char>(c);
-            sOut += static_cast<char>(c == 0xC3 && n <= 0x9E && n != 0x97 ? n + 0x20 : n);
-            ++i;
-            continue;
-        }
-        sOut = platform::text::LowerCase(std::string(sText));
-        return;
-    }
-}
+void LowerTextInto(std::string_view sText, std::string& sOut) { platform::text::LowerCaseInto(sText, sOut); }
 
 bool SameText(const std::string& sA, const std::string& sB) {
     return platform::text::EqualsCaseBlind(sA, sB);

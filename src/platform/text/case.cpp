@@ -27,6 +27,28 @@ size_t CharCount(const std::string& utf8) {
     return count;
 }
 
+void LowerCaseInto(std::string_view utf8, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            continue;
+        }
+        const auto n = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if ((c == 0xC2 || c == 0xC3) && n >= 0x80 && n <= 0xBF) {
+            // U+0080..U+00BF have no case; U+00C0..U+00DE (but U+00D7) lower to U+00E0..U+00FE.
+            out += static_cast<char>(c);
+            out += static_cast<char>(c == 0xC3 && n <= 0x9E && n != 0x97 ? n + 0x20 : n);
+            ++i;
+            continue;
+        }
+        // Beyond Latin-1, or not UTF-8: the whole text goes through the host's mapping.
+        out = LowerCase(std::string(utf8));
+        return;
+    }
+}
+
 bool EqualsCaseBlind(const std::string& a, const std::string& b) {
     // Directory lookups compare every entry of a folder with one name: keep the ASCII case free of
     // allocations. ASCII text folds to the same length, so differing lengths differ.

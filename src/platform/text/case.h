@@ -7,12 +7,16 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform::text {
 
 // Lower-case (LCase) and upper-case (UCase) forms, locale-independent.
 std::string LowerCase(const std::string& utf8);
 std::string UpperCase(const std::string& utf8);
+// LowerCase(utf8) into `out`, its storage reused. Text of ASCII and Latin-1 letters only, the bulk of
+// names and keys, is lowered here without a round trip through the host's mapping.
+void LowerCaseInto(std::string_view utf8, std::string& out);
 // The case-folded form used for comparisons and as a key of case-blind maps.
 std::string FoldCase(const std::string& utf8);
 
