@@ -73,12 +73,16 @@ class DatabaseFile {
     Status ReadRow(const schema::TableDefinition& table, RowId id, Row* out);
     // Only the values of the columns at `positions`, in that order.
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id, std::span<const size_t> positions);
-    // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
+    // The number of live rows, counted on the pages (the TDEF's count may be stale) from their slot
+    // directories: decodes nothing and follows no relocated row.
     Result<size_t> CountRows(const schema::TableDefinition& table);
     // Calls `visit` with the row id of every entry of one of the table's indexes, in index order
     // (the leaf chain); `visit` returns false to stop. kUnrecognizedFormat for a damaged index.
     Status ForEachIndexEntry(const schema::TableDefinition& table, const schema::RealIndexDef& index,
                              const std::function<bool(RowId)>& visit);
+    // The number of entries of one of the table's indexes, counted on its leaves without decoding
+    // them. kUnrecognizedFormat for a damaged index.
+    Result<size_t> CountIndexEntries(const schema::TableDefinition& table, const schema::RealIndexDef& index);
 
     // The next AutoNumber of the table, handed out now (and stored with the next write).
     Result<int32_t> NextAutoNumber(const schema::TableDefinition& table);

@@ -78,15 +78,46 @@ Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* p
     return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
 }
 
-Status IndexTree::ForEachEntryBytes(const std::function<bool(EntryBytes)>& visit) {
+Result<uint32_t> IndexTree::FirstLeaf() {
     uint32_t current = index_.root_page;
     for (size_t depth = 0;; ++depth) {
         if (depth > kMaxDepth)
             return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
-        if (page->leaf) break;
+        if (page->leaf) return current;
         current = page->entries.empty() ? page->tail : NodeEntryChild(page->entries.front());
     }
+}
+
+Result<size_t> IndexTree::CountEntries() {
+    JET_ASSIGN_OR_RETURN(uint32_t current, FirstLeaf());
+    std::set<uint32_t> seen;
+    PageBytes bytes;
+    size_t count = 0;
+    while (current != 0) {
+        if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
+        // A leaf kept decoded (this tree's own, maybe changed) counts as it is; others as stored.
+        if (auto it = pages_.find(current); it != pages_.end()) {
+            if (!it->second.leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
+            count += it->second.entries.size();
+            current = it->second.next;
+            continue;
+        }
+        JET_RETURN_IF_ERROR(store_->ReadPage(current, bytes));
+        if (bytes[0] != format::kLeafPage || bytes[1] != 0x01) {
+            return Status::Corrupt(current, bytes[0] == format::kNodePage
+                                                ? "index leaf chain reaches a node page"
+                                                : "not an index page");
+        }
+        JET_ASSIGN_OR_RETURN(size_t ends, CountEntryEnds(current, bytes));
+        count += ends;
+        current = LeafNextPage(bytes);
+    }
+    return count;
+}
+
+Status IndexTree::ForEachEntryBytes(const std::function<bool(EntryBytes)>& visit) {
+    JET_ASSIGN_OR_RETURN(uint32_t current, FirstLeaf());
     std::set<uint32_t> seen;
     while (current != 0) {
         if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");

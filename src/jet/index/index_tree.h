@@ -45,6 +45,10 @@ class IndexTree {
     Status ForEachEntry(const std::function<bool(const IndexEntry&)>& visit);
     // The same for the rows alone, without copying any key.
     Status ForEachRow(const std::function<bool(schema::RowPointer)>& visit);
+    // The number of entries, counted from the end bitmaps of the leaves along the leaf chain (the
+    // leaves are neither decoded nor kept). Damage as for ForEachEntry: a leaf whose bitmap marks an
+    // end outside its entry area, a chain that loops or reaches a node page.
+    Result<size_t> CountEntries();
     // The rows whose entry has exactly these key bytes, in index order.
     Result<std::vector<schema::RowPointer>> Find(const Key& key);
     // Whether any entry has these key bytes (for a row other than `except`, when given).
@@ -111,6 +115,8 @@ class IndexTree {
         size_t child_slot;  // entry index in the node, or entries.size() for the child tail
     };
     Result<const IndexPage*> Page(uint32_t page_number);
+    // The leftmost leaf, reached through the first child of every node.
+    Result<uint32_t> FirstLeaf();
     // Walks the leaf chain for ForEachEntry and ForEachRow: each entry's bytes as stored.
     Status ForEachEntryBytes(const std::function<bool(EntryBytes)>& visit);
     // Calls `visit` for the row of every entry with exactly these key bytes, in index order, until

@@ -67,6 +67,22 @@ Status ScanTableRows(const storage::PageFile& file, const schema::TableDefinitio
     return Status::OK();
 }
 
+Result<size_t> CountTableRows(const storage::PageFile& file, const schema::TableDefinition& table) {
+    JET_ASSIGN_OR_RETURN(storage::UsageMap map,
+                         storage::ReadUsageMap(file, table.owned_pages_map.page, table.owned_pages_map.row));
+    size_t live = 0;
+    for (uint32_t page_number : map.pages) {
+        JET_ASSIGN_OR_RETURN(storage::PageRef page, file.ReadPage(page_number));
+        if (!IsTablePage(*page, table)) continue;
+        JET_ASSIGN_OR_RETURN(uint16_t count, storage::SlotCount(*page));
+        for (uint16_t row = 0; row < count && row < 256; ++row) {
+            JET_ASSIGN_OR_RETURN(storage::SlotView slot, storage::ReadSlot(*page, row));
+            if (!slot.deleted()) ++live;
+        }
+    }
+    return live;
+}
+
 Result<RawRow> FetchRow(const storage::PageFile& file, const schema::TableDefinition& table,
                         schema::RowPointer id) {
     auto none = [&id] {
