@@ -295,7 +295,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         const Row& stored = rs.read_buffer;
         Row changed = FullRow(rs, current, &stored);
         // A row saved unchanged (a merge that keeps the other side's values) costs no write.
-        if (changed != stored) ThrowIfError(file.UpdateRow(current, id, changed));
+        if (changed != stored) ThrowIfError(file.UpdateRow(current, id, changed, stored));
         const auto position = static_cast<uint32_t>(rs.position);
         static const Value kNull;
         auto old_value = [&](size_t k) -> const Value& {

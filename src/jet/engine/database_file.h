@@ -91,6 +91,10 @@ class DatabaseFile {
     Result<RowId> InsertRow(const schema::TableDefinition& table, const Row& values);
     // Replaces a row's values, with the same checks; indexes whose keys changed are maintained.
     Status UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values);
+    // The same for a caller that holds the row as the file holds it now (`stored`, read with ReadRow
+    // and not written since), which saves reading it again. A `stored` of another width than the
+    // table's columns is read again instead.
+    Status UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values, const Row& stored);
     // Appends a column to a table that may hold rows; rows are not rewritten.
     Status AddColumn(const std::string& table, const schema::ColumnDef& column);
     // Sets properties of a column in the table's property blob (only the given ones change).
