@@ -16,14 +16,22 @@ TEST(KeptValuesTest, GivesBackEveryKindInTheNewOrder) {
     const std::array<uint8_t, 16> guid{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     // Two columns per row, so that a mix-up of rows and columns shows.
     const std::vector<Value> values = {
-        Value(),                         Value::Text("Grüße"),
-        Value::Boolean(true),            Value::Byte(200),
-        Value::Integer(-32768),          Value::Long(-2147483647 - 1),
-        Value::Currency(-92233720368),   Value::Single(0.1f),
-        Value::Double(-1e300),           Value::DateTime(36526.75),
-        Value::Text(""),                 Value::Binary({0, 1, 0, 255}),
-        Value::Guid(guid),               Value::Numeric(decimal),
-        Value::Text(std::string(300, 'x')), Value::Long(7),
+        Value(),
+        Value::Text("Grüße"),
+        Value::Boolean(true),
+        Value::Byte(200),
+        Value::Integer(-32768),
+        Value::Long(-2147483647 - 1),
+        Value::Currency(-92233720368),
+        Value::Single(0.1f),
+        Value::Double(-1e300),
+        Value::DateTime(36526.75),
+        Value::Text(""),
+        Value::Binary({0, 1, 0, 255}),
+        Value::Guid(guid),
+        Value::Numeric(decimal),
+        Value::Text(std::string(300, 'x')),
+        Value::Long(7),
     };
     KeptValues kept(2);
     for (const Value& v : values) kept.Add(v);
