@@ -59,7 +59,10 @@ void KeptValues::Reorder(std::span<const uint32_t> order) {
 
 void KeptValues::Get(size_t row, size_t column, Variant& into) const {
     const Cell& cell = cells_[row * width_ + column];
-    const char* bytes = bytes_.data() + cell.bits;
+    // Only texts, bytes and decimals have their bits an offset in bytes_.
+    const bool in_bytes = cell.kind == Value::Kind::kText || cell.kind == Value::Kind::kBinary ||
+                          cell.kind == Value::Kind::kGuid || cell.kind == Value::Kind::kNumeric;
+    const char* bytes = in_bytes ? bytes_.data() + cell.bits : nullptr;
     double real = 0;
     if (Value::IsRealKind(cell.kind)) std::memcpy(&real, &cell.bits, sizeof real);
     const auto integer = static_cast<int64_t>(cell.bits);
