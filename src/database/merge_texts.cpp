@@ -514,8 +514,7 @@ bool MergePass(const TextKind& objKind) {
         for (int32_t i = 0; i < lCount; ++i) {
             support::RowsDone(i + 1, lCount);
             const TextRef objEntry = objClient.At(i, sPath);
-            LowerTextInto(objEntry.sName, sKey);  // the entry's key
-            const int32_t lSingle = objSingle.Find(sKey);
+            const int32_t lSingle = objSingle.Find(objClient.Key(i, sKey), objClient.KeyHash(i));
             if (lSingle >= 0) {
                 Edit(objKind, objEntry, objSingle.At(lSingle, sSinglePath).lID, objState);
             } else {

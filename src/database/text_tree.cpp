@@ -8,9 +8,9 @@
 
 namespace MAccessDatabase {
 
-namespace {
-size_t HashOf(std::string_view sKey) { return std::hash<std::string_view>{}(sKey); }
-}  // namespace
+uint32_t TextTree::HashOf(std::string_view sKey) {
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(sKey));
+}
 
 uint32_t TextTree::AddRow(int32_t lID, int32_t lParentID, std::string_view sName,
                           std::string_view sParamNames, std::string_view sDescription,
@@ -50,7 +50,7 @@ void TextTree::AddEntry(const Entry& objNew) {
     PathOf(objNew, sPathBuffer_);
     LowerTextInto(sPathBuffer_, sNewKey_);
     Entry objEntry = objNew;
-    objEntry.lHash = static_cast<uint32_t>(HashOf(sNewKey_));
+    objEntry.lHash = HashOf(sNewKey_);
     if (Find(sNewKey_, objEntry.lHash) >= 0)
         throw platform::Error(457, "This key is already associated with an element of this collection");
     if ((vEntries_.size() + 1) * 2 > vSlots_.size()) Grow();
@@ -70,10 +70,6 @@ void TextTree::Grow() {
         vSlots[i] = lEntry + 1;
     }
     vSlots_.swap(vSlots);
-}
-
-int32_t TextTree::Find(std::string_view sKey) const {
-    return Find(sKey, static_cast<uint32_t>(HashOf(sKey)));
 }
 
 int32_t TextTree::Find(std::string_view sKey, uint32_t lHash) const {

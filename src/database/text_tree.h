@@ -55,10 +55,14 @@ class TextTree {
     int32_t Count() const { return static_cast<int32_t>(vEntries_.size()); }
     // The entry's record; its path is made in sPathBuffer.
     TextRef At(int32_t lEntry, std::string& sPathBuffer) const;
-    // The entry's key, made in sKeyBuffer.
+    // The entry's key, made in sKeyBuffer, and the hash Find takes with it.
     std::string_view Key(int32_t lEntry, std::string& sKeyBuffer) const;
-    // The entry of the key, -1 when there is none.
-    int32_t Find(std::string_view sKey) const;
+    uint32_t KeyHash(int32_t lEntry) const { return vEntries_[static_cast<size_t>(lEntry)].lHash; }
+    static uint32_t HashOf(std::string_view sKey);
+    // The entry of the key, -1 when there is none; lHash is HashOf(sKey), from KeyHash of an entry of
+    // another tree whose key it is.
+    int32_t Find(std::string_view sKey) const { return Find(sKey, HashOf(sKey)); }
+    int32_t Find(std::string_view sKey, uint32_t lHash) const;
 
  private:
     static constexpr uint32_t kNoRow = UINT32_MAX;  // a group entry
@@ -78,7 +82,6 @@ class TextTree {
 
     void AddEntry(const Entry& objEntry);
     void PathOf(const Entry& objEntry, std::string& sPath) const;
-    int32_t Find(std::string_view sKey, uint32_t lHash) const;
     void Grow();
 
     bool bKeepValues_;

@@ -86,6 +86,34 @@ TEST(TextTreeTest, AKeyOnlyTreeKeepsKeysAndIdsOfManyEntriesInOrder) {
     EXPECT_EQ(tree.Find("g0" + kSeparator + "text6"), -1);
 }
 
+TEST(TextTreeTest, KeysOfTwoTreesMatchHoweverTheirPathsAreSplit) {
+    // One tree holds each path as a group's prefix and a text's name, the other as whole group
+    // entries: every key of the first, with its hash, finds the same path in the second, also where
+    // lowering the parts is not lowering the whole.
+    // clang-format off
+    const std::vector<std::pair<std::string, std::string>> paths{  // prefix, name
+        {"Gruppe" + kSeparator, "TEXT"}, {"ÄRGER" + kSeparator, "Öl"}, {"", "Direkt"},
+        {"Griechisch" + kSeparator, "ΟΔΟΣ"}, {"ΟΔΟΣ" + kSeparator, "Ab"}, {"Ä" + kSeparator, "\xC3"},
+        {"x\xC3", "\x84Y"}, {"Bad\xFF" + kSeparator, "Z"},
+    };
+    // clang-format on
+    TextTree parts(false), wholes(false);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const auto& [prefix, name] = paths[i];
+        parts.AddText(parts.AddRow(static_cast<int32_t>(i), 1, name, "", "", ""), parts.AddPrefix(prefix), 0);
+        wholes.AddGroupEntry(prefix + name);
+    }
+    std::string key, whole;
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        const std::string path = paths[static_cast<size_t>(i)].first + paths[static_cast<size_t>(i)].second;
+        SCOPED_TRACE(path);
+        EXPECT_EQ(parts.Key(i, key), MAccessDatabase::LowerText(path));
+        EXPECT_EQ(parts.KeyHash(i), TextTree::HashOf(key));
+        EXPECT_EQ(wholes.Find(key, parts.KeyHash(i)), i);
+        EXPECT_EQ(parts.Find(wholes.Key(i, whole)), i);
+    }
+}
+
 TEST(TextTreeTest, KeysLowerAsLowerTextDoes) {
     // The quick path (ASCII, U+0080..U+00FF) and what goes through the full mapping.
     // clang-format off

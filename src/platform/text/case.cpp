@@ -27,26 +27,31 @@ size_t CharCount(const std::string& utf8) {
     return count;
 }
 
-void LowerCaseInto(std::string_view utf8, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < utf8.size(); ++i) {
+bool LowerLatin1Into(std::string_view utf8, std::string& out) {
+    // Lowering ASCII and Latin-1 letters keeps every byte's place, so the result is written into a
+    // buffer of the text's own size instead of growing a character at a time.
+    out.resize(utf8.size());
+    char* to = out.data();
+    const size_t size = utf8.size();
+    for (size_t i = 0; i < size; ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
-            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            to[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
             continue;
         }
-        const auto n = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
-        if ((c == 0xC2 || c == 0xC3) && n >= 0x80 && n <= 0xBF) {
-            // U+0080..U+00BF have no case; U+00C0..U+00DE (but U+00D7) lower to U+00E0..U+00FE.
-            out += static_cast<char>(c);
-            out += static_cast<char>(c == 0xC3 && n <= 0x9E && n != 0x97 ? n + 0x20 : n);
-            ++i;
-            continue;
-        }
-        // Beyond Latin-1, or not UTF-8: the whole text goes through the host's mapping.
-        out = LowerCase(std::string(utf8));
-        return;
+        const auto n = i + 1 < size ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if ((c != 0xC2 && c != 0xC3) || n < 0x80 || n > 0xBF) return false;
+        // U+0080..U+00BF have no case; U+00C0..U+00DE (but U+00D7) lower to U+00E0..U+00FE.
+        to[i] = static_cast<char>(c);
+        to[i + 1] = static_cast<char>(c == 0xC3 && n <= 0x9E && n != 0x97 ? n + 0x20 : n);
+        ++i;
     }
+    return true;
+}
+
+void LowerCaseInto(std::string_view utf8, std::string& out) {
+    // Beyond Latin-1, or not UTF-8: the whole text goes through the host's mapping.
+    if (!LowerLatin1Into(utf8, out)) out = LowerCase(std::string(utf8));
 }
 
 bool EqualsCaseBlind(const std::string& a, const std::string& b) {

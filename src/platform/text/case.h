@@ -17,6 +17,10 @@ std::string UpperCase(const std::string& utf8);
 // LowerCase(utf8) into `out`, its storage reused. Text of ASCII and Latin-1 letters only, the bulk of
 // names and keys, is lowered here without a round trip through the host's mapping.
 void LowerCaseInto(std::string_view utf8, std::string& out);
+// The same for text of ASCII and Latin-1 letters only: false, with `out` unspecified, when the text
+// holds anything else (then LowerCase has to map it). Lowering such text maps each character on its
+// own, so the lowered parts of a text, split between characters, joined give the lowered whole.
+bool LowerLatin1Into(std::string_view utf8, std::string& out);
 // The case-folded form used for comparisons and as a key of case-blind maps.
 std::string FoldCase(const std::string& utf8);
 

@@ -38,5 +38,47 @@ TEST(CaseTest, GermanLettersFoldWithTheirPartners) {
                     "e"));
 }
 
+TEST(CaseTest, LowerCaseIntoMapsEveryOneAndTwoByteTextAsLowerCase) {
+    // Every byte alone and every pair of bytes: ASCII, Latin-1 letters and the rest of U+0080..U+00FF,
+    // sequences beyond Latin-1 cut short and invalid bytes. The buffer is reused from text to text.
+    std::string out = "a much longer text than any of these";
+    std::string text;
+    for (int a = 0; a < 256; ++a) {
+        for (int b = -1; b < 256; ++b) {
+            text.assign(1, static_cast<char>(a));
+            if (b >= 0) text += static_cast<char>(b);
+            LowerCaseInto(text, out);
+            ASSERT_EQ(out, LowerCase(text)) << a << " " << b;
+        }
+    }
+    // Longer texts, with what only the host's mapping lowers among Latin-1 letters.
+    for (const std::string s : {"ÄÖÜ ß ÀÉÎÕÞ × ÷ ÿ Straße", "Über ŸĀ Ω ΟΔΟΣ",
+                                "a\xE2\x82\xAC"
+                                "B",
+                                "Gr\xFC\xDF"}) {
+        LowerCaseInto(s, out);
+        EXPECT_EQ(out, LowerCase(s)) << s;
+    }
+}
+
+TEST(CaseTest, LowerLatin1IntoLowersTextInPartsAsAWhole) {
+    std::string whole, left, right;
+    const std::string text = "ÄRGER\xC2\x81ÖL Überwachung ×ÿ";
+    ASSERT_TRUE(LowerLatin1Into(text, whole));
+    EXPECT_EQ(whole, LowerCase(text));
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        const bool parts = LowerLatin1Into(std::string_view(text).substr(0, cut), left) &&
+                           LowerLatin1Into(std::string_view(text).substr(cut), right);
+        // A cut inside a character leaves a part that is not Latin-1 text.
+        const bool inside = cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80;
+        EXPECT_EQ(parts, !inside) << cut;
+        if (parts) {
+            EXPECT_EQ(left + right, whole) << cut;
+        }
+    }
+    EXPECT_FALSE(LowerLatin1Into("Ω", left));
+    EXPECT_FALSE(LowerLatin1Into("\xFF", left));
+}
+
 }  // namespace
 }  // namespace platform::text
