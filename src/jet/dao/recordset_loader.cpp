@@ -190,7 +190,7 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         rs->ids.reserve(sorted.size());
         for (uint32_t k : sorted) rs->ids.push_back(ids[taken[k]]);
         // `taken` counts the rows kept, so a kept row's place is its place in `taken`.
-        kept->Reorder(sorted);
+        rs->kept_rows = std::move(sorted);
         rs->kept = std::move(kept);
         rs->kept_column = std::move(kept_column);
         rs->kept_changes = db->changes;
