@@ -82,6 +82,7 @@ class IndexTree {
     void DropCache() {
         pages_.clear();
         deferred_.clear();
+        deferred_mark_.clear();
     }
     // While the store holds writes (HoldsWrites), a change leaves its pages decoded here instead of
     // encoding them at once; this writes each such page once. A failure of a change made while
@@ -141,7 +142,10 @@ class IndexTree {
     uint32_t owner_;
     PageMap pages_;
     std::vector<uint32_t> detached_;  // pages the current removal took out of the tree
-    std::set<uint32_t> deferred_;     // pages in pages_ changed and not written yet
+    // Pages in pages_ changed and not written yet: the list, and a mark by page number so that a
+    // change that touches a page again does not list it twice.
+    std::vector<uint32_t> deferred_;
+    std::vector<bool> deferred_mark_;
     // Buffers of one change, kept so that a row change allocates nothing for them.
     Pending pending_;
     std::vector<PathStep> path_;
