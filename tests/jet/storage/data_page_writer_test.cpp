@@ -11,7 +11,9 @@
 namespace jet::storage {
 namespace {
 
-std::vector<uint8_t> Bytes(size_t n, char fill) { return std::vector<uint8_t>(n, static_cast<uint8_t>(fill)); }
+std::vector<uint8_t> Bytes(size_t n, char fill) {
+    return std::vector<uint8_t>(n, static_cast<uint8_t>(fill));
+}
 
 std::vector<uint8_t> RowBytes(const PageBytes& page, uint16_t slot) {
     RowExtent row = FindRow(page, 5, slot).value();
