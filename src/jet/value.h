@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -92,6 +93,16 @@ class Value {
     // Binary, Guid. REQUIRES: one of those kinds.
     const std::vector<uint8_t>& bytes() const { return std::get<std::vector<uint8_t>>(data_); }
     const Decimal& numeric() const { return std::get<Decimal>(data_); }
+
+    // Makes this a Text value, reusing the buffer of the text it holds (a reader filling the same
+    // value row after row allocates only when a text outgrows the last).
+    void SetText(std::string_view utf8) {
+        if (auto* text = std::get_if<std::string>(&data_))
+            text->assign(utf8);
+        else
+            data_.emplace<std::string>(utf8);
+        kind_ = Kind::kText;
+    }
 
     bool operator==(const Value& other) const = default;
 

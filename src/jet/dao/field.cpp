@@ -5,10 +5,11 @@
 namespace jet::dao {
 namespace {
 
-std::shared_ptr<Recordset::Impl> SetOf(const Field::Impl& field) {
-    auto rs = field.recordset.lock();
-    if (!rs) Fail(ErrorNumber::kObjectClosed, "column " + field.def.name);
-    return rs;
+// The set is owned by its handles and never used from two threads, so seeing that it is still
+// there is enough (no reference is taken for every value read).
+Recordset::Impl* SetOf(const Field::Impl& field) {
+    if (field.recordset.expired()) Fail(ErrorNumber::kObjectClosed, "column " + field.def.name);
+    return field.set;
 }
 
 // Stores one property of an appended column at once, or remembers it until Append.

@@ -12,27 +12,27 @@
 namespace jet::dao {
 namespace {
 
-// The row's values for the table's current definition: the set's columns by column id, the rest from
-// `base` (the row as stored, for an edit) or the column's default (for a new row).
-Row FullRow(const Recordset::Impl& rs, const schema::TableDefinition& current, const Row* base) {
-    Row row(current.columns.size());
+// The row's values for the table's current definition into `row` (its buffers reused): the set's
+// columns by column id, the rest from `base` (the row as stored, for an edit) or the column's
+// default (for a new row).
+void FullRowInto(Recordset::Impl& rs, const schema::TableDefinition& current, const Row* base, Row& row) {
+    if (rs.mapped_definition != &current || rs.set_column_of.size() != current.columns.size()) {
+        rs.set_column_of.assign(current.columns.size(), SIZE_MAX);
+        for (size_t i = 0; i < current.columns.size(); ++i)
+            for (size_t k = 0; k < rs.columns.size(); ++k)
+                if (rs.columns[k].column_id == current.columns[i].column_id) rs.set_column_of[i] = k;
+        rs.mapped_definition = &current;
+    }
+    row.resize(current.columns.size());
     for (size_t i = 0; i < current.columns.size(); ++i) {
-        const schema::ColumnDef& column = current.columns[i];
-        auto mine = std::find_if(rs.columns.begin(), rs.columns.end(),
-                                 [&](const schema::ColumnDef& c) { return c.column_id == column.column_id; });
-        if (mine != rs.columns.end()) {
-            const auto k = static_cast<size_t>(mine - rs.columns.begin());
-            if (base == nullptr || rs.dirty[k]) {
-                row[i] = rs.buffer[k].value();
-                continue;
-            }
-        }
-        if (base != nullptr)
+        const size_t k = rs.set_column_of[i];
+        if (k != SIZE_MAX && (base == nullptr || rs.dirty[k]))
+            row[i] = rs.buffer[k].value();
+        else if (base != nullptr)
             row[i] = i < base->size() ? (*base)[i] : Value();
         else
-            row[i] = DefaultFor(column).value();
+            row[i] = DefaultFor(current.columns[i]).value();
     }
-    return row;
 }
 
 // The lookup's key of a row into `key`; false when a key column is Null (such rows match nothing).
@@ -43,41 +43,8 @@ bool KeyOf(const Recordset::Impl::Lookup& lookup, const std::vector<Variant>& va
 
 uint64_t HashOf(const std::string& key) { return std::hash<std::string_view>{}(key); }
 
-}  // namespace
-
-void Recordset::Impl::CheckOpen() const {
-    if (closed || !db || !db->file) Fail(ErrorNumber::kObjectClosed, "record set " + table);
-}
-
-const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
-    if (RowCached(at)) return cached_values;
-    cached_position = SIZE_MAX;
-    if (keyset) ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
-    CacheRow(keyset ? read_buffer : source->rows[result_rows[at]], at);
-    return cached_values;
-}
-
-void Recordset::Impl::CacheRow(const Row& row, size_t at) const {
-    // Assigned in place: a reference to a value of the last row read stays a valid object, and
-    // the values' text buffers are reused.
-    static const Value kNull;
-    cached_values.resize(table_positions.size());
-    for (size_t k = 0; k < table_positions.size(); ++k) {
-        const size_t i = table_positions[k];
-        cached_values[k].Assign(i < row.size() ? row[i] : kNull);
-    }
-    cached_position = at;
-    cached_changes = db->changes;
-}
-
-bool Recordset::Impl::KeyAt(const Lookup& lookup, size_t at, std::string& key) const {
-    std::vector<size_t> positions;
-    if (keyset && !RowCached(at)) {
-        for (size_t c : lookup.columns) positions.push_back(table_positions[c]);
-    }
-    if (positions.empty() || std::find(positions.begin(), positions.end(), SIZE_MAX) != positions.end())
-        return KeyOf(lookup, RowValues(at), key);
-    const Row part = ValueOrThrow(db->File().ReadRow(db->CurrentTable(table), ids[at], positions));
+// The lookup's key from `part`, the values of the lookup's columns in their order.
+bool KeyOfPart(const Recordset::Impl::Lookup& lookup, const Row& part, std::string& key) {
     return query::BoundCriteria::CompositeKey(
         lookup.columns, lookup.types,
         [&](size_t column) -> const Value& {
@@ -88,11 +55,118 @@ bool Recordset::Impl::KeyAt(const Lookup& lookup, size_t at, std::string& key) c
         key);
 }
 
+}  // namespace
+
+void Recordset::Impl::CheckOpen() const {
+    if (closed || !db || !db->file) Fail(ErrorNumber::kObjectClosed, "record set " + table);
+}
+
+void Recordset::Impl::CacheRowAt(size_t at) const {
+    if (RowCached(at)) return;
+    cached_position = SIZE_MAX;
+    ++cached_stamp;
+    unkept_read = false;
+    whole_read = false;
+    // A dynaset's row is read whole at once: it is about to be shown, searched or edited. A query
+    // result with kept values reads its other columns when one of them is asked for.
+    if (keyset && !KeptCurrent()) {
+        ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
+        whole_read = true;
+    }
+    cached_position = at;
+    cached_changes = db->changes;
+}
+
+void Recordset::Impl::CachedWhole(size_t at) const {
+    ++cached_stamp;
+    unkept_read = false;
+    whole_read = true;
+    cached_position = at;
+    cached_changes = db->changes;
+}
+
+void Recordset::Impl::FillColumn(size_t column) const {
+    static const Value kNull;
+    Variant& into = cached_values[column];
+    const size_t i = table_positions[column];
+    if (!keyset) {
+        const Row& row = source->rows[result_rows[cached_position]];
+        into.Assign(i < row.size() ? row[i] : kNull);
+    } else if (whole_read) {
+        into.Assign(i < read_buffer.size() ? read_buffer[i] : kNull);
+    } else if (kept_column[column] != SIZE_MAX) {
+        kept->Get(cached_position, kept_column[column], into);
+    } else {
+        // The columns not kept are read together: whoever reads one of them reads the others too.
+        ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[cached_position], unkept_positions,
+                                        &unkept_buffer));
+        unkept_read = true;
+        for (size_t j = 0; j < unkept_columns.size(); ++j) {
+            cached_values[unkept_columns[j]].Assign(unkept_buffer[j]);
+            filled[unkept_columns[j]] = cached_stamp;
+        }
+    }
+    filled[column] = cached_stamp;
+}
+
+const Variant& Recordset::Impl::ValueAt(size_t at, size_t column) const {
+    CacheRowAt(at);
+    if (filled[column] != cached_stamp) FillColumn(column);
+    return cached_values[column];
+}
+
+const std::vector<Variant>& Recordset::Impl::RowValues(size_t at) const {
+    CacheRowAt(at);
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (filled[k] != cached_stamp) FillColumn(k);
+    return cached_values;
+}
+
+bool Recordset::Impl::KeyAt(const Lookup& lookup, size_t at, std::string& key) const {
+    auto cached = [&](size_t column) -> const Value& { return ValueAt(at, column).value(); };
+    if (!keyset || KeptCurrent() || RowCached(at))
+        return query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, cached, key);
+    // A row not at hand is read for the lookup's columns alone.
+    std::vector<size_t> positions;
+    for (size_t c : lookup.columns) {
+        if (table_positions[c] == SIZE_MAX)
+            return query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, cached, key);
+        positions.push_back(table_positions[c]);
+    }
+    ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], positions, &key_row));
+    return KeyOfPart(lookup, key_row, key);
+}
+
+void Recordset::Impl::FillLookup(Lookup& lookup) const {
+    const size_t count = RowCount();
+    lookup.rows.Reserve(count);
+    std::string key;
+    size_t walked = 0;  // the lookup holds positions [0, walked)
+    std::vector<size_t> positions;
+    for (size_t c : lookup.columns) positions.push_back(table_positions[c]);
+    const bool stored = std::find(positions.begin(), positions.end(), SIZE_MAX) == positions.end();
+    if (keyset && !kept && stored) {
+        // A dynaset holds the table's rows in scan order, then the rows added through it: one scan
+        // of the lookup's columns gives the keys of the rows as long as they come in the set's
+        // order. A row the scan passes in another place (one added through the set, or by another
+        // set) is read on its own below.
+        ThrowIfError(db->File().ScanRows(db->CurrentTable(table), positions, [&](RowId id, const Row& part) {
+            if (walked >= count) return false;
+            if (ids[walked] != id) return true;
+            if (KeyOfPart(lookup, part, key)) lookup.rows.Add(HashOf(key), static_cast<uint32_t>(walked));
+            ++walked;
+            return true;
+        }));
+    }
+    for (size_t i = walked; i < count; ++i)
+        if (KeyAt(lookup, i, key)) lookup.rows.Add(HashOf(key), static_cast<uint32_t>(i));
+}
+
 const Variant& Recordset::Impl::CurrentValue(size_t column) const {
     CheckOpen();
     if (edit != EditMode::kNone) return buffer[column];
     if (position >= RowCount()) Fail(ErrorNumber::kNoCurrentRecord);
-    return RowValues(position)[column];
+    return ValueAt(position, column);
 }
 
 void Recordset::Impl::SetValue(size_t column, const Variant& value) {
@@ -117,6 +191,9 @@ size_t Recordset::Impl::ColumnNamed(std::string_view name) const {
 void Recordset::Impl::SetColumns(std::vector<schema::ColumnDef> defs, const std::shared_ptr<Impl>& self) {
     criteria.reset();  // its shapes name positions in the columns replaced here
     columns = std::move(defs);
+    ForgetCachedRow();
+    cached_values.assign(columns.size(), Variant());
+    filled.assign(columns.size(), 0);
     fields.clear();
     by_name.clear();
     by_spelling.clear();
@@ -124,6 +201,7 @@ void Recordset::Impl::SetColumns(std::vector<schema::ColumnDef> defs, const std:
         auto field = std::make_shared<Field::Impl>();
         field->def = columns[i];
         field->recordset = self;
+        field->set = self.get();
         field->column = i;
         field->in_recordset = true;
         fields.emplace_back(std::move(field));
@@ -195,18 +273,17 @@ void Recordset::FindFirst(const std::string& criteria) {
                                [&](const Impl::Lookup& l) { return l.columns == *columns; });
     if (lookup == rs.lookups.end()) {
         Impl::Lookup fresh{*columns, *types, {}};
-        const size_t count = rs.RowCount();
-        fresh.rows.Reserve(count);
-        std::string key;
-        for (size_t i = 0; i < count; ++i)
-            if (rs.KeyAt(fresh, i, key)) fresh.rows.Add(HashOf(key), static_cast<uint32_t>(i));
+        rs.FillLookup(fresh);
         rs.lookups.push_back(std::move(fresh));
         lookup = rs.lookups.end() - 1;
     }
     std::string& key = rs.key_buffer;
-    // A row found is read whole: it becomes the current row, whose values are read next.
+    // A row found becomes the current row; only its key columns are made values here.
     lookup->rows.Find(HashOf(*wanted), [&](uint32_t position) {
-        if (!KeyOf(*lookup, rs.RowValues(position), key) || key != *wanted) return false;
+        const bool keyed = query::BoundCriteria::CompositeKey(
+            lookup->columns, lookup->types,
+            [&](size_t column) -> const Value& { return rs.ValueAt(position, column).value(); }, key);
+        if (!keyed || key != *wanted) return false;
         rs.position = position;
         rs.no_match = false;
         return true;
@@ -277,7 +354,8 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
     const bool row_current = rs.RowCached(rs.position);
     ++rs.db->changes;
     if (rs.edit == Impl::EditMode::kAdd) {
-        const RowId id = ValueOrThrow(file.InsertRow(current, FullRow(rs, current, nullptr)));
+        FullRowInto(rs, current, nullptr, rs.write_buffer);
+        const RowId id = ValueOrThrow(file.InsertRow(current, rs.write_buffer));
         const auto position = static_cast<uint32_t>(rs.ids.size());
         const bool at_end = rs.position >= rs.ids.size();
         rs.ids.push_back(id);
@@ -293,7 +371,8 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         // read again otherwise.
         if (!row_current) ThrowIfError(file.ReadRow(current, id, &rs.read_buffer));
         const Row& stored = rs.read_buffer;
-        Row changed = FullRow(rs, current, &stored);
+        Row& changed = rs.write_buffer;
+        FullRowInto(rs, current, &stored, changed);
         // A row saved unchanged (a merge that keeps the other side's values) costs no write.
         if (changed != stored) ThrowIfError(file.UpdateRow(current, id, changed));
         const auto position = static_cast<uint32_t>(rs.position);
@@ -314,9 +393,10 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
             if (had_key) lookup.rows.Remove(HashOf(old_key), position);
             if (has_key) lookup.rows.Add(HashOf(new_key), position);
         }
-        // The saved row is what the file holds now: it stays decoded as the current row.
-        rs.read_buffer = std::move(changed);
-        rs.CacheRow(rs.read_buffer, rs.position);
+        // The saved row is what the file holds now: it stays decoded as the current row (and the
+        // stored one's buffers serve the next save).
+        std::swap(rs.read_buffer, rs.write_buffer);
+        rs.CachedWhole(rs.position);
     }
     rs.edit = Impl::EditMode::kNone;
 }
@@ -327,6 +407,7 @@ void RevertToTransactionStart(Recordset::Impl& rs) {
     rs.lookups.clear();
     rs.journal_transaction = 0;
     rs.ForgetCachedRow();
+    rs.mapped_definition = nullptr;
     DatabaseFile& file = rs.db->File();
     const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
     // The set's columns by their position in the table as the file holds it.
@@ -362,7 +443,7 @@ void Recordset::Close() {
     impl_->ids = {};
     impl_->result_rows = {};
     impl_->source.reset();
-    impl_->cached_values = {};
+    impl_->kept.reset();
     impl_->ForgetCachedRow();
     impl_->lookups = {};
     impl_->buffer = {};

@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "jet/query/select_statement.h"
-#include "jet/query/sort_value.h"
+#include "jet/query/sort_keys.h"
 #include "jet/query/text_collation.h"
 
 namespace jet::dao {
@@ -21,6 +21,23 @@ std::shared_ptr<Recordset::Impl> NewSet(const std::shared_ptr<Database::Impl>& d
 [[noreturn]] void MissingColumn(const std::string& shown, size_t position) {
     throw Error(Status::Error(ErrorNumber::kTooFewParameters,
                               "no column " + shown + " (at character " + std::to_string(position) + ")"));
+}
+
+// Columns whose values are numbers of a few bytes.
+bool IsNumberColumn(ColumnType type) {
+    switch (type) {
+        case ColumnType::kBoolean:
+        case ColumnType::kByte:
+        case ColumnType::kInteger:
+        case ColumnType::kLong:
+        case ColumnType::kCurrency:
+        case ColumnType::kSingle:
+        case ColumnType::kDouble:
+        case ColumnType::kDateTime:
+            return true;
+        default:
+            return false;
+    }
 }
 
 size_t Resolve(const schema::TableDefinition& def, const query::ColumnName& name) {
@@ -93,36 +110,53 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         where = std::move(bound).value();
     }
 
-    // The rows taken, and their sort keys side by side: one array for the whole result rather than
+    // The rows taken, and their sort keys side by side: one store for the whole result rather than
     // one per row.
     const size_t width = order.size();
     std::vector<uint32_t> taken;  // positions in the snapshot's rows, or in `ids`
-    std::vector<query::SortValue> keys;
+    query::SortKeys keys(width);
     std::vector<RowId> ids;
     auto take = [&](uint32_t position, const Row& row) {
         static const Value kNull;
         taken.push_back(position);
-        for (const auto& [column, descending] : order)
-            keys.push_back(query::MakeSortValue(column < row.size() ? row[column] : kNull));
+        for (const auto& [column, descending] : order) keys.Add(column < row.size() ? row[column] : kNull);
     };
+    // A result read from the file keeps, from the scan, the values of the selected columns that are
+    // decoded for the sort or the filter anyway and of those that are numbers (cheap to decode and
+    // to keep); the others, texts mostly, are read from the file when a row's are asked for.
+    std::vector<size_t> kept_column(selected.size(), SIZE_MAX);
+    std::vector<size_t> kept_positions;  // table positions of the kept columns, in kept order
+    std::unique_ptr<KeptValues> kept;
     if (streamed) {
-        // Only the columns the query compares and sorts by are decoded here, into their places.
+        // Only the columns the query compares, sorts by or keeps are decoded here, into their places.
         std::vector<size_t> needed;
         for (const auto& [column, descending] : order) needed.push_back(column);
         if (where) needed.insert(needed.end(), where->columns().begin(), where->columns().end());
+        for (size_t k = 0; k < selected.size(); ++k) {
+            const size_t column = selected[k];
+            const bool decoded = std::find(needed.begin(), needed.end(), column) != needed.end();
+            if (!decoded && !IsNumberColumn(def.columns[column].type)) continue;
+            auto known = std::find(kept_positions.begin(), kept_positions.end(), column);
+            kept_column[k] = static_cast<size_t>(known - kept_positions.begin());
+            if (known == kept_positions.end()) kept_positions.push_back(column);
+        }
+        needed.insert(needed.end(), kept_positions.begin(), kept_positions.end());
         std::sort(needed.begin(), needed.end());
         needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+        kept = std::make_unique<KeptValues>(kept_positions.size());
         Row placed(def.columns.size());
         // The stored row count is a hint, and no more is trusted of it than a million rows.
         const size_t expected = std::min<size_t>(current.row_count, size_t{1} << 20);
         taken.reserve(expected);
         ids.reserve(expected);
-        keys.reserve(expected * width);
+        keys.Reserve(expected);
+        kept->Reserve(expected);
         ThrowIfError(db->File().ScanRows(def, needed, [&](RowId id, const Row& part) {
             for (size_t k = 0; k < needed.size(); ++k) placed[needed[k]] = part[k];
             if (where && !where->Matches([&placed](size_t i) -> const Value& { return placed[i]; }))
                 return true;
             take(static_cast<uint32_t>(ids.size()), placed);
+            for (size_t column : kept_positions) kept->Add(placed[column]);
             ids.push_back(id);
             return true;
         }));
@@ -138,29 +172,39 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     if (width != 0) {
         std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
             for (size_t k = 0; k < width; ++k) {
-                const int c = query::CompareSortValues(keys[a * width + k], keys[b * width + k]);
+                const int c = keys.Compare(a, b, k);
                 if (c != 0) return order[k].second ? c > 0 : c < 0;
             }
             return false;
         });
     }
-    keys = {};
+    keys = query::SortKeys(0);
 
     auto rs = NewSet(db, def.name);
     rs->read_only = true;
     std::vector<schema::ColumnDef> columns;
     for (size_t i : selected) columns.push_back(def.columns[i]);
     rs->SetColumns(std::move(columns), rs);
-    rs->table_positions = std::move(selected);
     if (streamed) {
         rs->keyset = true;
         rs->ids.reserve(sorted.size());
         for (uint32_t k : sorted) rs->ids.push_back(ids[taken[k]]);
+        // `taken` counts the rows kept, so a kept row's place is its place in `taken`.
+        kept->Reorder(sorted);
+        rs->kept = std::move(kept);
+        rs->kept_column = std::move(kept_column);
+        rs->kept_changes = db->changes;
+        for (size_t k = 0; k < selected.size(); ++k) {
+            if (rs->kept_column[k] != SIZE_MAX) continue;
+            rs->unkept_positions.push_back(selected[k]);
+            rs->unkept_columns.push_back(k);
+        }
     } else {
         rs->result_rows.reserve(sorted.size());
         for (uint32_t k : sorted) rs->result_rows.push_back(taken[k]);
         rs->source = std::move(source);
     }
+    rs->table_positions = std::move(selected);
     return Recordset(rs);
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "jet/value.h"
@@ -18,17 +20,20 @@ class Variant {
     explicit Variant(jet::Value value) : value_(std::move(value)) {}
     static Variant Null() { return Variant(); }
     // Literals: Variant("abc") is Text, Variant(5) a Long, Variant(true) a Boolean, Variant(1.5) a Double.
-    Variant(const char* utf8) : value_(jet::Value::Text(utf8)) {}         // NOLINT
-    Variant(const std::string& utf8) : value_(jet::Value::Text(utf8)) {}  // NOLINT
-    Variant(int32_t v) : value_(jet::Value::Long(v)) {}                   // NOLINT
-    Variant(bool v) : value_(jet::Value::Boolean(v)) {}                   // NOLINT
-    Variant(double v) : value_(jet::Value::Double(v)) {}                  // NOLINT
+    Variant(const char* utf8) : value_(jet::Value::Text(utf8)) {}               // NOLINT
+    Variant(const std::string& utf8) : value_(jet::Value::Text(utf8)) {}        // NOLINT
+    Variant(std::string&& utf8) : value_(jet::Value::Text(std::move(utf8))) {}  // NOLINT: takes the text
+    Variant(int32_t v) : value_(jet::Value::Long(v)) {}                         // NOLINT
+    Variant(bool v) : value_(jet::Value::Boolean(v)) {}                         // NOLINT
+    Variant(double v) : value_(jet::Value::Double(v)) {}                        // NOLINT
 
     bool IsNull() const { return value_.is_null(); }
     jet::Value::Kind Kind() const { return value_.kind(); }
     const jet::Value& value() const { return value_; }
     // Takes `v` in place, reusing this Variant's text buffer where it has room.
     void Assign(const jet::Value& v) { value_ = v; }
+    // Makes this a Text, reusing its text buffer.
+    void AssignText(std::string_view utf8) { value_.SetText(utf8); }
 
     // Conversions; each throws jet::dao::Error 94 on Null and 13 ("Type mismatch") where none exists.
     std::string AsText() const;  // numbers in decimal, booleans "True"/"False"

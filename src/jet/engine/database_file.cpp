@@ -201,10 +201,15 @@ Status DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id, Row
 
 Result<Row> DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id,
                                   std::span<const size_t> positions) {
-    JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
     Row row;
-    JET_RETURN_IF_ERROR(impl_->ReaderFor(table, positions).Decode(raw.bytes, raw.stored_page, &row));
+    JET_RETURN_IF_ERROR(ReadRow(table, id, positions, &row));
     return row;
+}
+
+Status DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id,
+                             std::span<const size_t> positions, Row* out) {
+    JET_ASSIGN_OR_RETURN(rows::RawRow raw, rows::FetchRow(*impl_->file, table, id));
+    return impl_->ReaderFor(table, positions).Decode(raw.bytes, raw.stored_page, out);
 }
 
 Result<size_t> DatabaseFile::CountRows(const schema::TableDefinition& table) {

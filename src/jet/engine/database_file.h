@@ -73,6 +73,9 @@ class DatabaseFile {
     Status ReadRow(const schema::TableDefinition& table, RowId id, Row* out);
     // Only the values of the columns at `positions`, in that order.
     Result<Row> ReadRow(const schema::TableDefinition& table, RowId id, std::span<const size_t> positions);
+    // The same into `out`, whose buffers are reused.
+    Status ReadRow(const schema::TableDefinition& table, RowId id, std::span<const size_t> positions,
+                   Row* out);
     // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
     Result<size_t> CountRows(const schema::TableDefinition& table);
     // Calls `visit` with the row id of every entry of one of the table's indexes, in index order

@@ -13,44 +13,42 @@ double DecimalToDouble(const Decimal& d) {
 
 SortValue MakeSortValue(const Value& value) {
     SortValue s;
+    s.kind = AppendSortKey(value, s.key, s.number);
+    return s;
+}
+
+SortValue::Kind AppendSortKey(const Value& value, std::string& bytes, double& number) {
     switch (value.kind()) {
         case Value::Kind::kNull:
             break;
         case Value::Kind::kText:
-            s.kind = SortValue::Kind::kText;
-            AppendTextSortKey(value.text(), s.key);
-            break;
+            AppendTextSortKey(value.text(), bytes);
+            return SortValue::Kind::kText;
         case Value::Kind::kBinary:
         case Value::Kind::kGuid:
-            s.kind = SortValue::Kind::kBytes;
-            s.key.assign(value.bytes().begin(), value.bytes().end());
-            break;
+            bytes.append(value.bytes().begin(), value.bytes().end());
+            return SortValue::Kind::kBytes;
         case Value::Kind::kBoolean:
-            s.kind = SortValue::Kind::kNumber;
-            s.number = value.integer() != 0 ? -1 : 0;  // True is -1, so it sorts first
-            break;
+            number = value.integer() != 0 ? -1 : 0;  // True is -1, so it sorts first
+            return SortValue::Kind::kNumber;
         case Value::Kind::kByte:
         case Value::Kind::kInteger:
         case Value::Kind::kLong:
-            s.kind = SortValue::Kind::kNumber;
-            s.number = static_cast<double>(value.integer());
-            break;
+            number = static_cast<double>(value.integer());
+            return SortValue::Kind::kNumber;
         case Value::Kind::kCurrency:
-            s.kind = SortValue::Kind::kNumber;
-            s.number = static_cast<double>(value.integer()) / 10000.0;
-            break;
+            number = static_cast<double>(value.integer()) / 10000.0;
+            return SortValue::Kind::kNumber;
         case Value::Kind::kSingle:
         case Value::Kind::kDouble:
         case Value::Kind::kDateTime:
-            s.kind = SortValue::Kind::kNumber;
-            s.number = value.real();
-            break;
+            number = value.real();
+            return SortValue::Kind::kNumber;
         case Value::Kind::kNumeric:
-            s.kind = SortValue::Kind::kNumber;
-            s.number = DecimalToDouble(value.numeric());
-            break;
+            number = DecimalToDouble(value.numeric());
+            return SortValue::Kind::kNumber;
     }
-    return s;
+    return SortValue::Kind::kNull;
 }
 
 int CompareSortValues(const SortValue& a, const SortValue& b) {

@@ -18,6 +18,9 @@ struct SortValue {
 };
 
 SortValue MakeSortValue(const Value& value);
+// The same in parts: appends the key bytes of a text, Binary or GUID value to `bytes`, sets
+// `number` for a number, and returns the kind.
+SortValue::Kind AppendSortKey(const Value& value, std::string& bytes, double& number);
 // A Decimal's value as a double (close enough to compare and order by).
 double DecimalToDouble(const Decimal& d);
 // < 0, 0 or > 0 in ascending order.

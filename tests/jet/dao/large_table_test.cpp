@@ -104,5 +104,84 @@ TEST_F(LargeTableTest, ADynasetReadsEachRowAsTheFileHoldsItWhenVisited) {
     EXPECT_EQ(walked, kRows);
 }
 
+// A query over a big table keeps the columns it sorts by and its numbers from the scan and reads the
+// others when a row's are asked for; either way it shows what the file holds, after a change too.
+TEST_F(LargeTableTest, AQueryReadFromTheFileShowsEveryColumnOfTheRightRow) {
+    DBEngine engine;
+    Database db = engine.OpenDatabase(path_);
+    std::vector<int> by_name(kRows);
+    for (int i = 0; i < kRows; ++i) by_name[i] = i;
+    std::sort(by_name.begin(), by_name.end(), [](int a, int b) { return NameOf(a) < NameOf(b); });
+    Recordset q = db.OpenRecordset("SELECT L1031, ParentID, Name, ID FROM TidxTexts ORDER BY Name");
+    ASSERT_EQ(q.RecordCount(), kRows);
+    const Field l1031 = q.Fields("L1031"), parent = q.Fields("ParentID"), name = q.Fields("Name");
+    const Field id = q.Fields("ID");
+    for (int k = 0; k < 300; ++k, q.MoveNext()) {
+        const int i = by_name[k];
+        SCOPED_TRACE("row " + std::to_string(k));
+        // The first column asked for is now one kept, now one read from the file.
+        if (k % 2 == 0) {
+            ASSERT_EQ(l1031.Value().AsText(), "de " + std::to_string(i));
+        }
+        ASSERT_EQ(parent.Value().AsLong(), i % 97);
+        ASSERT_EQ(name.Value().AsText(), NameOf(i));
+        ASSERT_EQ(id.Value().AsLong(), i + 1);
+        ASSERT_EQ(l1031.Value().AsText(), "de " + std::to_string(i));
+    }
+    // A change through a dynaset while the result is open: the rows after it show the file's values.
+    const int changed = by_name[301];
+    Recordset rs = db.OpenRecordset("TidxTexts");
+    rs.FindFirst("ID = " + std::to_string(changed + 1));
+    ASSERT_FALSE(rs.NoMatch());
+    rs.Edit();
+    rs.Fields("ParentID") = Variant(1000);
+    rs.Fields("L1031") = Variant("neu");
+    rs.Update();
+    q.MoveNext();
+    EXPECT_EQ(q.Fields("ParentID").Value().AsLong(), 1000);
+    EXPECT_EQ(q.Fields("L1031").Value().AsText(), "neu");
+    EXPECT_EQ(q.Fields("Name").Value().AsText(), NameOf(changed));
+}
+
+// A search builds its lookup over the set's rows in one scan of the table; rows the set added
+// before, and rows another set added, must come out as in the set's own order.
+TEST_F(LargeTableTest, ALookupBuiltAfterAdditionsFindsTheSetsOwnRowsInItsOrder) {
+    DBEngine engine;
+    Database db = engine.OpenDatabase(path_);
+    Recordset rs = db.OpenRecordset("TidxTexts");
+    Recordset other = db.OpenRecordset("TidxTexts");
+    auto add = [](Recordset& set, const std::string& name, const std::string& l1031) {
+        set.AddNew();
+        set.Fields("Name") = Variant(name);
+        set.Fields("ParentID") = Variant(5);
+        set.Fields("L1031") = Variant(l1031);
+        set.Update();
+    };
+    add(other, "Extra other", "x");
+    add(rs, "Extra 2", "a2");
+    add(rs, NameOf(7), "again");  // the same name as an older row
+    add(rs, "Extra 1", "a1");
+    struct Case {
+        std::string criteria;
+        std::string l1031;  // empty: no match
+    };
+    const Case kCases[] = {
+        {"Name = 'Extra 1'", "a1"},
+        {"Name = 'Extra 2'", "a2"},
+        {"Name = '" + NameOf(7) + "'", "de 7"},  // the older row comes first in the set
+        {"Name = 'Extra other'", ""},            // not in this set
+        {"ParentID = 5", "de 5"},
+        {"ID = " + std::to_string(kRows), "de " + std::to_string(kRows - 1)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.criteria);
+        rs.FindFirst(c.criteria);
+        ASSERT_EQ(rs.NoMatch(), c.l1031.empty());
+        if (!c.l1031.empty()) {
+            EXPECT_EQ(rs.Fields("L1031").Value().AsText(), c.l1031);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace jet::dao
