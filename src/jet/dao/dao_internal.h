@@ -91,6 +91,7 @@ struct Recordset::Impl {
     // asked for (table positions and the set's columns, in the same order). The kept values are the
     // file's while db->changes is kept_changes; after a change the rows are read whole again.
     std::unique_ptr<KeptValues> kept;
+    std::vector<uint32_t> kept_rows;  // by position
     std::vector<size_t> kept_column;
     std::vector<size_t> unkept_positions, unkept_columns;
     uint64_t kept_changes = 0;

@@ -48,15 +48,6 @@ void KeptValues::Add(const Value& value) {
     cells_.push_back(cell);
 }
 
-void KeptValues::Reorder(std::span<const uint32_t> order) {
-    std::vector<Cell> reordered;
-    reordered.reserve(order.size() * width_);
-    for (uint32_t row : order)
-        reordered.insert(reordered.end(), cells_.begin() + static_cast<std::ptrdiff_t>(row * width_),
-                         cells_.begin() + static_cast<std::ptrdiff_t>((row + 1) * width_));
-    cells_ = std::move(reordered);
-}
-
 void KeptValues::Get(size_t row, size_t column, Variant& into) const {
     const Cell& cell = cells_[row * width_ + column];
     // Only texts, bytes and decimals have their bits an offset in bytes_.

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,6 @@ class KeptValues {
     void Reserve(size_t rows) { cells_.reserve(rows * width_); }
     // Appends the next value of the last row (columns in order, rows one after the other).
     void Add(const Value& value);
-    // Puts the rows in a new order: row i becomes what row order[i] was. Rows not named are dropped.
-    void Reorder(std::span<const uint32_t> order);
     // Sets `into` to the value of `column` in `row`, reusing the text buffer `into` has.
     void Get(size_t row, size_t column, Variant& into) const;
 

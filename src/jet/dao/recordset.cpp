@@ -95,7 +95,7 @@ void Recordset::Impl::FillColumn(size_t column) const {
     } else if (whole_read) {
         into.Assign(i < read_buffer.size() ? read_buffer[i] : kNull);
     } else if (kept_column[column] != SIZE_MAX) {
-        kept->Get(cached_position, kept_column[column], into);
+        kept->Get(kept_rows[cached_position], kept_column[column], into);
     } else {
         // The columns not kept are read together: whoever reads one of them reads the others too.
         ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[cached_position], unkept_positions,
@@ -334,7 +334,18 @@ void Recordset::Edit() {
     if (rs.read_only) Fail(ErrorNumber::kReadOnly, "record set " + rs.table);
     if (rs.position >= rs.RowCount()) Fail(ErrorNumber::kNoCurrentRecord);
     rs.edit = Impl::EditMode::kNone;
-    rs.buffer = rs.RowValues(rs.position);
+    rs.CacheRowAt(rs.position);
+    if (rs.whole_read) {
+        // Straight from the row as read, without making the cached values first.
+        static const Value kNull;
+        rs.buffer.resize(rs.columns.size());
+        for (size_t k = 0; k < rs.columns.size(); ++k) {
+            const size_t i = rs.table_positions[k];
+            rs.buffer[k].Assign(i < rs.read_buffer.size() ? rs.read_buffer[i] : kNull);
+        }
+    } else {
+        rs.buffer = rs.RowValues(rs.position);
+    }
     rs.dirty.assign(rs.columns.size(), false);
     rs.edit = Impl::EditMode::kEdit;
 }
@@ -444,6 +455,7 @@ void Recordset::Close() {
     impl_->result_rows = {};
     impl_->source.reset();
     impl_->kept.reset();
+    impl_->kept_rows = {};
     impl_->ForgetCachedRow();
     impl_->lookups = {};
     impl_->buffer = {};

@@ -116,10 +116,15 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     std::vector<uint32_t> taken;  // positions in the snapshot's rows, or in `ids`
     query::SortKeys keys(width);
     std::vector<RowId> ids;
-    auto take = [&](uint32_t position, const Row& row) {
-        static const Value kNull;
+    auto take = [&](uint32_t position, const auto& value_of) {
         taken.push_back(position);
-        for (const auto& [column, descending] : order) keys.Add(column < row.size() ? row[column] : kNull);
+        for (const auto& [column, descending] : order) keys.Add(value_of(column));
+    };
+    auto in_row = [](const Row& row) {
+        return [&row](size_t column) -> const Value& {
+            static const Value kNull;
+            return column < row.size() ? row[column] : kNull;
+        };
     };
     // A result read from the file keeps, from the scan, the values of the selected columns that are
     // decoded for the sort or the filter anyway and of those that are numbers (cheap to decode and
@@ -144,7 +149,9 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         std::sort(needed.begin(), needed.end());
         needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
         kept = std::make_unique<KeptValues>(kept_positions.size());
-        Row placed(def.columns.size());
+        // Where each decoded column is in the part the scan hands over.
+        std::vector<size_t> part_index(def.columns.size(), SIZE_MAX);
+        for (size_t k = 0; k < needed.size(); ++k) part_index[needed[k]] = k;
         // The stored row count is a hint, and no more is trusted of it than a million rows.
         const size_t expected = std::min<size_t>(current.row_count, size_t{1} << 20);
         taken.reserve(expected);
@@ -152,19 +159,18 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         keys.Reserve(expected);
         kept->Reserve(expected);
         ThrowIfError(db->File().ScanRows(def, needed, [&](RowId id, const Row& part) {
-            for (size_t k = 0; k < needed.size(); ++k) placed[needed[k]] = part[k];
-            if (where && !where->Matches([&placed](size_t i) -> const Value& { return placed[i]; }))
-                return true;
-            take(static_cast<uint32_t>(ids.size()), placed);
-            for (size_t column : kept_positions) kept->Add(placed[column]);
+            auto value_of = [&](size_t column) -> const Value& { return part[part_index[column]]; };
+            if (where && !where->Matches(value_of)) return true;
+            take(static_cast<uint32_t>(ids.size()), value_of);
+            for (size_t column : kept_positions) kept->Add(value_of(column));
             ids.push_back(id);
             return true;
         }));
     } else if (where) {
-        for (uint32_t position : source->Matching(*where)) take(position, source->rows[position]);
+        for (uint32_t position : source->Matching(*where)) take(position, in_row(source->rows[position]));
     } else {
         for (uint32_t position = 0; position < source->rows.size(); ++position)
-            take(position, source->rows[position]);
+            take(position, in_row(source->rows[position]));
     }
     // Rows equal on every ORDER BY column keep their table order.
     std::vector<uint32_t> sorted(taken.size());
@@ -190,7 +196,7 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         rs->ids.reserve(sorted.size());
         for (uint32_t k : sorted) rs->ids.push_back(ids[taken[k]]);
         // `taken` counts the rows kept, so a kept row's place is its place in `taken`.
-        kept->Reorder(sorted);
+        rs->kept_rows = std::move(sorted);
         rs->kept = std::move(kept);
         rs->kept_column = std::move(kept_column);
         rs->kept_changes = db->changes;

@@ -31,7 +31,12 @@ class SortKeys {
         SortValue::Kind kind = SortValue::Kind::kNull;
         uint32_t length = 0;
         uint64_t offset = 0;  // of the bytes in bytes_
-        double number = 0;
+        // A number's value; for bytes, their first eight as a big-endian number (zeros past the
+        // end), which orders most pairs of keys without reading bytes_.
+        union {
+            double number = 0;
+            uint64_t prefix;
+        };
     };
     size_t width_;
     std::vector<Key> keys_;

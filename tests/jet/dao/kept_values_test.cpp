@@ -8,7 +8,7 @@
 namespace jet::dao {
 namespace {
 
-TEST(KeptValuesTest, GivesBackEveryKindInTheNewOrder) {
+TEST(KeptValuesTest, GivesBackEveryKind) {
     Decimal decimal;
     decimal.negative = true;
     decimal.magnitude = {12345, 1, 0};
@@ -35,15 +35,15 @@ TEST(KeptValuesTest, GivesBackEveryKindInTheNewOrder) {
     };
     KeptValues kept(2);
     for (const Value& v : values) kept.Add(v);
-    const std::vector<uint32_t> order = {7, 0, 3, 3, 6, 1, 5, 2, 4};  // a row twice is allowed
-    kept.Reorder(order);
-    // One Variant for every read, as a record set reuses its values: kinds change from read to read.
+    // Rows out of order, as a sorted result reads them, into one Variant for every read, as a record
+    // set reuses its values: kinds change from read to read.
+    const std::vector<uint32_t> order = {7, 0, 3, 3, 6, 1, 5, 2, 4};
     Variant into;
-    for (size_t row = 0; row < order.size(); ++row) {
+    for (uint32_t row : order) {
         for (size_t column = 0; column < 2; ++column) {
             SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
             kept.Get(row, column, into);
-            EXPECT_EQ(into.value(), values[order[row] * 2 + column]);
+            EXPECT_EQ(into.value(), values[row * 2 + column]);
         }
     }
 }
