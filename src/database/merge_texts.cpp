@@ -7,6 +7,7 @@
 // edited text takes from it, the single database's with keys and IDs only. The groups of a path are
 // found through a lookup of the single database's groups (group_lookup.h) instead of a search per
 // path element, and the fields written are found by name once per pass.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,8 @@ const TextKind kIndexTexts{"AddClientUserTextsToSingle",
                            0,
                            false,
                            &sIndexRootName};
+
+const TextKind& OtherKind(const TextKind& objKind) { return objKind.bSystem ? kIndexTexts : kSystemTexts; }
 
 // ---- Reading a text row ----------------------------------------------------------------------------
 
@@ -190,8 +193,8 @@ std::unordered_set<int32_t> VisitedGroups(const TextKind& objKind, const TreeSna
     return setVisited;
 }
 
-void ReadSnapshot(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
-                  TreeSnapshot& objSnapshot, TextTree& objTree) {
+// Every group of db by ParentID, in the order of one query by name.
+void ReadGroups(jet::dao::Database& db, TreeSnapshot& objSnapshot) {
     jet::dao::Recordset rsGroups = db.OpenRecordset(
         "SELECT TidxGroups.ID, TidxGroups.Name, TidxGroups.ParentID, TidxGroups.Type FROM TidxGroups "
         "Order By TidxGroups.Name");
@@ -211,7 +214,25 @@ void ReadSnapshot(const TextKind& objKind, jet::dao::Database& db, int32_t lPare
         }
     }
     rsGroups.Close();
-    const std::unordered_set<int32_t> setVisited = VisitedGroups(objKind, objSnapshot, lParentGroupID);
+}
+
+// The other kind's share of a text table read by one pass, held for the other kind's pass: the rows of
+// the groups that pass visits, as its own read would give them, as rows of the tree it is to build.
+// Nothing of it is reported: a row that cannot be read leaves it unfinished, and the other pass then
+// reads the table itself and reports what fails as its own read would.
+struct HeldRead {
+    explicit HeldRead(bool bKeepValues) : objTree(bKeepValues) {}
+    std::unordered_set<int32_t> setVisited;  // the groups whose texts are held
+    TreeSnapshot objSnapshot;
+    TextTree objTree;
+    bool bFinished = false;
+};
+
+// The texts of the groups in setVisited into objSnapshot, as rows of objTree, in the order of one
+// query by name; those of the groups pHeld visits into it. Rows of other groups are passed over
+// after their ParentID.
+void ReadTexts(jet::dao::Database& db, const std::unordered_set<int32_t>& setVisited,
+               TreeSnapshot& objSnapshot, TextTree& objTree, HeldRead* pHeld) {
     // The single side keeps keys and IDs only, so it reads no more columns than those.
     jet::dao::Recordset rsTexts =
         db.OpenRecordset(objTree.KeepsValues() ? "SELECT * FROM TidxTexts Order By TidxTexts.Name"
@@ -224,25 +245,48 @@ void ReadSnapshot(const TextKind& objKind, jet::dao::Database& db, int32_t lPare
         std::optional<TextColumns> objColumns;
         if (objTree.KeepsValues()) objColumns = ColumnsOf(rsTexts);
         TextValues objValues;
+        // The current row as a row of objInto.
+        auto fnAddRow = [&](TextTree& objInto, int32_t lParentID, const std::string& sName) {
+            if (objColumns) {
+                ReadTextValues(*objColumns, objValues);
+                return objInto.AddRow(objValues.lID, objValues.lParentID, sName, objValues.sParamNames,
+                                      objValues.sDescription, objValues.sLanguages);
+            }
+            return objInto.AddRow(fldID.Value().AsLong(), lParentID, sName, {}, {}, {});
+        };
+        bool bHeldFails = false;
         for (; !rsTexts.AtEOF(); rsTexts.MoveNext()) {
             const jet::dao::Variant& vParent = fldParent.Value();
             if (vParent.IsNull()) continue;
             const int32_t lParentID = vParent.AsLong();
-            if (setVisited.count(lParentID) == 0) continue;  // never read by the reader
-            const std::string sName = FieldText(fldName.Value());
-            // The record as GetTextInfo builds it, reported under its name.
-            const uint32_t lRow = support::ErrorTrap("GetTextInfo", kNoRecord, [&] {
-                if (objColumns) {
-                    ReadTextValues(*objColumns, objValues);
-                    return objTree.AddRow(objValues.lID, objValues.lParentID, sName, objValues.sParamNames,
-                                          objValues.sDescription, objValues.sLanguages);
+            const bool bOwn = setVisited.count(lParentID) != 0;
+            const bool bHeld = pHeld != nullptr && pHeld->setVisited.count(lParentID) != 0;
+            if (bOwn) {
+                // A row both passes read (a group ID that two groups have) is read by each.
+                if (bHeld) bHeldFails = true;
+                const std::string sName = FieldText(fldName.Value());
+                // The record as GetTextInfo builds it, reported under its name.
+                const uint32_t lRow = support::ErrorTrap("GetTextInfo", kNoRecord,
+                                                         [&] { return fnAddRow(objTree, lParentID, sName); });
+                objSnapshot.dicTexts[lParentID].push_back(lRow);
+            } else if (bHeld && !bHeldFails) {
+                try {
+                    const uint32_t lRow = fnAddRow(pHeld->objTree, lParentID, FieldText(fldName.Value()));
+                    pHeld->objSnapshot.dicTexts[lParentID].push_back(lRow);
+                } catch (...) {
+                    bHeldFails = true;
                 }
-                return objTree.AddRow(fldID.Value().AsLong(), lParentID, sName, {}, {}, {});
-            });
-            objSnapshot.dicTexts[lParentID].push_back(lRow);
+            }
         }
+        if (pHeld != nullptr) pHeld->bFinished = !bHeldFails;
     }
     rsTexts.Close();
+}
+
+void ReadSnapshot(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
+                  TreeSnapshot& objSnapshot, TextTree& objTree) {
+    ReadGroups(db, objSnapshot);
+    ReadTexts(db, VisitedGroups(objKind, objSnapshot, lParentGroupID), objSnapshot, objTree, nullptr);
 }
 
 // Adds an entry to the tree. Two entries of one group whose names differ only in case collide; the
@@ -308,6 +352,92 @@ void ReadWholeTree(const TextKind& objKind, jet::dao::Database& db, int32_t lPar
         return true;
     });
     if (bRead) ReadTree(objKind, objSnapshot, lParentGroupID, sParentPath, objTree);
+}
+
+// ---- One read of the text tables for both passes -------------------------------------------------
+
+// A run's two passes read the same tables: the client's, which the merge never changes, and the
+// single database's, which the first pass changes only below its own root. The first pass of a run
+// holds for the second what the second would read, the client's groups with it, so each table is
+// read once per run. The single database's share serves only when the second pass's own groups show
+// that nothing of it changed: the groups it visits all held and no text added to any of them since.
+// Otherwise, and whenever a held read did not finish, the second pass reads for itself.
+struct HeldReads {
+    const TextKind* pFor = nullptr;  // the kind whose pass the reads are held for
+    std::optional<HeldRead> objClient, objSingle;
+    bool bRan[2] = {false, false};  // by kind (user, system): passes run since the databases opened
+};
+HeldReads gobjHeld;
+
+int KindIndex(const TextKind& objKind) { return objKind.bSystem ? 1 : 0; }
+const TextKind& OtherKind(const TextKind& objKind);
+
+// One side's tree of the pass (the client's or the single database's): from what the other pass
+// held where that serves, otherwise read, holding the other kind's share where it is to run later.
+void ReadPassTree(const TextKind& objKind, jet::dao::Database& db, std::optional<HeldRead>& objHeld,
+                  bool bFromHeld, bool bHold, TextTree& objTree) {
+    const bool bClient = objTree.KeepsValues();
+    TreeSnapshot objSnapshot;
+    bool bRead = false;
+    if (bFromHeld && bClient && objHeld && objHeld->bFinished) {
+        objSnapshot = std::move(objHeld->objSnapshot);
+        objTree = std::move(objHeld->objTree);
+        bRead = true;
+    } else {
+        bRead = support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+            ReadGroups(db, objSnapshot);
+            std::unordered_set<int32_t> setVisited = VisitedGroups(objKind, objSnapshot, 0);
+            if (bFromHeld && objHeld && objHeld->bFinished &&
+                std::all_of(setVisited.begin(), setVisited.end(),
+                            [&](int32_t lID) { return objHeld->setVisited.count(lID) != 0; })) {
+                objSnapshot.dicTexts = std::move(objHeld->objSnapshot.dicTexts);
+                objTree = std::move(objHeld->objTree);
+                return true;
+            }
+            HeldRead* pHeld = nullptr;
+            if (bHold) {
+                objHeld.emplace(objTree.KeepsValues());
+                objHeld->setVisited = VisitedGroups(OtherKind(objKind), objSnapshot, 0);
+                pHeld = &*objHeld;
+            }
+            ReadTexts(db, setVisited, objSnapshot, objTree, pHeld);
+            return true;
+        });
+    }
+    if (bRead) ReadTree(objKind, objSnapshot, 0, "", objTree);
+    if (bHold && objHeld) {
+        // The client's groups serve the other pass as they are; the single database's are read again.
+        if (bClient) {
+            objHeld->objSnapshot.dicGroups = std::move(objSnapshot.dicGroups);
+            objHeld->setVisited.clear();
+        }
+        if (!bRead) objHeld->bFinished = false;
+    }
+}
+
+void ReadPassTrees(const TextKind& objKind, TextTree& objClient, TextTree& objSingle) {
+    HeldReads& objHeld = gobjHeld;
+    const bool bFromHeld = objHeld.pFor == &objKind;
+    const bool bHold = !bFromHeld && objHeld.pFor == nullptr && !objHeld.bRan[KindIndex(OtherKind(objKind))];
+    objHeld.bRan[KindIndex(objKind)] = true;
+    if (!bFromHeld) {
+        objHeld.objClient.reset();
+        objHeld.objSingle.reset();
+    }
+    objHeld.pFor = bHold ? &OtherKind(objKind) : nullptr;
+    ReadPassTree(objKind, mdbClient, objHeld.objClient, bFromHeld, bHold, objClient);
+    ReadPassTree(objKind, mdbSingle, objHeld.objSingle, bFromHeld, bHold, objSingle);
+    if (bFromHeld) {
+        objHeld.objClient.reset();
+        objHeld.objSingle.reset();
+    }
+}
+
+// A text saved to the single database below lGroupID: a held read of that group no longer is what a
+// read would give.
+void TextAddedTo(int32_t lGroupID) {
+    std::optional<HeldRead>& objSingle = gobjHeld.objSingle;
+    if (objSingle && objSingle->setVisited.count(lGroupID) != 0) objSingle->bFinished = false;
 }
 
 // ---- Writing ---------------------------------------------------------------------------------------
@@ -390,6 +520,7 @@ int32_t AddText(const TextKind& objKind, const TextRef& objInfo, jet::dao::Recor
             if (objKind.bSystem) LetWindowsWork();
         }
         const int32_t lID = fldTexts("ID").Value().AsLong();
+        TextAddedTo(lParentGroupID);
         rsTexts.Update();
         return lID;
     });
@@ -506,8 +637,7 @@ bool MergePass(const TextKind& objKind) {
     return support::ErrorTrap(objKind.sPassTitle, false, [&] {
         TextTree objClient(true);
         TextTree objSingle(false);
-        ReadWholeTree(objKind, mdbClient, 0, "", objClient);
-        ReadWholeTree(objKind, mdbSingle, 0, "", objSingle);
+        ReadPassTrees(objKind, objClient, objSingle);
         PassState objState(objKind);
         const int32_t lCount = objClient.Count();
         std::string sKey, sPath, sSinglePath;
@@ -566,6 +696,8 @@ bool EditOne(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objClien
 }
 
 }  // namespace
+
+void ForgetHeldTextReads() { gobjHeld = HeldReads(); }
 
 std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::string& sTextPath) {
     return support::ErrorTrap("GetTextInfo", std::shared_ptr<cTextInfo>(), [&] {

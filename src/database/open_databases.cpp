@@ -56,6 +56,7 @@ void CloseRegistry(RecordsetRegistry& dicTables, int32_t& lLastError) {
 }  // namespace
 
 void ResetModuleState() {
+    ForgetHeldTextReads();
     mdbSingle = jet::dao::Database();
     mdbClient = jet::dao::Database();
     mdicSingleTables.RemoveAll();
@@ -71,6 +72,7 @@ void ResetModuleState() {
 }
 
 jet::dao::Database OpenProjectDatabase(const std::string& sPath, const std::string& sName) {
+    ForgetHeldTextReads();
     return Engine().OpenDatabase(sPath + "\\" + sName + ".ovs");
 }
 
@@ -97,6 +99,7 @@ bool OpenRecorsets() {
 }
 
 int32_t CloseDatabases() {
+    ForgetHeldTextReads();
     int32_t lLastError = 0;
     CloseRegistry(mdicSingleTables, lLastError);
     Skip(lLastError, [] { mdbSingle.Close(); });

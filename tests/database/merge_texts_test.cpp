@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
+#include "support/run_counts.h"
 #include "testlib/merge_env.h"
+#include "testlib/merge_fixtures.h"
 
 namespace merge_test {
 namespace {
@@ -162,6 +166,98 @@ TEST_P(TextMergeTest, ASecondMergeOfThePairAddsNothing) {
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts"), texts);
     EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxGroups"), groups);
     EXPECT_EQ(texts.size(), 2u);
+}
+
+// What the two passes of a run leave: both tables, the boxes and the report's entries.
+struct PassesResult {
+    std::vector<FixtureRow> groups, texts;
+    std::vector<std::string> boxes, changes;
+    bool operator==(const PassesResult&) const = default;
+};
+
+TEST_P(TextMergeTest, TheSecondPassSeesWhatAReadOfItsOwnWouldGive) {
+    // The user pass runs first and holds the second pass's share of both text tables; the second
+    // pass must end as it does when it reads the tables itself after the first. Without a user root
+    // in the single database the user pass walks from the top level, so a client user path that
+    // starts with the system root's name puts texts and groups below the system root.
+    struct Case {
+        const char* name;
+        std::function<void(ProjectFixture& server, ProjectFixture& client)> fill;
+        const char* once;  // a text, or a group, that must be in the single database once
+    };
+    // clang-format off
+    const std::vector<Case> cases{
+        {"the user pass adds a text to a group the system pass reads",
+         [](ProjectFixture& server, ProjectFixture& client) {
+             server.Text(server.SystemRoot("Systemtexte"), "A", Value(), Value(), {{1031, Value::Text("a")}});
+             client.Text(client.Group(client.UserRoot(), "systemTEXTE", 0), "X", Value(), Value(),
+                         {{1031, Value::Text("x user")}});
+             client.Text(client.SystemRoot(), "x", Value(), Value::Text("d"), {{1031, Value::Text("x system")}});
+         }, "X"},
+        {"the user pass adds a group below one the system pass reads",
+         [](ProjectFixture& server, ProjectFixture& client) {
+             server.Text(server.SystemRoot("Systemtexte"), "A", Value(), Value(), {{1031, Value::Text("a")}});
+             const int32_t c_user = client.Group(client.UserRoot(), "Systemtexte", 0);
+             client.Text(client.Group(c_user, "Neu", 0), "Y", Value(), Value(), {{1031, Value::Text("y user")}});
+             client.Text(client.Group(client.SystemRoot(), "NEU", 4), "y", Value(), Value(),
+                         {{1031, Value::Text("y system")}});
+         }, "Y"},
+        {"names that differ only in case in one group, the first in order counts",
+         [](ProjectFixture& server, ProjectFixture& client) {
+             const int32_t s_group = server.Group(server.SystemRoot(), "G", 1);
+             server.Text(s_group, "abc", Value(), Value(), {{1031, Value::Text("first")}});
+             server.Text(s_group, "ABC", Value(), Value(), {{1031, Value::Text("second")}});
+             server.Text(s_group, "Abc", Value(), Value(), {{1031, Value::Text("third")}});
+             server.Text(server.UserRoot(), "U", Value(), Value(), {{1031, Value::Text("u")}});
+             const int32_t c_group = client.Group(client.SystemRoot(), "g", 2);
+             client.Text(c_group, "aBC", Value(), Value(), {{1031, Value::Text("client")}});
+             client.Text(c_group, "Dup", Value(), Value(), {{1031, Value::Text("dup 1")}});
+             client.Text(c_group, "DUP", Value(), Value(), {{1031, Value::Text("dup 2")}});
+             const int32_t c_user = client.UserRoot();
+             client.Text(c_user, "u", Value(), Value(), {{1031, Value::Text("u2")}});
+             client.Text(c_user, "V", Value(), Value(), {{1031, Value::Text("v")}});
+             client.Text(c_user, "v", Value(), Value(), {{1031, Value::Text("v2")}});
+         }, "abc"},
+        {"a generated pair", [](ProjectFixture& server, ProjectFixture& client) {
+             testlib::GeneratedPair pair = testlib::GeneratePair(400);
+             server = std::move(pair.server);
+             client = std::move(pair.client);
+         }, "SGruppe0"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](bool bReadAgain) {
+            MAccessDatabase::ResetModuleState();
+            std::filesystem::remove(SingleFile());
+            std::filesystem::remove(ClientFile());
+            ProjectFixture server({1031}), client({1031, 1033});
+            c.fill(server, client);
+            EXPECT_TRUE(Write(server, client));
+            ui_.ClearBoxes();
+            support::ClearCounts();
+            OpenWithLanguages(KeepClient());
+            MAccessDatabase::AddClientUserTextsToSingle();
+            if (bReadAgain) MAccessDatabase::ForgetHeldTextReads();
+            MAccessDatabase::AddClientSystemTextsToSingle();
+            Close();
+            PassesResult result{testlib::ReadTable(SingleFile(), "TidxGroups"),
+                                testlib::ReadTable(SingleFile(), "TidxTexts"),
+                                {},
+                                {}};
+            for (const auto& box : ui_.boxes()) result.boxes.push_back(box.title + ": " + box.text);
+            support::ForEachChange([&](const support::EntryChange& change) {
+                result.changes.push_back(std::string(change.sKey) + " " + std::string(change.sAfter));
+            });
+            return result;
+        };
+        const PassesResult held = run(false);
+        const PassesResult read = run(true);
+        EXPECT_EQ(held, read);
+        EXPECT_EQ(RowsWhere(held.texts, "Name", Value::Text(c.once)).size() +
+                      RowsWhere(held.groups, "Name", Value::Text(c.once)).size(),
+                  1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Precedence, TextMergeTest, ::testing::Values(true, false),
