@@ -31,12 +31,13 @@ namespace MAccessDatabase {
 namespace {
 
 struct TextKind {
-    const char* sPassTitle;
-    const char* sReaderTitle;
-    const char* sAddNewTitle;
-    const char* sGroupTitle;
-    const char* sAddTitle;
-    const char* sEditTitle;
+    // The procedures' names, as the traps take them: a trap per text is not to make its title anew.
+    std::string sPassTitle;
+    std::string sReaderTitle;
+    std::string sAddNewTitle;
+    std::string sGroupTitle;
+    std::string sAddTitle;
+    std::string sEditTitle;
     int32_t lRootType;  // the root group in the single database: ParentID 0 and this Type
     // System texts: a new group takes the type of the client group holding the text. User texts:
     // new groups are of type 0, and adding or saving a text does not yield.
@@ -44,6 +45,8 @@ struct TextKind {
     // The name of the root group the reader is below; kept from call to call, one per reader.
     std::string* sRootName;
 };
+
+const std::string kGetTextInfo = "GetTextInfo";
 
 const char* TextTable(const TextKind& objKind) {
     return objKind.bSystem ? "TidxTexts (Systemtexte)" : "TidxTexts (Benutzertexte)";
@@ -155,7 +158,13 @@ struct TextValues {
 };
 
 void AppendValue(const jet::dao::Variant& vValue, std::string& sOut) {
-    if (!vValue.IsNull()) sOut += vValue.AsText();
+    if (vValue.IsNull()) return;
+    // A text is appended as it is held, not copied first.
+    if (vValue.Kind() == jet::Value::Kind::kText) {
+        sOut += vValue.value().text();
+    } else {
+        sOut += vValue.AsText();
+    }
 }
 
 // The current row's record: the language columns in table order (name, separator, value, ...;
@@ -282,6 +291,7 @@ void ReadTexts(jet::dao::Database& db, const std::unordered_set<int32_t>& setVis
             return objInto.AddRow(fldID.Value().AsLong(), lParentID, sName, {}, {}, {});
         };
         bool bHeldFails = false;
+        std::string sName;  // of the current row
         for (; !rsTexts.AtEOF(); rsTexts.MoveNext()) {
             const jet::dao::Variant& vParent = fldParent.Value();
             if (vParent.IsNull()) continue;
@@ -291,14 +301,17 @@ void ReadTexts(jet::dao::Database& db, const std::unordered_set<int32_t>& setVis
             if (bOwn) {
                 // A row both passes read (a group ID that two groups have) is read by each.
                 if (bHeld) bHeldFails = true;
-                const std::string sName = FieldText(fldName.Value());
+                sName.clear();
+                AppendValue(fldName.Value(), sName);
                 // The record as GetTextInfo builds it, reported under its name.
-                const uint32_t lRow = support::ErrorTrap("GetTextInfo", kNoRecord,
+                const uint32_t lRow = support::ErrorTrap(kGetTextInfo, kNoRecord,
                                                          [&] { return fnAddRow(objTree, lParentID, sName); });
                 objSnapshot.dicTexts[lParentID].push_back(lRow);
             } else if (bHeld && !bHeldFails) {
                 try {
-                    const uint32_t lRow = fnAddRow(pHeld->objTree, lParentID, FieldText(fldName.Value()));
+                    sName.clear();
+                    AppendValue(fldName.Value(), sName);
+                    const uint32_t lRow = fnAddRow(pHeld->objTree, lParentID, sName);
                     pHeld->objSnapshot.dicTexts[lParentID].push_back(lRow);
                 } catch (...) {
                     bHeldFails = true;
@@ -653,10 +666,13 @@ bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, 
         const bool bChanged = mbKeepClientData && (objClient.sLanguages != objBefore.sLanguages ||
                                                    objClient.sParamNames != objBefore.sParamNames ||
                                                    objClient.sDescription != objBefore.sDescription);
-        support::CountEntry(TextTable(objKind),
-                            bChanged ? support::Change::kOverwritten : support::Change::kKept,
-                            ShownPath(objClient.sName), bChanged ? ShownPath(objBefore.sLanguages) : "",
-                            bChanged ? ShownPath(objClient.sLanguages) : "");
+        // A kept entry is only counted, so it needs no path to show.
+        if (bChanged) {
+            support::CountEntry(TextTable(objKind), support::Change::kOverwritten, ShownPath(objClient.sName),
+                                ShownPath(objBefore.sLanguages), ShownPath(objClient.sLanguages));
+        } else {
+            support::CountEntry(TextTable(objKind), support::Change::kKept, {});
+        }
         return true;
     });
 }
