@@ -102,7 +102,7 @@ void Recordset::Impl::FillColumn(size_t column) const {
                                         &unkept_buffer));
         unkept_read = true;
         for (size_t j = 0; j < unkept_columns.size(); ++j) {
-            cached_values[unkept_columns[j]].Assign(unkept_buffer[j]);
+            cached_values[unkept_columns[j]].Swap(unkept_buffer[j]);
             filled[unkept_columns[j]] = cached_stamp;
         }
     }

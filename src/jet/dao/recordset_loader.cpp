@@ -81,10 +81,11 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     auto parsed = query::ParseSelect(sql);
     ThrowIfError(parsed.status());
     const query::SelectStatement& statement = *parsed;
-    // A big table queried once or twice is read for the query and its rows again when visited,
-    // instead of being held in memory whole: the text merge reads each text table once per tree.
+    // A table queried once or twice is read for the query (and what the result does not keep
+    // again when visited) instead of being copied whole: the text merge reads each group and text
+    // table once per tree.
     const schema::TableDefinition& current = db->CurrentTable(statement.table);
-    const bool streamed = db->snapshots->StreamQuery(current.name, current.row_count);
+    const bool streamed = db->snapshots->StreamQuery(current.name);
     std::shared_ptr<TableSnapshot> source;
     if (!streamed) source = db->snapshots->Get(db->File(), statement.table);
     const schema::TableDefinition& def = streamed ? current : source->definition;

@@ -59,8 +59,7 @@ void TableSnapshots::Invalidate(const std::string& table) {
     streamed_.erase(key);
 }
 
-bool TableSnapshots::StreamQuery(const std::string& table, size_t rows) {
-    if (rows <= kKeptRows) return false;
+bool TableSnapshots::StreamQuery(const std::string& table) {
     const std::string key = NameKey(table);
     if (std::any_of(recent_.begin(), recent_.end(), [&](const auto& entry) { return entry.first == key; }))
         return false;

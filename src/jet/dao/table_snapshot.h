@@ -1,12 +1,12 @@
 // jet/dao/table_snapshot.h
-// The rows of recently queried tables, kept per open database so that a query run once per group
-// costs a lookup rather than a scan of the table. A snapshot is the table as the file holds it;
-// every change the dao layer makes to a table (a saved row, a new column, a property) drops that
-// table's snapshot first, so a query never sees an old state. Query results read their rows from
-// the snapshot they came from and keep it alive. A table of more than kKeptRows rows is not held
-// for its first kStreamedQueries queries (those read the table and keep row ids only), so a big
-// table read once or twice is not kept in memory for the rest of the run; one queried again and
-// again is. Internal to dao.
+// The rows of recently queried tables, kept per open database so that a query run again and again
+// (once per group, say) costs a lookup rather than a scan of the table. A snapshot is the table as
+// the file holds it; every change the dao layer makes to a table (a saved row, a new column, a
+// property) drops that table's snapshot first, so a query never sees an old state. Query results
+// read their rows from the snapshot they came from and keep it alive. A table is not held for its
+// first kStreamedQueries queries since it last changed (those read the table and keep row ids and a
+// few columns only), so a table read once or twice, big or small, is not copied whole for it.
+// Internal to dao.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,6 @@ struct TableSnapshot {
 
 class TableSnapshots {
  public:
-    static constexpr size_t kKeptRows = 20000;
     static constexpr int kStreamedQueries = 2;
 
     // The snapshot of `table` (name as in the catalog), read now when there is none. Error 3078
@@ -48,9 +47,8 @@ class TableSnapshots {
     std::shared_ptr<TableSnapshot> Get(DatabaseFile& file, const std::string& table);
     // Forgets the table's snapshot; call before changing the table. Results still open keep theirs.
     void Invalidate(const std::string& table);
-    // Whether a query of `table`, which has `rows` rows, reads the table without a snapshot; counts
-    // the query.
-    bool StreamQuery(const std::string& table, size_t rows);
+    // Whether a query of `table` reads the table without a snapshot; counts the query.
+    bool StreamQuery(const std::string& table);
 
  private:
     static constexpr size_t kKept = 2;  // small snapshots kept, most recently used first

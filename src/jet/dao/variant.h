@@ -32,6 +32,8 @@ class Variant {
     const jet::Value& value() const { return value_; }
     // Takes `v` in place, reusing this Variant's text buffer where it has room.
     void Assign(const jet::Value& v) { value_ = v; }
+    // Exchanges the value with `v`: a reader that fills values row after row keeps both buffers.
+    void Swap(jet::Value& v) { std::swap(value_, v); }
     // Makes this a Text, reusing its text buffer.
     void AssignText(std::string_view utf8) { value_.SetText(utf8); }
 

@@ -1,5 +1,6 @@
 #include "jet/query/text_collation.h"
 
+#include <array>
 #include <cstdint>
 
 #include "jet/index/text_sort_codes.h"
@@ -56,6 +57,17 @@ char32_t FoldChar(char32_t c) {
     return c;
 }
 
+// The codes of the ASCII characters, looked up once: most text is ASCII, and a sort computes
+// the key of every row.
+const index::TextSortCode* AsciiSortCodes() {
+    static const std::array<index::TextSortCode, 0x80> codes = [] {
+        std::array<index::TextSortCode, 0x80> table{};
+        for (uint16_t c = 0; c < 0x80; ++c) table[c] = index::LookUpTextSortCode(c);
+        return table;
+    }();
+    return codes.data();
+}
+
 }  // namespace
 
 std::string FoldCase(std::string_view utf8) {
@@ -107,12 +119,20 @@ void AppendTextSortKey(std::string_view utf8, std::string& key) {
     thread_local std::string extra, unprintable;
     extra.clear();
     unprintable.clear();
+    const index::TextSortCode* ascii = AsciiSortCodes();
     uint16_t position = 0;
     size_t i = 0;
     while (i < utf8.size()) {
-        const char32_t c = Decode(utf8, i);
-        const index::TextSortCode code =
-            c <= 0xFFFF ? index::LookUpTextSortCode(static_cast<uint16_t>(c)) : index::TextSortCode{};
+        const auto b = static_cast<uint8_t>(utf8[i]);
+        char32_t c = b;
+        index::TextSortCode code;
+        if (b < 0x80) {
+            ++i;
+            code = ascii[b];
+        } else {
+            c = Decode(utf8, i);
+            code = c <= 0xFFFF ? index::LookUpTextSortCode(static_cast<uint16_t>(c)) : index::TextSortCode{};
+        }
         using Kind = index::TextSortCode::Kind;
         switch (code.kind) {
             case Kind::kIgnored:

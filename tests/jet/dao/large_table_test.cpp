@@ -1,6 +1,6 @@
-// Record sets over a table too big to be held whole: a dynaset keeps row ids and reads each row when
-// it is visited, and a query over such a table reads it without a snapshot the first times and with
-// one when it is queried again and again. Whichever way, the rows, their order and what a change
+// Record sets over a table of many pages: a dynaset keeps row ids and reads each row when it is
+// visited, and a query reads the table without a snapshot the first times and with one when it is
+// queried again and again. Whichever way, the rows, their order and what a change
 // through a dynaset shows must be the same.
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 namespace jet::dao {
 namespace {
 
-// More rows than a snapshot is kept for, in name order the reverse of their table order.
-constexpr int kRows = static_cast<int>(TableSnapshots::kKeptRows) + 500;
+// Rows on many pages, in name order the reverse of their table order.
+constexpr int kRows = 20500;
 
 std::string NameOf(int i) { return "Text " + std::to_string(100000 - i); }
 
