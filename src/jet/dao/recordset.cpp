@@ -385,7 +385,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         Row& changed = rs.write_buffer;
         FullRowInto(rs, current, &stored, changed);
         // A row saved unchanged (a merge that keeps the other side's values) costs no write.
-        if (changed != stored) ThrowIfError(file.UpdateRow(current, id, changed));
+        if (changed != stored) ThrowIfError(file.UpdateRow(current, id, changed, stored));
         const auto position = static_cast<uint32_t>(rs.position);
         static const Value kNull;
         auto old_value = [&](size_t k) -> const Value& {

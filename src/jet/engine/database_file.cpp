@@ -213,12 +213,7 @@ Status DatabaseFile::ReadRow(const schema::TableDefinition& table, RowId id,
 }
 
 Result<size_t> DatabaseFile::CountRows(const schema::TableDefinition& table) {
-    size_t count = 0;
-    JET_RETURN_IF_ERROR(rows::ScanTableRows(*impl_->file, table, [&count](const rows::RawRow&) {
-        ++count;
-        return true;
-    }));
-    return count;
+    return rows::CountTableRows(*impl_->file, table);
 }
 
 Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table,
@@ -228,6 +223,14 @@ Status DatabaseFile::ForEachIndexEntry(const schema::TableDefinition& table,
     index::PageFileIndexStore store(*impl_->file);
     index::IndexTree tree(store, index, table.tdef_page);
     return tree.ForEachRow(visit);
+}
+
+Result<size_t> DatabaseFile::CountIndexEntries(const schema::TableDefinition& table,
+                                               const schema::RealIndexDef& index) {
+    JET_RETURN_IF_ERROR(impl_->FlushDeferredIndexes());
+    index::PageFileIndexStore store(*impl_->file);
+    index::IndexTree tree(store, index, table.tdef_page);
+    return tree.CountEntries();
 }
 
 const std::vector<std::string>& DatabaseFile::Notes() const { return impl_->notes; }

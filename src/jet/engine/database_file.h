@@ -76,12 +76,16 @@ class DatabaseFile {
     // The same into `out`, whose buffers are reused.
     Status ReadRow(const schema::TableDefinition& table, RowId id, std::span<const size_t> positions,
                    Row* out);
-    // The number of live rows, counted on the pages (the TDEF's count may be stale); decodes nothing.
+    // The number of live rows, counted on the pages (the TDEF's count may be stale) from their slot
+    // directories: decodes nothing and follows no relocated row.
     Result<size_t> CountRows(const schema::TableDefinition& table);
     // Calls `visit` with the row id of every entry of one of the table's indexes, in index order
     // (the leaf chain); `visit` returns false to stop. kUnrecognizedFormat for a damaged index.
     Status ForEachIndexEntry(const schema::TableDefinition& table, const schema::RealIndexDef& index,
                              const std::function<bool(RowId)>& visit);
+    // The number of entries of one of the table's indexes, counted on its leaves without decoding
+    // them. kUnrecognizedFormat for a damaged index.
+    Result<size_t> CountIndexEntries(const schema::TableDefinition& table, const schema::RealIndexDef& index);
 
     // The next AutoNumber of the table, handed out now (and stored with the next write).
     Result<int32_t> NextAutoNumber(const schema::TableDefinition& table);
@@ -90,6 +94,10 @@ class DatabaseFile {
     Result<RowId> InsertRow(const schema::TableDefinition& table, const Row& values);
     // Replaces a row's values, with the same checks; indexes whose keys changed are maintained.
     Status UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values);
+    // The same for a caller that holds the row as the file holds it now (`stored`, read with ReadRow
+    // and not written since), which saves reading it again. A `stored` of another width than the
+    // table's columns is read again instead.
+    Status UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values, const Row& stored);
     // Appends a column to a table that may hold rows; rows are not rewritten.
     Status AddColumn(const std::string& table, const schema::ColumnDef& column);
     // Sets properties of a column in the table's property blob (only the given ones change).

@@ -156,12 +156,21 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
 }
 
 Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values) {
+    return UpdateRow(table, id, values, Row());
+}
+
+Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values,
+                               const Row& stored) {
     JET_RETURN_IF_ERROR(CanWrite(*impl_));
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
-    // Read into a row kept for the purpose: its strings are reused from one update to the next.
-    Row& old_values = impl_->old_values;
-    JET_RETURN_IF_ERROR(ReadRow(*t, id, &old_values));
+    const Row* old = &stored;
+    if (stored.size() != t->columns.size()) {
+        // Read into a row kept for the purpose: its strings are reused from one update to the next.
+        JET_RETURN_IF_ERROR(ReadRow(*t, id, &impl_->old_values));
+        old = &impl_->old_values;
+    }
+    const Row& old_values = *old;
     CounterGuard guard(*impl_);
     guard.Watch(*t);
     storage::WriteBatch batch(*impl_->file);

@@ -195,7 +195,9 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIn
     if (!stored.empty()) {
         JET_ASSIGN_OR_RETURN(LongBytes fields,
                              LongFields(table, values, stored, nullptr, {}, 0, allow_inline));
-        JET_RETURN_IF_ERROR(rows::RowWriter(table).EncodeInto(values, fields, &row));
+        const rows::RowWriter encoder(table);
+        if (!encoder.PlaceLongFields(fields, row))
+            JET_RETURN_IF_ERROR(encoder.EncodeInto(values, fields, &row));
     }
     JET_ASSIGN_OR_RETURN(uint32_t page_number, PageWithRoom(table, row.size()));
     JET_ASSIGN_OR_RETURN(storage::PageBytes * page, batch_.Modify(page_number));
@@ -244,7 +246,9 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     if (HasLongValueColumn(table)) {
         JET_ASSIGN_OR_RETURN(LongBytes fields, LongFields(table, values, long_values, &old_values, old_raw,
                                                           at.page, allow_inline));
-        if (!long_values.empty()) JET_RETURN_IF_ERROR(encoder.EncodeInto(values, fields, &row));
+        // An unchanged value keeps its stored field, which may not be the size of its stand-in.
+        if (!long_values.empty() && !encoder.PlaceLongFields(fields, row))
+            JET_RETURN_IF_ERROR(encoder.EncodeInto(values, fields, &row));
     }
 
     if (row.size() <= stored.length) {

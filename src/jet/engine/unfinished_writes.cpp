@@ -79,6 +79,20 @@ Status DatabaseFile::Impl::SettleUnfinishedInserts(DatabaseFile& db) {
         if (complete.empty()) continue;
         auto rows = db.CountRows(t);
         if (!rows.ok()) continue;
+        // The common case, every complete index holding as many entries as the table has live
+        // slots, is told from the leaves' end bitmaps and the slot directories alone; only a short
+        // (or unreadable) count is looked at row by row below.
+        bool counts_match = true;
+        for (size_t i : complete) {
+            auto entries = db.CountIndexEntries(t, t.real_indexes[i]);
+            if (!entries.ok() || *entries != *rows) {
+                counts_match = false;
+                break;
+            }
+        }
+        if (counts_match) continue;
+        // Rows whose relocation pointers do not lead to them cannot be settled: left to the check.
+        if (!db.ScanRowIds(t, [](RowId) { return true; }).ok()) continue;
         // The rows each index holds, as sorted lists: a file opened for writing is walked this way
         // on every open, so the lists are plain arrays rather than a tree of nodes.
         std::vector<std::vector<RowId>> indexed(t.real_indexes.size());

@@ -1,6 +1,7 @@
 #include "jet/index/index_page.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace jet::index {
 namespace {
@@ -76,6 +77,27 @@ Result<IndexPage> DecodeIndexPage(uint32_t number, const PageBytes& bytes) {
     if (page.entries.empty() && prefix != 0) return Status::Corrupt(number, "index prefix on an empty page");
     return page;
 }
+
+Result<size_t> CountEntryEnds(uint32_t number, const PageBytes& bytes) {
+    const uint8_t* mask = bytes.data() + format::kEntryMaskOffset;
+    // Bit 0 would end an entry of no bytes; bits past kMaxEntryBytes lie outside the page.
+    if ((mask[0] & 1u) != 0) return Status::Corrupt(number, "empty index entry");
+    size_t count = 0;
+    for (size_t i = 0; i < format::kEntryMaskSize; ++i) {
+        uint8_t m = mask[i];
+        if (m == 0) continue;
+        const size_t last = i * 8 + 7;
+        if (last > format::kMaxEntryBytes) {
+            const size_t keep = format::kMaxEntryBytes - i * 8 + 1;  // bits up to kMaxEntryBytes
+            if (keep < 8 && (m >> keep) != 0)
+                return Status::Corrupt(number, "index entry ends past the page");
+        }
+        count += static_cast<size_t>(std::popcount(m));
+    }
+    return count;
+}
+
+uint32_t LeafNextPage(const PageBytes& bytes) { return Le32(bytes, format::kNextPageOffset); }
 
 size_t EncodedEntrySize(const EntryList& entries, bool leaf) {
     if (entries.empty()) return 0;

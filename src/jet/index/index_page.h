@@ -26,6 +26,11 @@ struct IndexPage {
 
 // Decodes `bytes` as index page `number`.
 Result<IndexPage> DecodeIndexPage(uint32_t number, const PageBytes& bytes);
+// The number of entries a page's end bitmap marks, without decoding them. An end marked at the
+// very start of the entry area or past it is kUnrecognizedFormat naming the page, as for decoding.
+Result<size_t> CountEntryEnds(uint32_t number, const PageBytes& bytes);
+// The next page on the same level (the header field), 0 for none.
+uint32_t LeafNextPage(const PageBytes& bytes);
 // Bytes the entries take on a page: leaves with the best shared prefix, nodes without one (as
 // Jet writes its node pages).
 size_t EncodedEntrySize(const EntryList& entries, bool leaf);

@@ -78,15 +78,46 @@ Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* p
     return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
 }
 
-Status IndexTree::ForEachEntryBytes(const std::function<bool(EntryBytes)>& visit) {
+Result<uint32_t> IndexTree::FirstLeaf() {
     uint32_t current = index_.root_page;
     for (size_t depth = 0;; ++depth) {
         if (depth > kMaxDepth)
             return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
-        if (page->leaf) break;
+        if (page->leaf) return current;
         current = page->entries.empty() ? page->tail : NodeEntryChild(page->entries.front());
     }
+}
+
+Result<size_t> IndexTree::CountEntries() {
+    JET_ASSIGN_OR_RETURN(uint32_t current, FirstLeaf());
+    std::set<uint32_t> seen;
+    PageBytes bytes;
+    size_t count = 0;
+    while (current != 0) {
+        if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
+        // A leaf kept decoded (this tree's own, maybe changed) counts as it is; others as stored.
+        if (auto it = pages_.find(current); it != pages_.end()) {
+            if (!it->second.leaf) return Status::Corrupt(current, "index leaf chain reaches a node page");
+            count += it->second.entries.size();
+            current = it->second.next;
+            continue;
+        }
+        JET_RETURN_IF_ERROR(store_->ReadPage(current, bytes));
+        if (bytes[0] != format::kLeafPage || bytes[1] != 0x01) {
+            return Status::Corrupt(current, bytes[0] == format::kNodePage
+                                                ? "index leaf chain reaches a node page"
+                                                : "not an index page");
+        }
+        JET_ASSIGN_OR_RETURN(size_t ends, CountEntryEnds(current, bytes));
+        count += ends;
+        current = LeafNextPage(bytes);
+    }
+    return count;
+}
+
+Status IndexTree::ForEachEntryBytes(const std::function<bool(EntryBytes)>& visit) {
+    JET_ASSIGN_OR_RETURN(uint32_t current, FirstLeaf());
     std::set<uint32_t> seen;
     while (current != 0) {
         if (!seen.insert(current).second) return Status::Corrupt(current, "index leaf chain loops");
@@ -180,10 +211,13 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
                                            "The row is already in the index.");
         }
         if (!known) {
-            // Equal keys sit side by side; only at a leaf's edge may the neighbour be on another leaf.
+            // Equal keys sit side by side; only at a leaf's edge may the neighbour be on another leaf
+            // (the first and the last leaf have none beyond their outer edge).
             const bool before = position > 0 && StartsWithKey(page->entries[position - 1], key);
             const bool after = position < n && StartsWithKey(page->entries[position], key);
-            if (before || after || (position > 0 && position < n)) {
+            const bool open_before = position == 0 && page->prev != 0;
+            const bool open_after = position == n && page->next != 0;
+            if (before || after || (!open_before && !open_after)) {
                 present = before || after;
             } else {
                 JET_ASSIGN_OR_RETURN(present, Contains(key));
@@ -422,7 +456,13 @@ Status IndexTree::WritePending(Pending& pending) {
     if (store_->HoldsWrites()) {
         for (PageMap::node_type& node : pending.nodes()) {
             node.mapped().owner = owner_;
-            deferred_.insert(node.key());
+            const uint32_t number = node.key();
+            if (number >= deferred_mark_.size())
+                deferred_mark_.resize(std::max<size_t>(number + 1, 2 * deferred_mark_.size()));
+            if (!deferred_mark_[number]) {
+                deferred_mark_[number] = true;
+                deferred_.push_back(number);
+            }
             PutBack(std::move(node));
         }
         return Status::OK();
@@ -440,11 +480,13 @@ Status IndexTree::WritePending(Pending& pending) {
 }
 
 Status IndexTree::WriteDeferred() {
+    std::sort(deferred_.begin(), deferred_.end());
     for (uint32_t number : deferred_) {
         auto it = pages_.find(number);
         if (it == pages_.end())
             return Status::Corrupt(number, "changed index page lost before it was written");
         JET_RETURN_IF_ERROR(store_->WritePage(number, EncodeIndexPage(it->second)));
+        deferred_mark_[number] = false;
     }
     deferred_.clear();
     return Status::OK();

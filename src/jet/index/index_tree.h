@@ -45,6 +45,10 @@ class IndexTree {
     Status ForEachEntry(const std::function<bool(const IndexEntry&)>& visit);
     // The same for the rows alone, without copying any key.
     Status ForEachRow(const std::function<bool(schema::RowPointer)>& visit);
+    // The number of entries, counted from the end bitmaps of the leaves along the leaf chain (the
+    // leaves are neither decoded nor kept). Damage as for ForEachEntry: a leaf whose bitmap marks an
+    // end outside its entry area, a chain that loops or reaches a node page.
+    Result<size_t> CountEntries();
     // The rows whose entry has exactly these key bytes, in index order.
     Result<std::vector<schema::RowPointer>> Find(const Key& key);
     // Whether any entry has these key bytes (for a row other than `except`, when given).
@@ -78,6 +82,7 @@ class IndexTree {
     void DropCache() {
         pages_.clear();
         deferred_.clear();
+        deferred_mark_.clear();
     }
     // While the store holds writes (HoldsWrites), a change leaves its pages decoded here instead of
     // encoding them at once; this writes each such page once. A failure of a change made while
@@ -111,6 +116,8 @@ class IndexTree {
         size_t child_slot;  // entry index in the node, or entries.size() for the child tail
     };
     Result<const IndexPage*> Page(uint32_t page_number);
+    // The leftmost leaf, reached through the first child of every node.
+    Result<uint32_t> FirstLeaf();
     // Walks the leaf chain for ForEachEntry and ForEachRow: each entry's bytes as stored.
     Status ForEachEntryBytes(const std::function<bool(EntryBytes)>& visit);
     // Calls `visit` for the row of every entry with exactly these key bytes, in index order, until
@@ -135,7 +142,10 @@ class IndexTree {
     uint32_t owner_;
     PageMap pages_;
     std::vector<uint32_t> detached_;  // pages the current removal took out of the tree
-    std::set<uint32_t> deferred_;     // pages in pages_ changed and not written yet
+    // Pages in pages_ changed and not written yet: the list, and a mark by page number so that a
+    // change that touches a page again does not list it twice.
+    std::vector<uint32_t> deferred_;
+    std::vector<bool> deferred_mark_;
     // Buffers of one change, kept so that a row change allocates nothing for them.
     Pending pending_;
     std::vector<PathStep> path_;

@@ -1,5 +1,6 @@
 #include "jet/rows/row_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -277,6 +278,32 @@ Status RowWriter::EncodeInto(const std::vector<Value>& values,
                                        "row of " + std::to_string(row.size()) + " bytes");
     }
     return Status::OK();
+}
+
+bool RowWriter::PlaceLongFields(const std::vector<std::optional<std::vector<uint8_t>>>& long_fields,
+                                std::vector<uint8_t>& row) const {
+    const size_t n = by_variable_index_.size();
+    const size_t tail = mask_size_ + row::kOffsetSize * (n + 1) + row::kVariableCountSize;
+    if (n == 0 || row.size() < row::kFixedArea + tail) return false;
+    const uint8_t* offsets = row.data() + row.size() - tail;  // the end of the variable data first
+    // Offsets are stored last column first, just below the count; the data of variable index vi
+    // runs to the start of vi + 1, the last one to the end marker.
+    auto start_of = [&](size_t vi) {
+        return vi == n ? storage::LoadU16(offsets) : storage::LoadU16(offsets + row::kOffsetSize * (n - vi));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t vi = 0; vi < n; ++vi) {
+            const int i = by_variable_index_[vi];
+            if (i < 0 || static_cast<size_t>(i) >= long_fields.size() || !long_fields[i]) continue;
+            const size_t start = start_of(vi), stop = start_of(vi + 1);
+            const std::vector<uint8_t>& field = *long_fields[i];
+            if (pass == 0 && (start > stop || stop > row.size() - tail || stop - start != field.size()))
+                return false;
+            if (pass == 1)
+                std::copy(field.begin(), field.end(), row.begin() + static_cast<std::ptrdiff_t>(start));
+        }
+    }
+    return true;
 }
 
 void RowWriter::PadTo(std::vector<uint8_t>& row, size_t length) const {

@@ -36,6 +36,13 @@ class RowWriter {
                       const std::vector<std::optional<std::vector<uint8_t>>>& long_fields,
                       std::vector<uint8_t>* row) const;
 
+    // Puts the field bytes of the long-value columns into `row`, which this writer encoded from the
+    // same values with stand-ins in their place (a row's size is checked before its long values are
+    // written, and the long values' fields are those stand-ins' sizes). Returns false, leaving `row`
+    // as it was, when any field's size is not its stand-in's: the row must then be encoded again.
+    bool PlaceLongFields(const std::vector<std::optional<std::vector<uint8_t>>>& long_fields,
+                         std::vector<uint8_t>& row) const;
+
     // Pads an encoded row to `length` bytes (zeros between the variable data and its end marker, as
     // an in-place update keeps the row's slot). REQUIRES: row.size() <= length.
     void PadTo(std::vector<uint8_t>& row, size_t length) const;

@@ -26,8 +26,11 @@ Status CheckColumnRules(const schema::ColumnDef& column, const Value& value) {
                                            "Field '" + column.name + "' cannot be a zero-length string.",
                                            "column " + column.name);
         }
-        if (column.type == ColumnType::kText &&
-            Utf16Length(value.text()) > static_cast<size_t>(column.length / 2)) {
+        // A UTF-16 unit takes at least one UTF-8 byte: a text of no more bytes than the column
+        // has characters fits without counting them.
+        const size_t characters = column.length / 2;
+        if (column.type == ColumnType::kText && value.text().size() > characters &&
+            Utf16Length(value.text()) > characters) {
             return Status::Error(ErrorNumber::kFieldTooSmall, "column " + column.name);
         }
     }

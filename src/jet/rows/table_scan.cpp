@@ -46,13 +46,12 @@ Status Resolve(const storage::PageFile& file, const schema::TableDefinition& tab
     return Status::OK();
 }
 
-}  // namespace
-
-Status ScanTableRows(const storage::PageFile& file, const schema::TableDefinition& table,
-                     const std::function<bool(const RawRow&)>& visit) {
+// Calls `visit(page, row, slot)` for every live slot of the table's pages, in page and slot order;
+// `visit` returns false to stop, or an error that ends the walk.
+template <typename Visit>
+Status ForEachLiveSlot(const storage::PageFile& file, const schema::TableDefinition& table, Visit&& visit) {
     JET_ASSIGN_OR_RETURN(storage::UsageMap map,
                          storage::ReadUsageMap(file, table.owned_pages_map.page, table.owned_pages_map.row));
-    RawRow raw;
     for (uint32_t page_number : map.pages) {
         JET_ASSIGN_OR_RETURN(storage::PageRef page, file.ReadPage(page_number));
         if (!IsTablePage(*page, table)) continue;
@@ -60,11 +59,34 @@ Status ScanTableRows(const storage::PageFile& file, const schema::TableDefinitio
         for (uint16_t row = 0; row < count && row < 256; ++row) {
             JET_ASSIGN_OR_RETURN(storage::SlotView slot, storage::ReadSlot(*page, row));
             if (slot.deleted()) continue;
-            JET_RETURN_IF_ERROR(Resolve(file, table, page, row, slot, &raw));
-            if (!visit(raw)) return Status::OK();
+            JET_ASSIGN_OR_RETURN(bool go_on, visit(page, row, slot));
+            if (!go_on) return Status::OK();
         }
     }
     return Status::OK();
+}
+
+}  // namespace
+
+Status ScanTableRows(const storage::PageFile& file, const schema::TableDefinition& table,
+                     const std::function<bool(const RawRow&)>& visit) {
+    RawRow raw;
+    return ForEachLiveSlot(
+        file, table,
+        [&](const storage::PageRef& page, uint16_t row, const storage::SlotView& slot) -> Result<bool> {
+            JET_RETURN_IF_ERROR(Resolve(file, table, page, row, slot, &raw));
+            return visit(raw);
+        });
+}
+
+Result<size_t> CountTableRows(const storage::PageFile& file, const schema::TableDefinition& table) {
+    size_t live = 0;
+    JET_RETURN_IF_ERROR(ForEachLiveSlot(
+        file, table, [&live](const storage::PageRef&, uint16_t, const storage::SlotView&) -> Result<bool> {
+            ++live;
+            return true;
+        }));
+    return live;
 }
 
 Result<RawRow> FetchRow(const storage::PageFile& file, const schema::TableDefinition& table,

@@ -29,6 +29,9 @@ struct RawRow {
 // scan with kUnrecognizedFormat.
 Status ScanTableRows(const storage::PageFile& file, const schema::TableDefinition& table,
                      const std::function<bool(const RawRow&)>& visit);
+// The number of live slots of the table's pages (what ScanTableRows would visit), read from the
+// slot directories alone: relocated rows are counted at their own slot without following them.
+Result<size_t> CountTableRows(const storage::PageFile& file, const schema::TableDefinition& table);
 // The live row `id` of the table, following a relocation. kNoCurrentRecord when the slot is deleted
 // or does not exist; kUnrecognizedFormat when the page is not the table's.
 Result<RawRow> FetchRow(const storage::PageFile& file, const schema::TableDefinition& table,

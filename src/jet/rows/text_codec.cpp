@@ -1,5 +1,6 @@
 #include "jet/rows/text_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "jet/storage/utf16.h"
@@ -60,6 +61,16 @@ std::string DecodeText(std::span<const uint8_t> stored) {
 }
 
 void EncodeTextTo(const std::string& utf8, bool compress, std::vector<uint8_t>* out) {
+    // Plain ASCII without zero bytes is its own compressed form, one byte per character.
+    if (compress && utf8.size() >= 3 && utf8.size() <= kMaxCompressedCharacters &&
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return c > 0; })) {
+        const size_t at = out->size();
+        out->resize(at + 2 + utf8.size());
+        (*out)[at] = 0xFF;
+        (*out)[at + 1] = 0xFE;
+        std::memcpy(out->data() + at + 2, utf8.data(), utf8.size());
+        return;
+    }
     if (compress) {
         // Only worth it when the two-byte header is paid back; Access itself leaves texts of more
         // than 1024 characters uncompressed, so we do not hand other readers a form Access never

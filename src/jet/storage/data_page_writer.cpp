@@ -108,9 +108,43 @@ size_t ReclaimableSpace(const PageBytes& page, bool drop_deleted) {
     return freed;
 }
 
+namespace {
+
+// ResizeRow for a row that grows by no more than the page's free space, on a page whose rows lie
+// in slot order: the rows below it move down by the growth, nothing else moves.
+bool GrowInPlace(PageBytes& page, uint16_t slot, std::span<const uint8_t> row) {
+    const uint16_t n = RowCount(page);
+    const size_t directory_end = data_page::kSlots + 2u * n;
+    size_t end = kPageSize, row_start = 0, row_end = 0;
+    for (uint16_t i = 0; i < n; ++i) {
+        const size_t start = SlotWord(page, i) & data_page::kSlotOffsetMask;
+        if (start > end || start < directory_end) return false;
+        if (i == slot) {
+            row_start = start;
+            row_end = end;
+        }
+        end = start;
+    }
+    const size_t lowest = end;
+    if (row.size() < row_end - row_start) return false;
+    const size_t growth = row.size() - (row_end - row_start);
+    if (growth > lowest - directory_end) return false;
+    std::memmove(page.data() + lowest - growth, page.data() + lowest, row_start - lowest);
+    std::memcpy(page.data() + row_end - row.size(), row.data(), row.size());
+    for (uint16_t i = slot; i < n; ++i) {
+        const uint16_t word = SlotWord(page, i);
+        StoreU16(page.data() + data_page::kSlots + 2 * i, static_cast<uint16_t>(word - growth));
+    }
+    StoreU16(page.data() + data_page::kFreeSpace, static_cast<uint16_t>(lowest - growth - directory_end));
+    return true;
+}
+
+}  // namespace
+
 bool ResizeRow(PageBytes& page, uint16_t slot, std::span<const uint8_t> row) {
     uint16_t n = RowCount(page);
     if (slot >= n) return false;
+    if (GrowInPlace(page, slot, row)) return true;
     size_t total = 0, end = kPageSize;
     for (uint16_t i = 0; i < n; ++i) {
         uint16_t word = SlotWord(page, i);

@@ -36,8 +36,9 @@ void SetSlotFlags(PageBytes& page, uint16_t slot, uint16_t flags);
 // `drop_deleted` deleted rows keep no bytes (only for pages where a deleted slot is never a
 // relocated row's new place, i.e. long-value pages). Slot numbers stay as they are.
 void CompactPage(PageBytes& page, bool drop_deleted);
-// Gives row `slot` the new bytes `row` (of any length) by repacking the page as CompactPage does;
-// false, with the page unchanged, when they do not fit even then.
+// Gives row `slot` the new bytes `row` (of any length): a row that grows by no more than the page's
+// free space moves the rows below it down; otherwise the page is repacked as CompactPage does.
+// False, with the page unchanged, when the bytes do not fit even then.
 bool ResizeRow(PageBytes& page, uint16_t slot, std::span<const uint8_t> row);
 // The bytes CompactPage would free.
 size_t ReclaimableSpace(const PageBytes& page, bool drop_deleted);

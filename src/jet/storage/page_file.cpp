@@ -50,26 +50,58 @@ void PageFile::Recycle(std::shared_ptr<Page>& page) const {
 void PageFile::EmptyCache() const {
     // The buffers nobody else reads serve the pages read next: a long scan then reads into the same
     // few megabytes instead of allocating (and the allocator tidying) a page buffer per page.
-    for (auto& [number, page] : cache_) {
-        if (page.use_count() == 1 && spare_.size() < kMaxCachedPages)
-            spare_.push_back(std::const_pointer_cast<Page>(std::move(page)));
+    for (auto& [number, cached] : cache_) {
+        if (cached.page.use_count() == 1 && spare_.size() < kMaxCachedPages)
+            spare_.push_back(std::const_pointer_cast<Page>(std::move(cached.page)));
     }
     cache_.clear();
+}
+
+void PageFile::MakeRoom() const {
+    const size_t target = kMaxCachedPages - kMaxCachedPages / 4;
+    // Two rounds at most: the first clears the marks of the pages it keeps.
+    for (int round = 0; round < 2 && cache_.size() > target; ++round) {
+        for (auto it = cache_.begin(); it != cache_.end() && cache_.size() > target;) {
+            if (it->second.used) {
+                it->second.used = false;
+                ++it;
+                continue;
+            }
+            PageRef& page = it->second.page;
+            if (page.use_count() == 1 && spare_.size() < kMaxCachedPages)
+                spare_.push_back(std::const_pointer_cast<Page>(std::move(page)));
+            it = cache_.erase(it);
+        }
+    }
+}
+
+PageRef PageFile::CachePage(uint32_t page_number, PageRef page) const {
+    auto it = cache_.find(page_number);
+    if (it == cache_.end()) {
+        if (cache_.size() >= kMaxCachedPages) MakeRoom();
+        cache_.emplace(page_number, Cached{std::move(page), false});
+        return nullptr;
+    }
+    PageRef displaced = std::move(it->second.page);
+    it->second.page = std::move(page);
+    return displaced;
 }
 
 Result<PageRef> PageFile::ReadPage(uint32_t page_number) const {
     if (!held_.empty()) {
         if (auto it = held_.find(page_number); it != held_.end()) return PageRef(it->second);
     }
-    if (auto it = cache_.find(page_number); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(page_number); it != cache_.end()) {
+        it->second.used = true;
+        return it->second.page;
+    }
     if (page_number >= page_count_) {
         return Status::Corrupt(
             page_number, "page number past the end of the file (" + std::to_string(page_count_) + " pages)");
     }
     std::shared_ptr<Page> page = NewPage(page_number);
     JET_RETURN_IF_ERROR(file_->ReadAt(static_cast<uint64_t>(page_number) * kPageSize, page->bytes));
-    if (cache_.size() >= kMaxCachedPages) EmptyCache();
-    cache_.emplace(page_number, page);
+    CachePage(page_number, page);
     return PageRef(std::move(page));
 }
 
@@ -91,8 +123,7 @@ Status PageFile::WritePage(uint32_t page_number, std::span<const uint8_t, kPageS
     if (page_number == page_count_) ++page_count_;
     std::shared_ptr<Page> page = NewPage(page_number);
     std::copy(bytes.begin(), bytes.end(), page->bytes.begin());
-    if (cache_.size() >= kMaxCachedPages) EmptyCache();
-    cache_[page_number] = std::move(page);
+    CachePage(page_number, std::move(page));
     return Status::OK();
 }
 
@@ -111,10 +142,7 @@ Status PageFile::PutPage(std::shared_ptr<Page>& page) {
     }
     JET_RETURN_IF_ERROR(file_->WriteAt(static_cast<uint64_t>(page_number) * kPageSize, page->bytes));
     if (page_number == page_count_) ++page_count_;
-    if (cache_.size() >= kMaxCachedPages) EmptyCache();
-    PageRef& cached = cache_[page_number];
-    PageRef displaced = std::move(cached);
-    cached = std::move(page);
+    PageRef displaced = CachePage(page_number, std::move(page));
     // A cached page is never changed while anyone reads it; one nobody reads any more may be reused.
     if (displaced && displaced.use_count() == 1) page = std::const_pointer_cast<Page>(displaced);
     return Status::OK();
@@ -158,8 +186,7 @@ Status PageFile::WriteHeld() {
         status = file_->WriteAt(static_cast<uint64_t>(number) * kPageSize, page->bytes);
         if (!status.ok()) break;
         if (number >= page_count_) page_count_ = number + 1;
-        if (cache_.size() >= kMaxCachedPages) EmptyCache();
-        cache_[number] = std::move(page);
+        CachePage(number, std::move(page));
     }
     held_.clear();
     if (!status.ok()) return status;

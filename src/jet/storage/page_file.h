@@ -103,8 +103,20 @@ class PageFile {
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
     static constexpr size_t kMaxCachedPages = 2048;  // 8 MiB
+    // A cached page and whether it was read again since the last sweep.
+    struct Cached {
+        PageRef page;
+        bool used = false;
+    };
     // Forgets the cached pages, keeping their buffers that nobody else holds as spares.
     void EmptyCache() const;
+    // Makes room in a full cache: pages not read again since the last sweep go (their buffers to
+    // the spares), the others lose their mark, until a quarter of the cache is free. Pages read
+    // over and over (usage maps, definitions, index nodes, pages of rows read out of order) stay.
+    void MakeRoom() const;
+    // Puts `page` into the cache as page `page_number`, making room first when it is full; the
+    // page it displaced, if any.
+    PageRef CachePage(uint32_t page_number, PageRef page) const;
 
     std::unique_ptr<RandomAccessFile> file_;
     uint32_t page_count_;
@@ -112,7 +124,7 @@ class PageFile {
     SyncPolicy sync_policy_ = SyncPolicy::kOnClose;
     bool sync_owed_ = false;
     // Pages as read from the file (never a held page).
-    mutable std::unordered_map<uint32_t, PageRef> cache_;
+    mutable std::unordered_map<uint32_t, Cached> cache_;
     // Buffers of pages dropped from the cache, for the next pages read; with the cache never more
     // than kMaxCachedPages together.
     mutable std::vector<std::shared_ptr<Page>> spare_;

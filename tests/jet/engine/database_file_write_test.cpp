@@ -66,10 +66,17 @@ TEST(DatabaseFileWrite, UpdatedRowsKeepTheirIdsWhereverTheBytesGo) {
         {9, Text("n9"), Value(), "memo back to Null"},
         {11, Text(std::string(255, 'z')), Text(std::string(300, 'q')), "longest name"},
     };
-    for (const Case& c : cases) {
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.why);
         jet::Row row = {Value::Long(c.row + 1), c.name, c.note};
-        ASSERT_TRUE(db->UpdateRow(t, ids[c.row], row).ok());
+        // Every other case hands in the row as stored, as a record set that holds it does: the
+        // index entries and long values it replaces must be taken out all the same.
+        if (k % 2 == 0) {
+            ASSERT_TRUE(db->UpdateRow(t, ids[c.row], row).ok());
+        } else {
+            ASSERT_TRUE(db->UpdateRow(t, ids[c.row], row, db->ReadRow(t, ids[c.row]).value()).ok());
+        }
         expected[c.row] = row;
         EXPECT_EQ(db->ReadRow(t, ids[c.row]).value(), row);
     }

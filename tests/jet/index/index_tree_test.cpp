@@ -101,6 +101,8 @@ TEST(IndexTreeTest, RandomInsertsSplitPagesKeepOrderAndRoot) {
         EXPECT_EQ((*rows)[0], RowOf(i));
     }
     EXPECT_TRUE(reopened.Find(LongKey(1))->empty());
+    // Counted from the leaves' end bitmaps, without decoding them, it is the number walked.
+    EXPECT_EQ(reopened.CountEntries().value(), 5000u);
     EXPECT_TRUE(reopened.CheckStructure().empty());
     // Every tree page must be in the index's usage map, or it would be handed out again.
     std::set<uint32_t> owned;
@@ -134,6 +136,45 @@ TEST(IndexTreeTest, LongTextKeysGrowThreeLevels) {
     ASSERT_TRUE(page.ok());
     EXPECT_FALSE(page->leaf);
     EXPECT_EQ(page->level, Depth(store));
+}
+
+TEST(IndexTreeTest, CountEntriesDistrustsTheEndBitmaps) {
+    // Long shared prefixes on every leaf: an entry's end is its only trace on the page.
+    testing::MemoryPageStore store(kRoot, kOwner);
+    IndexTree tree(store, LongIndex(false), kOwner);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(tree.Insert(TextKey("Gruppe/Text " + std::to_string(i)), RowOf(i)).ok());
+    EXPECT_EQ(IndexTree(store, LongIndex(false), kOwner).CountEntries().value(), 2000u);
+    uint32_t leaf = kRoot;
+    for (auto p = DecodeIndexPage(leaf, store.raw(leaf)); p.ok() && !p->leaf;
+         p = DecodeIndexPage(leaf, store.raw(leaf)))
+        leaf = NodeEntryChild(p->entries.front());
+    ASSERT_NE(leaf, kRoot);
+    struct Case {
+        size_t byte;
+        uint8_t bit;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {format::kEntryMaskOffset, 0x01, "an entry of no bytes"},
+        {format::kEntryMaskOffset + format::kEntryMaskSize - 1, 0x02, "an end past the entry area"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const PageBytes saved = store.raw(leaf);
+        store.raw(leaf)[c.byte] |= c.bit;
+        auto counted = IndexTree(store, LongIndex(false), kOwner).CountEntries();
+        EXPECT_EQ(counted.status().number(), ErrorNumber::kUnrecognizedFormat);
+        store.raw(leaf) = saved;
+    }
+    // A leaf chain that turns back on itself ends in an error, not a loop.
+    auto first = DecodeIndexPage(leaf, store.raw(leaf)).value();
+    const PageBytes saved = store.raw(first.next);
+    for (size_t i = 0; i < 4; ++i)
+        store.raw(first.next)[format::kNextPageOffset + i] = static_cast<uint8_t>(leaf >> (8 * i));
+    EXPECT_EQ(IndexTree(store, LongIndex(false), kOwner).CountEntries().status().number(),
+              ErrorNumber::kUnrecognizedFormat);
+    store.raw(first.next) = saved;
 }
 
 TEST(IndexTreeTest, DuplicatesNonUniqueFoundUniqueRejectedWithoutWriting) {

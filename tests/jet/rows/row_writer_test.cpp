@@ -68,6 +68,40 @@ TEST(RowWriterTest, EncodingIntoAReusedBufferGivesTheFreshEncoding) {
     }
 }
 
+// A row encoded with stand-ins of its long values' sizes takes the real fields in place: the bytes
+// are those of encoding the row with the fields, and a field of another size is refused.
+TEST(RowWriterTest, LongFieldsPlacedIntoTheStandInsGiveTheRowEncodedWithThem) {
+    schema::TableDefinition table = Table();
+    // A second memo between two texts, so that data follows a placed field.
+    table.columns.push_back(Col("Title", ColumnType::kText, 5, 100, false, 2));
+    table.columns.push_back(Col("Extra", ColumnType::kMemo, 6, 0, false, 3));
+    table.max_column_count = 7;
+    table.variable_column_count = 4;
+    const RowWriter writer(table);
+    const std::vector<Value> values = {Value::Long(1),   Value(), Value::Text("vorne"),
+                                       Value::Text("m"), Value(), Value::Text("hinten"),
+                                       Value::Text("x")};
+    auto fields = [](size_t note, uint8_t fill, size_t extra) {
+        return LongFields{std::nullopt,
+                          std::nullopt,
+                          std::nullopt,
+                          std::vector<uint8_t>(note, fill),
+                          std::nullopt,
+                          std::nullopt,
+                          std::vector<uint8_t>(extra, uint8_t(fill + 1))};
+    };
+    std::vector<uint8_t> row;
+    ASSERT_TRUE(writer.EncodeInto(values, fields(13, 0, 12), &row).ok());
+    const std::vector<uint8_t> stand_in = row;
+    ASSERT_TRUE(writer.PlaceLongFields(fields(13, 0xA0, 12), row));
+    EXPECT_EQ(row, writer.Encode(values, fields(13, 0xA0, 12)).value());
+    // Other sizes: nothing placed.
+    std::vector<uint8_t> other = stand_in;
+    EXPECT_FALSE(writer.PlaceLongFields(fields(12, 0xA0, 12), other));
+    EXPECT_FALSE(writer.PlaceLongFields(fields(13, 0xA0, 20), other));
+    EXPECT_EQ(other, stand_in);
+}
+
 // A definition whose column ids run past its null mask (a damaged TDEF) is refused, not written
 // past the mask.
 TEST(RowWriterTest, AColumnIdOutsideTheNullMaskIsRefused) {

@@ -49,6 +49,7 @@ TEST(TextCodecTest, EncodeRoundTripsAndCompressesOnlyWhenItCan) {
          "e",
          true, true},                         // Latin-1 letters fit one byte
         {"ab", true, false},                  // too short to pay for the FF FE header
+        {"abc", true, true},                  // the shortest that does
         {"Preis \xE2\x82\xAC", true, false},  // the euro sign is beyond U+00FF
         {"Arial 10", false, false},
         {"\xF0\x9F\x98\x80 smile", true, false},
@@ -59,6 +60,7 @@ TEST(TextCodecTest, EncodeRoundTripsAndCompressesOnlyWhenItCan) {
         EXPECT_EQ(stored.size() >= 2 && stored[0] == 0xFF && stored[1] == 0xFE, c.expect_compressed);
         EXPECT_EQ(DecodeText(stored), c.text);
     }
+    EXPECT_EQ(EncodeText("Arial", true), Bytes({0xFF, 0xFE, 'A', 'r', 'i', 'a', 'l'}));
     // Longer texts stay plain, as Access stores them.
     EXPECT_EQ(EncodeText(std::string(kMaxCompressedCharacters, 'x'), true).size(),
               kMaxCompressedCharacters + 2);
