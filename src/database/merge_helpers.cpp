@@ -42,9 +42,7 @@ std::string LowerText(const std::string& sText) { return platform::text::LowerCa
 
 void LowerTextInto(std::string_view sText, std::string& sOut) { platform::text::LowerCaseInto(sText, sOut); }
 
-bool SameText(const std::string& sA, const std::string& sB) {
-    return platform::text::EqualsCaseBlind(sA, sB);
-}
+bool SameText(std::string_view sA, std::string_view sB) { return platform::text::EqualsCaseBlind(sA, sB); }
 
 bool IsLanguageColumn(const std::string& sName) {
     return !sName.empty() && (sName[0] == 'L' || sName[0] == 'l');

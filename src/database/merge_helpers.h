@@ -29,7 +29,7 @@ std::string LowerText(const std::string& sText);
 // The same into sOut (its storage reused): keys of a whole text tree are made with it.
 void LowerTextInto(std::string_view sText, std::string& sOut);
 // Equal without regard to case, German letters included.
-bool SameText(const std::string& sA, const std::string& sB);
+bool SameText(std::string_view sA, std::string_view sB);
 // Whether a column name begins with the letter L in either case: a language column.
 bool IsLanguageColumn(const std::string& sName);
 // Whether a column is the row identity, which is never copied between databases.

@@ -31,12 +31,13 @@ namespace MAccessDatabase {
 namespace {
 
 struct TextKind {
-    const char* sPassTitle;
-    const char* sReaderTitle;
-    const char* sAddNewTitle;
-    const char* sGroupTitle;
-    const char* sAddTitle;
-    const char* sEditTitle;
+    // The procedures' names, as the traps take them: a trap per text is not to make its title anew.
+    std::string sPassTitle;
+    std::string sReaderTitle;
+    std::string sAddNewTitle;
+    std::string sGroupTitle;
+    std::string sAddTitle;
+    std::string sEditTitle;
     int32_t lRootType;  // the root group in the single database: ParentID 0 and this Type
     // System texts: a new group takes the type of the client group holding the text. User texts:
     // new groups are of type 0, and adding or saving a text does not yield.
@@ -45,23 +46,43 @@ struct TextKind {
     std::string* sRootName;
 };
 
+const std::string kGetTextInfo = "GetTextInfo";
+
 const char* TextTable(const TextKind& objKind) {
     return objKind.bSystem ? "TidxTexts (Systemtexte)" : "TidxTexts (Benutzertexte)";
 }
 
-// The parts of a path or language list between separators, as views; none at all for "".
-std::vector<std::string_view> SplitViews(std::string_view sText) {
-    std::vector<std::string_view> vParts;
-    if (sText.empty()) return vParts;
+// The parts of a path or language list between separators, as views, into vParts; none at all for "".
+void SplitViews(std::string_view sText, std::vector<std::string_view>& vParts) {
+    vParts.clear();
+    if (sText.empty()) return;
     const std::string_view sSeparator(msSeparator);
     for (;;) {
         const size_t lAt = sText.find(sSeparator);
         if (lAt == std::string_view::npos) {
             vParts.push_back(sText);
-            return vParts;
+            return;
         }
         vParts.push_back(sText.substr(0, lAt));
         sText.remove_prefix(lAt + sSeparator.size());
+    }
+}
+
+// fnPair(column, value) for each pair of a language list, in order (a last name without a value is
+// no pair).
+template <typename Pair>
+void ForEachLanguage(std::string_view sLanguages, Pair fnPair) {
+    if (sLanguages.empty()) return;
+    const std::string_view sSeparator(msSeparator);
+    for (;;) {
+        const size_t lName = sLanguages.find(sSeparator);
+        if (lName == std::string_view::npos) return;
+        const std::string_view sColumn = sLanguages.substr(0, lName);
+        sLanguages.remove_prefix(lName + sSeparator.size());
+        const size_t lValue = sLanguages.find(sSeparator);
+        fnPair(sColumn, sLanguages.substr(0, lValue));
+        if (lValue == std::string_view::npos) return;
+        sLanguages.remove_prefix(lValue + sSeparator.size());
     }
 }
 
@@ -69,11 +90,20 @@ std::vector<std::string_view> SplitViews(std::string_view sText) {
 std::string ShownPath(std::string_view sText) {
     std::string sShown;
     sShown.reserve(sText.size() + 8);
-    for (std::string_view sPart : SplitViews(sText)) {
+    const std::string_view sSeparator(msSeparator);
+    // Empty parts before the first text show no separator.
+    for (;;) {
+        const size_t lAt = sText.find(sSeparator);
         if (!sShown.empty()) sShown += " | ";
-        sShown += sPart;
+        sShown.append(sText.substr(0, lAt));
+        if (lAt == std::string_view::npos) return sShown;
+        sText.remove_prefix(lAt + sSeparator.size());
     }
-    return sShown;
+}
+
+// A text as a value to save; the one copy of it is the value's own.
+jet::dao::Variant TextValue(std::string_view sText) {
+    return jet::dao::Variant(jet::Value::Text(std::string(sText)));
 }
 
 std::string sSystemRootName;
@@ -128,7 +158,13 @@ struct TextValues {
 };
 
 void AppendValue(const jet::dao::Variant& vValue, std::string& sOut) {
-    if (!vValue.IsNull()) sOut += vValue.AsText();
+    if (vValue.IsNull()) return;
+    // A text is appended as it is held, not copied first.
+    if (vValue.Kind() == jet::Value::Kind::kText) {
+        sOut += vValue.value().text();
+    } else {
+        sOut += vValue.AsText();
+    }
 }
 
 // The current row's record: the language columns in table order (name, separator, value, ...;
@@ -255,6 +291,7 @@ void ReadTexts(jet::dao::Database& db, const std::unordered_set<int32_t>& setVis
             return objInto.AddRow(fldID.Value().AsLong(), lParentID, sName, {}, {}, {});
         };
         bool bHeldFails = false;
+        std::string sName;  // of the current row
         for (; !rsTexts.AtEOF(); rsTexts.MoveNext()) {
             const jet::dao::Variant& vParent = fldParent.Value();
             if (vParent.IsNull()) continue;
@@ -264,14 +301,17 @@ void ReadTexts(jet::dao::Database& db, const std::unordered_set<int32_t>& setVis
             if (bOwn) {
                 // A row both passes read (a group ID that two groups have) is read by each.
                 if (bHeld) bHeldFails = true;
-                const std::string sName = FieldText(fldName.Value());
+                sName.clear();
+                AppendValue(fldName.Value(), sName);
                 // The record as GetTextInfo builds it, reported under its name.
-                const uint32_t lRow = support::ErrorTrap("GetTextInfo", kNoRecord,
+                const uint32_t lRow = support::ErrorTrap(kGetTextInfo, kNoRecord,
                                                          [&] { return fnAddRow(objTree, lParentID, sName); });
                 objSnapshot.dicTexts[lParentID].push_back(lRow);
             } else if (bHeld && !bHeldFails) {
                 try {
-                    const uint32_t lRow = fnAddRow(pHeld->objTree, lParentID, FieldText(fldName.Value()));
+                    sName.clear();
+                    AppendValue(fldName.Value(), sName);
+                    const uint32_t lRow = fnAddRow(pHeld->objTree, lParentID, sName);
                     pHeld->objSnapshot.dicTexts[lParentID].push_back(lRow);
                 } catch (...) {
                     bHeldFails = true;
@@ -468,6 +508,7 @@ struct PassState {
     std::optional<FieldsByName> objTextFields;
     std::optional<TextColumns> objTextColumns;
     TextValues objBefore;
+    std::vector<std::string_view> vPath;  // of the text being added
     // The last walk down a path that reached its end: from which root, the path's groups, the group.
     bool bLastWalk = false;
     int32_t lLastRootID = 0, lLastGroupID = 0;
@@ -492,7 +533,7 @@ int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t
         }
         rsGroups.AddNew();
         rsGroups.Fields("ParentID") = jet::dao::Variant(lParentGroupID);
-        rsGroups.Fields("Name") = jet::dao::Variant(std::string(sGroupName));
+        rsGroups.Fields("Name") = TextValue(sGroupName);
         rsGroups.Fields("Type") = vType;
         rsGroups.Fields("Delete") = jet::dao::Variant(jet::Value::Integer(1));
         rsGroups.Fields("Rename") = jet::dao::Variant(jet::Value::Integer(1));
@@ -508,17 +549,16 @@ int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t
 int32_t AddText(const TextKind& objKind, const TextRef& objInfo, jet::dao::Recordset& rsTexts,
                 FieldsByName& fldTexts, int32_t lParentGroupID, std::string_view sTextName) {
     return support::ErrorTrap(objKind.sAddTitle, int32_t{0}, [&] {
-        const std::vector<std::string_view> vLanguages = SplitViews(objInfo.sLanguages);
         rsTexts.AddNew();
         fldTexts("ParentID") = jet::dao::Variant(lParentGroupID);
-        fldTexts("Name") = jet::dao::Variant(std::string(sTextName));
-        fldTexts("ParamNames") = jet::dao::Variant(std::string(objInfo.sParamNames));
-        fldTexts("Description") = jet::dao::Variant(std::string(objInfo.sDescription));
+        fldTexts("Name") = TextValue(sTextName);
+        fldTexts("ParamNames") = TextValue(objInfo.sParamNames);
+        fldTexts("Description") = TextValue(objInfo.sDescription);
         // The client's language columns exist here: the language merge added the missing ones.
-        for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
-            fldTexts(vLanguages[i]) = jet::dao::Variant(std::string(vLanguages[i + 1]));
+        ForEachLanguage(objInfo.sLanguages, [&](std::string_view sColumn, std::string_view sValue) {
+            fldTexts(sColumn) = TextValue(sValue);
             if (objKind.bSystem) LetWindowsWork();
-        }
+        });
         const int32_t lID = fldTexts("ID").Value().AsLong();
         TextAddedTo(lParentGroupID);
         rsTexts.Update();
@@ -544,7 +584,8 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
         const int32_t lRootID = objState.objGroups.RootID();
         int32_t lGroupID = lRootID;
 
-        std::vector<std::string_view> vPath = SplitViews(objInfo.sName);
+        std::vector<std::string_view>& vPath = objState.vPath;
+        SplitViews(objInfo.sName, vPath);
         if (vPath.empty()) vPath.emplace_back();
         // The texts of one group come one after the other, so the walk is mostly the one before: the
         // groups it found or made are in the lookup for good, and the same path from the same root
@@ -596,25 +637,25 @@ bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, 
             if (!objState.objTextColumns) objState.objTextColumns = ColumnsOf(rsTexts);
             ReadTextValues(*objState.objTextColumns, objBefore);
         }
-        const std::vector<std::string_view> vLanguages = SplitViews(objClient.sLanguages);
         rsTexts.Edit();
         if (mbKeepClientData) {
-            fldTexts("ParamNames") = jet::dao::Variant(std::string(objClient.sParamNames));
-            fldTexts("Description") = jet::dao::Variant(std::string(objClient.sDescription));
-            for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
-                fldTexts(vLanguages[i]) = jet::dao::Variant(std::string(vLanguages[i + 1]));
+            fldTexts("ParamNames") = TextValue(objClient.sParamNames);
+            fldTexts("Description") = TextValue(objClient.sDescription);
+            ForEachLanguage(objClient.sLanguages, [&](std::string_view sColumn, std::string_view sValue) {
+                fldTexts(sColumn) = TextValue(sValue);
                 LetWindowsWork();
-            }
+            });
         } else {
             // Server data kept: only the languages the single database did not have take the
-            // client's values.
+            // client's values, each from the first of the client's columns of its name.
             for (const auto& [sColumn, sItem] : mdicNewLanguages) {
-                for (size_t i = 0; i + 1 < vLanguages.size(); i += 2) {
-                    if (SameText(std::string(vLanguages[i]), sColumn)) {
-                        fldTexts(sColumn) = jet::dao::Variant(std::string(vLanguages[i + 1]));
-                        break;
-                    }
-                }
+                bool bTaken = false;
+                ForEachLanguage(objClient.sLanguages,
+                                [&](std::string_view sClientColumn, std::string_view sValue) {
+                                    if (bTaken || !SameText(sClientColumn, sColumn)) return;
+                                    fldTexts(sColumn) = TextValue(sValue);
+                                    bTaken = true;
+                                });
                 LetWindowsWork();
             }
         }
@@ -625,10 +666,13 @@ bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, 
         const bool bChanged = mbKeepClientData && (objClient.sLanguages != objBefore.sLanguages ||
                                                    objClient.sParamNames != objBefore.sParamNames ||
                                                    objClient.sDescription != objBefore.sDescription);
-        support::CountEntry(TextTable(objKind),
-                            bChanged ? support::Change::kOverwritten : support::Change::kKept,
-                            ShownPath(objClient.sName), bChanged ? ShownPath(objBefore.sLanguages) : "",
-                            bChanged ? ShownPath(objClient.sLanguages) : "");
+        // A kept entry is only counted, so it needs no path to show.
+        if (bChanged) {
+            support::CountEntry(TextTable(objKind), support::Change::kOverwritten, ShownPath(objClient.sName),
+                                ShownPath(objBefore.sLanguages), ShownPath(objClient.sLanguages));
+        } else {
+            support::CountEntry(TextTable(objKind), support::Change::kKept, {});
+        }
         return true;
     });
 }

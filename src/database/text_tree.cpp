@@ -57,17 +57,18 @@ void TextTree::AddEntry(const Entry& objNew) {
     vEntries_.push_back(objEntry);
     const size_t lMask = vSlots_.size() - 1;
     size_t i = objEntry.lHash & lMask;
-    while (vSlots_[i] != 0) i = (i + 1) & lMask;
-    vSlots_[i] = static_cast<uint32_t>(vEntries_.size());
+    while (vSlots_[i].lEntry != 0) i = (i + 1) & lMask;
+    vSlots_[i] = Slot{static_cast<uint32_t>(vEntries_.size()), objEntry.lHash};
 }
 
 void TextTree::Grow() {
-    std::vector<uint32_t> vSlots(vSlots_.empty() ? 64 : vSlots_.size() * 2, 0);
+    std::vector<Slot> vSlots(vSlots_.empty() ? 64 : vSlots_.size() * 2, Slot{0, 0});
     const size_t lMask = vSlots.size() - 1;
-    for (uint32_t lEntry = 0; lEntry < vEntries_.size(); ++lEntry) {
-        size_t i = vEntries_[lEntry].lHash & lMask;
-        while (vSlots[i] != 0) i = (i + 1) & lMask;
-        vSlots[i] = lEntry + 1;
+    for (const Slot& objSlot : vSlots_) {
+        if (objSlot.lEntry == 0) continue;
+        size_t i = objSlot.lHash & lMask;
+        while (vSlots[i].lEntry != 0) i = (i + 1) & lMask;
+        vSlots[i] = objSlot;
     }
     vSlots_.swap(vSlots);
 }
@@ -75,9 +76,9 @@ void TextTree::Grow() {
 int32_t TextTree::Find(std::string_view sKey, uint32_t lHash) const {
     if (vSlots_.empty()) return -1;
     const size_t lMask = vSlots_.size() - 1;
-    for (size_t i = lHash & lMask; vSlots_[i] != 0; i = (i + 1) & lMask) {
-        const auto lEntry = static_cast<int32_t>(vSlots_[i] - 1);
-        if (vEntries_[static_cast<size_t>(lEntry)].lHash != lHash) continue;
+    for (size_t i = lHash & lMask; vSlots_[i].lEntry != 0; i = (i + 1) & lMask) {
+        if (vSlots_[i].lHash != lHash) continue;
+        const auto lEntry = static_cast<int32_t>(vSlots_[i].lEntry - 1);
         PathOf(vEntries_[static_cast<size_t>(lEntry)], sPathBuffer_);
         LowerTextInto(sPathBuffer_, sKeyBuffer_);
         if (sKeyBuffer_ == sKey) return lEntry;

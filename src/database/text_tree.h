@@ -89,7 +89,13 @@ class TextTree {
     std::vector<Row> vRows_;
     std::vector<std::string_view> vPrefixes_;
     std::vector<Entry> vEntries_;
-    std::vector<uint32_t> vSlots_;  // entry number + 1; 0 is free
+    // Entry number + 1 (0 is free) with the entry's hash, so that a probe reads the entry itself only
+    // when the hashes agree.
+    struct Slot {
+        uint32_t lEntry;
+        uint32_t lHash;
+    };
+    std::vector<Slot> vSlots_;
     std::string sNewKey_;
     mutable std::string sPathBuffer_, sKeyBuffer_;
 };

@@ -54,7 +54,7 @@ void LowerCaseInto(std::string_view utf8, std::string& out) {
     if (!LowerLatin1Into(utf8, out)) out = LowerCase(std::string(utf8));
 }
 
-bool EqualsCaseBlind(const std::string& a, const std::string& b) {
+bool EqualsCaseBlind(std::string_view a, std::string_view b) {
     // Directory lookups compare every entry of a folder with one name: keep the ASCII case free of
     // allocations. ASCII text folds to the same length, so differing lengths differ.
     if (IsAscii(a) && IsAscii(b)) {
@@ -67,7 +67,7 @@ bool EqualsCaseBlind(const std::string& a, const std::string& b) {
         }
         return true;
     }
-    return CompareCaseBlind(a, b) == 0;
+    return CompareCaseBlind(std::string(a), std::string(b)) == 0;
 }
 
 }  // namespace platform::text

@@ -27,7 +27,7 @@ std::string FoldCase(const std::string& utf8);
 // Three-way comparison without regard to case: <0, 0, >0. Ties between texts that fold alike are not
 // broken, so "Abc" and "abc" compare equal.
 int CompareCaseBlind(const std::string& a, const std::string& b);
-bool EqualsCaseBlind(const std::string& a, const std::string& b);
+bool EqualsCaseBlind(std::string_view a, std::string_view b);
 
 // A strict weak order for std::map / std::sort keyed without regard to case.
 struct CaseBlindLess {
