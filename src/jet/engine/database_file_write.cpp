@@ -148,6 +148,7 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
     engine::TableWriter writer(*impl_->file, batch);
     writer.allocator().UseFreePages(&State(*impl_).free_pages);
     writer.DeferCounters(&State(*impl_).counters_owed);
+    writer.UseRowBuffer(&State(*impl_).row_buffer);
     JET_ASSIGN_OR_RETURN(RowId id,
                          writer.Insert(*t, State(*impl_).IndexesOf(*t, writer.index_store()), values));
     JET_RETURN_IF_ERROR(batch.Commit());
@@ -178,6 +179,7 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
     engine::TableWriter writer(*impl_->file, batch);
     writer.allocator().UseFreePages(&State(*impl_).free_pages);
     writer.DeferCounters(&State(*impl_).counters_owed);
+    writer.UseRowBuffer(&State(*impl_).row_buffer);
     JET_RETURN_IF_ERROR(
         writer.Update(*t, State(*impl_).IndexesOf(*t, writer.index_store()), id, old_values, values));
     JET_RETURN_IF_ERROR(batch.Commit());

@@ -187,7 +187,7 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIn
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
     JET_RETURN_IF_ERROR(rows::CheckRowRules(table, values));
     JET_ASSIGN_OR_RETURN(LongBytes stored, StoredLongValues(table, values));
-    std::vector<uint8_t> row;
+    std::vector<uint8_t>& row = *row_;
     JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values, stored, &row));
     indexes.UseStore(index_store_);
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareInsert(values));
@@ -240,7 +240,7 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     indexes.UseStore(index_store_);
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareUpdate(id, old_values, values));
     JET_ASSIGN_OR_RETURN(LongBytes long_values, StoredLongValues(table, values));
-    std::vector<uint8_t> row;
+    std::vector<uint8_t>& row = *row_;
     JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values, long_values, &row));
     // Long values the row gave up are released even when the new row has none.
     if (HasLongValueColumn(table)) {

@@ -47,6 +47,10 @@ class TableWriter {
     // transaction's pages are read as a whole (DatabaseFile::Impl::FlushDeferredIndexes).
     void DeferCounters(std::set<uint32_t>* owed) { owed_counters_ = owed; }
 
+    // Rows are encoded into `buffer` (kept by the caller between operations, so that encoding a
+    // row allocates nothing) instead of into a buffer of this writer's own.
+    void UseRowBuffer(std::vector<uint8_t>* buffer) { row_ = buffer; }
+
     storage::PageAllocator& allocator() { return allocator_; }
     storage::UsageMapWriter& maps() { return maps_; }
 
@@ -76,6 +80,8 @@ class TableWriter {
     storage::UsageMapWriter maps_;
     BatchIndexStore index_store_;
     std::set<uint32_t>* owed_counters_ = nullptr;
+    std::vector<uint8_t> own_row_;
+    std::vector<uint8_t>* row_ = &own_row_;
 };
 
 }  // namespace jet::engine

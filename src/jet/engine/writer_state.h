@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "jet/index/table_indexes.h"
 #include "jet/schema/table_definition.h"
@@ -46,6 +47,8 @@ struct WriterState {
     // Tables (first TDEF page) whose counters a transaction keeps in their definitions, not yet
     // written to its pages (TableWriter::DeferCounters).
     std::set<uint32_t> counters_owed;
+    // The bytes of the row a write operation encodes, kept so that each row reuses the buffer.
+    std::vector<uint8_t> row_buffer;
 };
 
 }  // namespace jet::engine

@@ -95,22 +95,33 @@ std::string Utf16LeToUtf8(std::span<const uint8_t> utf16) {
 }
 
 void AppendUtf16LeOf(const std::string& utf8, std::vector<uint8_t>* out) {
-    out->reserve(out->size() + utf8.size() * 2);
+    // Every UTF-8 byte yields at most two bytes here (four-byte sequences give a surrogate pair):
+    // the room is made once and the units written into it.
+    const size_t at = out->size();
+    out->resize(at + utf8.size() * 2);
+    uint8_t* p = out->data() + at;
     size_t i = 0;
     while (i < utf8.size()) {
-        uint32_t cp = NextCodePoint(utf8, &i);
+        const auto byte = static_cast<uint8_t>(utf8[i]);
+        uint32_t cp = byte;
+        if (byte < 0x80)
+            ++i;
+        else
+            cp = NextCodePoint(utf8, &i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            uint16_t hi = static_cast<uint16_t>(0xD800 + (cp >> 10));
-            uint16_t lo = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
-            const uint8_t units[4] = {static_cast<uint8_t>(hi), static_cast<uint8_t>(hi >> 8),
-                                      static_cast<uint8_t>(lo), static_cast<uint8_t>(lo >> 8)};
-            out->insert(out->end(), units, units + 4);
+            const uint16_t hi = static_cast<uint16_t>(0xD800 + (cp >> 10));
+            const uint16_t lo = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
+            *p++ = static_cast<uint8_t>(hi);
+            *p++ = static_cast<uint8_t>(hi >> 8);
+            *p++ = static_cast<uint8_t>(lo);
+            *p++ = static_cast<uint8_t>(lo >> 8);
         } else {
-            const uint8_t unit[2] = {static_cast<uint8_t>(cp), static_cast<uint8_t>(cp >> 8)};
-            out->insert(out->end(), unit, unit + 2);
+            *p++ = static_cast<uint8_t>(cp);
+            *p++ = static_cast<uint8_t>(cp >> 8);
         }
     }
+    out->resize(static_cast<size_t>(p - out->data()));
 }
 
 std::vector<uint8_t> Utf8ToUtf16Le(const std::string& utf8) {
