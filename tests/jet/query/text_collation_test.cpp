@@ -52,6 +52,7 @@ TEST(TextCollationTest, OrdersAsTheGeneralSortOrder) {
         {"Apfel", "Ärger", "Arm", "Zebra"},              // Ä sorts with the A, not after Z
         {"Öl", "Zahl"},
         {"Cafe", "Café", "Cafés"},
+        {"eé", "ée", "éé"},  // accents count from the left, unaccented letters before them too
         {"z", "α", "я"},  // other scripts after the Latin letters
     };
     for (const auto& list : kOrdered) {
