@@ -53,7 +53,7 @@ TEST(TextCollationTest, OrdersAsTheGeneralSortOrder) {
         {"Öl", "Zahl"},
         {"Cafe", "Café", "Cafés"},
         {"eé", "ée", "éé"},  // accents count from the left, unaccented letters before them too
-        {"z", "α", "я"},  // other scripts after the Latin letters
+        {"z", "α", "я"},     // other scripts after the Latin letters
     };
     for (const auto& list : kOrdered) {
         for (size_t i = 0; i + 1 < list.size(); ++i) {
