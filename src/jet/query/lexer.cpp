@@ -37,8 +37,10 @@ bool SameWord(std::string_view a, std::string_view b) {
 bool Token::IsWord(std::string_view keyword) const { return kind == Kind::kWord && SameWord(text, keyword); }
 
 bool IsReservedWord(std::string_view word) {
-    for (const char* reserved : {"AND", "OR", "NOT", "SELECT", "FROM", "WHERE", "ORDER", "BY", "LIKE", "IS",
-                                 "NULL", "BETWEEN", "IN"})
+    // Views: a word is compared by length first, without measuring the reserved ones each time.
+    static constexpr std::string_view kReserved[] = {
+        "AND", "OR", "NOT", "SELECT", "FROM", "WHERE", "ORDER", "BY", "LIKE", "IS", "NULL", "BETWEEN", "IN"};
+    for (std::string_view reserved : kReserved)
         if (SameWord(word, reserved)) return true;
     return false;
 }

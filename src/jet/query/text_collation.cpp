@@ -121,6 +121,7 @@ void AppendTextSortKey(std::string_view utf8, std::string& key) {
     unprintable.clear();
     const index::TextSortCode* ascii = AsciiSortCodes();
     uint16_t position = 0;
+    size_t pending_plain = 0;  // accent bytes 0x02 (none) not yet written to `extra`
     size_t i = 0;
     while (i < utf8.size()) {
         const auto b = static_cast<uint8_t>(utf8[i]);
@@ -146,20 +147,27 @@ void AppendTextSortKey(std::string_view utf8, std::string& key) {
             case Kind::kSimple:
             case Kind::kInternational:
                 primary.append(reinterpret_cast<const char*>(code.primary), code.primary_size);
-                extra += static_cast<char>(code.kind == Kind::kInternational ? code.extra : 0x02);
+                if (code.kind == Kind::kInternational && code.extra != 0x02) {
+                    extra.append(pending_plain, '\x02');
+                    pending_plain = 0;
+                    extra += static_cast<char>(code.extra);
+                } else {
+                    ++pending_plain;  // written only if an accent follows: trailing ones are dropped
+                }
                 break;
             case Kind::kUnknown: {
                 const char32_t f = FoldChar(c);
                 primary += static_cast<char>(0xFA);
                 primary += static_cast<char>(0x80 | ((f >> 14) & 0x7F));
                 primary += static_cast<char>(0x80 | ((f >> 7) & 0x7F));
+                extra.append(pending_plain, '\x02');
+                pending_plain = 0;
                 extra += static_cast<char>(0x80 | (f & 0x7F));
                 break;
             }
         }
         ++position;
     }
-    while (!extra.empty() && extra.back() == '\x02') extra.pop_back();
     key += '\x01';
     key += extra;
     key += '\x01';

@@ -52,7 +52,8 @@ TEST(TextCollationTest, OrdersAsTheGeneralSortOrder) {
         {"Apfel", "Ärger", "Arm", "Zebra"},              // Ä sorts with the A, not after Z
         {"Öl", "Zahl"},
         {"Cafe", "Café", "Cafés"},
-        {"z", "α", "я"},  // other scripts after the Latin letters
+        {"eé", "ée", "éé"},  // accents count from the left, unaccented letters before them too
+        {"z", "α", "я"},     // other scripts after the Latin letters
     };
     for (const auto& list : kOrdered) {
         for (size_t i = 0; i + 1 < list.size(); ++i) {
