@@ -2,6 +2,9 @@
 // mapping itself is the host's (case_posix.cpp: ICU; case_win32.cpp: the Windows NLS functions).
 #include "platform/text/case.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/text/ascii.h"
 #include "platform/text/unicode.h"
 
@@ -29,22 +32,43 @@ size_t CharCount(const std::string& utf8) {
 
 bool LowerLatin1Into(std::string_view utf8, std::string& out) {
     // Lowering ASCII and Latin-1 letters keeps every byte's place, so the result is written into a
-    // buffer of the text's own size instead of growing a character at a time.
-    out.resize(utf8.size());
-    char* to = out.data();
+    // buffer of the text's own size instead of growing a character at a time; runs of eight ASCII
+    // bytes are lowered at once.
     const size_t size = utf8.size();
-    for (size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
+    out.resize(size);
+    char* to = out.data();
+    const char* from = utf8.data();
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            if ((word & kHigh) == 0) {
+                // Bytes below 0x80: the high bit of a byte plus (0x80 - 'A') is set from 'A' up, of
+                // the byte plus (0x7F - 'Z') from beyond 'Z'; no sum carries into the next byte.
+                const uint64_t from_a = word + kOnes * (0x80 - 'A');
+                const uint64_t beyond_z = word + kOnes * (0x7F - 'Z');
+                const uint64_t upper = from_a & ~beyond_z & kHigh;
+                word |= upper >> 2;  // 0x80 >> 2 is the case bit 0x20
+                std::memcpy(to + i, &word, 8);
+                i += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(from[i]);
         if (c < 0x80) {
             to[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            ++i;
             continue;
         }
-        const auto n = i + 1 < size ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        const auto n = i + 1 < size ? static_cast<unsigned char>(from[i + 1]) : 0;
         if ((c != 0xC2 && c != 0xC3) || n < 0x80 || n > 0xBF) return false;
         // U+0080..U+00BF have no case; U+00C0..U+00DE (but U+00D7) lower to U+00E0..U+00FE.
         to[i] = static_cast<char>(c);
         to[i + 1] = static_cast<char>(c == 0xC3 && n <= 0x9E && n != 0x97 ? n + 0x20 : n);
-        ++i;
+        i += 2;
     }
     return true;
 }

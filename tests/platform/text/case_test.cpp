@@ -51,6 +51,19 @@ TEST(CaseTest, LowerCaseIntoMapsEveryOneAndTwoByteTextAsLowerCase) {
             ASSERT_EQ(out, LowerCase(text)) << a << " " << b;
         }
     }
+    // Every ASCII byte at every place of texts long enough to be lowered eight bytes at a time, with
+    // a Latin-1 letter or a byte beyond Latin-1 among them.
+    for (int a = 0; a < 128; ++a) {
+        for (const std::string other : {"x", "Ä", "\xE2\x82\xAC"}) {
+            for (size_t at = 0; at < 17; ++at) {
+                text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{abc";
+                text.insert(at, other);
+                text[(at + 9) % text.size()] = static_cast<char>(a);
+                LowerCaseInto(text, out);
+                ASSERT_EQ(out, LowerCase(text)) << a << " " << at;
+            }
+        }
+    }
     // Longer texts, with what only the host's mapping lowers among Latin-1 letters.
     for (const std::string s : {"ÄÖÜ ß ÀÉÎÕÞ × ÷ ÿ Straße", "Über ŸĀ Ω ΟΔΟΣ",
                                 "a\xE2\x82\xAC"
