@@ -241,8 +241,15 @@ Status WriteTableCounters(storage::WriteBatch& batch, const TableDefinition& tab
                              return k < real_indexes && in >= tdef::kUniqueEntryCountInCounts &&
                                     in < tdef::kUniqueEntryCountInCounts + 4;
                          };
-                         for (size_t at = 0; at < storage::kPageSize; ++at) {
-                             if (stored[at] != changed[at] && !counter(at)) return false;
+                         // Whole blocks that did not change are passed over with one comparison.
+                         constexpr size_t kBlock = 64;
+                         static_assert(storage::kPageSize % kBlock == 0);
+                         for (size_t block = 0; block < storage::kPageSize; block += kBlock) {
+                             if (std::memcmp(stored.data() + block, changed.data() + block, kBlock) == 0)
+                                 continue;
+                             for (size_t at = block; at < block + kBlock; ++at) {
+                                 if (stored[at] != changed[at] && !counter(at)) return false;
+                             }
                          }
                          return true;
                      });
