@@ -75,12 +75,13 @@ struct Recordset::Impl {
     std::vector<Field> fields;                        // one handle per column
     std::unordered_map<std::string, size_t> by_name;  // case-folded name -> position
     // The rows by position. A dynaset keeps each row's id only and reads a row's values from the
-    // file when the row is visited, and so does the result of a query over a big table (which also
-    // keeps, from the scan that answered it, the values of its columns that are numbers or that it
-    // sorts or filters by); other query results keep positions in the table snapshot they were
-    // answered from. Each keeps the last row visited; a dynaset's until the database changes
-    // (Database::Impl::changes), whichever set made the change, since a dynaset shows the file's
-    // current values. A column's value is made a Variant when it is asked for, not before.
+    // file when the row is visited, and so does a query result read from the file (a table's first
+    // queries since it last changed, table_snapshot.h), which also keeps, from the scan that answered
+    // it, the values of its columns that are numbers or that it sorts or filters by; other query
+    // results keep positions in the table snapshot they were answered from. Each keeps the last row visited;
+    // a dynaset's until the database changes (Database::Impl::changes), whichever set made the change, since
+    // a dynaset shows the file's current values. A column's value is made a Variant when it is asked for, not
+    // before.
     bool keyset = false;                          // a dynaset, or a query result read from the file
     std::vector<RowId> ids;                       // keysets
     std::shared_ptr<const TableSnapshot> source;  // query results from a snapshot
@@ -91,7 +92,7 @@ struct Recordset::Impl {
     // asked for (table positions and the set's columns, in the same order). The kept values are the
     // file's while db->changes is kept_changes; after a change the rows are read whole again.
     std::unique_ptr<KeptValues> kept;
-    std::vector<uint32_t> kept_rows;  // by position
+    std::vector<uint32_t> kept_rows;  // each position's row in `kept`
     std::vector<size_t> kept_column;
     std::vector<size_t> unkept_positions, unkept_columns;
     uint64_t kept_changes = 0;
