@@ -112,6 +112,11 @@ class EntryList {
     // The first position whose entry, without its last `ignore_tail` bytes, is not below `bytes`.
     size_t LowerBound(EntryBytes bytes, size_t ignore_tail = 0) const {
         size_t lo = 0, hi = size();
+        if (hi == 0) return 0;
+        // Rows added in key order (AutoNumber keys) land past the last entry: one comparison.
+        EntryBytes last = (*this)[hi - 1];
+        if (EntryLess(last.first(last.size() - ignore_tail), bytes)) return hi;
+        --hi;  // the answer is at most the last position
         while (lo < hi) {
             size_t mid = lo + (hi - lo) / 2;
             EntryBytes e = (*this)[mid];

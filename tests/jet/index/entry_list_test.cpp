@@ -96,5 +96,33 @@ TEST(EntryListTest, LeafPrefixFollowsTheShortestEntry) {
     EXPECT_TRUE(EntryEqual(back->entries[1], page.entries[1]));
 }
 
+// The first position not below a probe, over sorted entries, as std::lower_bound finds it: probes
+// before, between, equal to and past every entry, with and without a tail left out of the
+// comparison (node entries end in a child pointer).
+TEST(EntryListTest, LowerBoundAgreesWithTheStandardSearch) {
+    std::mt19937 random(11);
+    for (size_t tail : {size_t{0}, size_t{2}}) {
+        std::vector<Entry> sorted;
+        for (int i = 0; i < 200; ++i)
+            sorted.push_back(Entry(3 + random() % 4, static_cast<uint8_t>(random() % 9)));
+        auto cut = [tail](const Entry& e) {
+            return Entry(e.begin(), e.end() - static_cast<std::ptrdiff_t>(tail));
+        };
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const Entry& a, const Entry& b) { return cut(a) < cut(b); });
+        EntryList list;
+        for (const Entry& e : sorted) list.push_back(e);
+        for (int probe = 0; probe < 300; ++probe) {
+            const Entry p(1 + random() % 4, static_cast<uint8_t>(random() % 10));
+            const size_t expected = static_cast<size_t>(
+                std::lower_bound(sorted.begin(), sorted.end(), p,
+                                 [&](const Entry& e, const Entry& q) { return cut(e) < q; }) -
+                sorted.begin());
+            ASSERT_EQ(list.LowerBound(p, tail), expected) << "probe " << probe << ", tail " << tail;
+        }
+        EXPECT_EQ(EntryList().LowerBound(Entry{1}), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace jet::index
