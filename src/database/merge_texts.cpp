@@ -684,13 +684,13 @@ bool MergePass(const TextKind& objKind) {
         ReadPassTrees(objKind, objClient, objSingle);
         PassState objState(objKind);
         const int32_t lCount = objClient.Count();
-        std::string sKey, sPath, sSinglePath;
+        std::string sKey, sPath;
         for (int32_t i = 0; i < lCount; ++i) {
             support::RowsDone(i + 1, lCount);
             const TextRef objEntry = objClient.At(i, sPath);
             const int32_t lSingle = objSingle.Find(objClient.Key(i, sKey), objClient.KeyHash(i));
             if (lSingle >= 0) {
-                Edit(objKind, objEntry, objSingle.At(lSingle, sSinglePath).lID, objState);
+                Edit(objKind, objEntry, objSingle.IdAt(lSingle), objState);
             } else {
                 AddNew(objKind, objEntry, objState);
             }

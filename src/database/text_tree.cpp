@@ -92,6 +92,11 @@ std::string_view TextTree::Key(int32_t lEntry, std::string& sKeyBuffer) const {
     return sKeyBuffer;
 }
 
+int32_t TextTree::IdAt(int32_t lEntry) const {
+    const Entry& objEntry = vEntries_[static_cast<size_t>(lEntry)];
+    return objEntry.lRow == kNoRow ? -1 : vRows_[objEntry.lRow].lID;
+}
+
 TextRef TextTree::At(int32_t lEntry, std::string& sPathBuffer) const {
     const Entry& objEntry = vEntries_[static_cast<size_t>(lEntry)];
     PathOf(objEntry, sPathBuffer);

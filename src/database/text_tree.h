@@ -55,6 +55,8 @@ class TextTree {
     int32_t Count() const { return static_cast<int32_t>(vEntries_.size()); }
     // The entry's record; its path is made in sPathBuffer.
     TextRef At(int32_t lEntry, std::string& sPathBuffer) const;
+    // The entry's ID alone (-1 for a group entry), without making its path.
+    int32_t IdAt(int32_t lEntry) const;
     // The entry's key, made in sKeyBuffer, and the hash Find takes with it.
     std::string_view Key(int32_t lEntry, std::string& sKeyBuffer) const;
     uint32_t KeyHash(int32_t lEntry) const { return vEntries_[static_cast<size_t>(lEntry)].lHash; }

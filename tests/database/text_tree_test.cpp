@@ -55,6 +55,7 @@ TEST(TextTreeTest, KeysAreLowerCasedPathsAndASecondKeyIsRefused) {
     EXPECT_EQ(text.sLanguages, Path({"L1031", "de"}));
     const TextRef group = tree.At(1, path);
     EXPECT_EQ(group.lID, -1);
+    EXPECT_EQ(tree.IdAt(1), -1);
     EXPECT_EQ(group.lParentID, 0);
     EXPECT_EQ(group.sName, "Leer");
     EXPECT_EQ(tree.At(2, path).sName, "Name");
@@ -80,6 +81,7 @@ TEST(TextTreeTest, AKeyOnlyTreeKeepsKeysAndIdsOfManyEntriesInOrder) {
         EXPECT_EQ(tree.Key(found, key), expected);
         const TextRef ref = tree.At(found, path);
         EXPECT_EQ(ref.lID, 1000 + i);
+        EXPECT_EQ(tree.IdAt(found), 1000 + i);
         EXPECT_EQ(ref.sName, Path({"G" + std::to_string(i / 6), "Text" + std::to_string(i)}));
         EXPECT_EQ(ref.sLanguages, "");  // no values are kept
     }
