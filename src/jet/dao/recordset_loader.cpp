@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "jet/query/criteria.h"
 #include "jet/query/select_statement.h"
 #include "jet/query/sort_keys.h"
 #include "jet/query/text_collation.h"
@@ -21,23 +22,6 @@ std::shared_ptr<Recordset::Impl> NewSet(const std::shared_ptr<Database::Impl>& d
 [[noreturn]] void MissingColumn(const std::string& shown, size_t position) {
     throw Error(Status::Error(ErrorNumber::kTooFewParameters,
                               "no column " + shown + " (at character " + std::to_string(position) + ")"));
-}
-
-// Columns whose values are numbers of a few bytes.
-bool IsNumberColumn(ColumnType type) {
-    switch (type) {
-        case ColumnType::kBoolean:
-        case ColumnType::kByte:
-        case ColumnType::kInteger:
-        case ColumnType::kLong:
-        case ColumnType::kCurrency:
-        case ColumnType::kSingle:
-        case ColumnType::kDouble:
-        case ColumnType::kDateTime:
-            return true;
-        default:
-            return false;
-    }
 }
 
 size_t Resolve(const schema::TableDefinition& def, const query::ColumnName& name) {
@@ -141,7 +125,7 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
         for (size_t k = 0; k < selected.size(); ++k) {
             const size_t column = selected[k];
             const bool decoded = std::find(needed.begin(), needed.end(), column) != needed.end();
-            if (!decoded && !IsNumberColumn(def.columns[column].type)) continue;
+            if (!decoded && !query::IsNumberColumn(def.columns[column].type)) continue;
             auto known = std::find(kept_positions.begin(), kept_positions.end(), column);
             kept_column[k] = static_cast<size_t>(known - kept_positions.begin());
             if (known == kept_positions.end()) kept_positions.push_back(column);
