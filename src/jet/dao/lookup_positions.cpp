@@ -61,7 +61,8 @@ void LookupPositions::ToHashed() {
     for (size_t i = 0; i < at_.size(); ++i) {
         if (at_[i] == kNone) continue;
         key.clear();
-        query::AppendNumberLiteralKey(static_cast<double>(base_ + static_cast<int64_t>(i)), ColumnType::kDouble, key);
+        query::AppendNumberLiteralKey(static_cast<double>(base_ + static_cast<int64_t>(i)),
+                                      ColumnType::kDouble, key);
         by_hash_.Add(HashOf(key), at_[i]);
     }
     at_ = {};

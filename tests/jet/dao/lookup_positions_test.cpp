@@ -35,8 +35,8 @@ TEST(LookupPositionsTest, FindsWhatWasAddedAndNotRemovedWhicheverWayItIsHeld) {
     struct Case {
         const char* name;
         std::vector<std::string> keys;  // added in this order at positions 0, 1, ...
-        bool hashed;             // when the lookup was reserved for the rows, as a set's are
-        bool hashed_unreserved;  // when it was not: IDs out of order may be too far apart at first
+        bool hashed;                    // when the lookup was reserved for the rows, as a set's are
+        bool hashed_unreserved;         // when it was not: IDs out of order may be too far apart at first
     };
     std::vector<std::string> ascending, descending, shuffled;
     for (int id = 1; id <= 5000; ++id) ascending.push_back(NumberKey(id));
@@ -82,7 +82,8 @@ TEST(LookupPositionsTest, FindsWhatWasAddedAndNotRemovedWhicheverWayItIsHeld) {
             EXPECT_EQ(table.hashed(), reserve ? c.hashed : c.hashed_unreserved);
             for (const auto& [key, positions] : expected)
                 ASSERT_EQ(Under(table, key), std::vector<uint32_t>(positions.begin(), positions.end()));
-            for (const double never : {-1e6, -2001.0, 0.5, 5001.0, 1e7}) EXPECT_TRUE(Under(table, NumberKey(never)).empty());
+            for (const double never : {-1e6, -2001.0, 0.5, 5001.0, 1e7})
+                EXPECT_TRUE(Under(table, NumberKey(never)).empty());
             std::string other_text;
             query::AppendTextLiteralKey("Kesselx", other_text);
             EXPECT_TRUE(Under(table, other_text).empty());
@@ -98,7 +99,8 @@ TEST(LookupPositionsTest, ARemovedKeyTakesANewPositionAndFindStopsWhereTheVisito
         table.Remove(NumberKey(10), 4);
         table.Add(NumberKey(10), 2);
         EXPECT_EQ(table.hashed(), hashed);
-        EXPECT_EQ(Under(table, NumberKey(10)), hashed ? (std::vector<uint32_t>{2, 9}) : (std::vector<uint32_t>{2}));
+        EXPECT_EQ(Under(table, NumberKey(10)),
+                  hashed ? (std::vector<uint32_t>{2, 9}) : (std::vector<uint32_t>{2}));
         std::vector<uint32_t> seen;
         EXPECT_TRUE(table.Find(NumberKey(10), [&](uint32_t position) {
             seen.push_back(position);
