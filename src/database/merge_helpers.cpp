@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/text/case.h"
 #include "platform/ui/ui.h"
+#include "support/side_by_side.h"
 #include "support/stop_request.h"
 
 namespace MAccessDatabase {
@@ -77,7 +78,8 @@ void DescribeChanges(jet::dao::Recordset& rsClient, jet::dao::Recordset& rsSingl
 }
 
 void LetWindowsWork() {
-    platform::ui::Current().DoEvents();
+    // Work running beside another piece off the window thread leaves the window system alone.
+    if (!support::WindowsWorkHeld()) platform::ui::Current().DoEvents();
     // A stop asked for from outside ends the stage here, as an error its trap reports.
     support::StopPoint();
 }

@@ -25,6 +25,7 @@
 #include "support/ErrorTrap.h"
 #include "support/run_counts.h"
 #include "support/run_progress.h"
+#include "support/side_by_side.h"
 
 namespace MAccessDatabase {
 
@@ -340,19 +341,23 @@ void AddToTree(const TextKind& objKind, Add fnAdd) {
     });
 }
 
+// sRootName is the name of the root group the paths are below: set at the top level (bRootSet then
+// true), read below it.
 void ReadTree(const TextKind& objKind, const TreeSnapshot& objSnapshot, int32_t lParentGroupID,
-              const std::string& sParentPath, TextTree& objTree) {
+              const std::string& sParentPath, TextTree& objTree, std::string& sRootName, bool& bRootSet) {
     support::ErrorTrap(objKind.sReaderTitle, false, [&] {
-        std::string& sRootName = *objKind.sRootName;
         auto itGroups = objSnapshot.dicGroups.find(lParentGroupID);
         if (itGroups == objSnapshot.dicGroups.end()) return true;
         for (const GroupRow& objGroup : itGroups->second) {
             if (!GroupCounts(objKind, objGroup, lParentGroupID == 0)) continue;
-            if (lParentGroupID == 0) sRootName = objGroup.sName;
+            if (lParentGroupID == 0) {
+                sRootName = objGroup.sName;
+                bRootSet = true;
+            }
             const std::string sGroupPath = sParentPath + msSeparator + objGroup.sName;
             // A group cannot hold itself; a damaged tree that says so would be read without end.
             if (objGroup.lID != lParentGroupID)
-                ReadTree(objKind, objSnapshot, objGroup.lID, sGroupPath, objTree);
+                ReadTree(objKind, objSnapshot, objGroup.lID, sGroupPath, objTree, sRootName, bRootSet);
 
             // Paths start with the separator, the root's name and a separator: all dropped, so that
             // both databases' paths are relative to their own root group. Byte lengths throughout.
@@ -391,7 +396,9 @@ void ReadWholeTree(const TextKind& objKind, jet::dao::Database& db, int32_t lPar
         ReadSnapshot(objKind, db, lParentGroupID, objSnapshot, objTree);
         return true;
     });
-    if (bRead) ReadTree(objKind, objSnapshot, lParentGroupID, sParentPath, objTree);
+    bool bRootSet = false;
+    if (bRead)
+        ReadTree(objKind, objSnapshot, lParentGroupID, sParentPath, objTree, *objKind.sRootName, bRootSet);
 }
 
 // ---- One read of the text tables for both passes -------------------------------------------------
@@ -414,8 +421,9 @@ const TextKind& OtherKind(const TextKind& objKind);
 
 // One side's tree of the pass (the client's or the single database's): from what the other pass
 // held where that serves, otherwise read, holding the other kind's share where it is to run later.
+// The root group's name the tree is read below goes into sRootName (bRootSet true when there is one).
 void ReadPassTree(const TextKind& objKind, jet::dao::Database& db, std::optional<HeldRead>& objHeld,
-                  bool bFromHeld, bool bHold, TextTree& objTree) {
+                  bool bFromHeld, bool bHold, TextTree& objTree, std::string& sRootName, bool& bRootSet) {
     const bool bClient = objTree.KeepsValues();
     TreeSnapshot objSnapshot;
     bool bRead = false;
@@ -444,7 +452,7 @@ void ReadPassTree(const TextKind& objKind, jet::dao::Database& db, std::optional
             return true;
         });
     }
-    if (bRead) ReadTree(objKind, objSnapshot, 0, "", objTree);
+    if (bRead) ReadTree(objKind, objSnapshot, 0, "", objTree, sRootName, bRootSet);
     if (bHold && objHeld) {
         // The client's groups serve the other pass as they are; the single database's are read again.
         if (bClient) {
@@ -465,8 +473,26 @@ void ReadPassTrees(const TextKind& objKind, TextTree& objClient, TextTree& objSi
         objHeld.objSingle.reset();
     }
     objHeld.pFor = bHold ? &OtherKind(objKind) : nullptr;
-    ReadPassTree(objKind, mdbClient, objHeld.objClient, bFromHeld, bHold, objClient);
-    ReadPassTree(objKind, mdbSingle, objHeld.objSingle, bFromHeld, bHold, objSingle);
+    // The client's tree and the single database's are read side by side: each reads its own
+    // database into its own tree and its own share of the held reads. The root name each finds is
+    // kept as the reads one after the other would leave it.
+    std::string sClientRoot, sSingleRoot;
+    bool bClientRoot = false, bSingleRoot = false;
+    support::RunSideBySide(
+        [&] {
+            ReadPassTree(objKind, mdbClient, objHeld.objClient, bFromHeld, bHold, objClient, sClientRoot,
+                         bClientRoot);
+        },
+        [&] {
+            ReadPassTree(objKind, mdbSingle, objHeld.objSingle, bFromHeld, bHold, objSingle, sSingleRoot,
+                         bSingleRoot);
+        });
+    if (bSingleRoot) {
+        *objKind.sRootName = std::move(sSingleRoot);
+    } else if (bClientRoot) {
+        *objKind.sRootName = std::move(sClientRoot);
+    }
+    LetWindowsWork();
     if (bFromHeld) {
         objHeld.objClient.reset();
         objHeld.objSingle.reset();

@@ -4,6 +4,7 @@
 
 #include "platform/current_error.h"
 #include "platform/ui/ui.h"
+#include "support/report_hold.h"
 #include "support/run_log.h"
 
 namespace support {
@@ -16,6 +17,10 @@ constexpr int32_t kUserInterrupt = 18;
 
 void ReportError(const std::string& sProcedure, int32_t lNumber, const std::string& sDescription,
                  const TrapOptions& options) {
+    if (std::vector<HeldReport>* pHeld = detail::HeldReportsOfThisThread()) {
+        pHeld->push_back(HeldReport{sProcedure, lNumber, sDescription, options});
+        return;
+    }
     // A stop ends every stage still to run at its first step; one box says so, the log keeps all.
     bool bStopShown = false;
     for (const RunNote& n : RunNotes()) bStopShown = bStopShown || n.lNumber == kUserInterrupt;
