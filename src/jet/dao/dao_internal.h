@@ -17,8 +17,8 @@
 #include "jet/dao/field.h"
 #include "jet/dao/fields.h"
 #include "jet/dao/kept_values.h"
+#include "jet/dao/lookup_positions.h"
 #include "jet/dao/recordset.h"
-#include "jet/dao/row_positions.h"
 #include "jet/dao/table_def.h"
 #include "jet/dao/table_snapshot.h"
 #include "jet/engine/database_file.h"
@@ -57,13 +57,13 @@ struct Database::Impl {
 };
 
 struct Recordset::Impl {
-    // Row positions by the hash of their composite key over some columns. The positions under one
-    // hash may, rarely, mix keys whose hashes collide, so a search compares the keys of the rows it
-    // takes from it.
+    // Row positions by their composite key over some columns. The positions under one key may,
+    // rarely, mix keys whose hashes collide, so a search compares the keys of the rows it takes
+    // from it.
     struct Lookup {
         std::vector<size_t> columns;
         std::vector<ColumnType> types;
-        RowPositions rows;
+        LookupPositions rows;
     };
     enum class EditMode { kNone, kEdit, kAdd };
 

@@ -41,8 +41,6 @@ bool KeyOf(const Recordset::Impl::Lookup& lookup, const std::vector<Variant>& va
         lookup.columns, lookup.types, [&](size_t i) -> const Value& { return values[i].value(); }, key);
 }
 
-uint64_t HashOf(const std::string& key) { return std::hash<std::string_view>{}(key); }
-
 // The lookup's key from `part`, the values of the lookup's columns in their order.
 bool KeyOfPart(const Recordset::Impl::Lookup& lookup, const Row& part, std::string& key) {
     return query::BoundCriteria::CompositeKey(
@@ -153,13 +151,13 @@ void Recordset::Impl::FillLookup(Lookup& lookup) const {
         ThrowIfError(db->File().ScanRows(db->CurrentTable(table), positions, [&](RowId id, const Row& part) {
             if (walked >= count) return false;
             if (ids[walked] != id) return true;
-            if (KeyOfPart(lookup, part, key)) lookup.rows.Add(HashOf(key), static_cast<uint32_t>(walked));
+            if (KeyOfPart(lookup, part, key)) lookup.rows.Add(key, static_cast<uint32_t>(walked));
             ++walked;
             return true;
         }));
     }
     for (size_t i = walked; i < count; ++i)
-        if (KeyAt(lookup, i, key)) lookup.rows.Add(HashOf(key), static_cast<uint32_t>(i));
+        if (KeyAt(lookup, i, key)) lookup.rows.Add(key, static_cast<uint32_t>(i));
 }
 
 const Variant& Recordset::Impl::CurrentValue(size_t column) const {
@@ -279,7 +277,7 @@ void Recordset::FindFirst(const std::string& criteria) {
     }
     std::string& key = rs.key_buffer;
     // A row found becomes the current row; only its key columns are made values here.
-    lookup->rows.Find(HashOf(*wanted), [&](uint32_t position) {
+    lookup->rows.Find(*wanted, [&](uint32_t position) {
         const bool keyed = query::BoundCriteria::CompositeKey(
             lookup->columns, lookup->types,
             [&](size_t column) -> const Value& { return rs.ValueAt(position, column).value(); }, key);
@@ -372,7 +370,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         rs.ids.push_back(id);
         std::string& key = rs.key_buffer;
         for (Impl::Lookup& lookup : rs.lookups)
-            if (KeyOf(lookup, rs.buffer, key)) lookup.rows.Add(HashOf(key), position);
+            if (KeyOf(lookup, rs.buffer, key)) lookup.rows.Add(key, position);
         if (at_end) rs.position = rs.ids.size();              // still past the last row
         if (row_current) rs.cached_changes = rs.db->changes;  // a new row changes no other
     } else {
@@ -401,8 +399,8 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
             const bool has_key =
                 query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, new_value, new_key);
             if (had_key == has_key && old_key == new_key) continue;
-            if (had_key) lookup.rows.Remove(HashOf(old_key), position);
-            if (has_key) lookup.rows.Add(HashOf(new_key), position);
+            if (had_key) lookup.rows.Remove(old_key, position);
+            if (has_key) lookup.rows.Add(new_key, position);
         }
         // The saved row is what the file holds now: it stays decoded as the current row (and the
         // stored one's buffers serve the next save).

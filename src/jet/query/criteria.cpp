@@ -74,6 +74,12 @@ void AppendNumberLiteralKey(double number, ColumnType type, std::string& key) {
     AppendNumberKey(type == ColumnType::kSingle ? static_cast<float>(number) : number, key);
 }
 
+bool NumberOfKey(std::string_view key, double& number) {
+    if (key.size() != 1 + sizeof number || key[0] != 'N') return false;
+    std::memcpy(&number, key.data() + 1, sizeof number);
+    return true;
+}
+
 void AppendTextLiteralKey(std::string_view text, std::string& key) { AppendTextKey(text, key); }
 
 Result<Criteria> ParseCriteria(std::string_view text, const std::vector<Token>& tokens, size_t& pos) {

@@ -56,6 +56,9 @@ bool AppendValueKey(const Value& value, ColumnType type, std::string& key);
 // column compares the literal rounded to Single), a text with a Text or Memo column. A row's value
 // and a literal are equal exactly when these keys equal AppendValueKey's.
 void AppendNumberLiteralKey(double number, ColumnType type, std::string& key);
+// The number of a key made of one number's part alone (a single number column's key); false for
+// any other key.
+bool NumberOfKey(std::string_view key, double& number);
 void AppendTextLiteralKey(std::string_view text, std::string& key);
 // The column types a number literal compares with (Boolean, the integers, Currency, the reals,
 // Date/Time, Decimal).
