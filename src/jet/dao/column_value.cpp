@@ -78,32 +78,16 @@ Value ToColumnValue(const Variant& value, const schema::ColumnDef& column) {
     Fail(ErrorNumber::kTypeMismatch, "column " + column.name);
 }
 
-namespace {
-
-// Whether `value` is a text going into a text column as it is; error 3163 when it is too long.
-bool StoredAsItIs(const Variant& value, const schema::ColumnDef& column) {
+void AssignColumnValue(const Variant& value, const schema::ColumnDef& column, Variant& into) {
     const bool text_column = column.type == ColumnType::kText || column.type == ColumnType::kMemo;
-    if (!text_column || value.Kind() != Value::Kind::kText) return false;
+    if (!text_column || value.Kind() != Value::Kind::kText) {
+        into = Variant(ToColumnValue(value, column));
+        return;
+    }
     if (column.type == ColumnType::kText &&
         CharCount(value.value().text()) > static_cast<size_t>(column.size()))
         Fail(ErrorNumber::kFieldTooSmall, "column " + column.name);
-    return true;
-}
-
-}  // namespace
-
-void AssignColumnValue(const Variant& value, const schema::ColumnDef& column, Variant& into) {
-    if (StoredAsItIs(value, column))
-        into.Assign(value.value());
-    else
-        into = Variant(ToColumnValue(value, column));
-}
-
-void AssignColumnValue(Variant&& value, const schema::ColumnDef& column, Variant& into) {
-    if (StoredAsItIs(value, column))
-        into = std::move(value);
-    else
-        into = Variant(ToColumnValue(value, column));
+    into.Assign(value.value());
 }
 
 Variant DefaultFor(const schema::ColumnDef& column) {

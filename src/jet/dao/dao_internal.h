@@ -173,9 +173,6 @@ struct Recordset::Impl {
     // The value of a column in the current row, or in the row being added or edited.
     const Variant& CurrentValue(size_t column) const;
     void SetValue(size_t column, const Variant& value);
-    void SetValue(size_t column, Variant&& value);  // takes the value's text
-    // Error 3020 outside AddNew/Edit, 3164 for an AutoNumber or GUID column.
-    void CheckSettable(size_t column) const;
     // The position of the column called `name` (without regard to case), SIZE_MAX when none. A
     // spelling asked for before is found as it is; another is folded into a buffer of the set's.
     size_t ColumnNamed(std::string_view name) const;
@@ -225,8 +222,6 @@ Value ToColumnValue(const Variant& value, const schema::ColumnDef& column);
 // Sets `into` to ToColumnValue(value, column), with the same errors; a text into a text column is
 // copied into the buffer `into` already has.
 void AssignColumnValue(const Variant& value, const schema::ColumnDef& column, Variant& into);
-// The same, taking the text of a text into a text column instead of copying it.
-void AssignColumnValue(Variant&& value, const schema::ColumnDef& column, Variant& into);
 // The column's DefaultValue property evaluated for a new row: literals (numbers, quoted text,
 // True/False, Null); an expression we do not evaluate gives Null.
 Variant DefaultFor(const schema::ColumnDef& column);

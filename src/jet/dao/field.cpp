@@ -47,12 +47,6 @@ void Field::SetValue(const Variant& value) {
     SetOf(*impl_)->SetValue(impl_->column, value);
 }
 
-void Field::SetValue(Variant&& value) {
-    if (!impl_->in_recordset)
-        Fail(ErrorNumber::kInvalidOperation, "a table definition's column has no value");
-    SetOf(*impl_)->SetValue(impl_->column, std::move(value));
-}
-
 Variant Field::AllowZeroLength() const {
     const auto& p = impl_->def.properties.allow_zero_length;
     return p ? Variant(*p) : Variant();

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "jet/dao/variant.h"
 
@@ -45,14 +44,8 @@ class Field {
     // Sets the value of the row being added or edited. Error 3020 outside AddNew/Edit; a value that
     // cannot be stored in the column is error 13 or 3163 (too long) at once, not at Update.
     void SetValue(const Variant& value);
-    // The same with a value made for it: its text is taken, not copied.
-    void SetValue(Variant&& value);
     Field& operator=(const Variant& value) {
         SetValue(value);
-        return *this;
-    }
-    Field& operator=(Variant&& value) {
-        SetValue(std::move(value));
         return *this;
     }
 

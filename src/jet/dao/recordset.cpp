@@ -166,22 +166,12 @@ const Variant& Recordset::Impl::CurrentValue(size_t column) const {
     return ValueAt(position, column);
 }
 
-void Recordset::Impl::CheckSettable(size_t column) const {
+void Recordset::Impl::SetValue(size_t column, const Variant& value) {
     CheckOpen();
     if (edit == EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew, "column " + columns[column].name);
     if (columns[column].is_auto_number() || columns[column].is_auto_guid())
         Fail(ErrorNumber::kFieldNotUpdatable, "column " + columns[column].name);
-}
-
-void Recordset::Impl::SetValue(size_t column, const Variant& value) {
-    CheckSettable(column);
     AssignColumnValue(value, columns[column], buffer[column]);
-    dirty[column] = true;
-}
-
-void Recordset::Impl::SetValue(size_t column, Variant&& value) {
-    CheckSettable(column);
-    AssignColumnValue(std::move(value), columns[column], buffer[column]);
     dirty[column] = true;
 }
 
