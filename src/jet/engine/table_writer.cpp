@@ -153,9 +153,8 @@ Result<uint32_t> TableWriter::PageWithRoom(schema::TableDefinition& table, size_
     return number;
 }
 
-Result<bool> TableWriter::InlineFits(const schema::TableDefinition& table, const Row& values,
-                                     const LongBytes& stored, std::vector<uint8_t>* row) {
-    rows::RowWriter encoder(table);
+Result<bool> TableWriter::InlineFits(const rows::RowWriter& encoder, const schema::TableDefinition& table,
+                                     const Row& values, const LongBytes& stored, std::vector<uint8_t>* row) {
     if (stored.empty()) {
         JET_RETURN_IF_ERROR(encoder.EncodeInto(values, {}, row));
         return true;
@@ -188,14 +187,14 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIn
     JET_RETURN_IF_ERROR(rows::CheckRowRules(table, values));
     JET_ASSIGN_OR_RETURN(LongBytes stored, StoredLongValues(table, values));
     std::vector<uint8_t>& row = *row_;
-    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values, stored, &row));
+    const rows::RowWriter encoder(table);
+    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(encoder, table, values, stored, &row));
     indexes.UseStore(index_store_);
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareInsert(values));
 
     if (!stored.empty()) {
         JET_ASSIGN_OR_RETURN(LongBytes fields,
                              LongFields(table, values, stored, nullptr, {}, 0, allow_inline));
-        const rows::RowWriter encoder(table);
         if (!encoder.PlaceLongFields(fields, row))
             JET_RETURN_IF_ERROR(encoder.EncodeInto(values, fields, &row));
     }
@@ -241,7 +240,7 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareUpdate(id, old_values, values));
     JET_ASSIGN_OR_RETURN(LongBytes long_values, StoredLongValues(table, values));
     std::vector<uint8_t>& row = *row_;
-    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values, long_values, &row));
+    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(encoder, table, values, long_values, &row));
     // Long values the row gave up are released even when the new row has none.
     if (HasLongValueColumn(table)) {
         JET_ASSIGN_OR_RETURN(LongBytes fields, LongFields(table, values, long_values, &old_values, old_raw,

@@ -24,6 +24,10 @@
 #include "jet/storage/page_file.h"
 #include "jet/storage/usage_map_writer.h"
 
+namespace jet::rows {
+class RowWriter;
+}
+
 namespace jet::engine {
 
 class TableWriter {
@@ -66,8 +70,8 @@ class TableWriter {
     // Whether the row stays within the row size limit with its short long values kept inline; when
     // not even descriptors alone fit, the encoder's error (3163). `row` gets the encoding with
     // stand-ins of the long values: the row itself when `stored` is empty.
-    Result<bool> InlineFits(const schema::TableDefinition& table, const Row& values, const LongBytes& stored,
-                            std::vector<uint8_t>* row);
+    Result<bool> InlineFits(const rows::RowWriter& encoder, const schema::TableDefinition& table,
+                            const Row& values, const LongBytes& stored, std::vector<uint8_t>* row);
     // A data page of the table with room for `length` bytes, or a new one.
     Result<uint32_t> PageWithRoom(schema::TableDefinition& table, size_t length);
     Status AssignAutoNumbers(schema::TableDefinition& table, Row& values);
