@@ -33,6 +33,7 @@ struct Counters {
 
     explicit Counters(const schema::TableDefinition& t)
         : row_count(t.row_count), last_auto_number(t.last_auto_number) {
+        unique_counts.reserve(t.real_indexes.size());
         for (const auto& r : t.real_indexes) unique_counts.push_back(r.unique_entry_count);
     }
     void Restore(schema::TableDefinition& t) const {
