@@ -181,7 +181,10 @@ Result<bool> TableWriter::InlineFits(const rows::RowWriter& encoder, const schem
     return false;
 }
 
-Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIndexes& indexes, Row values) {
+Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIndexes& indexes,
+                                  const Row& given) {
+    Row& values = *values_;
+    values = given;
     values.resize(table.columns.size());
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
     JET_RETURN_IF_ERROR(rows::CheckRowRules(table, values));
@@ -210,7 +213,9 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIn
 }
 
 Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& indexes, RowId id,
-                           const Row& old_values, Row values) {
+                           const Row& old_values, const Row& given) {
+    Row& values = *values_;
+    values = given;
     values.resize(table.columns.size());
     // An AutoNumber keeps its value when the caller leaves it Null.
     for (size_t i = 0; i < table.columns.size(); ++i) {
