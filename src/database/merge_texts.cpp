@@ -87,10 +87,10 @@ void ForEachLanguage(std::string_view sLanguages, Pair fnPair) {
     }
 }
 
-// A text's path or language list as the report shows it: the separator as " | ".
-std::string ShownPath(std::string_view sText) {
-    std::string sShown;
-    sShown.reserve(sText.size() + 8);
+// A text's path or language list as the report shows it, the separator as " | ", into sShown (its
+// storage reused from entry to entry).
+std::string_view ShownPath(std::string_view sText, std::string& sShown) {
+    sShown.clear();
     const std::string_view sSeparator(msSeparator);
     // Empty parts before the first text show no separator.
     for (;;) {
@@ -534,7 +534,8 @@ struct PassState {
     std::optional<FieldsByName> objTextFields;
     std::optional<TextColumns> objTextColumns;
     TextValues objBefore;
-    std::vector<std::string_view> vPath;  // of the text being added
+    std::vector<std::string_view> vPath;               // of the text being added
+    std::string sShownKey, sShownBefore, sShownAfter;  // what the report is given, reused
     // The last walk down a path that reached its end: from which root, the path's groups, the group.
     bool bLastWalk = false;
     int32_t lLastRootID = 0, lLastGroupID = 0;
@@ -641,7 +642,8 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
             objState.lLastGroupID = lGroupID;
         }
         if (AddText(objKind, objInfo, rsTexts, *objState.objTextFields, lGroupID, vPath.back()) != 0)
-            support::CountEntry(TextTable(objKind), support::Change::kAdded, ShownPath(objInfo.sName));
+            support::CountEntry(TextTable(objKind), support::Change::kAdded,
+                                ShownPath(objInfo.sName, objState.sShownKey));
         return true;
     });
 }
@@ -694,8 +696,10 @@ bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, 
                                                    objClient.sDescription != objBefore.sDescription);
         // A kept entry is only counted, so it needs no path to show.
         if (bChanged) {
-            support::CountEntry(TextTable(objKind), support::Change::kOverwritten, ShownPath(objClient.sName),
-                                ShownPath(objBefore.sLanguages), ShownPath(objClient.sLanguages));
+            support::CountEntry(TextTable(objKind), support::Change::kOverwritten,
+                                ShownPath(objClient.sName, objState.sShownKey),
+                                ShownPath(objBefore.sLanguages, objState.sShownBefore),
+                                ShownPath(objClient.sLanguages, objState.sShownAfter));
         } else {
             support::CountEntry(TextTable(objKind), support::Change::kKept, {});
         }
