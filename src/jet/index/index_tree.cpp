@@ -53,16 +53,38 @@ Result<const IndexPage*> IndexTree::Page(uint32_t page_number) {
     return &pages_.emplace(page_number, std::move(page)).first->second;
 }
 
+bool IndexTree::FingerHolds(const Bytes& entry) const {
+    if (!finger_.valid || finger_.version != nodes_version_) return false;
+    if (finger_.has_low && !EntryLess(finger_.low, entry)) return false;
+    return !finger_.has_high || !EntryLess(finger_.high, entry);
+}
+
 Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* path) {
+    Finger& finger = finger_;
+    if (FingerHolds(entry)) {
+        if (path != nullptr) path->insert(path->end(), finger.path.begin(), finger.path.end());
+        return finger.leaf;
+    }
+    finger.valid = false;
+    finger.path.clear();
+    finger.has_low = finger.has_high = false;
     uint32_t current = index_.root_page;
     for (size_t depth = 0; depth <= kMaxDepth; ++depth) {
         JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(current));
-        if (page->leaf) return current;
+        if (page->leaf) {
+            finger.leaf = current;
+            finger.version = nodes_version_;
+            finger.valid = true;
+            if (path != nullptr) path->insert(path->end(), finger.path.begin(), finger.path.end());
+            return current;
+        }
         // The first node entry whose bound (the entry without its child pointer) is not below `entry`.
         size_t slot = page->entries.LowerBound(entry, format::kChildPointerSize);
         uint32_t child;
+        bool bounded_above = false;
         if (slot < page->entries.size()) {
             child = NodeEntryChild(page->entries[slot]);
+            bounded_above = true;
         } else if (page->tail != 0) {
             child = page->tail;
         } else if (!page->entries.empty()) {
@@ -72,7 +94,19 @@ Result<uint32_t> IndexTree::Descend(const Bytes& entry, std::vector<PathStep>* p
         } else {
             return Status::Corrupt(current, "index node without children");
         }
-        if (path != nullptr) path->push_back({current, slot});
+        // The entries this node sends to the child: above the bound before it, up to its own.
+        if (slot > 0) {
+            EntryBytes low = NodeBound(page->entries[slot - 1]);
+            if (!finger.has_low || EntryLess(finger.low, low)) finger.low.assign(low.begin(), low.end());
+            finger.has_low = true;
+        }
+        if (bounded_above) {
+            EntryBytes high = NodeBound(page->entries[slot]);
+            if (!finger.has_high || EntryLess(high, finger.high))
+                finger.high.assign(high.begin(), high.end());
+            finger.has_high = true;
+        }
+        finger.path.push_back({current, slot});
         current = child;
     }
     return Status::Corrupt(index_.root_page, "index tree deeper than any Jet index");
@@ -242,9 +276,14 @@ Result<bool> IndexTree::Insert(const Key& key, schema::RowPointer row, bool uniq
 Status IndexTree::SetGreatestAbove(Pending& pending, const std::vector<PathStep>& path,
                                    const std::vector<uint8_t>& greatest) {
     for (size_t k = path.size(); k-- > 0;) {
+        const size_t slot = path[k].child_slot;
+        // A child reached through the tail has no bound in this node: it stays as it is.
+        const IndexPage* seen = pending.find(path[k].page);
+        if (seen == nullptr) {
+            JET_ASSIGN_OR_RETURN(seen, Page(path[k].page));
+        }
+        if (slot >= seen->entries.size()) continue;
         JET_ASSIGN_OR_RETURN(IndexPage * node, Edit(pending, path[k].page));
-        size_t slot = path[k].child_slot;
-        if (slot >= node->entries.size()) continue;
         node->entries.replace(slot, NodeEntry(greatest, NodeEntryChild(node->entries[slot])));
         if (slot + 1 != node->entries.size() || node->tail != 0) break;
     }
@@ -259,13 +298,16 @@ Status IndexTree::SplitOverfull(Pending& pending, uint32_t leaf_number, std::vec
     for (;;) {
         if (FitsOnePage(pending.at(current))) {
             // A page that fits may still have a parent that grew: a raised or lowered bound can be
-            // longer than the one it replaced. Walk up as long as the parents were changed.
-            if (depth == 0) break;
-            current = path[depth - 1].page;
-            --depth;
-            if (!pending.contains(current)) break;
+            // longer than the one it replaced. Walk up to the next parent changed (one reached
+            // through its tail may have been left as it was below one that changed).
+            do {
+                if (depth == 0) return Status::OK();
+                current = path[depth - 1].page;
+                --depth;
+            } while (!pending.contains(current));
             continue;
         }
+        ++nodes_version_;  // a split moves entries of the nodes above
         if (current == index_.root_page) {
             // The root keeps its number: its entries move down to a new child first.
             JET_ASSIGN_OR_RETURN(uint32_t child_number, store_->AllocateIndexPage(index_));
@@ -426,7 +468,8 @@ Status IndexTree::Detach(Pending& pending, std::vector<PathStep> path) {
 
 Result<IndexPage*> IndexTree::Edit(Pending& pending, uint32_t number) {
     if (IndexPage* page = pending.find(number)) return page;
-    JET_RETURN_IF_ERROR(Page(number).status());
+    JET_ASSIGN_OR_RETURN(const IndexPage* page, Page(number));
+    if (!page->leaf) ++nodes_version_;
     // The page leaves the cache while it is changed; if the change fails it is read again.
     pending.add(pages_.extract(number));
     return &pending.nodes().back().mapped();

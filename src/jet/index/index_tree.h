@@ -83,6 +83,7 @@ class IndexTree {
         pages_.clear();
         deferred_.clear();
         deferred_mark_.clear();
+        ++nodes_version_;
     }
     // While the store holds writes (HoldsWrites), a change leaves its pages decoded here instead of
     // encoding them at once; this writes each such page once. A failure of a change made while
@@ -115,6 +116,22 @@ class IndexTree {
         uint32_t page;
         size_t child_slot;  // entry index in the node, or entries.size() for the child tail
     };
+    // The leaf the last descent reached, the path to it, and the range of entries the nodes on that
+    // path send there: (low, high], either end open when absent. While no node page changed since
+    // (nodes_version_), an entry inside that range reaches the same leaf by the same path, so the
+    // next insert or lookup there (keys added in order, or close together) needs no descent.
+    // Changes to the leaf itself do not move the range; splits, bounds raised or lowered, removals
+    // and failed changes do.
+    struct Finger {
+        bool valid = false;
+        uint64_t version = 0;
+        uint32_t leaf = 0;
+        std::vector<PathStep> path;
+        bool has_low = false, has_high = false;
+        std::vector<uint8_t> low, high;
+    };
+    // Whether `entry` (key + row pointer bytes) reaches the finger's leaf.
+    bool FingerHolds(const std::vector<uint8_t>& entry) const;
     Result<const IndexPage*> Page(uint32_t page_number);
     // The leftmost leaf, reached through the first child of every node.
     Result<uint32_t> FirstLeaf();
@@ -150,6 +167,10 @@ class IndexTree {
     Pending pending_;
     std::vector<PathStep> path_;
     std::vector<uint8_t> entry_, search_;
+    Finger finger_;
+    // Raised whenever a node page may change (and on anything that makes the kept pages doubtful),
+    // which retires the finger.
+    uint64_t nodes_version_ = 0;
 };
 
 }  // namespace jet::index

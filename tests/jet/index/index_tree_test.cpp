@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -299,6 +301,88 @@ TEST(IndexTreeTest, BoundsThatGrowOnRemoveAndInsertSplitTheirNodes) {
     auto problems = tree.CheckStructure();
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_EQ(Entries(tree).size(), 800u);
+}
+
+}  // namespace
+}  // namespace jet::index
+
+namespace jet::index {
+namespace {
+
+// A tree kept between changes takes keys close to the last one without descending from the root.
+// Whatever it does, every page must come out as a tree that descends for each change (its kept
+// pages dropped before each) makes it: keys in order, runs of close keys, keys anywhere, runs of
+// removals that empty leaves and lower their bounds, and lookups between the changes.
+TEST(IndexTreeTest, KeptTreeChangesPagesAsAFreshDescentDoes) {
+    testing::MemoryPageStore kept_store(kRoot, kOwner), fresh_store(kRoot, kOwner);
+    const schema::RealIndexDef idx = LongIndex(false);
+    IndexTree kept(kept_store, idx, kOwner), fresh(fresh_store, idx, kOwner);
+    std::mt19937 rng(5);
+    std::multimap<std::string, int> live;
+    auto text = [&](const std::string& base) {
+        std::string s = base;
+        s.append(rng() % 4 == 0 ? 1 + rng() % 3 : 60 + rng() % 90, static_cast<char>('a' + rng() % 26));
+        return s;
+    };
+    auto insert = [&](const std::string& s, int row) {
+        auto a = kept.Insert(TextKey(s), RowOf(row));
+        fresh.DropCache();
+        auto b = fresh.Insert(TextKey(s), RowOf(row));
+        ASSERT_TRUE(a.ok() && b.ok()) << s;
+        EXPECT_EQ(*a, *b) << s;
+        live.emplace(s, row);
+    };
+    int next = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 300; ++i, ++next) {
+            char ordered[16];
+            std::snprintf(ordered, sizeof ordered, "m%06d", next);  // ascending, like AutoNumber keys
+            insert(ordered, next);
+        }
+        for (int run = 0; run < 30; ++run) {
+            std::string base(1, static_cast<char>('a' + rng() % 26));
+            base += static_cast<char>('a' + rng() % 26);
+            for (int i = 0; i < 12; ++i, ++next) insert(text(base), next);  // a cluster
+            insert(text(""), next++);                                       // anywhere
+        }
+        std::vector<std::pair<std::string, int>> entries(live.begin(), live.end());
+        for (size_t k = rng() % 5; k < entries.size(); k += 2 + rng() % 60) {
+            for (size_t r = 0, n = 1 + rng() % 30; r < n && k < entries.size(); ++r, ++k) {
+                const auto& [s, row] = entries[k];
+                ASSERT_TRUE(kept.Remove(TextKey(s), RowOf(row)).ok()) << s;
+                fresh.DropCache();
+                ASSERT_TRUE(fresh.Remove(TextKey(s), RowOf(row)).ok()) << s;
+                auto range = live.equal_range(s);
+                for (auto it = range.first; it != range.second; ++it) {
+                    if (it->second == row) {
+                        live.erase(it);
+                        break;
+                    }
+                }
+                // The entry just removed (maybe a leaf's last, whose bound went down with it) and a
+                // key just above it, looked up and added again, land by the bounds as they are now.
+                if (r % 4 == 0) {
+                    auto found = kept.Find(TextKey(s));
+                    ASSERT_TRUE(found.ok());
+                    EXPECT_EQ(found->size(), live.count(s)) << s;
+                    insert(s, row);
+                }
+                if (r % 4 == 1) insert(s + "a", next++);
+            }
+        }
+        ASSERT_TRUE(kept_store.pages() == fresh_store.pages()) << "round " << round;
+        auto problems = kept.CheckStructure();
+        ASSERT_TRUE(problems.empty()) << problems.front();
+        for (int probe = 0; probe < 200; ++probe) {
+            auto it = std::next(live.begin(), static_cast<std::ptrdiff_t>(rng() % live.size()));
+            auto found = kept.Find(TextKey(it->first));
+            ASSERT_TRUE(found.ok());
+            EXPECT_EQ(found->size(), live.count(it->first));
+            EXPECT_TRUE(kept.Contains(TextKey(it->first)).value());
+        }
+    }
+    EXPECT_GE(Depth(kept_store), 2);
+    EXPECT_EQ(Entries(kept).size(), live.size());
 }
 
 }  // namespace
