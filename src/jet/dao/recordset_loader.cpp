@@ -158,16 +158,14 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
             take(position, in_row(source->rows[position]));
     }
     // Rows equal on every ORDER BY column keep their table order.
-    std::vector<uint32_t> sorted(taken.size());
-    std::iota(sorted.begin(), sorted.end(), uint32_t{0});
+    std::vector<uint32_t> sorted;
     if (width != 0) {
-        std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
-            for (size_t k = 0; k < width; ++k) {
-                const int c = keys.Compare(a, b, k);
-                if (c != 0) return order[k].second ? c > 0 : c < 0;
-            }
-            return false;
-        });
+        std::vector<bool> descending;
+        for (const auto& [column, down] : order) descending.push_back(down);
+        sorted = keys.Order(descending);
+    } else {
+        sorted.resize(taken.size());
+        std::iota(sorted.begin(), sorted.end(), uint32_t{0});
     }
     keys = query::SortKeys(0);
 

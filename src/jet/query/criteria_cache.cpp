@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "jet/query/criteria.h"
@@ -193,7 +194,40 @@ bool CriteriaCache::MakeShape(Shape& shape) const {
     return true;
 }
 
+bool CriteriaCache::BindNumberAfterPrefix(std::string_view text) {
+    if (number_shape_ == kNoShape || text.size() <= number_prefix_.size() ||
+        !text.starts_with(number_prefix_))
+        return false;
+    const std::string_view digits = text.substr(number_prefix_.size());
+    if (!std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return IsDigitByte(static_cast<unsigned char>(c)); }))
+        return false;
+    // The same reading of the digits as ScanCriteria's.
+    double number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size()) return false;
+    current_ = number_shape_;
+    key_.clear();
+    AppendNumberLiteralKey(number, shapes_[current_].types[0], key_);
+    return true;
+}
+
+void CriteriaCache::NotePrefix(std::string_view text) {
+    if (terms_.size() != 1 || terms_[0].is_text || std::signbit(terms_[0].number)) return;
+    size_t start = text.size();
+    while (start > 0 && IsDigitByte(static_cast<unsigned char>(text[start - 1]))) --start;
+    // The digits must be the whole number: not the fraction of one, nor the end of a name.
+    if (start == text.size() || start == 0 || text[start - 1] == '.' ||
+        IsWordByte(static_cast<unsigned char>(text[start - 1])))
+        return;
+    number_prefix_.assign(text.substr(0, start));
+    number_shape_ = current_;
+}
+
 bool CriteriaCache::Bind(std::string_view text) {
+    // A search by a number in a column searched before ("ID = 124" after "ID = 123") is read no
+    // further than its digits.
+    if (BindNumberAfterPrefix(text)) return true;
     for (const Recent& recent : recent_) {
         if (recent.text != text) continue;
         current_ = recent.shape;
@@ -216,6 +250,7 @@ bool CriteriaCache::Bind(std::string_view text) {
         if (shapes_.size() == kShapes) {
             shapes_.erase(shapes_.begin());
             recent_.clear();  // they name shapes by position
+            number_shape_ = kNoShape;
         }
         shapes_.push_back(std::move(fresh));
         shape = shapes_.end() - 1;
@@ -240,6 +275,7 @@ bool CriteriaCache::Bind(std::string_view text) {
         }
         AppendTextLiteralKey(scratch_, key_);
     }
+    NotePrefix(text);
     Recent& slot = recent_.size() < kRecent ? recent_.emplace_back() : recent_[next_recent_++ % kRecent];
     slot.text.assign(text);
     slot.shape = current_;

@@ -78,6 +78,17 @@ class CriteriaCache {
     size_t current_ = 0;
     std::vector<Recent> recent_;  // at most kRecent, replaced in turn
     size_t next_recent_ = 0;
+    // The text of the last single number comparison bound the long way, up to its number (which
+    // ends it): "ID = " of "ID = 123". A text that is this and digits has the same shape, and its
+    // key is the number's. kNoShape when there is none.
+    static constexpr size_t kNoShape = SIZE_MAX;
+    std::string number_prefix_;
+    size_t number_shape_ = kNoShape;
+    // Binds `text` as number_prefix_ and digits; false when it is not that.
+    bool BindNumberAfterPrefix(std::string_view text);
+    // Remembers `text`, just bound the long way, as number_prefix_ when it is such a comparison.
+    void NotePrefix(std::string_view text);
+
     std::vector<Term> terms_;
     std::string signature_;
     std::string key_;

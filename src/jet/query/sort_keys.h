@@ -25,6 +25,9 @@ class SortKeys {
     void Add(const Value& value);
     // < 0, 0 or > 0: term `term` of row `a` against the same term of row `b`, ascending.
     int Compare(uint32_t a, uint32_t b, size_t term) const;
+    // The rows in the order of their keys, term after term, each term descending where
+    // `descending` says so; rows equal on every term keep the order they were added in.
+    std::vector<uint32_t> Order(const std::vector<bool>& descending) const;
 
  private:
     struct Key {

@@ -123,6 +123,42 @@ TEST(CriteriaCacheTest, LiteralsChangeTheKeyAndNotTheShape) {
     EXPECT_FALSE(cache.Bind("ID = 1 AND"));
 }
 
+// A number search read only as far as its digits, after one bound in full: each pair binds the
+// first text, then the second must be bound exactly as the long way binds it (or declined).
+TEST(CriteriaCacheTest, ANumberAfterTheTextOfTheLastNumberSearchIsBoundAsInFull) {
+    const auto by_name = ByName();
+    // clang-format off
+    const std::pair<const char*, const char*> kPairs[] = {
+        {"ID = 15",             "ID = 16"},             {"ID = 15",            "ID = 1.5"},
+        {"ID = 15",             "ID = 15 "},            {"ID = 15",            "ID = 15x"},
+        {"ID = 15",             "ID = 1e5"},            {"ID = 15",            "ID = 0016"},
+        {"ID = 15",             "ID = 99999999999999999999999"}, {"ID=15",     "ID=7"},
+        {"ID = -5",             "ID = -6"},             {"ID = +5",            "ID = +6"},
+        {"ID = 1.5",            "ID = 1.7"},            {"Ratio = 15",         "Ratio = 16777217"},
+        {"Flag = 1",            "Flag = 0"},            {"Type = 1",           "Type = 70000"},
+        {"[ID] = 5",            "[ID] = 6"},            {"TidxTexts.ID = 5",   "TidxTexts.ID = 6"},
+        {"Type = 1 AND ID = 5", "Type = 1 AND ID = 6"}, {"ID = 5",             "ID = 5 AND Type = 1"},
+        {"Name = 'a5'",         "Name = 'a6'"},         {"ID = True",          "ID = 6"},
+    };
+    // clang-format on
+    for (const auto& [first, second] : kPairs) {
+        SCOPED_TRACE(std::string(first) + " then " + second);
+        CriteriaCache cache(kColumns, "TidxTexts", by_name);
+        ExpectAgrees(cache, first);
+        ExpectAgrees(cache, second);
+        ExpectAgrees(cache, first);
+    }
+    // The prefix's shape pushed out by more shapes than are kept, then its text and digits again.
+    CriteriaCache cache(kColumns, "TidxTexts", by_name);
+    ExpectAgrees(cache, "ID = 1");
+    for (const char* text : {"Type = 1", "Ratio = 1", "Flag = 1", "Note = 'a'", "[Two Words] = 'a'",
+                             "ID = 1 AND Type = 2", "Type = 1 AND Flag = 0", "Ratio = 2 AND ID = 1"})
+        ExpectAgrees(cache, text);
+    ExpectAgrees(cache, "ID = 2");
+    EXPECT_TRUE(cache.Bind("ID = 3"));
+    EXPECT_EQ(cache.columns(), std::vector<size_t>{0});
+}
+
 // Random edits of the merge's texts: whatever the cache takes, the parser takes the same way.
 TEST(CriteriaCacheTest, NeverAnswersOtherwiseThanTheParserOnMangledTexts) {
     const auto by_name = ByName();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,55 @@ TEST(SortKeysTest, OrdersEveryPairAsTheSortValuesDo) {
             EXPECT_EQ(keys.Compare(a, b, 0),
                       CompareSortValues(MakeSortValue(values[a]), MakeSortValue(values[b])));
         }
+    }
+}
+
+// A whole result's order: every term ascending or descending, against a stable sort of the rows by
+// the pairwise comparison above. The values repeat (ties keep the rows' order), share their first
+// eight key bytes, and mix kinds, -0 with 0 and, in one round, a NaN (which compares with nothing).
+TEST(SortKeysTest, OrdersTheRowsTermAfterTermWithTiesInTheOrderTheyCameIn) {
+    const std::vector<Value> pool = {
+        Value(),
+        Value::Text("Kessel_0001"),
+        Value::Text("kessel_0001"),
+        Value::Text("Kessel_0002"),
+        Value::Text("Kessel_00"),
+        Value::Text("Kessel"),
+        Value::Text("Ventil"),
+        Value::Text(""),
+        Value::Long(-3),
+        Value::Long(7),
+        Value::Double(0.0),
+        Value::Double(-0.0),
+        Value::Double(-1e300),
+        Value::Double(std::numeric_limits<double>::infinity()),
+        Value::Binary({1, 2, 3}),
+    };
+    std::mt19937 random(11);
+    for (int round = 0; round < 12; ++round) {
+        const size_t width = 1 + round % 3;
+        std::vector<bool> descending;
+        for (size_t t = 0; t < width; ++t) descending.push_back(((round >> t) & 1) != 0);
+        SortKeys keys(width);
+        const uint32_t rows = 400;
+        for (uint32_t row = 0; row < rows; ++row) {
+            for (size_t t = 0; t < width; ++t) {
+                if (round == 5 && row == 17 && t == 0)
+                    keys.Add(Value::Double(std::numeric_limits<double>::quiet_NaN()));
+                else
+                    keys.Add(pool[random() % (t == 0 ? pool.size() : 3)]);  // later terms: few values
+            }
+        }
+        std::vector<uint32_t> expected(rows);
+        std::iota(expected.begin(), expected.end(), uint32_t{0});
+        std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+            for (size_t t = 0; t < width; ++t) {
+                const int c = keys.Compare(a, b, t);
+                if (c != 0) return descending[t] ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        EXPECT_EQ(keys.Order(descending), expected) << "round " << round;
     }
 }
 
