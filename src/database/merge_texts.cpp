@@ -87,10 +87,10 @@ void ForEachLanguage(std::string_view sLanguages, Pair fnPair) {
     }
 }
 
-// A text's path or language list as the report shows it: the separator as " | ".
-std::string ShownPath(std::string_view sText) {
-    std::string sShown;
-    sShown.reserve(sText.size() + 8);
+// A text's path or language list as the report shows it, the separator as " | ", into sShown (its
+// storage reused from entry to entry).
+std::string_view ShownPath(std::string_view sText, std::string& sShown) {
+    sShown.clear();
     const std::string_view sSeparator(msSeparator);
     // Empty parts before the first text show no separator.
     for (;;) {
@@ -534,11 +534,13 @@ struct PassState {
     std::optional<FieldsByName> objTextFields;
     std::optional<TextColumns> objTextColumns;
     TextValues objBefore;
-    std::vector<std::string_view> vPath;  // of the text being added
-    // The last walk down a path that reached its end: from which root, the path's groups, the group.
-    bool bLastWalk = false;
-    int32_t lLastRootID = 0, lLastGroupID = 0;
-    std::string sLastGroupPart;
+    std::vector<std::string_view> vPath;               // of the text being added
+    std::string sShownKey, sShownBefore, sShownAfter;  // what the report is given, reused
+    // The last walk down a path: from which root, and per level the group name and the group reached.
+    bool bWalked = false;
+    int32_t lWalkRootID = 0;
+    std::vector<std::string> vWalkNames;
+    std::vector<int32_t> vWalkIDs;
 };
 
 TextRef RefOf(const cTextInfo& objInfo) {
@@ -613,19 +615,26 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
         std::vector<std::string_view>& vPath = objState.vPath;
         SplitViews(objInfo.sName, vPath);
         if (vPath.empty()) vPath.emplace_back();
-        // The texts of one group come one after the other, so the walk is mostly the one before: the
-        // groups it found or made are in the lookup for good, and the same path from the same root
-        // ends at the same group.
-        const std::string_view sGroupPart =
-            vPath.size() > 1
-                ? objInfo.sName.substr(0, static_cast<size_t>(vPath.back().data() - objInfo.sName.data()))
-                : std::string_view();
-        if (objState.bLastWalk && objState.lLastRootID == lRootID && objState.sLastGroupPart == sGroupPart) {
-            lGroupID = objState.lLastGroupID;
-            for (size_t i = 0; i + 1 < vPath.size(); ++i) LetWindowsWork();
-        } else {
-            objState.bLastWalk = false;
-            for (size_t i = 0; i + 1 < vPath.size(); ++i) {
+        // The texts of one group come one after the other and the groups in the order of their paths,
+        // so a walk mostly repeats the one before for its first levels, if not for all: the groups it
+        // found or made are in the lookup for good (the first group of a name stays the one found),
+        // so the same names from the same root reach the same groups.
+        const size_t lLevels = vPath.size() - 1;
+        if (!objState.bWalked || objState.lWalkRootID != lRootID) {
+            objState.vWalkNames.clear();
+            objState.vWalkIDs.clear();
+            objState.bWalked = true;
+            objState.lWalkRootID = lRootID;
+        }
+        size_t lKnown = 0;
+        while (lKnown < lLevels && lKnown < objState.vWalkNames.size() &&
+               objState.vWalkNames[lKnown] == vPath[lKnown])
+            ++lKnown;
+        objState.vWalkNames.resize(lKnown);
+        objState.vWalkIDs.resize(lKnown);
+        if (lKnown > 0) lGroupID = objState.vWalkIDs[lKnown - 1];
+        for (size_t i = 0; i < lLevels; ++i) {
+            if (i >= lKnown) {
                 if (!objState.objGroups.Find(lGroupID, vPath[i], lGroupID)) {
                     lGroupID = AddGroup(objKind, rsGroups, lGroupID, vPath[i], objInfo.lParentID,
                                         &objState.objGroups);
@@ -633,15 +642,14 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
                     // create the rest of the path at the top level and put the text in the wrong place.
                     if (lGroupID == 0) return false;
                 }
-                LetWindowsWork();
+                objState.vWalkNames.emplace_back(vPath[i]);
+                objState.vWalkIDs.push_back(lGroupID);
             }
-            objState.bLastWalk = true;
-            objState.lLastRootID = lRootID;
-            objState.sLastGroupPart.assign(sGroupPart);
-            objState.lLastGroupID = lGroupID;
+            LetWindowsWork();
         }
         if (AddText(objKind, objInfo, rsTexts, *objState.objTextFields, lGroupID, vPath.back()) != 0)
-            support::CountEntry(TextTable(objKind), support::Change::kAdded, ShownPath(objInfo.sName));
+            support::CountEntry(TextTable(objKind), support::Change::kAdded,
+                                ShownPath(objInfo.sName, objState.sShownKey));
         return true;
     });
 }
@@ -694,8 +702,10 @@ bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, 
                                                    objClient.sDescription != objBefore.sDescription);
         // A kept entry is only counted, so it needs no path to show.
         if (bChanged) {
-            support::CountEntry(TextTable(objKind), support::Change::kOverwritten, ShownPath(objClient.sName),
-                                ShownPath(objBefore.sLanguages), ShownPath(objClient.sLanguages));
+            support::CountEntry(TextTable(objKind), support::Change::kOverwritten,
+                                ShownPath(objClient.sName, objState.sShownKey),
+                                ShownPath(objBefore.sLanguages, objState.sShownBefore),
+                                ShownPath(objClient.sLanguages, objState.sShownAfter));
         } else {
             support::CountEntry(TextTable(objKind), support::Change::kKept, {});
         }

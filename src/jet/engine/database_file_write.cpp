@@ -4,6 +4,7 @@
 // when all of it succeeded, so a failed call leaves the file as it was. The in-memory definitions
 // (row counts, AutoNumber counters, columns) follow the file only after a successful commit.
 #include <algorithm>
+#include <array>
 
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
@@ -26,20 +27,28 @@ namespace jet {
 namespace {
 
 // The counters a write operation changes in a table's definition, kept to undo a failed operation.
+// Every row written saves them, so the usual few unique-entry counts are kept in place.
 struct Counters {
-    uint32_t row_count;
-    int32_t last_auto_number;
-    std::vector<uint32_t> unique_counts;
+    static constexpr size_t kInPlace = 8;
+    uint32_t row_count = 0;
+    int32_t last_auto_number = 0;
+    std::array<uint32_t, kInPlace> first_counts{};
+    std::vector<uint32_t> more_counts;  // those of indexes past the first kInPlace
 
     explicit Counters(const schema::TableDefinition& t)
         : row_count(t.row_count), last_auto_number(t.last_auto_number) {
-        for (const auto& r : t.real_indexes) unique_counts.push_back(r.unique_entry_count);
+        for (size_t i = 0; i < t.real_indexes.size(); ++i) {
+            if (i < kInPlace)
+                first_counts[i] = t.real_indexes[i].unique_entry_count;
+            else
+                more_counts.push_back(t.real_indexes[i].unique_entry_count);
+        }
     }
     void Restore(schema::TableDefinition& t) const {
         t.row_count = row_count;
         t.last_auto_number = last_auto_number;
-        for (size_t i = 0; i < t.real_indexes.size() && i < unique_counts.size(); ++i) {
-            t.real_indexes[i].unique_entry_count = unique_counts[i];
+        for (size_t i = 0; i < t.real_indexes.size() && i < kInPlace + more_counts.size(); ++i) {
+            t.real_indexes[i].unique_entry_count = i < kInPlace ? first_counts[i] : more_counts[i - kInPlace];
         }
     }
 };
@@ -149,6 +158,7 @@ Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, cons
     writer.allocator().UseFreePages(&State(*impl_).free_pages);
     writer.DeferCounters(&State(*impl_).counters_owed);
     writer.UseRowBuffer(&State(*impl_).row_buffer);
+    writer.UseValueBuffer(&State(*impl_).value_buffer);
     JET_ASSIGN_OR_RETURN(RowId id,
                          writer.Insert(*t, State(*impl_).IndexesOf(*t, writer.index_store()), values));
     JET_RETURN_IF_ERROR(batch.Commit());
@@ -180,6 +190,7 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
     writer.allocator().UseFreePages(&State(*impl_).free_pages);
     writer.DeferCounters(&State(*impl_).counters_owed);
     writer.UseRowBuffer(&State(*impl_).row_buffer);
+    writer.UseValueBuffer(&State(*impl_).value_buffer);
     JET_RETURN_IF_ERROR(
         writer.Update(*t, State(*impl_).IndexesOf(*t, writer.index_store()), id, old_values, values));
     JET_RETURN_IF_ERROR(batch.Commit());

@@ -153,9 +153,8 @@ Result<uint32_t> TableWriter::PageWithRoom(schema::TableDefinition& table, size_
     return number;
 }
 
-Result<bool> TableWriter::InlineFits(const schema::TableDefinition& table, const Row& values,
-                                     const LongBytes& stored, std::vector<uint8_t>* row) {
-    rows::RowWriter encoder(table);
+Result<bool> TableWriter::InlineFits(const rows::RowWriter& encoder, const schema::TableDefinition& table,
+                                     const Row& values, const LongBytes& stored, std::vector<uint8_t>* row) {
     if (stored.empty()) {
         JET_RETURN_IF_ERROR(encoder.EncodeInto(values, {}, row));
         return true;
@@ -182,20 +181,23 @@ Result<bool> TableWriter::InlineFits(const schema::TableDefinition& table, const
     return false;
 }
 
-Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIndexes& indexes, Row values) {
+Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIndexes& indexes,
+                                  const Row& given) {
+    Row& values = *values_;
+    values = given;
     values.resize(table.columns.size());
     JET_RETURN_IF_ERROR(AssignAutoNumbers(table, values));
     JET_RETURN_IF_ERROR(rows::CheckRowRules(table, values));
     JET_ASSIGN_OR_RETURN(LongBytes stored, StoredLongValues(table, values));
     std::vector<uint8_t>& row = *row_;
-    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values, stored, &row));
+    const rows::RowWriter encoder(table);
+    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(encoder, table, values, stored, &row));
     indexes.UseStore(index_store_);
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareInsert(values));
 
     if (!stored.empty()) {
         JET_ASSIGN_OR_RETURN(LongBytes fields,
                              LongFields(table, values, stored, nullptr, {}, 0, allow_inline));
-        const rows::RowWriter encoder(table);
         if (!encoder.PlaceLongFields(fields, row))
             JET_RETURN_IF_ERROR(encoder.EncodeInto(values, fields, &row));
     }
@@ -211,7 +213,9 @@ Result<RowId> TableWriter::Insert(schema::TableDefinition& table, index::TableIn
 }
 
 Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& indexes, RowId id,
-                           const Row& old_values, Row values) {
+                           const Row& old_values, const Row& given) {
+    Row& values = *values_;
+    values = given;
     values.resize(table.columns.size());
     // An AutoNumber keeps its value when the caller leaves it Null.
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -241,7 +245,7 @@ Status TableWriter::Update(schema::TableDefinition& table, index::TableIndexes& 
     JET_ASSIGN_OR_RETURN(index::IndexPlan plan, indexes.PrepareUpdate(id, old_values, values));
     JET_ASSIGN_OR_RETURN(LongBytes long_values, StoredLongValues(table, values));
     std::vector<uint8_t>& row = *row_;
-    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(table, values, long_values, &row));
+    JET_ASSIGN_OR_RETURN(bool allow_inline, InlineFits(encoder, table, values, long_values, &row));
     // Long values the row gave up are released even when the new row has none.
     if (HasLongValueColumn(table)) {
         JET_ASSIGN_OR_RETURN(LongBytes fields, LongFields(table, values, long_values, &old_values, old_raw,

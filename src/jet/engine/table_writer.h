@@ -24,6 +24,10 @@
 #include "jet/storage/page_file.h"
 #include "jet/storage/usage_map_writer.h"
 
+namespace jet::rows {
+class RowWriter;
+}
+
 namespace jet::engine {
 
 class TableWriter {
@@ -34,10 +38,10 @@ class TableWriter {
     // Adds a row. AutoNumber columns given Null get the next number. On failure the caller restores
     // `table`'s counters and drops `indexes`' cache (their pages may hold the dropped change).
     // REQUIRES: `indexes` was made for `table`.
-    Result<RowId> Insert(schema::TableDefinition& table, index::TableIndexes& indexes, Row values);
+    Result<RowId> Insert(schema::TableDefinition& table, index::TableIndexes& indexes, const Row& values);
     // Replaces row `id`'s values; `old_values` are its current values. Failures as for Insert.
     Status Update(schema::TableDefinition& table, index::TableIndexes& indexes, RowId id,
-                  const Row& old_values, Row values);
+                  const Row& old_values, const Row& values);
     // The index pages as this operation sees them (for TableIndexes made by the caller).
     index::IndexPageStore& index_store() { return index_store_; }
 
@@ -50,6 +54,9 @@ class TableWriter {
     // Rows are encoded into `buffer` (kept by the caller between operations, so that encoding a
     // row allocates nothing) instead of into a buffer of this writer's own.
     void UseRowBuffer(std::vector<uint8_t>* buffer) { row_ = buffer; }
+    // The values written (the caller's, completed with AutoNumbers and defaults) are copied into
+    // `buffer`, kept by the caller, so that their vector and strings are reused from row to row.
+    void UseValueBuffer(Row* buffer) { values_ = buffer; }
 
     storage::PageAllocator& allocator() { return allocator_; }
     storage::UsageMapWriter& maps() { return maps_; }
@@ -66,8 +73,8 @@ class TableWriter {
     // Whether the row stays within the row size limit with its short long values kept inline; when
     // not even descriptors alone fit, the encoder's error (3163). `row` gets the encoding with
     // stand-ins of the long values: the row itself when `stored` is empty.
-    Result<bool> InlineFits(const schema::TableDefinition& table, const Row& values, const LongBytes& stored,
-                            std::vector<uint8_t>* row);
+    Result<bool> InlineFits(const rows::RowWriter& encoder, const schema::TableDefinition& table,
+                            const Row& values, const LongBytes& stored, std::vector<uint8_t>* row);
     // A data page of the table with room for `length` bytes, or a new one.
     Result<uint32_t> PageWithRoom(schema::TableDefinition& table, size_t length);
     Status AssignAutoNumbers(schema::TableDefinition& table, Row& values);
@@ -82,6 +89,8 @@ class TableWriter {
     std::set<uint32_t>* owed_counters_ = nullptr;
     std::vector<uint8_t> own_row_;
     std::vector<uint8_t>* row_ = &own_row_;
+    Row own_values_;
+    Row* values_ = &own_values_;
 };
 
 }  // namespace jet::engine

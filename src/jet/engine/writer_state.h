@@ -49,6 +49,8 @@ struct WriterState {
     std::set<uint32_t> counters_owed;
     // The bytes of the row a write operation encodes, kept so that each row reuses the buffer.
     std::vector<uint8_t> row_buffer;
+    // The values of that row (TableWriter::UseValueBuffer), kept for the same reason.
+    std::vector<Value> value_buffer;
 };
 
 }  // namespace jet::engine

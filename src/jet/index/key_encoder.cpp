@@ -1,5 +1,6 @@
 #include "jet/index/key_encoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -374,6 +375,19 @@ Status AppendColumnKey(const schema::ColumnDef& column, bool ascending, const Va
 Result<Key> EncodeKey(const schema::TableDefinition& table, const schema::RealIndexDef& index,
                       const std::vector<Value>& values) {
     Key key;
+    // Room for the whole key at once: a flag and at most eight bytes per number, about a byte per
+    // character of a text (with its section ends), nine per eight bytes of binary data.
+    size_t room = 0;
+    for (const schema::IndexColumn& ic : index.columns) {
+        const int pos = ColumnPosition(table, ic.column_id);
+        if (pos < 0 || static_cast<size_t>(pos) >= values.size()) break;  // reported below
+        const Value& v = values[static_cast<size_t>(pos)];
+        const bool bytes = v.kind() == Value::Kind::kBinary || v.kind() == Value::Kind::kGuid;
+        room += v.kind() == Value::Kind::kText ? v.text().size() + 8
+                : bytes                        ? v.bytes().size() + v.bytes().size() / 8 + 10
+                                               : 9;
+    }
+    key.reserve(std::min<size_t>(room, format::kMaxKeySize + 16));
     for (const schema::IndexColumn& ic : index.columns) {
         int pos = ColumnPosition(table, ic.column_id);
         if (pos < 0) {

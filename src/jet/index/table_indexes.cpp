@@ -86,6 +86,7 @@ void TableIndexes::DropCache() {
 
 Result<IndexPlan> TableIndexes::PrepareInsert(const std::vector<Value>& values) {
     IndexPlan plan;
+    plan.changes.reserve(table_.real_indexes.size());
     for (size_t i = 0; i < table_.real_indexes.size(); ++i) {
         const schema::RealIndexDef& index = table_.real_indexes[i];
         JET_ASSIGN_OR_RETURN(std::optional<Key> key, EntryFor(table_, index, values));

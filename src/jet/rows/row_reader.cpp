@@ -25,10 +25,10 @@ void SetText(std::span<const uint8_t> stored, Value* out) {
         *out = Value::Text(DecodeText(stored));
         return;
     }
-    std::string s = std::move(const_cast<std::string&>(out->text()));
+    // Refilled where it is: the value stays text, its string keeps its buffer, and nothing moves.
+    std::string& s = const_cast<std::string&>(out->text());
     s.clear();
     DecodeTextTo(stored, &s);
-    *out = Value::Text(std::move(s));
 }
 
 void SetBinary(std::span<const uint8_t> stored, Value* out) {
@@ -36,9 +36,7 @@ void SetBinary(std::span<const uint8_t> stored, Value* out) {
         *out = Value::Binary(std::vector<uint8_t>(stored.begin(), stored.end()));
         return;
     }
-    std::vector<uint8_t> b = std::move(const_cast<std::vector<uint8_t>&>(out->bytes()));
-    b.assign(stored.begin(), stored.end());
-    *out = Value::Binary(std::move(b));
+    const_cast<std::vector<uint8_t>&>(out->bytes()).assign(stored.begin(), stored.end());
 }
 
 }  // namespace

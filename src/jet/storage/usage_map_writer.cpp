@@ -1,7 +1,9 @@
 #include "jet/storage/usage_map_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <optional>
 
 #include "jet/storage/byte_order.h"
 #include "jet/storage/data_page_writer.h"
@@ -40,6 +42,21 @@ void CollectBits(const uint8_t* bitmap, size_t bytes, uint32_t base, std::vector
             if (bitmap[i] & (1u << b)) out.push_back(base + static_cast<uint32_t>(i * 8 + b));
         }
     }
+}
+
+// The highest bit set in the bitmap, if any. A table's pages fill a bitmap page from its start, so
+// the zero bytes above them are passed eight at a time (the last page is looked up on every row
+// added).
+std::optional<uint32_t> HighestBit(const uint8_t* bitmap, size_t bytes) {
+    size_t i = bytes;
+    for (uint64_t word = 0; i >= sizeof word; i -= sizeof word) {
+        std::memcpy(&word, bitmap + i - sizeof word, sizeof word);
+        if (word != 0) break;
+    }
+    while (i-- > 0) {
+        if (bitmap[i] != 0) return static_cast<uint32_t>(i * 8 + 7 - std::countl_zero(bitmap[i]));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -85,17 +102,8 @@ Result<std::optional<uint32_t>> UsageMapWriter::LastPage(RowPointer map) {
     WriteBatch& batch = allocator_.batch();
     JET_ASSIGN_OR_RETURN(Record rec, Locate(batch, map));
     const uint8_t* r = rec.bytes();
-    auto highest = [](const uint8_t* bitmap, size_t bytes) -> std::optional<uint32_t> {
-        for (size_t i = bytes; i-- > 0;) {
-            if (bitmap[i] == 0) continue;
-            for (int b = 7; b >= 0; --b) {
-                if (bitmap[i] & (1u << b)) return static_cast<uint32_t>(i * 8 + b);
-            }
-        }
-        return std::nullopt;
-    };
     if (r[0] == kInline) {
-        auto bit = highest(r + kInlineBitmap, rec.row.length - kInlineBitmap);
+        auto bit = HighestBit(r + kInlineBitmap, rec.row.length - kInlineBitmap);
         if (!bit) return std::optional<uint32_t>();
         return std::optional<uint32_t>(LoadU32(r + kInlineStart) + *bit);
     }
@@ -106,7 +114,7 @@ Result<std::optional<uint32_t>> UsageMapWriter::LastPage(RowPointer map) {
         JET_ASSIGN_OR_RETURN(const PageBytes* bitmap, batch.Read(pointers[k]));
         if ((*bitmap)[0] != kPageTypeUsageBitmap)
             return Status::Corrupt(pointers[k], "not a usage bitmap page");
-        auto bit = highest(bitmap->data() + kBitmapPageData, kPageSize - kBitmapPageData);
+        auto bit = HighestBit(bitmap->data() + kBitmapPageData, kPageSize - kBitmapPageData);
         if (bit) return std::optional<uint32_t>(static_cast<uint32_t>(k * kPagesPerBitmapPage + *bit));
     }
     return std::optional<uint32_t>();

@@ -18,7 +18,11 @@ auto LowerBound(T& list, uint32_t number) {
 
 }  // namespace
 
-WriteBatch::WriteBatch(PageFile& file) : file_(file), file_page_count_(file.page_count()) {}
+WriteBatch::WriteBatch(PageFile& file) : file_(file), file_page_count_(file.page_count()) {
+    // A row written changes and reads a few pages: room for them at once instead of growing.
+    dirty_.reserve(8);
+    read_.reserve(8);
+}
 
 WriteBatch::Dirty* WriteBatch::FindDirty(uint32_t page_number) {
     auto it = LowerBound(dirty_, page_number);

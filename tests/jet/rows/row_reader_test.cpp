@@ -112,6 +112,12 @@ TEST(RowReaderTest, DecodesValuesNullsAndRowsOlderThanColumns) {
     amount.scale = 2;
     EXPECT_EQ(v, (std::vector<Value>{Value::Long(7), Value::Boolean(true), Value::Text("Arial"),
                                      Value::Currency(-12345), Value::Text("hi"), Value::Numeric(amount)}));
+    // Texts decoded over the texts of the row before (their buffers reused) hold only their own.
+    std::vector<uint8_t> shorter = {0xFF, 0xFE, 'A', 'b'};
+    ASSERT_TRUE(
+        reader.Decode(Row(6, FixedArea(7, -12345), {shorter, InlineMemo("x")}, 0b111111), 5, &v).ok());
+    EXPECT_EQ(v[2], Value::Text("Ab"));
+    EXPECT_EQ(v[4], Value::Text("x"));
 
     // Null bits clear: Nulls, and the Boolean reads false.
     ASSERT_TRUE(reader.Decode(Row(6, FixedArea(8, 0), {{}, {}}, 0b000001), 5, &v).ok());
