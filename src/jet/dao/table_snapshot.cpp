@@ -34,6 +34,7 @@ std::vector<uint32_t> TableSnapshot::Matching(const query::BoundCriteria& where)
 }
 
 std::shared_ptr<TableSnapshot> TableSnapshots::Get(DatabaseFile& file, const std::string& table) {
+    forgotten_only_ = false;
     const std::string key = NameKey(table);
     auto it =
         std::find_if(recent_.begin(), recent_.end(), [&](const auto& entry) { return entry.first == key; });
@@ -54,12 +55,16 @@ std::shared_ptr<TableSnapshot> TableSnapshots::Get(DatabaseFile& file, const std
 }
 
 void TableSnapshots::Invalidate(const std::string& table) {
+    if (forgotten_only_ && forgotten_ == table) return;
     const std::string key = NameKey(table);
     recent_.remove_if([&](const auto& entry) { return entry.first == key; });
     streamed_.erase(key);
+    forgotten_ = table;
+    forgotten_only_ = true;
 }
 
 bool TableSnapshots::StreamQuery(const std::string& table) {
+    forgotten_only_ = false;
     const std::string key = NameKey(table);
     if (std::any_of(recent_.begin(), recent_.end(), [&](const auto& entry) { return entry.first == key; }))
         return false;

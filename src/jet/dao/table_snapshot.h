@@ -54,6 +54,11 @@ class TableSnapshots {
     static constexpr size_t kKept = 2;  // small snapshots kept, most recently used first
     std::list<std::pair<std::string, std::shared_ptr<TableSnapshot>>> recent_;
     std::unordered_map<std::string, int> streamed_;  // queries of big tables since their last change
+    // The table (as named to Invalidate) last forgotten, while nothing has been read since: a set
+    // saving row after row forgets the same table each time, and after the first there is nothing
+    // to forget.
+    std::string forgotten_;
+    bool forgotten_only_ = false;
 };
 
 }  // namespace jet::dao

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/dao/db_engine.h"
+#include "jet/dao/table_snapshot.h"
 #include "testlib/dao_test_util.h"
 #include "testlib/jet_builder.h"
 #include "testlib/temp_dir.h"
@@ -149,6 +150,25 @@ TEST_F(MergeShapesTest, QueriesSeeEveryChangeMadeSince) {
     EXPECT_EQ(db.OpenRecordset(kGroups).GetFields().Count(), 8);
     EXPECT_EQ(db.OpenRecordset("SELECT * FROM TcfgSystem").RecordCount(), 2);  // a third table in between
     EXPECT_EQ(db.OpenRecordset(kGroups).RecordCount(), 6);
+}
+
+TEST_F(MergeShapesTest, RowsSavedOneAfterAnotherEachShowInTheNextQuery) {
+    // Saves with no query between them, and queries enough to be answered from kept rows, in turn.
+    Database db = engine_.OpenDatabase(path_);
+    const std::string kGroups = "SELECT ID FROM TidxGroups WHERE ParentID=1";
+    Recordset rs = db.OpenRecordset("TidxGroups");
+    int expected = 6;
+    for (int round = 0; round < 3; ++round) {
+        for (int query = 0; query < TableSnapshots::kStreamedQueries + 1; ++query)
+            EXPECT_EQ(db.OpenRecordset(kGroups).RecordCount(), expected) << round << "/" << query;
+        for (int saved = 0; saved <= round; ++saved, ++expected) {
+            rs.AddNew();
+            rs.Fields("ParentID") = Variant(1);
+            rs.Fields("Name") = Variant("Neu " + std::to_string(expected));
+            rs.Update();
+        }
+    }
+    EXPECT_EQ(db.OpenRecordset(kGroups).RecordCount(), expected);
 }
 
 }  // namespace
