@@ -49,11 +49,17 @@ struct Database::Impl {
     // Definitions found by CurrentTable, by the name asked for. The engine keeps each definition in
     // place for as long as the file is open; only a rollback can drop one, and it empties this.
     std::unordered_map<std::string, const schema::TableDefinition*> tables_by_name;
+    uint64_t tables_forgotten = 0;  // how often tables_by_name was emptied
 
     // The open file. Error 3420 after Close.
     DatabaseFile& File();
     // The table's current definition. Error 3078 when there is none.
     const schema::TableDefinition& CurrentTable(const std::string& table);
+    // Empties tables_by_name, after the file dropped or replaced definitions.
+    void ForgetTables() {
+        tables_by_name.clear();
+        ++tables_forgotten;
+    }
 };
 
 struct Recordset::Impl {
@@ -129,6 +135,18 @@ struct Recordset::Impl {
 
     // Error 3420 when closed (or the database is).
     void CheckOpen() const;
+    // db->CurrentTable(table), kept until the database forgets its tables.
+    const schema::TableDefinition& Table() const {
+        if (definition == nullptr || definition_forgotten != db->tables_forgotten) {
+            definition = &db->CurrentTable(table);
+            definition_forgotten = db->tables_forgotten;
+        } else {
+            db->File();  // error 3420 once the database is closed, as CurrentTable gives
+        }
+        return *definition;
+    }
+    mutable const schema::TableDefinition* definition = nullptr;
+    mutable uint64_t definition_forgotten = 0;
     size_t RowCount() const { return keyset ? ids.size() : result_rows.size(); }
     // The values of the row at `at` (< RowCount()), one per column of the set. For a dynaset the
     // reference stays valid, and its values current, until another row is read or one is saved.

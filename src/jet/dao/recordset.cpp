@@ -68,7 +68,7 @@ void Recordset::Impl::CacheRowAt(size_t at) const {
     // A dynaset's row is read whole at once: it is about to be shown, searched or edited. A query
     // result with kept values reads its other columns when one of them is asked for.
     if (keyset && !KeptCurrent()) {
-        ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], &read_buffer));
+        ThrowIfError(db->File().ReadRow(Table(), ids[at], &read_buffer));
         whole_read = true;
     }
     cached_position = at;
@@ -96,8 +96,7 @@ void Recordset::Impl::FillColumn(size_t column) const {
         kept->Get(kept_rows[cached_position], kept_column[column], into);
     } else {
         // The columns not kept are read together: whoever reads one of them reads the others too.
-        ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[cached_position], unkept_positions,
-                                        &unkept_buffer));
+        ThrowIfError(db->File().ReadRow(Table(), ids[cached_position], unkept_positions, &unkept_buffer));
         unkept_read = true;
         for (size_t j = 0; j < unkept_columns.size(); ++j) {
             cached_values[unkept_columns[j]].Swap(unkept_buffer[j]);
@@ -131,7 +130,7 @@ bool Recordset::Impl::KeyAt(const Lookup& lookup, size_t at, std::string& key) c
             return query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, cached, key);
         positions.push_back(table_positions[c]);
     }
-    ThrowIfError(db->File().ReadRow(db->CurrentTable(table), ids[at], positions, &key_row));
+    ThrowIfError(db->File().ReadRow(Table(), ids[at], positions, &key_row));
     return KeyOfPart(lookup, key_row, key);
 }
 
@@ -148,7 +147,7 @@ void Recordset::Impl::FillLookup(Lookup& lookup) const {
         // of the lookup's columns gives the keys of the rows as long as they come in the set's
         // order. A row the scan passes in another place (one added through the set, or by another
         // set) is read on its own below.
-        ThrowIfError(db->File().ScanRows(db->CurrentTable(table), positions, [&](RowId id, const Row& part) {
+        ThrowIfError(db->File().ScanRows(Table(), positions, [&](RowId id, const Row& part) {
             if (walked >= count) return false;
             if (ids[walked] != id) return true;
             if (KeyOfPart(lookup, part, key)) lookup.rows.Add(key, static_cast<uint32_t>(walked));
@@ -307,7 +306,7 @@ Field Recordset::Fields(const std::string& name) const {
 void Recordset::AddNew() {
     Impl& rs = Checked(impl_);
     if (rs.read_only) Fail(ErrorNumber::kReadOnly, "record set " + rs.table);
-    const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
+    const schema::TableDefinition& current = rs.Table();
     rs.edit = Impl::EditMode::kNone;
     // The buffer of the last row added or edited is reused; the defaults are evaluated once.
     if (rs.defaults.size() != rs.columns.size()) {
@@ -352,7 +351,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
     Impl& rs = Checked(impl_);
     if (rs.edit == Impl::EditMode::kNone) Fail(ErrorNumber::kUpdateWithoutAddNew);
     DatabaseFile& file = rs.db->File();
-    const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
+    const schema::TableDefinition& current = rs.Table();
     rs.db->snapshots->Invalidate(rs.table);  // queries read the table afresh after this
     if (rs.db->transaction != 0 && rs.journal_transaction != rs.db->transaction) {
         rs.journal_transaction = rs.db->transaction;
@@ -418,7 +417,7 @@ void RevertToTransactionStart(Recordset::Impl& rs) {
     rs.ForgetCachedRow();
     rs.mapped_definition = nullptr;
     DatabaseFile& file = rs.db->File();
-    const schema::TableDefinition& current = rs.db->CurrentTable(rs.table);
+    const schema::TableDefinition& current = rs.Table();
     // The set's columns by their position in the table as the file holds it.
     for (size_t k = 0; k < rs.columns.size(); ++k) {
         rs.table_positions[k] = SIZE_MAX;

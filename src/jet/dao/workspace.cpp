@@ -88,7 +88,7 @@ void Workspace::CommitTrans() {
         if (!committed.ok()) {
             // What the file holds now is what the next reads see.
             db->snapshots = std::make_shared<TableSnapshots>();
-            db->tables_by_name.clear();
+            db->ForgetTables();
             ++db->changes;
             if (first_failure.ok()) first_failure = committed;
         }
@@ -108,7 +108,7 @@ void Workspace::Rollback() {
         Status dropped = db->file->RollbackTransaction();
         if (!dropped.ok() && first_failure.ok()) first_failure = dropped;
         db->snapshots = std::make_shared<TableSnapshots>();
-        db->tables_by_name.clear();
+        db->ForgetTables();
         ++db->changes;  // rows decoded in the transaction may hold what it dropped
         std::erase_if(db->dynasets, [&](const std::weak_ptr<Recordset::Impl>& weak) {
             auto rs = weak.lock();

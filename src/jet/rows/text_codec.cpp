@@ -27,16 +27,22 @@ void DecodeTextTo(std::span<const uint8_t> stored, std::string* out) {
         const size_t end = zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(zero) - p);
         size_t high = 0;
         for (size_t k = i; k < end; ++k) high += p[k] >> 7;
-        const size_t at = out->size();
-        out->resize(at + (end - i) + high);
-        char* w = out->data() + at;
-        for (; i < end; ++i) {
-            const uint8_t c = p[i];
-            if (c < 0x80) {
-                *w++ = static_cast<char>(c);
-            } else {
-                *w++ = static_cast<char>(0xC0 | (c >> 6));
-                *w++ = static_cast<char>(0x80 | (c & 0x3F));
+        if (high == 0) {
+            // Plain ASCII: the stored bytes are the UTF-8.
+            out->append(reinterpret_cast<const char*>(p + i), end - i);
+            i = end;
+        } else {
+            const size_t at = out->size();
+            out->resize(at + (end - i) + high);
+            char* w = out->data() + at;
+            for (; i < end; ++i) {
+                const uint8_t c = p[i];
+                if (c < 0x80) {
+                    *w++ = static_cast<char>(c);
+                } else {
+                    *w++ = static_cast<char>(0xC0 | (c >> 6));
+                    *w++ = static_cast<char>(0x80 | (c & 0x3F));
+                }
             }
         }
         if (i == n) break;

@@ -50,10 +50,9 @@ void PageFile::Recycle(std::shared_ptr<Page>& page) const {
 void PageFile::EmptyCache() const {
     // The buffers nobody else reads serve the pages read next: a long scan then reads into the same
     // few megabytes instead of allocating (and the allocator tidying) a page buffer per page.
-    for (size_t i = 0; i < cache_.size(); ++i) {
-        PageRef& page = cache_.value_at(i).page;
-        if (page.use_count() == 1 && spare_.size() < kMaxCachedPages)
-            spare_.push_back(std::const_pointer_cast<Page>(std::move(page)));
+    for (auto& [number, cached] : cache_) {
+        if (cached.page.use_count() == 1 && spare_.size() < kMaxCachedPages)
+            spare_.push_back(std::const_pointer_cast<Page>(std::move(cached.page)));
     }
     cache_.clear();
 }
@@ -62,39 +61,39 @@ void PageFile::MakeRoom() const {
     const size_t target = kMaxCachedPages - kMaxCachedPages / 4;
     // Two rounds at most: the first clears the marks of the pages it keeps.
     for (int round = 0; round < 2 && cache_.size() > target; ++round) {
-        for (size_t i = 0; i < cache_.size() && cache_.size() > target;) {
-            Cached& cached = cache_.value_at(i);
-            if (cached.used) {
-                cached.used = false;
-                ++i;
+        for (auto it = cache_.begin(); it != cache_.end() && cache_.size() > target;) {
+            if (it->second.used) {
+                it->second.used = false;
+                ++it;
                 continue;
             }
-            if (cached.page.use_count() == 1 && spare_.size() < kMaxCachedPages)
-                spare_.push_back(std::const_pointer_cast<Page>(std::move(cached.page)));
-            cache_.erase_at(i);  // the last page takes this place, and is looked at next
+            PageRef& page = it->second.page;
+            if (page.use_count() == 1 && spare_.size() < kMaxCachedPages)
+                spare_.push_back(std::const_pointer_cast<Page>(std::move(page)));
+            it = cache_.erase(it);
         }
     }
 }
 
 PageRef PageFile::CachePage(uint32_t page_number, PageRef page) const {
-    Cached* cached = cache_.find(page_number);
-    if (cached == nullptr) {
+    auto it = cache_.find(page_number);
+    if (it == cache_.end()) {
         if (cache_.size() >= kMaxCachedPages) MakeRoom();
-        cache_[page_number] = Cached{std::move(page), false};
+        cache_.emplace(page_number, Cached{std::move(page), false});
         return nullptr;
     }
-    PageRef displaced = std::move(cached->page);
-    cached->page = std::move(page);
+    PageRef displaced = std::move(it->second.page);
+    it->second.page = std::move(page);
     return displaced;
 }
 
 Result<PageRef> PageFile::ReadPage(uint32_t page_number) const {
     if (!held_.empty()) {
-        if (const std::shared_ptr<Page>* held = held_.find(page_number)) return PageRef(*held);
+        if (auto it = held_.find(page_number); it != held_.end()) return PageRef(it->second);
     }
-    if (Cached* cached = cache_.find(page_number)) {
-        cached->used = true;
-        return cached->page;
+    if (auto it = cache_.find(page_number); it != cache_.end()) {
+        it->second.used = true;
+        return it->second.page;
     }
     if (page_number >= page_count_) {
         return Status::Corrupt(
@@ -175,10 +174,8 @@ void PageFile::Hold() {
 Status PageFile::WriteHeld() {
     std::vector<std::pair<int64_t, uint32_t>> order;
     order.reserve(held_.size());
-    for (size_t i = 0; i < held_.size(); ++i) {
-        const uint32_t number = held_.number_at(i);
-        order.emplace_back(CommitOrder(number, held_.value_at(i)->bytes, held_base_), number);
-    }
+    for (const auto& [number, page] : held_)
+        order.emplace_back(CommitOrder(number, page->bytes, held_base_), number);
     std::sort(order.begin(), order.end());
     holding_ = false;
     const uint32_t target_count = page_count_;
@@ -199,9 +196,9 @@ Status PageFile::WriteHeld() {
 
 std::shared_ptr<Page> PageFile::HeldForChange(uint32_t page_number, long other_refs) const {
     if (!holding_) return nullptr;
-    const std::shared_ptr<Page>* held = held_.find(page_number);
-    if (held == nullptr || held->use_count() != 1 + other_refs) return nullptr;
-    return *held;
+    auto it = held_.find(page_number);
+    if (it == held_.end() || it->second.use_count() != 1 + other_refs) return nullptr;
+    return it->second;
 }
 
 void PageFile::DropHeld() {

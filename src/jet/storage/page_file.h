@@ -23,12 +23,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "jet/file_system.h"
 #include "jet/result.h"
 #include "jet/storage/page_format.h"
-#include "jet/storage/page_slots.h"
 
 namespace jet::storage {
 
@@ -124,13 +124,13 @@ class PageFile {
     SyncPolicy sync_policy_ = SyncPolicy::kOnClose;
     bool sync_owed_ = false;
     // Pages as read from the file (never a held page).
-    mutable PageSlots<Cached> cache_;
+    mutable std::unordered_map<uint32_t, Cached> cache_;
     // Buffers of pages dropped from the cache, for the next pages read; with the cache never more
     // than kMaxCachedPages together.
     mutable std::vector<std::shared_ptr<Page>> spare_;
     bool holding_ = false;
     uint32_t held_base_ = 0;  // page_count_ at Hold
-    PageSlots<std::shared_ptr<Page>> held_;
+    std::unordered_map<uint32_t, std::shared_ptr<Page>> held_;
     uint64_t spoiled_held_ = 0;
 };
 

@@ -51,7 +51,22 @@ void Utf16Sink::Flush() {
 void AppendUtf16Le(const uint8_t* p, size_t n, std::string* out) {
     Utf16Sink sink(out);
     size_t i = 0;
-    for (; i + 1 < n; i += 2) sink.Unit(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+    while (i + 1 < n) {
+        // A run of ASCII units (most stored texts are one) is written a byte each into room made
+        // once; anything else goes through the sink, which pairs surrogates.
+        size_t end = i;
+        while (end + 1 < n && p[end + 1] == 0 && p[end] < 0x80) end += 2;
+        if (end == i) {
+            sink.Unit(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+            i += 2;
+            continue;
+        }
+        sink.Flush();  // a high surrogate before the run stands alone
+        const size_t at = out->size();
+        out->resize(at + (end - i) / 2);
+        char* w = out->data() + at;
+        for (; i < end; i += 2) *w++ = static_cast<char>(p[i]);
+    }
     sink.Flush();
     if (i < n) AppendUtf8(0xFFFD, out);
 }

@@ -19,6 +19,10 @@ TEST(TextCodecTest, DecodesStoredForms) {
     };
     const Case kCases[] = {
         {"plain UTF-16LE", Bytes({'M', 0, 0xFC, 0, 'l', 0}), "M\xC3\xBCl"},
+        {"UTF-16LE runs of ASCII around a wider unit", Bytes({'a', 0, 'b', 0, 0xAC, 0x20, 'c', 0, 'd', 0}),
+         "ab\xE2\x82\xAC"
+         "cd"},
+        {"compressed ASCII alone", Bytes({0xFF, 0xFE, 'A', 'r', 'i', 'a', 'l'}), "Arial"},
         {"compressed, one byte per character", Bytes({0xFF, 0xFE, 'a', 0xE4, 'b'}),
          "a\xC3\xA4"
          "b"},
