@@ -22,7 +22,8 @@ const char* TextArena::Append(std::initializer_list<std::string_view> vTexts) {
     if (lBytes > lFree_) {
         // A run larger than a block gets a block of its own; the current block stays open.
         const size_t lSize = lBytes > kBlockBytes / 4 ? lBytes : kBlockBytes;
-        vBlocks_.push_back(std::make_unique<char[]>(lSize));
+        // Every byte handed out is written by the copy, so the block is not cleared first.
+        vBlocks_.push_back(std::make_unique_for_overwrite<char[]>(lSize));
         lCapacity_ += lSize;
         if (lSize != kBlockBytes) {
             CopyRun(vBlocks_.back().get(), vTexts);
