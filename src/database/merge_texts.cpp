@@ -22,6 +22,7 @@
 #include "database/merge_helpers.h"
 #include "database/module_state.h"
 #include "database/text_tree.h"
+#include "platform/memory/free_memory.h"
 #include "support/ErrorTrap.h"
 #include "support/run_counts.h"
 #include "support/run_progress.h"
@@ -487,6 +488,8 @@ void ReadPassTrees(const TextKind& objKind, TextTree& objClient, TextTree& objSi
             ReadPassTree(objKind, mdbSingle, objHeld.objSingle, bFromHeld, bHold, objSingle, sSingleRoot,
                          bSingleRoot);
         });
+    // What the client's read freed is not to stay out of reach of the rest of the run.
+    platform::memory::ReturnFreedMemory();
     if (bSingleRoot) {
         *objKind.sRootName = std::move(sSingleRoot);
     } else if (bClientRoot) {
@@ -713,18 +716,41 @@ bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, 
     });
 }
 
+// For each entry of objClient, the entry of objSingle with its key (-1 when there is none). Neither
+// tree changes while the pass writes, so the entries are matched before it, the two halves at once:
+// a match costs a few reads from far apart in memory, most of it waiting.
+std::vector<int32_t> MatchEntries(const TextTree& objClient, const TextTree& objSingle) {
+    const int32_t lCount = objClient.Count();
+    std::vector<int32_t> vMatches(static_cast<size_t>(lCount), -1);
+    auto fnMatch = [&](int32_t lFrom, int32_t lTo) {
+        TextTree::Scratch objScratch;
+        for (int32_t i = lFrom; i < lTo; ++i)
+            vMatches[static_cast<size_t>(i)] = objSingle.FindKeyOf(objClient, i, objScratch);
+    };
+    // A small tree is matched in less time than a thread takes to start.
+    constexpr int32_t kMatchedAtOnce = 20000;
+    if (lCount < kMatchedAtOnce) {
+        fnMatch(0, lCount);
+    } else {
+        const int32_t lHalf = lCount / 2;
+        support::RunSideBySide([&] { fnMatch(0, lHalf); }, [&] { fnMatch(lHalf, lCount); });
+    }
+    return vMatches;
+}
+
 bool MergePass(const TextKind& objKind) {
     return support::ErrorTrap(objKind.sPassTitle, false, [&] {
         TextTree objClient(true);
         TextTree objSingle(false);
         ReadPassTrees(objKind, objClient, objSingle);
+        const std::vector<int32_t> vMatches = MatchEntries(objClient, objSingle);
         PassState objState(objKind);
         const int32_t lCount = objClient.Count();
-        std::string sKey, sPath;
+        std::string sPath;
         for (int32_t i = 0; i < lCount; ++i) {
             support::RowsDone(i + 1, lCount);
             const TextRef objEntry = objClient.At(i, sPath);
-            const int32_t lSingle = objSingle.Find(objClient.Key(i, sKey), objClient.KeyHash(i));
+            const int32_t lSingle = vMatches[static_cast<size_t>(i)];
             if (lSingle >= 0) {
                 Edit(objKind, objEntry, objSingle.IdAt(lSingle), objState);
             } else {

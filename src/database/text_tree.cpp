@@ -74,16 +74,28 @@ void TextTree::Grow() {
 }
 
 int32_t TextTree::Find(std::string_view sKey, uint32_t lHash) const {
+    return FindIn(sKey, lHash, sPathBuffer_, sKeyBuffer_);
+}
+
+int32_t TextTree::FindIn(std::string_view sKey, uint32_t lHash, std::string& sPath,
+                         std::string& sCandidateKey) const {
     if (vSlots_.empty()) return -1;
     const size_t lMask = vSlots_.size() - 1;
     for (size_t i = lHash & lMask; vSlots_[i].lEntry != 0; i = (i + 1) & lMask) {
         if (vSlots_[i].lHash != lHash) continue;
         const auto lEntry = static_cast<int32_t>(vSlots_[i].lEntry - 1);
-        PathOf(vEntries_[static_cast<size_t>(lEntry)], sPathBuffer_);
-        LowerTextInto(sPathBuffer_, sKeyBuffer_);
-        if (sKeyBuffer_ == sKey) return lEntry;
+        PathOf(vEntries_[static_cast<size_t>(lEntry)], sPath);
+        LowerTextInto(sPath, sCandidateKey);
+        if (sCandidateKey == sKey) return lEntry;
     }
     return -1;
+}
+
+int32_t TextTree::FindKeyOf(const TextTree& objOther, int32_t lOther, Scratch& objScratch) const {
+    const Entry& objEntry = objOther.vEntries_[static_cast<size_t>(lOther)];
+    objOther.PathOf(objEntry, objScratch.sPath);
+    LowerTextInto(objScratch.sPath, objScratch.sKey);
+    return FindIn(objScratch.sKey, objEntry.lHash, objScratch.sCandidatePath, objScratch.sCandidateKey);
 }
 
 std::string_view TextTree::Key(int32_t lEntry, std::string& sKeyBuffer) const {

@@ -66,6 +66,14 @@ class TextTree {
     int32_t Find(std::string_view sKey) const { return Find(sKey, HashOf(sKey)); }
     int32_t Find(std::string_view sKey, uint32_t lHash) const;
 
+    // What a lookup that several threads make at once works in: each thread has its own.
+    struct Scratch {
+        std::string sPath, sKey, sCandidatePath, sCandidateKey;
+    };
+    // The entry whose key is that of objOther's entry lOther, -1 when there is none, as Find gives
+    // it; the trees are only read, so threads may call this at once, each with its own scratch.
+    int32_t FindKeyOf(const TextTree& objOther, int32_t lOther, Scratch& objScratch) const;
+
  private:
     static constexpr uint32_t kNoRow = UINT32_MAX;  // a group entry
     struct Row {
@@ -83,6 +91,8 @@ class TextTree {
     };
 
     void AddEntry(const Entry& objEntry);
+    int32_t FindIn(std::string_view sKey, uint32_t lHash, std::string& sPath,
+                   std::string& sCandidateKey) const;
     void PathOf(const Entry& objEntry, std::string& sPath) const;
     void Grow();
 

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/memory/free_memory.h"
 #include "support/ErrorTrap.h"
 #include "support/report_hold.h"
 
@@ -46,8 +45,6 @@ void RunSideBySide(const std::function<void()>& fnFirst, const std::function<voi
     }
     RunHeld(fnSecond, vSecondReports, pSecondFailure);
     objFirst.join();
-    // What the first piece freed is not to stay out of reach of the rest of the run.
-    platform::memory::ReturnFreedMemory();
     gbWindowsWorkHeld = false;
     ReplayReports(vFirstReports);
     if (pFirstFailure) std::rethrow_exception(pFirstFailure);

@@ -114,6 +114,17 @@ TEST(TextTreeTest, KeysOfTwoTreesMatchHoweverTheirPathsAreSplit) {
         EXPECT_EQ(wholes.Find(key, parts.KeyHash(i)), i);
         EXPECT_EQ(parts.Find(wholes.Key(i, whole)), i);
     }
+    // The lookup that threads make at once finds the same, and nothing for a key the tree lacks.
+    TextTree::Scratch scratch;
+    for (int32_t i = 0; i < parts.Count(); ++i) {
+        EXPECT_EQ(wholes.FindKeyOf(parts, i, scratch), i);
+        EXPECT_EQ(parts.FindKeyOf(wholes, i, scratch), i);
+    }
+    TextTree other(false);
+    other.AddGroupEntry("gruppe" + kSeparator + "text");
+    other.AddGroupEntry("Fehlt");
+    EXPECT_EQ(parts.FindKeyOf(other, 0, scratch), 0);
+    EXPECT_EQ(parts.FindKeyOf(other, 1, scratch), -1);
 }
 
 TEST(TextTreeTest, KeysLowerAsLowerTextDoes) {
