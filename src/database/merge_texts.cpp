@@ -539,8 +539,8 @@ struct PassState {
     TextValues objBefore;
     std::vector<std::string_view> vPath;               // of the text being added
     std::string sShownKey, sShownBefore, sShownAfter;  // what the report is given, reused
-    // The last walk down a path: from which root, and per level the group name and the group reached.
-    bool bWalked = false;
+    // The last walk down a path: from which root, and per level the group name and the group reached
+    // (none before the first walk).
     int32_t lWalkRootID = 0;
     std::vector<std::string> vWalkNames;
     std::vector<int32_t> vWalkIDs;
@@ -623,10 +623,9 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
         // found or made are in the lookup for good (the first group of a name stays the one found),
         // so the same names from the same root reach the same groups.
         const size_t lLevels = vPath.size() - 1;
-        if (!objState.bWalked || objState.lWalkRootID != lRootID) {
+        if (objState.lWalkRootID != lRootID) {
             objState.vWalkNames.clear();
             objState.vWalkIDs.clear();
-            objState.bWalked = true;
             objState.lWalkRootID = lRootID;
         }
         size_t lKnown = 0;
