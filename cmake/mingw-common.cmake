@@ -11,3 +11,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Wine picks the 32- or 64-bit loader from the executable itself.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Line tables are debug information enough for a backtrace under Wine; full debug information makes
+# the statically linked test programs of the two Windows builds gigabytes.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-O2 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO_INIT "-O2 -g1 -DNDEBUG")
