@@ -19,7 +19,7 @@ cat <<NEXT
 
 Next steps (each a command to copy):
   the conversion report:
-    less $(q "$single/Konvertierungsbericht.txt")
+    more $(q "$single/Konvertierungsbericht.txt")
   the single project database checked, and what the merge changed against the server's:
     $(q "$build/src/ovs-jet") check $(q "$single/Anlage_Single.ovs")
     $(q "$build/src/ovs-jet") diff --summary $(q "$dir/c/Projekte/Anlage_Server/Anlage_Server.ovs") $(q "$single/Anlage_Single.ovs")
