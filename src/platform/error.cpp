@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/error_texts.h"
+
 namespace platform {
 
 namespace {
@@ -17,19 +19,17 @@ Error::Error(int32_t number, std::string description)
 
 // The platform's description, followed by the file or folder concerned when the caller names it: on
 // the host a bare "Path not found" would leave the user guessing which of many copied files failed.
-Error Error::FileNotFound(const std::string& what) { return Error(53, With("File not found", what)); }
-Error Error::PermissionDenied(const std::string& what) { return Error(70, With("Permission denied", what)); }
-Error Error::PathNotFound(const std::string& what) { return Error(76, With("Path not found", what)); }
-Error Error::FileExists(const std::string& what) { return Error(58, With("File already exists", what)); }
-Error Error::DiskFull() { return Error(61, "Disk full"); }
-Error Error::PathFileAccess(const std::string& what) {
-    return Error(75, With("Path/File access error", what));
+Error Error::FileNotFound(const std::string& what) { return Error(53, With(EnglishDescription(53), what)); }
+Error Error::PermissionDenied(const std::string& what) {
+    return Error(70, With(EnglishDescription(70), what));
 }
-Error Error::InvalidArgument(const std::string& what) {
-    return Error(5, With("Invalid procedure call or argument", what));
-}
+Error Error::PathNotFound(const std::string& what) { return Error(76, With(EnglishDescription(76), what)); }
+Error Error::FileExists(const std::string& what) { return Error(58, With(EnglishDescription(58), what)); }
+Error Error::DiskFull() { return Error(61, EnglishDescription(61)); }
+Error Error::PathFileAccess(const std::string& what) { return Error(75, With(EnglishDescription(75), what)); }
+Error Error::InvalidArgument(const std::string& what) { return Error(5, With(EnglishDescription(5), what)); }
 Error Error::DeviceUnavailable(const std::string& what) {
-    return Error(68, With("Device unavailable", what));
+    return Error(68, With(EnglishDescription(68), what));
 }
 
 Error Error::FromErrno(int err, const std::string& what) {
