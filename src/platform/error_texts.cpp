@@ -62,20 +62,22 @@ constexpr std::array kStandard = {
     ErrorText{457, "This key is already associated with an element of this collection",
               "Dieser Schlüssel ist bereits einem Element dieser Auflistung zugeordnet"},
     ErrorText{1015, "The registry is corrupted.", "Die Registrierung ist beschädigt."},
-    ErrorText{3003, "Could not start transaction; too many transactions already nested.",
-              "Die Transaktion konnte nicht begonnen werden; zu viele Transaktionen sind bereits verschachtelt."},
+    ErrorText{
+        3003, "Could not start transaction; too many transactions already nested.",
+        "Die Transaktion konnte nicht begonnen werden; zu viele Transaktionen sind bereits verschachtelt."},
     ErrorText{3020, "Update or CancelUpdate without AddNew or Edit.",
               "Update oder CancelUpdate ohne AddNew oder Edit."},
     ErrorText{3021, "No current record.", "Kein aktueller Datensatz."},
-    ErrorText{3022,
-              "The changes you requested to the table were not successful because they would create duplicate "
-              "values in the index, primary key, or relationship. Change the data in the field or fields that "
-              "contain duplicate data, remove the index, or redefine the index to permit duplicate entries and "
-              "try again.",
-              "Die von Ihnen vorgenommenen Änderungen an der Tabelle konnten nicht vorgenommen werden, da der "
-              "Index, der Primärschlüssel oder die Beziehung doppelte Werte enthalten würde. Ändern Sie die Daten "
-              "in dem Feld oder den Feldern mit doppelten Daten, entfernen Sie den Index, oder definieren Sie den "
-              "Index so neu, dass doppelte Einträge zulässig sind, und versuchen Sie es erneut."},
+    ErrorText{
+        3022,
+        "The changes you requested to the table were not successful because they would create duplicate "
+        "values in the index, primary key, or relationship. Change the data in the field or fields that "
+        "contain duplicate data, remove the index, or redefine the index to permit duplicate entries and "
+        "try again.",
+        "Die von Ihnen vorgenommenen Änderungen an der Tabelle konnten nicht vorgenommen werden, da der "
+        "Index, der Primärschlüssel oder die Beziehung doppelte Werte enthalten würde. Ändern Sie die Daten "
+        "in dem Feld oder den Feldern mit doppelten Daten, entfernen Sie den Index, oder definieren Sie den "
+        "Index so neu, dass doppelte Einträge zulässig sind, und versuchen Sie es erneut."},
     ErrorText{3024, "Could not find file.", "Datei nicht gefunden."},
     ErrorText{3027, "Cannot update. Database or object is read-only.",
               "Aktualisieren nicht möglich. Datenbank oder Objekt ist schreibgeschützt."},
@@ -90,22 +92,25 @@ constexpr std::array kStandard = {
     ErrorText{3058, "Index or primary key cannot contain a Null value.",
               "Index oder Primärschlüssel darf keinen Nullwert enthalten."},
     ErrorText{3061, "Too few parameters. Expected 1.", "Zu wenige Parameter. Erwartet: 1."},
-    ErrorText{3070,
-              "The Microsoft Jet database engine does not recognize the name as a valid field name or expression.",
-              "Das Microsoft Jet-Datenbankmodul erkennt den Namen nicht als gültigen Feldnamen oder Ausdruck."},
+    ErrorText{
+        3070,
+        "The Microsoft Jet database engine does not recognize the name as a valid field name or expression.",
+        "Das Microsoft Jet-Datenbankmodul erkennt den Namen nicht als gültigen Feldnamen oder Ausdruck."},
     ErrorText{3075, "Syntax error in query expression.", "Syntaxfehler im Abfrageausdruck."},
-    ErrorText{3078,
-              "The Microsoft Jet database engine cannot find the input table or query. Make sure it exists and "
-              "that its name is spelled correctly.",
-              "Das Microsoft Jet-Datenbankmodul findet die Eingabetabelle oder -abfrage nicht. Stellen Sie "
-              "sicher, dass sie vorhanden ist und ihr Name richtig geschrieben ist."},
+    ErrorText{
+        3078,
+        "The Microsoft Jet database engine cannot find the input table or query. Make sure it exists and "
+        "that its name is spelled correctly.",
+        "Das Microsoft Jet-Datenbankmodul findet die Eingabetabelle oder -abfrage nicht. Stellen Sie "
+        "sicher, dass sie vorhanden ist und ihr Name richtig geschrieben ist."},
     ErrorText{3125, "The name is not a valid name.", "Der Name ist kein gültiger Name."},
     ErrorText{3131, "Syntax error in FROM clause.", "Syntaxfehler in der FROM-Klausel."},
-    ErrorText{3163,
-              "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting "
-              "less data.",
-              "Das Feld ist zu klein für die Datenmenge, die Sie hinzufügen wollten. Versuchen Sie, weniger Daten "
-              "einzufügen."},
+    ErrorText{
+        3163,
+        "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting "
+        "less data.",
+        "Das Feld ist zu klein für die Datenmenge, die Sie hinzufügen wollten. Versuchen Sie, weniger Daten "
+        "einzufügen."},
     ErrorText{3164, "Field cannot be updated.", "Das Feld kann nicht aktualisiert werden."},
     ErrorText{3191, "Cannot define field more than once.", "Ein Feld kann nicht mehrfach definiert werden."},
     ErrorText{3219, "Invalid operation.", "Unzulässige Operation."},
@@ -129,21 +134,27 @@ constexpr std::array kWordings = {
               "Die Fensterklasse der Formulare konnte nicht registriert werden"},
     ErrorText{7, "The window of control @1 could not be made",
               "Das Fenster des Steuerelements @1 konnte nicht erzeugt werden"},
-    ErrorText{7, "The window of form @1 could not be made", "Das Fenster des Formulars @1 konnte nicht erzeugt werden"},
-    ErrorText{70, "Permission denied: writing @1 needs the right to change this part of the registry "
-                  "(administrator rights for HKEY_LOCAL_MACHINE)",
-              "Zugriff verweigert: @1 zu schreiben erfordert das Recht, diesen Teil der Registrierung zu ändern "
-              "(Administratorrechte für HKEY_LOCAL_MACHINE)"},
+    ErrorText{7, "The window of form @1 could not be made",
+              "Das Fenster des Formulars @1 konnte nicht erzeugt werden"},
+    ErrorText{
+        70,
+        "Permission denied: writing @1 needs the right to change this part of the registry "
+        "(administrator rights for HKEY_LOCAL_MACHINE)",
+        "Zugriff verweigert: @1 zu schreiben erfordert das Recht, diesen Teil der Registrierung zu ändern "
+        "(Administratorrechte für HKEY_LOCAL_MACHINE)"},
     ErrorText{70, "The database is read-only.", "Die Datenbank ist schreibgeschützt."},
-    ErrorText{340, "Control array element '@1' doesn't exist", "Steuerelementfeld-Element '@1' existiert nicht"},
+    ErrorText{340, "Control array element '@1' doesn't exist",
+              "Steuerelementfeld-Element '@1' existiert nicht"},
     ErrorText{1015, "The settings store @1 is damaged at line @2: @3. It is left as it is.",
               "Der Einstellungsspeicher @1 ist in Zeile @2 beschädigt: @3. Er bleibt unverändert."},
     ErrorText{3024, "Could not find file '@1'.", "Datei '@1' nicht gefunden."},
     ErrorText{3045, "Could not use '@1'; file already in use.",
               "'@1' konnte nicht verwendet werden; die Datei wird bereits verwendet."},
     ErrorText{3075, "Syntax error in query expression '@1'.", "Syntaxfehler im Abfrageausdruck '@1'."},
-    ErrorText{3070, "The Microsoft Jet database engine does not recognize '@1' as a valid field name or expression.",
-              "Das Microsoft Jet-Datenbankmodul erkennt '@1' nicht als gültigen Feldnamen oder Ausdruck."},
+    ErrorText{
+        3070,
+        "The Microsoft Jet database engine does not recognize '@1' as a valid field name or expression.",
+        "Das Microsoft Jet-Datenbankmodul erkennt '@1' nicht als gültigen Feldnamen oder Ausdruck."},
     ErrorText{3163, "Record is too large.", "Datensatz ist zu groß."},
     ErrorText{3219, "A write failed part-way inside the transaction; only Rollback is possible now.",
               "Ein Schreibvorgang innerhalb der Transaktion ist unterwegs gescheitert; möglich ist jetzt nur "
@@ -160,7 +171,8 @@ constexpr std::array kWordings = {
     ErrorText{3219, "The table definition is too large.", "Die Tabellendefinition ist zu groß."},
     ErrorText{3219, "The value given for column '@1' does not match its type.",
               "Der für die Spalte '@1' angegebene Wert passt nicht zu ihrem Typ."},
-    ErrorText{3219, "Too few values for the columns of table '@1'.", "Zu wenige Werte für die Spalten der Tabelle '@1'."},
+    ErrorText{3219, "Too few values for the columns of table '@1'.",
+              "Zu wenige Werte für die Spalten der Tabelle '@1'."},
     ErrorText{3251, "The index key is longer than an index page can hold.",
               "Der Indexschlüssel ist länger, als eine Indexseite fassen kann."},
     ErrorText{3251, "The index key of a row of table '@1' is longer than an index page can hold.",
@@ -169,12 +181,14 @@ constexpr std::array kWordings = {
               "Der Wert der Spalte '@1' kann nicht indiziert werden: @2."},
     ErrorText{3251, "the database has grown past what its usage map can hold",
               "die Datenbank ist über das hinausgewachsen, was ihre Belegungskarte fassen kann"},
-    ErrorText{3314,
-              "The field '@1' cannot contain a Null value because the Required property for this field is set to "
-              "True.  Enter a value in this field.",
-              "Das Feld '@1' darf keinen Nullwert enthalten, da die Eigenschaft Eingabe erforderlich für dieses "
-              "Feld auf Ja gesetzt ist. Geben Sie einen Wert in dieses Feld ein."},
-    ErrorText{3315, "Field '@1' cannot be a zero-length string.", "Das Feld '@1' darf keine leere Zeichenfolge sein."},
+    ErrorText{
+        3314,
+        "The field '@1' cannot contain a Null value because the Required property for this field is set to "
+        "True.  Enter a value in this field.",
+        "Das Feld '@1' darf keinen Nullwert enthalten, da die Eigenschaft Eingabe erforderlich für dieses "
+        "Feld auf Ja gesetzt ist. Geben Sie einen Wert in dieses Feld ein."},
+    ErrorText{3315, "Field '@1' cannot be a zero-length string.",
+              "Das Feld '@1' darf keine leere Zeichenfolge sein."},
 };
 
 // The placeholders' values where `pattern` (with "@1", "@2", ...) matches the start of `text`, and in
@@ -186,7 +200,8 @@ bool MatchStart(const std::string& pattern, const std::string& text, std::vector
     size_t t = 0;  // in text
     while (p < pattern.size()) {
         size_t at = pattern.find('@', p);
-        while (at != std::string::npos && (at + 1 >= pattern.size() || pattern[at + 1] < '1' || pattern[at + 1] > '9'))
+        while (at != std::string::npos &&
+               (at + 1 >= pattern.size() || pattern[at + 1] < '1' || pattern[at + 1] > '9'))
             at = pattern.find('@', at + 1);
         const std::string literal = pattern.substr(p, at == std::string::npos ? std::string::npos : at - p);
         if (text.compare(t, literal.size(), literal) != 0) return false;
@@ -198,7 +213,8 @@ bool MatchStart(const std::string& pattern, const std::string& text, std::vector
         while (next != std::string::npos &&
                (next + 1 >= pattern.size() || pattern[next + 1] < '1' || pattern[next + 1] > '9'))
             next = pattern.find('@', next + 1);
-        const std::string following = pattern.substr(p, next == std::string::npos ? std::string::npos : next - p);
+        const std::string following =
+            pattern.substr(p, next == std::string::npos ? std::string::npos : next - p);
         const size_t stop = following.empty() ? text.size() : text.find(following, t);
         if (stop == std::string::npos) return false;
         values.push_back(text.substr(t, stop - t));

@@ -54,15 +54,20 @@ TEST(ErrorTextsTest, NumbersByLanguage) {
          "'C:\\p\\Projekt.ovs' konnte nicht verwendet werden; die Datei wird bereits verwendet."},
         {3251, "The value of column 'Wert' cannot be indexed: the type has no key.", 1031,
          "Der Wert der Spalte 'Wert' kann nicht indiziert werden: the type has no key."},
-        {1015, "The settings store C:\\r.reg is damaged at line 7: a quoted text is not closed. It is left as it is.",
+        {1015,
+         "The settings store C:\\r.reg is damaged at line 7: a quoted text is not closed. It is left as it "
+         "is.",
          1031,
-         "Der Einstellungsspeicher C:\\r.reg ist in Zeile 7 beschädigt: a quoted text is not closed. Er bleibt "
+         "Der Einstellungsspeicher C:\\r.reg ist in Zeile 7 beschädigt: a quoted text is not closed. Er "
+         "bleibt "
          "unverändert."},
         {70,
-         "Permission denied: writing HKEY_LOCAL_MACHINE\\SOFTWARE\\X needs the right to change this part of the "
+         "Permission denied: writing HKEY_LOCAL_MACHINE\\SOFTWARE\\X needs the right to change this part of "
+         "the "
          "registry (administrator rights for HKEY_LOCAL_MACHINE)",
          1031,
-         "Zugriff verweigert: HKEY_LOCAL_MACHINE\\SOFTWARE\\X zu schreiben erfordert das Recht, diesen Teil der "
+         "Zugriff verweigert: HKEY_LOCAL_MACHINE\\SOFTWARE\\X zu schreiben erfordert das Recht, diesen Teil "
+         "der "
          "Registrierung zu ändern (Administratorrechte für HKEY_LOCAL_MACHINE)"},
         // A text under a number it does not belong to, or a number the table lacks, is left alone.
         {13, "Permission denied", 1031, "Permission denied"},
@@ -97,7 +102,8 @@ TEST(ErrorTextsTest, EveryEntryHasBothLanguagesAndTheStandardTableIsOrdered) {
         EXPECT_STRNE(e.german, "") << e.english;
         EXPECT_EQ(Placeholders(e.english), Placeholders(e.german)) << e.english;
         // Every wording's number has its standard text too.
-        EXPECT_NE(platform::EnglishDescription(e.number), std::string("Application-defined or object-defined error"))
+        EXPECT_NE(platform::EnglishDescription(e.number),
+                  std::string("Application-defined or object-defined error"))
             << e.number;
     }
 }
@@ -124,7 +130,8 @@ TEST(ErrorTextsTest, CurrentErrorDescribesInTheChosenLanguage) {
     platform::SetErrorLanguage(ErrorLanguage::kGerman);
     EXPECT_EQ(described([] { throw platform::Error::PermissionDenied("C:\\Projekte\\Neu"); }).description,
               "Zugriff verweigert: C:\\Projekte\\Neu");
-    const platform::ErrorValue engine = described([] { jet::dao::Fail(jet::ErrorNumber::kUnrecognizedFormat, "page 3"); });
+    const platform::ErrorValue engine =
+        described([] { jet::dao::Fail(jet::ErrorNumber::kUnrecognizedFormat, "page 3"); });
     EXPECT_EQ(engine.number, 3343);
     EXPECT_EQ(engine.description, "Nicht erkanntes Datenbankformat.");
     EXPECT_EQ(described([] { throw std::out_of_range("vector"); }).description, "Interner Fehler: vector");
@@ -172,8 +179,8 @@ std::vector<Raise> RaisedInSources() {
     std::map<std::string, int32_t> engine_numbers;
     const std::string status = ReadAll(src / "jet" / "status.h");
     const std::regex enumerator(R"((k\w+)\s*=\s*(\d+))");
-    for (auto it = std::sregex_iterator(status.begin(), status.end(), enumerator); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(status.begin(), status.end(), enumerator);
+         it != std::sregex_iterator(); ++it) {
         engine_numbers[(*it)[1]] = std::stoi((*it)[2]);
     }
     std::vector<Raise> raises;
@@ -191,7 +198,8 @@ std::vector<Raise> RaisedInSources() {
         const std::string s = ReadAll(entry.path());
         const std::string where = std::filesystem::relative(entry.path(), src).generic_string();
         std::map<std::string, int32_t> constants = engine_numbers;
-        for (auto it = std::sregex_iterator(s.begin(), s.end(), named_constant); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(s.begin(), s.end(), named_constant); it != std::sregex_iterator();
+             ++it)
             constants[(*it)[1]] = std::stoi((*it)[2]);
         for (auto it = std::sregex_iterator(s.begin(), s.end(), cast); it != std::sregex_iterator(); ++it)
             raises.push_back({std::stoi((*it)[1]), "", false, where});
@@ -229,7 +237,8 @@ bool Known(const Raise& r) {
                english[r.text.size()] == '@';
     };
     bool standard = false;
-    for (const platform::ErrorText& e : platform::StandardErrorTexts()) standard = standard || e.number == r.number;
+    for (const platform::ErrorText& e : platform::StandardErrorTexts())
+        standard = standard || e.number == r.number;
     if (!standard) return false;
     for (const platform::ErrorText& e : platform::StandardErrorTexts())
         if (fits(e)) return true;
