@@ -2,13 +2,20 @@
 
 #include <cerrno>
 
+#include "platform/current_error.h"
 #include "platform/error_texts.h"
+#include "platform/system_error_text.h"
 
 namespace platform {
 
 namespace {
 std::string With(const std::string& description, const std::string& what) {
     return what.empty() ? description : description + ": " + what;
+}
+
+// The file or folder concerned followed by the system's reason, in the language errors are shown in.
+std::string WithReason(const std::string& what, const std::string& reason) {
+    return what.empty() ? reason : what + " (" + reason + ")";
 }
 }  // namespace
 
@@ -50,10 +57,9 @@ Error Error::FromErrno(int err, const std::string& what) {
         case EDQUOT:
             return DiskFull();
 #endif
-        case ENOTEMPTY:
-            return PathFileAccess(what);
         default:
-            return PathFileAccess(what);
+            // 75 alone would leave the cause open (an input/output error, a name too long, a busy file).
+            return PathFileAccess(WithReason(what, ErrnoText(err, CurrentErrorLanguage())));
     }
 }
 

@@ -248,6 +248,8 @@ bool Known(const Raise& r) {
 }
 
 TEST(ErrorTextsTest, EveryNumberAndWordingTheCodeRaisesHasItsTexts) {
+    if (!std::filesystem::is_directory(std::filesystem::path(testlib::SourceDir()) / "src"))
+        GTEST_SKIP() << "the source tree " << testlib::SourceDir() << " cannot be read from here";
     const std::vector<Raise> raises = RaisedInSources();
     std::set<int32_t> numbers;
     for (const Raise& r : raises) {
