@@ -19,7 +19,8 @@ struct SystemText {
 // German as the library's German translation (libc.mo, "de") gives them.
 constexpr std::array kTexts = {
     SystemText{EIO, "Input/output error", "Eingabe-/Ausgabefehler"},
-    SystemText{ENXIO, "No such device or address", "Kein passendes Gerät bzw. keine passende Adresse gefunden"},
+    SystemText{ENXIO, "No such device or address",
+               "Kein passendes Gerät bzw. keine passende Adresse gefunden"},
     SystemText{EBADF, "Bad file descriptor", "Ungültiger Dateideskriptor"},
     SystemText{EAGAIN, "Resource temporarily unavailable", "Die Ressource ist zur Zeit nicht verfügbar"},
     SystemText{ENOMEM, "Cannot allocate memory", "Nicht genügend Hauptspeicher verfügbar"},
@@ -43,7 +44,8 @@ constexpr std::array kTexts = {
     SystemText{ELOOP, "Too many levels of symbolic links", "Zu viele Ebenen aus symbolischen Links"},
 #endif
 #ifdef EOVERFLOW  // not in every C run time
-    SystemText{EOVERFLOW, "Value too large for defined data type", "Der Wert ist zu groß für den definierten Datentyp"},
+    SystemText{EOVERFLOW, "Value too large for defined data type",
+               "Der Wert ist zu groß für den definierten Datentyp"},
 #endif
 #ifdef ENOTCONN  // not in every C run time
     SystemText{ENOTCONN, "Transport endpoint is not connected", "Der Socket ist nicht verbunden"},
@@ -65,8 +67,8 @@ constexpr std::array kTexts = {
 }  // namespace
 
 std::string ErrnoText(int err, ErrorLanguage language) {
-    const auto* it = std::find_if(kTexts.begin(), kTexts.end(),
-                                  [&](const SystemText& t) { return t.code == err; });
+    const auto* it =
+        std::find_if(kTexts.begin(), kTexts.end(), [&](const SystemText& t) { return t.code == err; });
     if (it == kTexts.end()) {
         return (language == ErrorLanguage::kGerman ? "Systemfehler " : "system error ") + std::to_string(err);
     }

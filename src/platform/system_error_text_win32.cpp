@@ -14,12 +14,14 @@ std::string Message(DWORD code, DWORD language_id) {
         code, language_id, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text;
     if (n > 0) {
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
         text.resize(static_cast<size_t>(bytes));
         WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), text.data(), bytes, nullptr, nullptr);
     }
     if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     return text;
 }
 
@@ -31,7 +33,8 @@ std::string WindowsErrorText(uint32_t code, ErrorLanguage language) {
     std::string text = Message(code, wanted);
     if (text.empty()) text = Message(code, 0);  // the user's language, where the system lacks the one asked
     if (text.empty()) {
-        return (language == ErrorLanguage::kGerman ? "Systemfehler " : "system error ") + std::to_string(code);
+        return (language == ErrorLanguage::kGerman ? "Systemfehler " : "system error ") +
+               std::to_string(code);
     }
     return text;
 }

@@ -43,9 +43,11 @@ TEST(SystemErrorTextTest, TheAccessErrorGivesTheSystemsReason) {
     };
     platform::SetErrorLanguage(ErrorLanguage::kEnglish);
     EXPECT_EQ(shown(EIO).number, 75);
-    EXPECT_EQ(shown(EIO).description, "Path/File access error: C:\\Projekte\\Neu\\Anlage.ovs (Input/output error)");
+    EXPECT_EQ(shown(EIO).description,
+              "Path/File access error: C:\\Projekte\\Neu\\Anlage.ovs (Input/output error)");
     EXPECT_EQ(shown(ENOENT).description, "File not found: C:\\Projekte\\Neu\\Anlage.ovs");
-    EXPECT_EQ(platform::Error::FromErrno(EBUSY).description(), "Path/File access error: Device or resource busy");
+    EXPECT_EQ(platform::Error::FromErrno(EBUSY).description(),
+              "Path/File access error: Device or resource busy");
     platform::SetErrorLanguage(ErrorLanguage::kGerman);
     EXPECT_EQ(shown(EIO).description,
               "Fehler beim Zugriff auf Pfad/Datei: C:\\Projekte\\Neu\\Anlage.ovs (Eingabe-/Ausgabefehler)");

@@ -30,7 +30,8 @@ TEST(SystemErrorTextWin32Test, TheAccessErrorGivesTheSystemsReason) {
     EXPECT_EQ(error.number(), 75);
     EXPECT_EQ(error.description(), "Path/File access error: C:\\Projekte\\Anlage.ovs (" +
                                        platform::WindowsErrorText(ERROR_CRC, ErrorLanguage::kEnglish) + ")");
-    EXPECT_EQ(platform::Error::FromWindowsError(ERROR_ACCESS_DENIED, "C:\\x").description(), "Permission denied: C:\\x");
+    EXPECT_EQ(platform::Error::FromWindowsError(ERROR_ACCESS_DENIED, "C:\\x").description(),
+              "Permission denied: C:\\x");
 }
 
 }  // namespace
