@@ -46,7 +46,8 @@ if [ -x "$linux/src/ovs-convert" ] && [ -x "$linux/src/ovs-jet" ]; then
 else
     echo "SKIPPED: the end-to-end checks need the Linux build in $linux (tools/test.sh builds it)"
 fi
-# The installer, from the i686 build: install, create the class from a script, uninstall.
-"$top/tools/test-msi.sh" "$win/i686" || status=1
+# The installers, from the i686 and the x86_64 build: install, create the class from a script,
+# uninstall, each alone and side by side.
+"$top/tools/test-msi.sh" "$win/i686" "$win/x86_64" || status=1
 wineserver -k 2>/dev/null || true
 exit "$status"
