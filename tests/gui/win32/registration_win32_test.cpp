@@ -47,7 +47,8 @@ std::string Native(const std::string& path) {
 
 // The table's entries for the DLL at `dll` (a native path) of the given bitness.
 std::vector<RegistryEntry> TableFor(const std::string& dll, bool for_64_bit) {
-    const std::string table = testlib::ReadText(testlib::SourceDir() + "/src/app/com_server/registration.tsv");
+    const std::string table =
+        testlib::ReadText(testlib::SourceDir() + "/src/app/com_server/registration.tsv");
     return com_server::ReadRegistrationTable(table, {{"CLSID", kClsid},
                                                      {"LIBID", kLibId},
                                                      {"IID_Connect", kIidConnect},
@@ -59,8 +60,8 @@ std::vector<RegistryEntry> TableFor(const std::string& dll, bool for_64_bit) {
 
 std::optional<std::string> ReadValue(const std::string& key, const std::string& name, REGSAM view) {
     HKEY k = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide("Software\\Classes\\" + key).c_str(), 0, KEY_QUERY_VALUE | view,
-                      &k) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide("Software\\Classes\\" + key).c_str(), 0,
+                      KEY_QUERY_VALUE | view, &k) != ERROR_SUCCESS)
         return std::nullopt;
     wchar_t data[2048] = {};
     DWORD size = sizeof data;
@@ -83,7 +84,8 @@ void ValuesBelow(HKEY hive, const std::wstring& key, REGSAM view, std::map<std::
         BYTE data[4096];
         DWORD data_size = sizeof data;
         if (RegEnumValueW(k, i, name, &name_size, nullptr, &type, data, &data_size) != ERROR_SUCCESS) break;
-        const std::wstring text = type == REG_SZ ? std::wstring(reinterpret_cast<wchar_t*>(data)) : L"<not text>";
+        const std::wstring text =
+            type == REG_SZ ? std::wstring(reinterpret_cast<wchar_t*>(data)) : L"<not text>";
         out[Utf8(key) + "|" + Utf8(name)] = Utf8(text);
     }
     std::vector<std::wstring> children;
@@ -128,7 +130,8 @@ std::string Listed(const std::map<std::string, std::string>& values) {
 
 std::string Regsvr32(bool for_64_bit) {
     // To a 32-bit process system32 is syswow64; sysnative is the real one.
-    if (for_64_bit) return k64Bit ? "C:\\windows\\system32\\regsvr32.exe" : "C:\\windows\\sysnative\\regsvr32.exe";
+    if (for_64_bit)
+        return k64Bit ? "C:\\windows\\system32\\regsvr32.exe" : "C:\\windows\\sysnative\\regsvr32.exe";
     return "C:\\windows\\syswow64\\regsvr32.exe";
 }
 
@@ -155,7 +158,8 @@ TEST(Win32RegistrationTest, Regsvr32WritesExactlyTheTableAndUnregisteringRemoves
 // test binary of the installer's bitness): what the installer wrote is the table.
 TEST(Win32RegistrationTest, TheInstallerWritesExactlyTheTable) {
     const char* installed = std::getenv("OVS_INSTALLED_DLL");
-    if (installed == nullptr || *installed == '\0') GTEST_SKIP() << "tools/test-msi.sh runs it after an install";
+    if (installed == nullptr || *installed == '\0')
+        GTEST_SKIP() << "tools/test-msi.sh runs it after an install";
     const std::vector<RegistryEntry> table = TableFor(installed, k64Bit);
     // The other bitness's installer, when it is installed too, has its own file in the shared key.
     std::map<std::string, std::string> ours = OursIn(HKEY_LOCAL_MACHINE, kOwnView);
@@ -165,9 +169,9 @@ TEST(Win32RegistrationTest, TheInstallerWritesExactlyTheTable) {
 
 // A script host of one bitness creating the class: its output.
 std::string Create(bool for_64_bit, const std::string& script) {
-    const std::string host = for_64_bit ? (k64Bit ? "C:\\windows\\system32\\cscript.exe"
-                                                  : "C:\\windows\\sysnative\\cscript.exe")
-                                        : "C:\\windows\\syswow64\\cscript.exe";
+    const std::string host =
+        for_64_bit ? (k64Bit ? "C:\\windows\\system32\\cscript.exe" : "C:\\windows\\sysnative\\cscript.exe")
+                   : "C:\\windows\\syswow64\\cscript.exe";
     const testlib::ProcessResult r = testlib::RunProcess(host, {"//nologo", script});
     return r.out.find("created") != std::string::npos ? "created" : "failed";
 }
@@ -176,16 +180,17 @@ TEST(Win32RegistrationTest, EachBitnessUnregistersWithoutBreakingTheOther) {
     // The x86_64 build runs it, with the i686 build's DLL beside it (tools/test-windows.sh builds both).
     const std::string other_build = testlib::BinaryDir() + "/../i686";
     if (!k64Bit || !fs::exists(testlib::Utf8Path(other_build + "/src/OVSClientServerToSingle.dll"))) {
-        std::fprintf(stderr, "SKIPPED: both bitnesses are registered by the x86_64 build, with build-win/i686 "
-                             "beside it\n");
+        std::fprintf(stderr,
+                     "SKIPPED: both bitnesses are registered by the x86_64 build, with build-win/i686 "
+                     "beside it\n");
         GTEST_SKIP() << "needs the x86_64 build and the i686 DLL";
     }
     const std::string dll64 = Native(testlib::BinaryDir() + "/src/OVSClientServerToSingle.dll");
     const std::string dll32 = Native(other_build + "/src/OVSClientServerToSingle.dll");
     testlib::TempDir tmp;
     const std::string script = Native(tmp.File("create.vbs"));
-    testlib::WriteText(script,
-                       "Set o = CreateObject(\"OVSClientServerToSingle.Connect\")\r\nWScript.Echo \"created\"\r\n");
+    testlib::WriteText(
+        script, "Set o = CreateObject(\"OVSClientServerToSingle.Connect\")\r\nWScript.Echo \"created\"\r\n");
     auto reg = [&](bool for_64_bit, bool unregister) {
         std::vector<std::string> args{"/s"};
         if (unregister) args.push_back("/u");
