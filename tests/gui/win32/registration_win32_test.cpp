@@ -158,8 +158,12 @@ TEST(Win32RegistrationTest, Regsvr32WritesExactlyTheTableAndUnregisteringRemoves
 // test binary of the installer's bitness): what the installer wrote is the table.
 TEST(Win32RegistrationTest, TheInstallerWritesExactlyTheTable) {
     const char* installed = std::getenv("OVS_INSTALLED_DLL");
-    if (installed == nullptr || *installed == '\0')
+    if (installed == nullptr || *installed == '\0') {
+        std::fprintf(stderr,
+                     "SKIPPED: the installer's registration is held against the table by "
+                     "tools/test-msi.sh, which sets OVS_INSTALLED_DLL after an install\n");
         GTEST_SKIP() << "tools/test-msi.sh runs it after an install";
+    }
     const std::vector<RegistryEntry> table = TableFor(installed, k64Bit);
     // The other bitness's installer, when it is installed too, has its own file in the shared key.
     std::map<std::string, std::string> ours = OursIn(HKEY_LOCAL_MACHINE, kOwnView);
