@@ -251,9 +251,10 @@ std::vector<com_server::RegistryEntry> RegistrationEntries() {
                                                      {"DLL", Utf8(path)}});
 }
 
-// Writes every entry below `hive`\Software\Classes in this bitness's view.
+// Writes every entry below `hive`\Software\Classes in this bitness's view (the former ones excepted).
 LSTATUS WriteEntries(HKEY hive, const std::vector<com_server::RegistryEntry>& entries) {
     for (const com_server::RegistryEntry& entry : entries) {
+        if (entry.scope == com_server::RegistryScope::kFormer) continue;
         const std::wstring key = L"Software\\Classes\\" + Wide(entry.sKey);
         const std::wstring name = Wide(entry.sName), value = Wide(entry.sValue);
         HKEY k = nullptr;
@@ -322,7 +323,8 @@ void Unregister(HKEY hive, const std::vector<com_server::RegistryEntry>& entries
     using com_server::RegistryScope;
     RemoveEntries(hive, entries, {RegistryScope::kView, RegistryScope::kPlatform});
     const std::wstring server = L"Software\\Classes\\CLSID\\" + GuidText(kClsidConnect) + L"\\InprocServer32";
-    if (!KeyExists(hive, server, kOtherView)) RemoveEntries(hive, entries, {RegistryScope::kShared});
+    if (!KeyExists(hive, server, kOtherView))
+        RemoveEntries(hive, entries, {RegistryScope::kShared, RegistryScope::kFormer});
 }
 
 HRESULT FromStatus(LSTATUS rc) {

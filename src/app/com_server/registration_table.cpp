@@ -56,6 +56,8 @@ std::vector<RegistryEntry> ReadRegistrationTable(std::string_view sTable,
             objEntry.scope = RegistryScope::kShared;
         } else if (vFields[0] == "platform") {
             objEntry.scope = RegistryScope::kPlatform;
+        } else if (vFields[0] == "former") {
+            objEntry.scope = RegistryScope::kFormer;
         } else {
             throw std::runtime_error("registration table, line " + std::to_string(lLine) + ": scope '" +
                                      std::string(vFields[0]) + "'");

@@ -12,7 +12,7 @@
 
 namespace com_server {
 
-enum class RegistryScope { kView, kShared, kPlatform };
+enum class RegistryScope { kView, kShared, kPlatform, kFormer };
 
 struct RegistryEntry {
     RegistryScope scope = RegistryScope::kView;

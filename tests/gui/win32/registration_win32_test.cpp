@@ -115,10 +115,12 @@ std::map<std::string, std::string> OursIn(HKEY hive, REGSAM view) {
     return values;
 }
 
-// The table's entries as OursIn gives them, for a view: its own entries and the shared ones.
+// The table's entries as OursIn gives them, for a view: its own entries and the shared ones (not
+// those that only earlier versions wrote).
 std::map<std::string, std::string> AsValues(const std::vector<RegistryEntry>& entries) {
     std::map<std::string, std::string> values;
-    for (const RegistryEntry& e : entries) values[e.sKey + "|" + e.sName] = e.sValue;
+    for (const RegistryEntry& e : entries)
+        if (e.scope != RegistryScope::kFormer) values[e.sKey + "|" + e.sName] = e.sValue;
     return values;
 }
 
@@ -143,9 +145,22 @@ TEST(Win32RegistrationTest, Regsvr32WritesExactlyTheTableAndUnregisteringRemoves
 
     EXPECT_EQ(Listed(OursIn(HKEY_LOCAL_MACHINE, kOwnView)), Listed(AsValues(table)));
     for (const RegistryEntry& e : table) {
+        if (e.scope == RegistryScope::kFormer) continue;
         SCOPED_TRACE(e.sKey + "|" + e.sName);
         EXPECT_EQ(ReadValue(e.sKey, e.sName, kOwnView).value_or("<missing>"), e.sValue);
     }
+
+    // An earlier version registered the type library through RegisterTypeLib, which also wrote its
+    // help folder: unregistering removes that too.
+    HKEY help = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                        Wide(std::string("Software\\Classes\\TypeLib\\") + kLibId + "\\1.0\\HELPDIR").c_str(),
+                        0, nullptr, 0, KEY_SET_VALUE | kOwnView, nullptr, &help, nullptr),
+        ERROR_SUCCESS);
+    RegSetValueExW(help, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(L"C:\\Alt\\"),
+                   9 * sizeof(wchar_t));
+    RegCloseKey(help);
 
     ASSERT_EQ(testlib::RunProcess(Regsvr32(k64Bit), {"/s", "/u", dll}).exit_code, 0);
     for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
