@@ -59,7 +59,8 @@ bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath, st
         mdicNewLanguages.RemoveAll();
 
         mdbSingle = OpenProjectDatabase(msSinglePath, msSingleName);
-        mdbClient = OpenProjectDatabase(msClientPath, msClientName);
+        // The client is only read: where it cannot be opened for writing it is read all the same.
+        mdbClient = OpenSourceDatabase(msClientPath, msClientName);
 
         // Languages come first and before the record sets are opened: the sets must include the
         // language columns added here, and mdicNewLanguages must be complete before any stage reads

@@ -132,6 +132,12 @@ void ForEachReportLine(const ReportFacts& f, const std::function<void(std::strin
             fnLine(sLine);
         }
     }
+    if (!RunNotices().empty()) {
+        fnLine("");
+        fnLine("Hinweise:");
+        for (const RunNote& n : RunNotices())
+            fnLine("  " + n.sText + (n.sConcerns.empty() ? "" : " [" + n.sConcerns + "]"));
+    }
     fnLine("");
     fnLine("Einträge:");
     std::string sLine;
@@ -194,6 +200,12 @@ std::string ReportJson(const ReportFacts& f) {
              "    {\"severity\": " + Json(n.severity == Severity::kWarning ? "warning" : "failure") +
              ", \"procedure\": " + Json(n.sProcedure) + ", \"number\": " + std::to_string(n.lNumber) +
              ", \"text\": " + Json(n.sText) + ", \"concerns\": " + Json(n.sConcerns) + "}";
+    }
+    s += "],\n  \"notices\": [";
+    for (size_t i = 0; i < RunNotices().size(); ++i) {
+        const RunNote& n = RunNotices()[i];
+        s += std::string(i ? ",\n" : "\n") + "    {\"text\": " + Json(n.sText) +
+             ", \"concerns\": " + Json(n.sConcerns) + "}";
     }
     s += "],\n  \"entries\": [";
     // The entries are most of the text: measured first and appended at their size (see ReportText).

@@ -49,10 +49,10 @@ Result<std::unique_ptr<DatabaseFile>> DatabaseFile::Open(FileSystem& fs, const s
     impl->writable = writable;
     JET_ASSIGN_OR_RETURN(impl->file, storage::PageFile::Wrap(std::move(raw), writable));
     JET_RETURN_IF_ERROR(impl->Load());
-    Impl& opened = *impl;
-    std::unique_ptr<DatabaseFile> db(new DatabaseFile(std::move(impl)));
-    if (writable) JET_RETURN_IF_ERROR(opened.SettleUnfinishedInserts(*db));
-    return db;
+    // What a killed writer left is settled by the first change, not here: a file opened for
+    // writing and only read stays byte for byte as it was.
+    impl->settle_owed = writable;
+    return std::unique_ptr<DatabaseFile>(new DatabaseFile(std::move(impl)));
 }
 
 Status DatabaseFile::Impl::Load() {
