@@ -84,8 +84,9 @@ jet::dao::Database OpenSourceDatabase(const std::string& sPath, const std::strin
         if (e.number() != static_cast<int32_t>(jet::ErrorNumber::kCannotOpenFile)) throw;
     }
     jet::dao::Database db = OpenProjectDatabase(sPath, sName, true);
-    support::NoteNotice("Die Datenbank lässt sich nicht zum Schreiben öffnen; sie wurde nur zum Lesen geöffnet.",
-                        sPath + "\\" + sName + ".ovs");
+    support::NoteNotice(
+        "Die Datenbank lässt sich nicht zum Schreiben öffnen; sie wurde nur zum Lesen geöffnet.",
+        sPath + "\\" + sName + ".ovs");
     return db;
 }
 

@@ -36,7 +36,7 @@ Status DatabaseFile::CommitTransaction() {
     Status written = impl_->file->WriteHeld();
     if (written.ok()) {
         impl_->settled_in_transaction = false;  // what it settled is in the file now
-        (void)MarkGivenBackFree(*impl_);  // pages the transaction gave back
+        (void)MarkGivenBackFree(*impl_);        // pages the transaction gave back
         return Status::OK();
     }
     // Part of the transaction is in the file; what this object keeps must follow the file again.

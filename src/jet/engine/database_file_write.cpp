@@ -106,7 +106,6 @@ Status ReadOnly() {
     return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only.");
 }
 
-
 size_t ColumnPosition(const schema::TableDefinition& t, const char* name) {
     const schema::ColumnDef* c = t.FindColumn(name);
     return c == nullptr ? t.columns.size() : static_cast<size_t>(c - t.columns.data());
