@@ -104,7 +104,18 @@ void ForEachReportLine(const ReportFacts& f, const std::function<void(std::strin
     if (!f.bCheckOnly) {
         fnLine(f.bRegistered ? "Das Projekt ist registriert." : "Das Projekt wurde nicht registriert.");
         if (!f.sProjectAt.empty()) fnLine("Das erstellte Projekt liegt in: " + f.sProjectAt);
-        if (f.outcome == Outcome::kFailed) fnLine("Das Single Projekt Verzeichnis ist unverändert.");
+        if (f.outcome == Outcome::kFailed && f.vNotRestored.empty()) {
+            fnLine(f.bMovedBack
+                       ? "Das Projekt wurde wieder aus dem Single Projekt Verzeichnis genommen; es ist "
+                         "unverändert."
+                       : "Das Single Projekt Verzeichnis ist unverändert.");
+        } else if (f.outcome == Outcome::kFailed) {
+            fnLine(
+                "Das Projekt wurde wieder aus dem Single Projekt Verzeichnis genommen, bis auf diese "
+                "Dateien, "
+                "die geblieben sind:");
+            for (const std::string& s : f.vNotRestored) fnLine("  " + s);
+        }
     }
     if (!f.vReplaced.empty()) {
         fnLine("");

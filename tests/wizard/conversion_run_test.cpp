@@ -83,10 +83,11 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
                                    "\\rDer Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
         << ui_.boxes().back().text;
 
-    // The single directory is as it was, empty; the staging folder beside it is gone.
-    EXPECT_TRUE(fs().Files("C:\\Neu\\Anlage").empty());
-    EXPECT_TRUE(fs().SubFolders("C:\\Neu\\Anlage").empty());
-    EXPECT_EQ(fs().SubFolders("C:\\Neu"), std::vector<std::string>{"Anlage"});
+    // The single directory, which the run made for itself, is gone again, and so is the staging
+    // folder beside it; the report stays there.
+    EXPECT_FALSE(fs().FolderExists("C:\\Neu\\Anlage"));
+    EXPECT_TRUE(fs().SubFolders("C:\\Neu").empty());
+    EXPECT_EQ(fs().Files("C:\\Neu"), std::vector<std::string>{"Anlage.Konvertierungsbericht.txt"});
     // Nothing registered, no name handed back, exit state 1.
     std::string key = std::string(wizard_test::kProjects) + "\\Anlage";
     EXPECT_EQ(ReadMachine(key, "Path"), "FEHLER");

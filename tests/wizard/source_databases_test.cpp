@@ -3,8 +3,8 @@
 // refuses, a file without write access, which is then read only and named in the report).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -101,12 +101,10 @@ TEST_F(SourceDatabasesTest, NeitherTheCheckNorARunChangesASourceDatabase) {
              return true;
          },
          ""},
-        {"a file without write access", "Client",
-         [this](const std::string& file) { return Hold(file); }, "nur zum Lesen geöffnet"},
+        {"a file without write access", "Client", [this](const std::string& file) { return Hold(file); },
+         "nur zum Lesen geöffnet"},
         {"a folder without write access", "Client",
-         [this](const std::string& file) {
-             return Hold(std::filesystem::path(file).parent_path().string());
-         },
+         [this](const std::string& file) { return Hold(std::filesystem::path(file).parent_path().string()); },
          ""},
         {"a table definition page overwritten", "Client",
          [](const std::string& file) {
@@ -148,7 +146,8 @@ TEST_F(SourceDatabasesTest, NeitherTheCheckNorARunChangesASourceDatabase) {
         EXPECT_TRUE(testlib::ReadAll(Source("Server")) == server) << "the run changed the server";
         EXPECT_EQ(MGlobalVars::gsConvertResult, converts ? "Anlage" : "");
         if (*c.notice) {
-            EXPECT_NE(MGlobalVars::gsReportText.find(c.notice), std::string::npos) << MGlobalVars::gsReportText;
+            EXPECT_NE(MGlobalVars::gsReportText.find(c.notice), std::string::npos)
+                << MGlobalVars::gsReportText;
             EXPECT_NE(MGlobalVars::gsReportText.find("C:\\Projekte\\Client\\Client.ovs"), std::string::npos);
         }
         TearDown();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,11 +20,15 @@ void ReplaceStore(const std::string& path, const std::string& bytes);
 class StoreLock {
  public:
     explicit StoreLock(const std::string& store);
+    // The lock when it is free now, else nullptr (another holds it). Raises what opening the lock
+    // file raises.
+    static std::unique_ptr<StoreLock> TryLock(const std::string& store);
     ~StoreLock();
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
  private:
+    explicit StoreLock(intptr_t handle) : handle_(handle) {}
     intptr_t handle_;
 };
 

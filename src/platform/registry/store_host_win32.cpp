@@ -56,12 +56,23 @@ void ReplaceStore(const std::string& path, const std::string& bytes) {
     fs::WriteHostFileAtomic(path, bytes, 0, path);
 }
 
-StoreLock::StoreLock(const std::string& store) {
+namespace {
+
+// "<store>.lock", made when missing, open for locking.
+HANDLE OpenLockFile(const std::string& store) {
     std::string lock = store + ".lock";
     HANDLE h = CreateFileW(fs::NativePath(lock).c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw Error::FromWindowsError(GetLastError(), lock);
+    return h;
+}
+
+}  // namespace
+
+StoreLock::StoreLock(const std::string& store) {
+    const std::string lock = store + ".lock";
+    HANDLE h = OpenLockFile(store);
     OVERLAPPED whole{};
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
         DWORD err = GetLastError();
@@ -69,6 +80,19 @@ StoreLock::StoreLock(const std::string& store) {
         throw Error::FromWindowsError(err, lock);
     }
     handle_ = reinterpret_cast<intptr_t>(h);
+}
+
+std::unique_ptr<StoreLock> StoreLock::TryLock(const std::string& store) {
+    const std::string lock = store + ".lock";
+    HANDLE h = OpenLockFile(store);
+    OVERLAPPED whole{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+        DWORD err = GetLastError();
+        CloseHandle(h);
+        if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return nullptr;
+        throw Error::FromWindowsError(err, lock);
+    }
+    return std::unique_ptr<StoreLock>(new StoreLock(reinterpret_cast<intptr_t>(h)));
 }
 
 StoreLock::~StoreLock() {
