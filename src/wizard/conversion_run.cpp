@@ -276,10 +276,10 @@ bool FCentral::Convert() {
             mvNotRestored = objStaging.RollBack();
             return true;
         }
-        support::ErrorTrap("MoveIntoPlace", false, [&] {
-            objStaging.Finish();
-            return true;
-        });
+        if (!objStaging.Finish())
+            support::NoteNotice(
+                "Das Protokoll der Übernahme ließ sich nicht entfernen; der nächste Lauf entfernt es.",
+                txtSinglePath.Text());
         if (support::StopRequested())
             support::NoteNotice(
                 "Der Abbruch kam, als das Projekt schon übernommen wurde; die Konvertierung "
@@ -345,7 +345,12 @@ bool FCentral::MoveIntoPlace(platform::fs::StagedFolder& objStaging) {
         if (!mvOverwritten.empty()) {
             std::string sFolder = txtSinglePath.Text();
             while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
+            // A folder of its own: a second run within the same second must not mix its old
+            // versions (or, undoing its commit, take them back) with those of the first.
             msBackupFolder = sFolder + ".backup-" + BackupStamp();
+            const std::string sStamped = msBackupFolder;
+            for (int i = 2; fs.FolderExists(msBackupFolder) || fs.FileExists(msBackupFolder); ++i)
+                msBackupFolder = sStamped + "-" + std::to_string(i);
         }
         const std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
         objStaging.Commit(msBackupFolder, RegistrationNote(sKey, txtSinglePath.Text(), msRegisteredAt));

@@ -25,7 +25,8 @@ std::vector<std::string> RemoveLeftoverTemporaries(const std::string& host_dir) 
     std::vector<std::string> removed;
     std::error_code ec;
     const sfs::path dir(std::u8string(host_dir.begin(), host_dir.end()));
-    for (auto it = sfs::directory_iterator(dir, ec); !ec && it != sfs::directory_iterator(); it.increment(ec)) {
+    for (auto it = sfs::directory_iterator(dir, ec); !ec && it != sfs::directory_iterator();
+         it.increment(ec)) {
         const std::u8string name8 = it->path().filename().u8string();
         const std::string name(name8.begin(), name8.end());
         const int pid = TemporaryOwner(name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/fs/commit_seam.h"
@@ -296,14 +297,20 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
     }
 }
 
-void StagedFolder::Finish() {
-    if (journal_.empty()) return;
-    CommitStep("journal removed");
+bool StagedFolder::Finish() {
+    if (journal_.empty()) return true;
+    // The caller's step is done, so the commit stands whatever happens here: a journal that cannot
+    // be removed says so to the next run, which lets it stand too.
+    const std::string journal = std::exchange(journal_, std::string());
     std::error_code ec;
-    sfs::remove(HostPath(journal_), ec);
-    if (ec) throw HostError(ec, journal_);
-    journal_.clear();
+    try {
+        CommitStep("journal removed");
+        sfs::remove(HostPath(journal), ec);
+    } catch (const Error&) {
+        return false;
+    }
     sfs::remove_all(HostPath(host_dir_), ec);
+    return !sfs::exists(HostPath(journal), ec);
 }
 
 std::vector<std::string> StagedFolder::RollBack() {

@@ -40,13 +40,14 @@ class StagedFolder {
     std::vector<std::string> StagedFiles() const;
     // Of those, the ones the target already holds (matched without regard to case).
     std::vector<std::string> Overwritten() const;
-    // Moves the staged files into the target, each replaced file first to `backup` (a Windows folder,
-    // made when needed, never made when nothing is replaced) under its relative path, with the journal
-    // above; `note` is kept in it for Recover. Raises platform::Error after putting back what it had
-    // moved. Staged temporary files (leftovers.h) are not moved.
+    // Moves the staged files into the target, each replaced file first to `backup` (a Windows folder
+    // that must not exist yet: made when needed, never made when nothing is replaced) under its relative
+    // path, with the journal above; `note` is kept in it for Recover. Raises platform::Error after putting
+    // back what it had moved. Staged temporary files (leftovers.h) are not moved.
     void Commit(const std::string& backup, const std::string& note = {});
     // The caller's last step is done: the commit stands, the journal and the staging directory go.
-    void Finish();
+    // False when the journal could not be removed (the next run's Recover then lets the commit stand).
+    bool Finish();
     // Undoes a Commit not finished: the files moved in go, the ones they replaced come back from the
     // backup folder, and folders the commit made go when empty. The relative paths of the files that
     // could not be put back (empty when all were). The object's end does this for an unfinished Commit.
