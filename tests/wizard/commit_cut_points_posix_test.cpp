@@ -64,13 +64,7 @@ class CommitCutPointsTest : public WizardTest {
     void Run() {
         ui_.Answer(platform::ui::kOk);  // the directory is not empty
         FCentral frm;
-        frm.EnsureLoaded();
-        frm.txtClientName.SetText("Client");
-        frm.txtClientPath.SetText("C:\\Projekte\\Client");
-        frm.txtServerName.SetText("Server");
-        frm.txtServerPath.SetText("C:\\Projekte\\Server");
-        frm.txtSinglePath.SetText("C:\\Neu\\Anlage");
-        frm.txtSingleName.SetText("Anlage");
+        FillPair(frm);
         frm.cmdConvert.Click();
     }
     std::string Registered(const std::string& value) const {
@@ -107,7 +101,8 @@ class CommitCutPointsTest : public WizardTest {
         if (registered && values && moved_in && kept && only_backups)
             return journal ? "complete, its journal left for the next run" : "complete";
         std::string what = std::string("between:") + (registered ? " registered" : "") +
-                           (values ? " values" : "") + (moved_in ? " moved-in" : "") + (kept ? " backup" : "");
+                           (values ? " values" : "") + (moved_in ? " moved-in" : "") +
+                           (kept ? " backup" : "");
         for (const auto& [name, bytes] : now) {
             if (name.find('/') == std::string::npos) what += " [" + name + "]";
         }
@@ -132,8 +127,8 @@ TEST_F(CommitCutPointsTest, EveryStepOfTheCommitFailedOrKilledLeavesBeforeOrComp
 
     for (size_t cut = 0; cut < steps.size(); ++cut) {
         for (const bool kill : {false, true}) {
-            SCOPED_TRACE((kill ? "killed at step " : "failed at step ") + std::to_string(cut) + " (" + steps[cut] +
-                         ")");
+            SCOPED_TRACE((kill ? "killed at step " : "failed at step ") + std::to_string(cut) + " (" +
+                         steps[cut] + ")");
             ResetSingle();
             size_t seen = 0;
             const auto cut_here = [&](const std::string&) {

@@ -29,15 +29,7 @@ class ConversionRunTest : public WizardTest {
         WriteDesignerPair();
         WriteRealPair();
     }
-    void Fill(FCentral& frm) {
-        frm.EnsureLoaded();
-        frm.txtClientName.SetText("Client");
-        frm.txtClientPath.SetText("C:\\Projekte\\Client");
-        frm.txtServerName.SetText("Server");
-        frm.txtServerPath.SetText("C:\\Projekte\\Server");
-        frm.txtSinglePath.SetText("C:\\Neu\\Anlage");
-        frm.txtSingleName.SetText("Anlage");
-    }
+    void Fill(FCentral& frm) { FillPair(frm); }
 };
 
 TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) {

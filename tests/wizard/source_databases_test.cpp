@@ -55,13 +55,7 @@ class SourceDatabasesTest : public WizardTest {
     void Run(bool check, const std::string& folder) {
         MGlobalVars::gbCheckOnly = check;
         FCentral frm;
-        frm.EnsureLoaded();
-        frm.txtClientName.SetText("Client");
-        frm.txtClientPath.SetText("C:\\Projekte\\Client");
-        frm.txtServerName.SetText("Server");
-        frm.txtServerPath.SetText("C:\\Projekte\\Server");
-        frm.txtSinglePath.SetText("C:\\Neu\\" + folder);
-        frm.txtSingleName.SetText("Anlage");
+        FillPair(frm, "C:\\Neu\\" + folder);
         frm.cmdConvert.Click();
         MGlobalVars::gbCheckOnly = false;
     }
