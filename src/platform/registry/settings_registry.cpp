@@ -109,10 +109,11 @@ std::unique_ptr<RegistryHold> RegistryAccess::Hold(const LockWait& wait) const {
         }
         if (wait.stop && wait.stop()) throw Error(18, "User interrupt occurred");
         if (waited >= wait.give_up_after) {
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait.give_up_after).count();
+            const auto ms = wait.give_up_after.count();
+            const std::string waited_text =
+                ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
             throw Error(70, "Permission denied: the settings registry " + store_path_ +
-                                " is held by another program; gave up after " + std::to_string(seconds) +
-                                " s");
+                                " is held by another program; gave up after " + waited_text);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
