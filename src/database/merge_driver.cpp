@@ -7,6 +7,7 @@
 #include "support/ErrorTrap.h"
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
+#include "support/stop_request.h"
 
 namespace MAccessDatabase {
 
@@ -31,6 +32,7 @@ void RunInTransaction(Stage fnStage) {
 // One announced stage: its status text with an empty bar, the stage, then the bar filled.
 template <typename Stage>
 void RunStep(platform::ui::Form& frm, const std::string& sStatus, Stage fnStage) {
+    if (support::StopRequested()) return;  // after a stop no further step begins
     MLaufzeitAnzeige::ShowStep(frm, 1, 0, 0, sStatus, "");
     RunInTransaction(fnStage);
     MLaufzeitAnzeige::StepDone(frm, false);

@@ -247,11 +247,18 @@ bool FCentral::Convert() {
                 ? std::make_unique<platform::fs::StagedFolder>(fs, txtSinglePath.Text(), CheckFolder())
                 : std::make_unique<platform::fs::StagedFolder>(fs, txtSinglePath.Text());
         platform::fs::StagedFolder& objStaging = *objStagingOwner;
+        // After a stop no further step begins: the report names the one it ended.
+        const auto fnNoteStop = [&] {
+            const std::string sStep = support::CurrentStepText();
+            support::NoteFailure("Convert",
+                                 "Die Konvertierung wurde abgebrochen." +
+                                     (sStep.empty() ? std::string() : " Schritt: " + sStep),
+                                 txtSinglePath.Text());
+        };
         MakeDesigner();
-        MakeDataBase();
+        if (!support::StopRequested()) MakeDataBase();
         objStaging.EndRedirect();
-        if (support::StopRequested())
-            support::NoteFailure("Convert", "Die Konvertierung wurde abgebrochen.", txtSinglePath.Text());
+        if (support::StopRequested()) fnNoteStop();
         // A failed stage or a stop leaves the directory as it was: the staging folder goes.
         if (support::FailureCount() > 0) return true;
         if (MGlobalVars::gbCheckOnly) {
@@ -262,11 +269,12 @@ bool FCentral::Convert() {
         // The registration's lock comes first: a registry that cannot be had leaves the directory
         // as it was. A stop asked for until the move-in begins is still honoured.
         std::unique_ptr<platform::registry::RegistryHold> objHold;
-        if (!HoldRegistry(objHold)) return true;
+        const bool bHeld = HoldRegistry(objHold);
         if (support::StopRequested()) {
-            support::NoteFailure("Convert", "Die Konvertierung wurde abgebrochen.", txtSinglePath.Text());
+            fnNoteStop();
             return true;
         }
+        if (!bHeld) return true;
         // From here the move-in and the registration are one commit: it completes, or is undone.
         msRegisteredAt = platform::clock::Now().ToString();
         if (!MoveIntoPlace(objStaging)) return true;
@@ -368,11 +376,13 @@ bool FCentral::MakeDesigner() {
             txtSingleName.Text() + " Formula", 1, "", "", txtSingleName.Text());
         mdicDesignerProjects.Add(1, "OVFormula\\" + txtSingleName.Text() + " Formula");
         MLaufzeitAnzeige::StepDone(*this, false);
+        if (support::StopRequested()) return false;
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2002), "");
         MCopyDesignerFiles::SaveDesignerFile(txtClientPath.Text(), txtClientName.Text(), txtSinglePath.Text(),
                                              txtSingleName.Text(), 1, "", "", "");
         mdicDesignerProjects.Add(0, txtSingleName.Text());
         MLaufzeitAnzeige::StepDone(*this, false);
+        if (support::StopRequested()) return false;
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2003), "");
         MGlobalFuntions::CreateGroupProject(txtSinglePath.Text(), txtSingleName.Text(), mdicDesignerProjects);
         MLaufzeitAnzeige::StepDone(*this, false);

@@ -369,6 +369,20 @@ TEST_F(StagingRunTest, AStopDuringTheMergeLeavesTheDirectoryAsItWasAndRegistersN
     bool interrupted = false;
     for (const auto& n : support::RunNotes()) interrupted = interrupted || n.lNumber == 18;
     EXPECT_TRUE(interrupted);
+    // One entry for the stop, no step begun after it, the word once, naming the step.
+    int stops = 0;
+    for (const auto& n : support::RunNotes()) stops += n.lNumber == 18;
+    EXPECT_EQ(stops, 1);
+    const auto stopped_at =
+        std::find(status.texts.begin(), status.texts.end(), "Die Benutzertexte werden bearbeitet.");
+    ASSERT_NE(stopped_at, status.texts.end());
+    EXPECT_EQ(status.texts.end() - stopped_at, 2) << "a step line after the stop";
+    size_t words = 0;
+    for (size_t at = report.find("abgebrochen"); at != std::string::npos;
+         at = report.find("abgebrochen", at + 1))
+        ++words;
+    EXPECT_EQ(words, 1u) << report;
+    EXPECT_NE(report.find("abgebrochen. Schritt: Die Benutzertexte werden bearbeitet."), std::string::npos);
     // The inputs were only read.
     EXPECT_EQ(testlib::ReadText(Host("C:\\Projekte\\Client\\Client.vbp")),
               "Type=Exe\r\nForm=FStart.frm\r\nName=\"Client\"\r\n");

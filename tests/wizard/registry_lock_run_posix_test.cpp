@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 
 #include "support/MGlobalVars.h"
@@ -87,9 +87,11 @@ TEST_F(RegistryLockRunTest, AHeldRegistryIsWaitedForInViewAndNothingIsMovedInWit
         EXPECT_EQ(fs().Files("C:\\Neu\\Anlage"), std::vector<std::string>{"Notizen.txt"});
         EXPECT_TRUE(fs().SubFolders("C:\\Neu\\Anlage").empty());
         const std::string& report = MGlobalVars::gsReportText;
-        EXPECT_NE(report.find("Das Single Projekt Verzeichnis ist unverändert."), std::string::npos) << report;
-        EXPECT_NE(report.find(stop ? "WriteServerRegistry: 18 " : "held by another program; gave up after 300 ms"),
-                  std::string::npos)
+        EXPECT_NE(report.find("Das Single Projekt Verzeichnis ist unverändert."), std::string::npos)
+            << report;
+        EXPECT_NE(
+            report.find(stop ? "WriteServerRegistry: 18 " : "held by another program; gave up after 300 ms"),
+            std::string::npos)
             << report;
     }
 }

@@ -71,9 +71,20 @@ bool WriteJsonReport(const Options& options) {
 // registers nothing, instead of dying halfway through a merge.
 extern "C" void OnStopSignal(int) { support::RequestStop(); }
 
+// Without SA_RESTART: a signal that arrives while the question of a box waits for its answer ends
+// the read, and the question is answered Abbrechen instead of waiting on.
 void CatchStopSignals() {
+#ifdef _WIN32
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+#else
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 }  // namespace

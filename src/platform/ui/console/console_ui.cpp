@@ -77,7 +77,12 @@ MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std
                 std::fprintf(options_.out, "[%s]? ", labels.c_str());
                 std::fflush(options_.out);
                 char line[256];
-                if (std::fgets(line, sizeof line, options_.in) == nullptr) break;
+                // End of input, or a signal that ended the read (Ctrl-C, SIGTERM): Abbrechen.
+                if (std::fgets(line, sizeof line, options_.in) == nullptr) {
+                    std::clearerr(options_.in);
+                    std::fputc('\n', options_.out);
+                    break;
+                }
                 std::string reply = Lower(line);
                 while (!reply.empty() && std::isspace(static_cast<unsigned char>(reply.back())))
                     reply.pop_back();
@@ -89,6 +94,11 @@ MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std
                         matched = true;
                         break;
                     }
+                }
+                // "n", "nein", "no": the answer that does not go on.
+                if (!matched && (reply == "n" || reply == "nein" || reply == "no")) {
+                    answer = CancelAnswerOf(style);
+                    matched = true;
                 }
                 if (matched) break;
             }
