@@ -224,6 +224,43 @@ TEST_F(CliTest, OnATerminalEveryWayOfSayingNoAnswersTheQuestionAbbrechenAtOnce) 
     }
 }
 
+// A signal while the wizard waits for the user closes it as its close box would: the converter
+// ends at once with an empty result, converting nothing.
+TEST_F(CliTest, ASignalClosesTheIdleWizardAsItsCloseBoxWould) {
+    namespace sfs = std::filesystem;
+    (void)Pair();
+    const std::string converter = testlib::BinaryDir() + "/src/ovs-convert";
+    const std::string registry = tmp_.File("registry.reg");
+    const std::string drive = "C:=" + tmp_.File("c");
+    const std::string out = tmp_.File("wizard.out");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        execl(converter.c_str(), converter.c_str(), "--registry", registry.c_str(), "--drive", drive.c_str(),
+              "Client", "Server", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(1500 * 1000);  // the wizard is open and idle by now
+    kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 10000 && ended == 0; waited += 20) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) usleep(20 * 1000);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the wizard stayed open after SIGTERM";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "this build has no wizard window";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadText(out), "\n");
+    EXPECT_FALSE(sfs::exists(tmp_.File("c/Projekte/Anlage")));
+}
+
 TEST_F(CliTest, AnUnregisteredProjectShowsItsMessageAndNothingIsConverted) {
     std::string env = Pair();
     Outcome r = Convert("--batch " + env + " --single-name Anlage --single-path 'C:\\Neu' Fehlt Server");

@@ -18,7 +18,9 @@
 
 #ifdef OVS_HAVE_QT
 #include <QApplication>
+#include <QTimer>
 
+#include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_ui.h"
 #endif
 #ifdef OVS_HAVE_WIN32_UI
@@ -130,6 +132,16 @@ int RunGui(const Options& options, int argc, char** argv) {
     QApplication app(argc, argv);
     CatchStopSignals();
     platform::ui::qt::QtUi ui;
+    // A signal while a dialog waits for the user closes it as its close box would (the wizard, and
+    // the picker above it first); a running conversion refuses that and stops at its next step by
+    // itself. Message boxes are left to the user.
+    QTimer stop_watch;
+    QObject::connect(&stop_watch, &QTimer::timeout, [] {
+        if (!support::StopRequested()) return;
+        if (auto* dialog = dynamic_cast<platform::ui::qt::FormWindow*>(QApplication::activeModalWidget()))
+            dialog->close();
+    });
+    stop_watch.start(200);
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     if (!WriteJsonReport(options)) return 1;
