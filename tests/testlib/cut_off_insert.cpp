@@ -32,7 +32,8 @@ bool LeaveCutOffInsert(const std::string& host_file, const std::string& table, c
     const std::string trial = host_file + ".cut";
     for (int cut = 1; cut < 64; ++cut) {
         std::error_code ec;
-        fs::copy_file(host_file, trial, fs::copy_options::overwrite_existing, ec);
+        fs::remove(trial, ec);  // copy_file's overwrite is broken in mingw's libstdc++ 12
+        fs::copy_file(host_file, trial, ec);
         if (ec) {
             *why = "cannot copy " + host_file + ": " + ec.message();
             return false;

@@ -26,7 +26,9 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 DatabaseFile::DatabaseFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DatabaseFile::~DatabaseFile() = default;
 
-Status DatabaseFile::Flush() { return impl_->file->Sync(); }
+// A file opened for reading only has nothing to put on stable storage (and Windows refuses to flush
+// a handle without write access).
+Status DatabaseFile::Flush() { return impl_->writable ? impl_->file->Sync() : Status::OK(); }
 
 void DatabaseFile::SetSyncEveryWrite(bool every_write) {
     impl_->file->set_sync_policy(every_write ? storage::SyncPolicy::kEveryCommit
