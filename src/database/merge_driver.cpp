@@ -7,6 +7,7 @@
 #include "support/ErrorTrap.h"
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
+#include "support/run_counts.h"
 #include "support/stop_request.h"
 
 namespace MAccessDatabase {
@@ -16,13 +17,20 @@ namespace {
 // A stage as one transaction of the engine's workspace: the single database, which this run has just
 // made, receives the stage's rows at its end in one ordered write instead of one write per saved row.
 // A stage that fails keeps what it saved before its error, as it would without the transaction; a
-// commit that fails is reported under the driver's name and the run goes on.
+// commit that fails is reported under the driver's name and the run goes on. A stage a stop cut
+// short keeps nothing: its rows are dropped with the transaction and not counted.
 template <typename Stage>
 void RunInTransaction(Stage fnStage) {
     jet::dao::Workspace wsEngine = mdbeEngine->Workspaces(0);
     if (wsEngine.InTransaction()) wsEngine.Rollback();  // left open by a run that stopped early
+    const support::CountsMark objCounted = support::MarkCounts();
     wsEngine.BeginTrans();
     fnStage();
+    if (support::StopRequested()) {
+        support::ResumeNext([&] { wsEngine.Rollback(); });
+        support::RestoreCounts(objCounted);
+        return;
+    }
     support::ErrorTrap("CopyClientDatabaseData", false, [&] {
         wsEngine.CommitTrans();
         return true;

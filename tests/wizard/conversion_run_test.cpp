@@ -11,6 +11,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
+#include "support/run_counts.h"
 #include "support/run_log.h"
 #include "support/stop_request.h"
 #include "testlib/file_contents.h"
@@ -386,6 +387,38 @@ TEST_F(StagingRunTest, AStopDuringTheMergeLeavesTheDirectoryAsItWasAndRegistersN
     // The inputs were only read.
     EXPECT_EQ(testlib::ReadText(Host("C:\\Projekte\\Client\\Client.vbp")),
               "Type=Exe\r\nForm=FStart.frm\r\nName=\"Client\"\r\n");
+}
+
+// A stop part-way through a stage: the rows the stage had saved are dropped with its transaction and
+// counted nowhere; the stages before it, which ran to their end, keep their counts.
+TEST_F(StagingRunTest, AStopPartWayThroughAStageCountsNothingOfIt) {
+    WriteRealPair([](testlib::ProjectFixture&, testlib::ProjectFixture& client) {
+        for (int i = 0; i < 5; ++i)  // under the user texts' root, group 1
+            client.Text(1, "Nur im Client " + std::to_string(i), jet::Value(), jet::Value(),
+                        {{1031, jet::Value::Text("Text " + std::to_string(i))}});
+    });
+    FCentral frm;
+    Fill(frm);
+    wizard_test::StatusRecorder status(frm);
+    int pumped = 0;
+    ui_.on_do_events = [&] {
+        if (status.texts.empty() || status.texts.back() != "Die Benutzertexte werden bearbeitet.") return;
+        if (++pumped == 184) support::RequestStop();  // the 181 of the step line, then a few texts
+    };
+    frm.cmdConvert.Click();
+    ASSERT_GE(pumped, 184) << "the stage should let the window system work once per text";
+    bool texts = false, languages = false;
+    for (const support::TableCounts& t : support::CountsPerTable()) {
+        texts = texts || t.sTable.rfind("TidxTexts", 0) == 0;
+        languages = languages || (t.sTable == "TcfgLanguages" && t.lAdded == 1);
+    }
+    EXPECT_FALSE(texts) << MGlobalVars::gsReportText;
+    EXPECT_TRUE(languages) << MGlobalVars::gsReportText;
+    EXPECT_EQ(MGlobalVars::gsReportText.find("Nur im Client"), std::string::npos)
+        << MGlobalVars::gsReportText;
+    EXPECT_NE(MGlobalVars::gsReportText.find("abgebrochen. Schritt: Die Benutzertexte werden bearbeitet."),
+              std::string::npos)
+        << MGlobalVars::gsReportText;
 }
 
 TEST_F(StagingRunTest, ACompletedRunMovesTheProjectInAndKeepsWhatItReplacedInABackup) {
