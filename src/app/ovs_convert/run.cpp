@@ -2,12 +2,12 @@
 #include "app/ovs_convert/run.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "app/ovs_convert/batch_hints.h"
+#include "app/ovs_convert/stop_signals.h"
 #include "entry/Connect.h"
 #include "platform/fs/file_system.h"
 #include "platform/registry/settings_registry.h"
@@ -67,26 +67,6 @@ bool WriteJsonReport(const Options& options) {
     if (out.flush()) return true;
     std::fprintf(stderr, "ovs-convert: cannot write %s\n", options.report_json.c_str());
     return false;
-}
-
-// Ctrl-C and SIGTERM ask the run to stop; it then leaves the single directory as it was and
-// registers nothing, instead of dying halfway through a merge.
-extern "C" void OnStopSignal(int) { support::RequestStop(); }
-
-// Without SA_RESTART: a signal that arrives while the question of a box waits for its answer ends
-// the read, and the question is answered Abbrechen instead of waiting on.
-void CatchStopSignals() {
-#ifdef _WIN32
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-#else
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-#endif
 }
 
 }  // namespace
@@ -151,6 +131,8 @@ int RunGui(const Options& options, int argc, char** argv) {
     (void)argv;
     platform::ui::win32::Win32Ui ui;
     platform::ui::win32::EnableFileListViews();
+    CatchStopSignals();
+    CloseIdleDialogsOnStop();
     Connect connect;
     return PrintResult(connect.ConvertClientServerToSingle(options.client, options.server));
 #else
