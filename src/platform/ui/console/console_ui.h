@@ -21,6 +21,8 @@ class ConsoleUi : public Ui {
         std::FILE* in = stdin;
         // -1: ask the host whether `in` and `out` are a terminal; 0 / 1 force it (for tests).
         int interactive = -1;
+        // Asked while a question waits for its answer: true answers it as Cancel (a stop asked for).
+        std::function<bool()> stop;
     };
     explicit ConsoleUi(Options options);
 
