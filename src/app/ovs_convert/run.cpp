@@ -80,8 +80,8 @@ void ApplyEnvironment(const Options& options) {
 int RunBatch(const Options& options) {
     CatchStopSignals();
     MGlobalVars::gbCheckOnly = options.check;
-    HintingConsoleUi ui(
-        platform::ui::ConsoleUi::Options{options.yes, stderr, stdin, -1, support::StopRequested}, options);
+    HintingConsoleUi ui(platform::ui::ConsoleUi::Options{options.yes, stderr, stdin, -1}, options);
+    ui.SetStopCheck(support::StopRequested);
     platform::ui::SetCurrent(&ui);
     ui.on_show = [&](platform::ui::Form& form) {
         auto* frm = dynamic_cast<FCentral*>(&form);

@@ -99,7 +99,7 @@ MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std
                 std::fflush(options_.out);
                 char line[256];
                 // End of input, or a signal that ended the read (Ctrl-C, SIGTERM): Abbrechen.
-                if (!WaitForInput(options_.in, options_.stop) ||
+                if (!WaitForInput(options_.in, stop_) ||
                     std::fgets(line, sizeof line, options_.in) == nullptr) {
                     std::clearerr(options_.in);
                     std::fputc('\n', options_.out);
