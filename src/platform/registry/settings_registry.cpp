@@ -143,10 +143,8 @@ void RegistryAccess::WriteValues(int32_t hive, const std::string& key,
                                  const std::vector<std::pair<std::string, std::string>>& values) const {
     std::string full = FullKey(hive, key);
     if (store_path_.empty()) {
-        for (const auto& [name, value] : values) {
-            fs::CommitStep("registry");
-            WriteSystemValue(hive, full, key, name, value);
-        }
+        fs::CommitStep("registry");
+        WriteSystemValues(hive, full, key, values);
         return;
     }
     ChangeStore(store_path_, [&](RegFile& file) {

@@ -72,8 +72,8 @@ class RegistryAccess {
     void WriteValue(int32_t hive, const std::string& key, const std::string& name, const std::string& value,
                     int32_t kind = 1) const;
     // Stores several string values of one key at once: a store file is replaced once, so a reader
-    // sees all of them or none. The system registry has no such replacement: there the key is made
-    // and its values written one after another.
+    // sees all of them or none. In the system registry they are written in one transaction of the
+    // system's transaction manager (one after another where it has none, as under Wine).
     void WriteValues(int32_t hive, const std::string& key,
                      const std::vector<std::pair<std::string, std::string>>& values) const;
     // Takes the store's lock, waiting as `wait` says (see LockWait). The system registry has no lock:

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::registry {
 
@@ -45,6 +47,12 @@ std::optional<std::string> ReadSystemValue(int32_t hive, const std::string& key,
 // who is not an administrator): error 70 with a description that says so, naming `full_key`.
 void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key,
                       const std::string& name, const std::string& value);
+
+// Stores several string values of one key, making the key, in one transaction of the system's
+// transaction manager, so that no reader sees the key with some of them; where the system offers no
+// transactions (Wine), one after another. Errors as WriteSystemValue.
+void WriteSystemValues(int32_t hive, const std::string& full_key, const std::string& key,
+                       const std::vector<std::pair<std::string, std::string>>& values);
 
 // Whether the key can be opened, or made, for writing (Linux: error 5 as above).
 bool SystemKeyWritable(int32_t hive, const std::string& key);

@@ -85,6 +85,11 @@ void WriteSystemValue(int32_t, const std::string&, const std::string&, const std
     throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
 }
 
+void WriteSystemValues(int32_t, const std::string&, const std::string&,
+                       const std::vector<std::pair<std::string, std::string>>&) {
+    throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
+}
+
 bool SystemKeyWritable(int32_t, const std::string&) {
     throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
 }
