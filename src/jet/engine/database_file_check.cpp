@@ -37,6 +37,11 @@ namespace {
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
+// A page of zeros: no page Jet writes or releases looks like that (a released page keeps its bytes).
+bool Blank(const storage::Page& page) {
+    return std::all_of(page.bytes.begin(), page.bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
 class Checker {
  public:
     Checker(DatabaseFile::Impl& impl, DatabaseFile::CheckReport* report)
@@ -173,10 +178,16 @@ class Checker {
             }
         }
         for (const schema::RealIndexDef& r : t.real_indexes) {
-            std::string index = who + " index #" + std::to_string(r.number);
+            std::string index = who + " index " + Quoted(index::IndexDisplayName(t, r));
             auto pages = Map(index, r.usage_map, "index");
             if (!pages.ok()) continue;
-            for (uint32_t p : pages->pages) Claim(p, index);
+            for (uint32_t p : pages->pages) {
+                Claim(p, index);
+                auto page = file_.ReadPage(p);
+                if (page.ok() && Blank(**page))
+                    Problem(index + ": page " + std::to_string(p) +
+                            " in its usage map is blank (every byte zero)");
+            }
         }
 
         auto owned = Map(who, t.owned_pages_map, "owned-pages");
@@ -189,6 +200,10 @@ class Checker {
             auto page = file_.ReadPage(p);
             if (!page.ok()) {
                 Problem(who + ": " + page.status().detail());
+                continue;
+            }
+            if (Blank(**page)) {
+                Problem(who + ": page " + std::to_string(p) + " in its usage map is blank (every byte zero)");
                 continue;
             }
             if ((*page)->type() != storage::kPageTypeData || storage::DataPageOwner(**page) != t.tdef_page) {
