@@ -111,6 +111,12 @@ class DatabaseFile {
     Status SetObjectProperties(const std::string& name, const std::vector<uint8_t>& blob);
     // Creates a user table with its columns and indexes (real and logical, as given).
     Status CreateTable(const schema::TableDefinition& definition);
+    // Sets the foreign-key link of logical indexes of a table, each named by its number: index type,
+    // related table type, related logical index, related table's TDEF page and cascades, as the
+    // definition stores them. Nothing else of the table changes, and rows are not looked at (a copy
+    // links its tables once they all hold their rows). kItemNotFound for a number the table has no
+    // logical index of.
+    Status SetIndexLinks(const std::string& table, const std::vector<schema::LogicalIndexDef>& links);
 
     // Transactions (one at a time). Between BeginTransaction and CommitTransaction every write method
     // changes pages held in memory: this object reads them, the file and its other readers do not see

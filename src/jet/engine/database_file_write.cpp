@@ -352,6 +352,45 @@ Status DatabaseFile::SetObjectProperties(const std::string& name, const std::vec
     return Status::OK();
 }
 
+Status DatabaseFile::SetIndexLinks(const std::string& table,
+                                   const std::vector<schema::LogicalIndexDef>& links) {
+    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    const CatalogEntry* entry = impl_->FindTable(table);
+    if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
+    JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
+    std::vector<uint8_t> raw = t->raw;
+    for (const schema::LogicalIndexDef& link : links) {
+        bool known = false;
+        for (const schema::LogicalIndexDef& l : t->logical_indexes) known = known || l.number == link.number;
+        if (!known)
+            return Status::Error(ErrorNumber::kItemNotFound, "index number " + std::to_string(link.number));
+        JET_ASSIGN_OR_RETURN(raw, schema::SetLogicalIndexLink(raw, link, t->tdef_page));
+    }
+    CounterGuard guard(*impl_);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
+    std::vector<uint32_t> pages = t->tdef_pages.empty() ? std::vector<uint32_t>{t->tdef_page} : t->tdef_pages;
+    JET_RETURN_IF_ERROR(schema::WriteTableDefinitionPages(writer.allocator(), pages, raw));
+    JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch, *t));  // the buffer holds the counters as read
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+    for (const schema::LogicalIndexDef& link : links) {
+        for (schema::LogicalIndexDef& l : t->logical_indexes) {
+            if (l.number != link.number) continue;
+            l.index_type = link.index_type;
+            l.related_table_type = link.related_table_type;
+            l.related_index = link.related_index;
+            l.related_table_page = link.related_table_page;
+            l.cascade_updates = link.cascade_updates;
+            l.cascade_deletes = link.cascade_deletes;
+        }
+    }
+    t->tdef_pages = pages;
+    t->raw = std::move(raw);
+    return Status::OK();
+}
+
 Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     JET_RETURN_IF_ERROR(CanWrite(*impl_));
     for (const CatalogEntry& e : impl_->catalog) {

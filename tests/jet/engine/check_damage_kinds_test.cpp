@@ -39,10 +39,12 @@ Places Find(const std::string& path) {
     EXPECT_TRUE(t.ok());
     p.owned_map = (*t)->owned_pages_map;
     std::set<uint32_t> seen;
-    EXPECT_TRUE((*db)->ScanRowIds(**t, [&](RowId id) {
-                         if (seen.insert(id.page).second) p.data_pages.push_back(id.page);
-                         return true;
-                     })
+    EXPECT_TRUE((*db)
+                    ->ScanRowIds(**t,
+                                 [&](RowId id) {
+                                     if (seen.insert(id.page).second) p.data_pages.push_back(id.page);
+                                     return true;
+                                 })
                     .ok());
     auto pages = storage::PageFile::Open(DefaultFileSystem(), path, OpenMode::kReadOnly);
     EXPECT_TRUE(pages.ok());
@@ -55,10 +57,12 @@ Places Find(const std::string& path) {
     }
     auto objects = (*db)->Table("MSysObjects");
     EXPECT_TRUE(objects.ok());
-    EXPECT_TRUE((*db)->ScanRowIds(**objects, [&](RowId id) {
-                         p.catalog_page = id.page;
-                         return false;
-                     })
+    EXPECT_TRUE((*db)
+                    ->ScanRowIds(**objects,
+                                 [&](RowId id) {
+                                     p.catalog_page = id.page;
+                                     return false;
+                                 })
                     .ok());
     return p;
 }
@@ -79,8 +83,8 @@ TEST(CheckDamageKindsTest, EachKindOfDamageGetsTheLinesThatNameIt) {
     builder.Table("Teile").AutoId("ID").Text("Name", 50).Index("Name").Long("Menge").Memo("Notiz");
     std::vector<std::vector<dao::Variant>> rows;
     for (int i = 0; i < 1500; ++i) {
-        rows.push_back({dao::Variant("Bauteil Nummer " + std::to_string(i * 7919 % 10000)), dao::Variant(int32_t{i}),
-                        dao::Variant(std::string(i % 3 == 0 ? 100 : 10, 'x'))});
+        rows.push_back({dao::Variant("Bauteil Nummer " + std::to_string(i * 7919 % 10000)),
+                        dao::Variant(int32_t{i}), dao::Variant(std::string(i % 3 == 0 ? 100 : 10, 'x'))});
     }
     const std::string clean = builder.Rows(rows).Build();
     const std::vector<uint8_t> base = ReadAll(clean);
@@ -131,10 +135,14 @@ TEST(CheckDamageKindsTest, EachKindOfDamageGetsTheLinesThatNameIt) {
              std::fill(b.begin() + p * kPage, b.begin() + (p + 1) * kPage, 0);
          },
          {"table 'Teile' index 'Name'"}},
-        {"the file cut to half its pages", [&](std::vector<uint8_t>& b) { b.resize(pages / 2 * kPage); },
-         {"the file is cut short"}, true},
-        {"the file cut by its last page", [&](std::vector<uint8_t>& b) { b.resize((pages - 1) * kPage); },
-         {"the file is cut short"}, true},
+        {"the file cut to half its pages",
+         [&](std::vector<uint8_t>& b) { b.resize(pages / 2 * kPage); },
+         {"the file is cut short"},
+         true},
+        {"the file cut by its last page",
+         [&](std::vector<uint8_t>& b) { b.resize((pages - 1) * kPage); },
+         {"the file is cut short"},
+         true},
     };
     {
         auto db = DatabaseFile::Open(DefaultFileSystem(), clean, false);
