@@ -53,6 +53,14 @@ struct Counters {
     }
 };
 
+// A new Text or Memo column without a sort order of its own takes the database's default (page 0),
+// as Access gives it: a Chinese or Turkish database makes its new columns in its own order.
+void TakeDefaultSortOrder(const DatabaseFile::Impl& impl, schema::ColumnDef& c) {
+    if ((c.type != ColumnType::kText && c.type != ColumnType::kMemo) || c.sort_order != 0) return;
+    c.sort_order = impl.header.sort_order;
+    c.sort_version = impl.header.sort_version;
+}
+
 engine::WriterState& State(DatabaseFile::Impl& impl) {
     if (!impl.writer) {
         impl.writer = std::make_shared<engine::WriterState>();
@@ -218,6 +226,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
     JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
     schema::ColumnDef c = column;
+    TakeDefaultSortOrder(*impl_, c);
     JET_RETURN_IF_ERROR(engine::PrepareNewColumn(*t, c));
 
     CounterGuard guard(*impl_);
@@ -406,6 +415,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     t->system = false;
     t->row_count = 0;
     t->last_auto_number = 0;
+    for (schema::ColumnDef& c : t->columns) TakeDefaultSortOrder(*impl_, c);
     JET_RETURN_IF_ERROR(engine::PrepareNewTable(*t));
 
     // The new table's owner is the owner of the database object, as in files Access writes.
