@@ -255,8 +255,9 @@ void AddObject(const std::string& path, int16_t type, const std::string& name, c
     ASSERT_TRUE(db->InsertRow(objects, row).ok());
 }
 
-// A linked table and a query: compact names both as not copied (text and --json), and diff tells
-// the copy from its original by the linked table, noting the query it does not compare.
+// A linked table and a query: compact copies the linked table and names the query it leaves
+// behind (text and --json); diff compares linked tables (one added to the copy makes them differ)
+// and notes the query, which it does not compare.
 TEST(OvsJetDiffTest, LinkedTablesAreComparedAndOtherObjectsNoted) {
     testlib::TempDir dir;
     const std::string a = dir.File("a.mdb"), b = dir.File("b.mdb"), c = dir.File("c.mdb");
@@ -266,21 +267,22 @@ TEST(OvsJetDiffTest, LinkedTablesAreComparedAndOtherObjectsNoted) {
 
     auto compact = RunTool("compact " + Quoted(a) + " " + Quoted(b), dir);
     ASSERT_EQ(compact.status, 0) << compact.err;
-    EXPECT_NE(compact.out.find("note: 'Extern' is a linked table: not copied\n"), std::string::npos)
-        << compact.out;
-    EXPECT_NE(compact.out.find("note: 'Abfrage' is a query: not copied\n"), std::string::npos) << compact.out;
+    EXPECT_EQ(compact.out, "note: 'Abfrage' is a query: not copied\n");
     auto json = RunTool("compact --json " + Quoted(a) + " " + Quoted(c), dir);
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_NE(json.out.find("{\"name\": \"Extern\", \"kind\": \"a linked table\"}"), std::string::npos)
+    EXPECT_NE(json.out.find("\"not_copied\": [{\"name\": \"Abfrage\", \"kind\": \"a query\"}]"),
+              std::string::npos)
         << json.out;
-    EXPECT_NE(json.out.find("{\"name\": \"Abfrage\", \"kind\": \"a query\"}"), std::string::npos) << json.out;
 
     auto diff = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
-    EXPECT_EQ(diff.status, 1) << diff.out << diff.err;
-    EXPECT_NE(diff.out.find("linked table Extern: removed ('TcfgSystem' in 'C:\\Daten\\Anlage.mdb')\n"),
-              std::string::npos)
-        << diff.out;
+    EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
     EXPECT_NE(diff.out.find("note: not compared: 'Abfrage' (a query, only in A)\n"), std::string::npos)
+        << diff.out;
+    AddObject(b, 6, "Extern2", "D:\\Anlage.mdb", "TidxFonts");
+    diff = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    EXPECT_EQ(diff.status, 1) << diff.out << diff.err;
+    EXPECT_NE(diff.out.find("linked table Extern2: added ('TidxFonts' in 'D:\\Anlage.mdb')\n"),
+              std::string::npos)
         << diff.out;
     auto same = RunTool("diff --json " + Quoted(a) + " " + Quoted(a), dir);
     EXPECT_EQ(same.status, 0) << same.out;

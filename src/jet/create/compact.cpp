@@ -93,6 +93,33 @@ Status CopyRows(
     return inserted;
 }
 
+bool IsLinkedTable(const CatalogEntry& e) {
+    return e.type == schema::catalog::kTypeLinkedTable || e.type == schema::catalog::kTypeLinkedOdbcTable;
+}
+
+// A linked table of `source` as CreateLinkedTable takes it: what its catalog row names, its flags
+// and its property blob.
+Result<DatabaseFile::LinkedTableDef> LinkedTableOf(DatabaseFile& source, const CatalogEntry& e) {
+    JET_ASSIGN_OR_RETURN(const schema::TableDefinition* objects, source.Table("MSysObjects"));
+    JET_ASSIGN_OR_RETURN(Row row, source.ReadRow(*objects, e.catalog_row));
+    auto text = [&](const char* column) {
+        const schema::ColumnDef* c = objects->FindColumn(column);
+        size_t k = c == nullptr ? row.size() : static_cast<size_t>(c - objects->columns.data());
+        return k < row.size() && row[k].kind() == Value::Kind::kText ? row[k].text() : std::string();
+    };
+    DatabaseFile::LinkedTableDef link;
+    link.name = e.name;
+    link.type = e.type;
+    link.flags = e.flags;
+    link.database = text("Database");
+    link.foreign_name = text("ForeignName");
+    link.connect = text("Connect");
+    const schema::ColumnDef* lvprop = objects->FindColumn("LvProp");
+    size_t k = lvprop == nullptr ? row.size() : static_cast<size_t>(lvprop - objects->columns.data());
+    if (k < row.size() && row[k].kind() == Value::Kind::kBinary) link.properties = row[k].bytes();
+    return link;
+}
+
 }  // namespace
 
 std::vector<DroppedObject> ObjectsNotCopied(DatabaseFile& source) {
@@ -101,7 +128,7 @@ std::vector<DroppedObject> ObjectsNotCopied(DatabaseFile& source) {
         // Tables are copied (the system ones the new database has of its own), and so are the
         // containers and the database object.
         if (e.type == schema::catalog::kTypeTable || e.type == schema::catalog::kTypeContainer ||
-            e.type == schema::catalog::kTypeDatabase)
+            e.type == schema::catalog::kTypeDatabase || IsLinkedTable(e))
             continue;
         dropped.push_back({e.name, schema::catalog::KindName(e.type)});
     }
@@ -181,6 +208,13 @@ Status CopyDatabase(DatabaseFile& source, DatabaseFile& target, std::vector<std:
             links.push_back(link);
         }
         if (!links.empty()) JET_RETURN_IF_ERROR(target.SetIndexLinks(to->name, links));
+    }
+
+    // Linked tables: their catalog rows name what they stand for.
+    for (const CatalogEntry& e : source.Catalog()) {
+        if (!IsLinkedTable(e)) continue;
+        JET_ASSIGN_OR_RETURN(DatabaseFile::LinkedTableDef link, LinkedTableOf(source, e));
+        JET_RETURN_IF_ERROR(target.CreateLinkedTable(link));
     }
 
     // The database's own properties, and the relationships (they name their tables and columns).
