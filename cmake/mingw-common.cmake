@@ -11,3 +11,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Wine picks the 32- or 64-bit loader from the executable itself.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Line tables are debug information enough for a backtrace under Wine; full debug information makes
+# the statically linked test programs of the two Windows builds gigabytes.
+# (Set in the cache before CMake's defaults, which would otherwise append their -g to these.)
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "Flags of RelWithDebInfo builds")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING "Flags of RelWithDebInfo builds")

@@ -25,6 +25,7 @@
 #include "platform/memory/free_memory.h"
 #include "support/ErrorTrap.h"
 #include "support/run_counts.h"
+#include "support/run_log.h"
 #include "support/run_progress.h"
 #include "support/side_by_side.h"
 
@@ -101,6 +102,11 @@ std::string_view ShownPath(std::string_view sText, std::string& sShown) {
         if (lAt == std::string_view::npos) return sShown;
         sText.remove_prefix(lAt + sSeparator.size());
     }
+}
+
+// The first row of rs current, when it has one.
+void MoveFirstIfAny(jet::dao::Recordset& rs) {
+    if (rs.RecordCount() > 0) rs.MoveFirst();
 }
 
 // A text as a value to save; the one copy of it is the value's own.
@@ -598,12 +604,12 @@ int32_t AddText(const TextKind& objKind, const TextRef& objInfo, jet::dao::Recor
 }
 
 bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState) {
-    // Outside this procedure's own trap: with an empty single TidxGroups or TidxTexts the move fails
-    // and ends the whole pass.
+    // Outside this procedure's own trap. An empty single TidxGroups or TidxTexts (a project without
+    // texts yet) has no first row and nothing to match: the client's texts are added to it all.
     jet::dao::Recordset& rsGroups = RegisteredSet(mdicSingleTables, TidxGroups);
     jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
-    rsGroups.MoveFirst();
-    rsTexts.MoveFirst();
+    MoveFirstIfAny(rsGroups);
+    MoveFirstIfAny(rsTexts);
     return support::ErrorTrap(objKind.sAddNewTitle, false, [&] {
         // Groups without texts are not created.
         if (objInfo.lID == -1) return true;
@@ -617,7 +623,15 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
 
         std::vector<std::string_view>& vPath = objState.vPath;
         SplitViews(objInfo.sName, vPath);
-        if (vPath.empty()) vPath.emplace_back();
+        // A text without a name directly in the client's root group has an empty path: no name to
+        // create it under and none to find it by later. It is left out and the report says which.
+        if (vPath.empty()) {
+            support::NoteWarning(
+                objKind.sAddNewTitle,
+                "Text ohne Namen nicht übernommen (Client-ID " + std::to_string(objInfo.lID) + ")",
+                TextTable(objKind));
+            return true;
+        }
         // The texts of one group come one after the other and the groups in the order of their paths,
         // so a walk mostly repeats the one before for its first levels, if not for all: the groups it
         // found or made are in the lookup for good (the first group of a name stays the one found),
@@ -659,7 +673,8 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
 bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, PassState& objState) {
     return support::ErrorTrap(objKind.sEditTitle, false, [&] {
         jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
-        rsTexts.MoveFirst();
+        // Without texts the single database can match only group entries, which are not edited.
+        MoveFirstIfAny(rsTexts);
         if (objClient.lID == -1) return true;
         // A group entry of the single database has no row to edit.
         rsTexts.FindFirst("ID = " + std::to_string(lSingleID));

@@ -19,7 +19,7 @@ namespace MGlobalFuntions {
 
 // Writes sPath\sName.vbg: "VBGROUP 5.0", "StartupProject=" item 0 ".vbp", then "Project=" item k
 // ".vbp" for k = 1 .. Count-1, the keys read in ascending order whatever order they were added in.
-// An old group file is replaced, read-only or not. True after the file was written; Null after an
+// An old group file is replaced, read-only or not. True after the file was written; Empty after an
 // error, reported in the common box (five blanks, "CreateGroupProject").
 jet::dao::Variant CreateGroupProject(std::string sPath, std::string sName,
                                      support::Dictionary<int32_t, std::string>& dicProjects);

@@ -26,8 +26,9 @@ std::string WithSeparator(std::string sNumber) {
 }
 
 // A parameter as text, the way the platform turns a Variant into a String. Null cannot be turned
-// into text (error 94), which makes the assignment fail.
+// into text (error 94), which makes the assignment fail; Empty is the empty text.
 std::string ParamText(const jet::dao::Variant& vParam) {
+    if (vParam.IsEmpty()) return std::string();
     const jet::Value& value = vParam.value();
     char sBuffer[64];
     switch (value.kind()) {

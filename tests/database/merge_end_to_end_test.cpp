@@ -4,6 +4,8 @@
 // read from the fixture rows by walking parent links, not by queries.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -293,10 +295,15 @@ TEST_P(EndToEndTest, GeneratedPairMergesByTheRule) {
     EXPECT_EQ(Get(testlib::ReadTable(SingleFile(), "TvbfFormulas")[0], "ProgID"),
               Value::Text("Single_Formula.Regler"));
 
-    // Independent readers see exactly the rows the engine reads back.
+    // Independent readers see exactly the rows the engine reads back. They are Linux programs: the
+    // Windows build's run under Wine compares nothing here (the Linux build's run does).
+#ifdef _WIN32
+    GTEST_SKIP() << "the independent readers (mdbtools, mdb-reader) are Linux programs: the Linux build "
+                    "compares the merged tables with them (a limit of the Windows build)";
+#endif
     const std::string reader = testlib::SourceDir() + "/tools/interop/node_modules/mdb-reader";
     const bool have_mdbtools = std::system("command -v mdb-export >/dev/null 2>&1") == 0;
-    const bool have_reader = std::system(("test -d '" + reader + "'").c_str()) == 0;
+    const bool have_reader = std::filesystem::is_directory(reader);
     for (const char* table : {"TcfgLanguages", "TcfgSystem", "TvbfFormulas", "TidxGroups", "TidxTexts",
                               "TidxFonts", "TidxFontClasses", "TidxTextFlags"}) {
         SCOPED_TRACE(table);

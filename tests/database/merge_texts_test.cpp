@@ -8,6 +8,7 @@
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
 #include "support/run_counts.h"
+#include "support/run_log.h"
 #include "testlib/merge_env.h"
 #include "testlib/merge_fixtures.h"
 
@@ -336,24 +337,109 @@ TEST_F(TextMergeFaultTest, ATextWhoseGroupCouldNotBeCreatedIsNotAdded) {
     One(texts, IdOf(kurz), "Da");
 }
 
-TEST_F(TextMergeFaultTest, AnEmptySingleGroupTableEndsThePass) {
+// The names of the groups above a row and its own, from the top: "Systemtexte/Alarme/Motor".
+std::string Chain(const std::vector<FixtureRow>& groups, const FixtureRow& row) {
+    std::string chain = row.at("Name").text();
+    int64_t parent = row.at("ParentID").integer();
+    for (int guard = 0; parent != 0 && guard < 100; ++guard) {
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const FixtureRow& g) { return g.at("ID").integer() == parent; });
+        if (it == groups.end()) return "<no group " + std::to_string(parent) + ">/" + chain;
+        chain = it->at("Name").text() + "/" + chain;
+        parent = it->at("ParentID").integer();
+    }
+    return chain;
+}
+
+// A server project that has no texts yet: its single database has nothing to match, and every
+// text of the client is added to it.
+struct EmptySingle {
+    const char* name;
+    bool roots;        // the two root groups
+    bool group_entry;  // a system group without texts, which the client has too
+    bool orphan_text;  // a text below no group (TidxTexts not empty, TidxGroups empty)
+};
+
+class EmptySingleTest : public MergeTest, public ::testing::WithParamInterface<EmptySingle> {};
+
+TEST_P(EmptySingleTest, EveryClientTextIsAdded) {
+    const EmptySingle& c = GetParam();
     ProjectFixture server({1031});
-    server.Text(77, "Waise", Value(), Value(), {{1031, Value::Text("w")}});  // TidxTexts is not empty
+    if (c.roots) {
+        const int32_t s_root = server.SystemRoot();
+        server.UserRoot();
+        if (c.group_entry) server.Group(s_root, "Leer", 0);
+    }
+    if (c.orphan_text) server.Text(77, "Waise", Value(), Value(), {{1031, Value::Text("w")}});
     ProjectFixture client({1031});
     const int32_t c_root = client.SystemRoot();
     client.Text(c_root, "Eins", Value(), Value(), {{1031, Value::Text("1")}});
-    client.Text(c_root, "Zwei", Value(), Value(), {{1031, Value::Text("2")}});
+    client.Text(client.Group(c_root, "Alarme", 5), "Motor", Value(), Value(), {{1031, Value::Text("m")}});
+    client.Group(c_root, "Leer", 0);
+    client.Text(client.Group(client.UserRoot(), "Anlage", 0), "Start", Value(), Value(),
+                {{1031, Value::Text("s")}});
     ASSERT_TRUE(Write(server, client));
     OpenWithLanguages(true);
 
-    EXPECT_FALSE(MAccessDatabase::AddClientSystemTextsToSingle());
+    EXPECT_TRUE(MAccessDatabase::AddClientUserTextsToSingle());
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
     Close();
 
-    // The move to the first group lies outside AddNewSystemText's own trap.
-    ASSERT_EQ(BoxTitles(), std::vector<std::string>{"AddClientSystemTextsToSingle"}) << Boxes();
-    EXPECT_EQ(NumberAndBlanks(ui_.boxes()[0].text), std::make_pair(std::string("3021"), size_t{5}))
-        << Boxes();
-    EXPECT_EQ(testlib::ReadTable(SingleFile(), "TidxTexts").size(), 1u);
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
+    auto groups = testlib::ReadTable(SingleFile(), "TidxGroups");
+    std::vector<std::string> chains;
+    for (const FixtureRow& text : testlib::ReadTable(SingleFile(), "TidxTexts")) {
+        if (text.at("Name").text() != "Waise") chains.push_back(Chain(groups, text));
+    }
+    std::sort(chains.begin(), chains.end());
+    // Without root groups the paths start at the top level.
+    const std::vector<std::string> want =
+        c.roots ? std::vector<std::string>{"Benutzertexte/Anlage/Start", "Systemtexte/Alarme/Motor",
+                                           "Systemtexte/Eins"}
+                : std::vector<std::string>{"Alarme/Motor", "Anlage/Start", "Eins"};
+    EXPECT_EQ(chains, want);
+    // A group without texts is not created, and one the single database has stays as it is.
+    EXPECT_EQ(RowsWhere(groups, "Name", Value::Text("Leer")).size(), c.group_entry ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerWithoutTexts, EmptySingleTest,
+                         ::testing::Values(EmptySingle{"RootsOnly", true, false, false},
+                                           EmptySingle{"AGroupWithoutTextsBothHave", true, true, false},
+                                           EmptySingle{"NoGroupsATextBelowNone", false, false, true},
+                                           EmptySingle{"NeitherGroupsNorTexts", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextMergeFaultTest, AClientTextWithoutANameInItsRootIsLeftOutWithAWarning) {
+    ProjectFixture server({1031});
+    const int32_t s_root = server.SystemRoot();
+    server.Text(s_root, "Da", Value(), Value(), {{1031, Value::Text("s")}});
+    server.UserRoot();
+    ProjectFixture client({1031});
+    const int32_t c_root = client.SystemRoot();
+    const int32_t c_nameless = client.Text(c_root, "", Value(), Value(), {{1031, Value::Text("ohne")}});
+    // Below a group the path still names the group: the text is created there with its empty name.
+    const int32_t c_group = client.Group(c_root, "G", 0);
+    client.Text(c_group, "", Value(), Value(), {{1031, Value::Text("in G")}});
+    client.Text(c_root, "Danach", Value(), Value(), {{1031, Value::Text("d")}});
+    ASSERT_TRUE(Write(server, client));
+    support::BeginRun();
+    OpenWithLanguages(true);
+
+    EXPECT_TRUE(MAccessDatabase::AddClientSystemTextsToSingle());
+    Close();
+
+    EXPECT_TRUE(ui_.boxes().empty()) << Boxes();
+    ASSERT_EQ(support::RunNotes().size(), 1u);
+    const support::RunNote& note = support::RunNotes()[0];
+    EXPECT_EQ(note.severity, support::Severity::kWarning);
+    EXPECT_EQ(note.sProcedure, "AddNewSystemText");
+    EXPECT_EQ(note.sText, "Text ohne Namen nicht übernommen (Client-ID " + std::to_string(c_nameless) + ")");
+    EXPECT_EQ(note.sConcerns, "TidxTexts (Systemtexte)");
+    auto texts = testlib::ReadTable(SingleFile(), "TidxTexts");
+    EXPECT_TRUE(RowsWhere(texts, "L1031", Value::Text("ohne")).empty());
+    One(texts, s_root, "Danach");
+    One(texts, IdOf(One(testlib::ReadTable(SingleFile(), "TidxGroups"), s_root, "G")), "");
+    EXPECT_EQ(texts.size(), 3u);
 }
 
 TEST_F(TextMergeFaultTest, WithoutARootGroupNewTextsGoToTheTopLevel) {

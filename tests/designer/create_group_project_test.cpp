@@ -66,7 +66,10 @@ TEST(CreateGroupProjectTest, ErrorLeavesTheResultEmptyAndShowsTheBoxWithFiveBlan
     platform::ui::ScriptedUi ui;
     support::Dictionary<int32_t, std::string> dicProjects;
     dicProjects.Add(0, "Anlage");
-    EXPECT_TRUE(CreateGroupProject("C:\\Fehlt", "Anlage", dicProjects).IsNull());
+    // The result is left unassigned: Empty, not Null.
+    const jet::dao::Variant vResult = CreateGroupProject("C:\\Fehlt", "Anlage", dicProjects);
+    EXPECT_TRUE(vResult.IsEmpty()) << vResult.DebugString();
+    EXPECT_FALSE(vResult.IsNull());
     designer_test::ExpectErrorBox(ui, "CreateGroupProject", 76, 5);
 }
 

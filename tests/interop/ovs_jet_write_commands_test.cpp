@@ -197,6 +197,7 @@ TEST(OvsJetWriteCommands, CheckFindsABrokenIndexEntry) {
 TEST(OvsJetWriteCommands, CorpusDumpsMakeEqualDatabases) {
     const std::string corpus = testlib::CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
+    if (testlib::JetdumpCompare().empty()) GTEST_SKIP() << "tools/jetdump-compare not present";
     int agreed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.path().extension() != ".json") continue;

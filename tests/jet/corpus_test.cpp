@@ -33,7 +33,8 @@ int RunTool(const std::string& program, const std::vector<std::string>& args, st
 TEST(CorpusTest, ExportAgreesWithTheIndependentDumps) {
     std::string corpus = testlib::CorpusDir();
     std::string compare = testlib::JetdumpCompare();
-    if (corpus.empty() || compare.empty()) GTEST_SKIP() << "jet-corpus or jetdump-compare not present";
+    if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
+    if (compare.empty()) GTEST_SKIP() << "tools/jetdump-compare not present";
     // Where the comparison script cannot run, the exports are still made and checked here; the build's
     // test script compares them with the Linux exports byte for byte.
     const bool compare_here = testlib::CanRunHostScripts();

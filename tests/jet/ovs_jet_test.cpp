@@ -28,10 +28,10 @@ void MakeFonts(const std::string& path) {
                                            .Index("Name", {1}, 0x81)
                                            .def();
     auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
-    EXPECT_TRUE(db.ok());
-    EXPECT_TRUE((*db)->CreateTable(def).ok());
+    ASSERT_TRUE(db.ok()) << db.status().ToString();
+    ASSERT_TRUE((*db)->CreateTable(def).ok());
     auto t = (*db)->Table("TidxFonts");
-    EXPECT_TRUE(t.ok());
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
     for (const char* name : {"Tahoma", "Arial \"10\""}) {
         auto id = (*db)->NextAutoNumber(**t);
         ASSERT_TRUE(id.ok()) << id.status().ToString();

@@ -39,7 +39,7 @@ TEST(ErrorTrapTest, ReportsTheFirstErrorAndReturnsTheDefault) {
 
     // The silent exit on 70 shows nothing and counts nothing.
     support::ErrorTrap("ReplaceInFile", {3, true}, [] { throw platform::Error::PermissionDenied(); });
-    EXPECT_EQ(ui.boxes().size(), 2u);
+    ASSERT_EQ(ui.boxes().size(), 2u);
     EXPECT_EQ(support::ErrorCount(), 2);
     support::ErrorTrap("WriteServerRegistry", {3, false}, [] { throw platform::Error::PermissionDenied(); });
     EXPECT_EQ(ui.boxes().back().text, "70   Permission denied");

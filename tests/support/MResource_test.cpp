@@ -43,6 +43,7 @@ TEST_F(MResourceTest, EscapesAndPlaceholders) {
         {"<@2@>",                      {"a"},            "<>"},                // ... or nothing when it is the first
         {"@1@",                        {"@1@ \\\\ \\n"}, "@1@ \\\\ \\n"},      // parameters are not scanned
         {"@1@|@2@|@3@",                {Variant(5), Variant(true), Variant()}, "5|True|True"},  // Null fails
+        {"@1@|@2@",                    {"a", Variant::Empty()}, "a|"},      // Empty is the empty text
         {"Grüße @1@ \\\\ ä",           {"Köln"},         "Grüße Köln \\ ä"},
         {"\\",                         {},               ""},
         {"@",                          {},               ""},

@@ -22,6 +22,9 @@ std::string CorpusDir() {
 }
 
 std::string JetdumpCompare() {
+    if (const char* env = std::getenv("OVS_JETDUMP_COMPARE"); env != nullptr && *env != '\0') {
+        return std::filesystem::exists(env) ? std::string(env) : std::string();
+    }
     std::string shared = SharedDir();
     std::string tool = shared + "/tools/jetdump-compare";
     return (!shared.empty() && std::filesystem::exists(tool)) ? tool : std::string();

@@ -10,7 +10,8 @@ std::string SourceDir();
 std::string BinaryDir();
 // The jet-corpus folder (../shared/jet-corpus beside the clone, or OVS_JET_CORPUS), "" when absent.
 std::string CorpusDir();
-// The comparison script for canonical dumps, "" when absent.
+// The comparison script for canonical dumps (../shared/tools/jetdump-compare beside the clone, or
+// OVS_JETDUMP_COMPARE), "" when absent.
 std::string JetdumpCompare();
 // Where tests keep artifacts such as screenshots: <build>/test-artifacts (created on demand).
 std::string ArtifactDir();

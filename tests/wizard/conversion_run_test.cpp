@@ -186,6 +186,44 @@ TEST_F(RealPairRunTest, EveryStepShowsInOrderAndTheRunEndsCleanly) {
     EXPECT_EQ(StandardFontFace(), "Tahoma");  // the preset: client data kept
 }
 
+TEST_F(RealPairRunTest, AServerWithoutTextsTakesEveryClientTextAndTheRunIsClean) {
+    // A young server project: its two root groups and no text yet.
+    WriteRealPair([](testlib::ProjectFixture& server, testlib::ProjectFixture& client) {
+        server.Table("TidxTexts").rows.clear();
+        const testlib::FixtureTable& groups = client.Table("TidxGroups");
+        int32_t system_root = 0;
+        for (const auto& row : groups.rows) {
+            if (row[static_cast<size_t>(groups.Column("Type"))] == jet::Value::Integer(-100))
+                system_root = static_cast<int32_t>(row[static_cast<size_t>(groups.Column("ID"))].integer());
+        }
+        client.Text(system_root, "Alarm", jet::Value(), jet::Value(), {{1031, jet::Value::Text("Alarm!")}});
+        client.Text(client.Group(system_root, "Kessel", 3), "Druck", jet::Value(), jet::Value(),
+                    {{1031, jet::Value::Text("Druck hoch")}, {1033, jet::Value::Text("High pressure")}});
+    });
+    FCentral frm;
+    Fill(frm);
+    frm.cmdConvert.Click();
+
+    ASSERT_EQ(ui_.boxes().size(), 1u) << ui_.boxes()[0].title << ": " << ui_.boxes()[0].text;
+    EXPECT_EQ(ui_.boxes()[0].title, "Info");
+    EXPECT_EQ(MGlobalVars::glConvertOutcome, 0);
+    EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
+    const std::string single = Host("C:\\Neu\\Anlage\\Anlage.ovs");
+    std::map<int64_t, std::string> group_names;
+    for (const auto& row : testlib::ReadTable(single, "TidxGroups"))
+        group_names[row.at("ID").integer()] = row.at("Name").text();
+    std::map<std::string, std::string> texts;  // "group/text" -> German value
+    for (const auto& row : testlib::ReadTable(single, "TidxTexts"))
+        texts[group_names[row.at("ParentID").integer()] + "/" + row.at("Name").text()] =
+            row.at("L1031").text();
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"Benutzertexte/Start", "Start"},
+                                                         {"Systemtexte/Alarm", "Alarm!"},
+                                                         {"Kessel/Druck", "Druck hoch"}}));
+    const std::string report = testlib::ReadText(Host(MGlobalVars::gsReportPath));
+    EXPECT_NE(report.find("  TidxTexts (Systemtexte): 2 / 0 / 0\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  TidxTexts (Benutzertexte): 1 / 0 / 0\r\n"), std::string::npos) << report;
+}
+
 TEST_F(RealPairRunTest, AMissingSourceFormCompletesWithAWarning) {
     // The client's project lists a form that is not there: the project is converted without it, and
     // the run says so instead of "erfolgreich".

@@ -42,7 +42,8 @@ int64_t InRange(double v, double lo, double hi, const schema::ColumnDef& column)
 std::string NameKey(const std::string& name) { return query::FoldCase(name); }
 
 Value ToColumnValue(const Variant& value, const schema::ColumnDef& column) {
-    if (value.IsNull()) return Value();
+    // A field given Empty is set to Null, as DAO does.
+    if (value.IsNull() || value.IsEmpty()) return Value();
     const Value& v = value.value();
     switch (column.type) {
         case ColumnType::kText:

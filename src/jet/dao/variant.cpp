@@ -72,6 +72,7 @@ bool ParseNumber(const std::string& text, double& out) {
 }  // namespace
 
 std::string Variant::AsText() const {
+    if (empty_) return std::string();
     switch (value_.kind()) {
         case Value::Kind::kNull:
             Fail(ErrorNumber::kInvalidUseOfNull);
@@ -102,6 +103,7 @@ std::string Variant::AsText() const {
 }
 
 double Variant::AsDouble() const {
+    if (empty_) return 0;
     switch (value_.kind()) {
         case Value::Kind::kNull:
             Fail(ErrorNumber::kInvalidUseOfNull);
@@ -163,6 +165,7 @@ bool Variant::AsBoolean() const {
 }
 
 std::string Variant::DebugString() const {
+    if (empty_) return "Empty";
     if (IsNull()) return "Null";
     if (value_.kind() == Value::Kind::kText) return "'" + value_.text() + "'";
     if (value_.kind() == Value::Kind::kBinary) return "<" + std::to_string(value_.bytes().size()) + " bytes>";

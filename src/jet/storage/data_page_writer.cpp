@@ -1,6 +1,7 @@
 #include "jet/storage/data_page_writer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "jet/storage/byte_order.h"
@@ -66,6 +67,7 @@ bool RowFits(const PageBytes& page, size_t length) {
 }
 
 uint16_t AddRow(PageBytes& page, std::span<const uint8_t> bytes, uint16_t slot_flags) {
+    assert(RowFits(page, bytes.size()));
     uint16_t n = RowCount(page);
     // Rows are packed downwards in slot order: each row ends where the previous slot's row starts.
     size_t end = n == 0 ? kPageSize : (SlotWord(page, n - 1) & data_page::kSlotOffsetMask);
@@ -78,6 +80,7 @@ uint16_t AddRow(PageBytes& page, std::span<const uint8_t> bytes, uint16_t slot_f
 }
 
 void SetSlotFlags(PageBytes& page, uint16_t slot, uint16_t flags) {
+    assert(slot < RowCount(page));
     uint16_t word = SlotWord(page, slot);
     word = static_cast<uint16_t>((word & data_page::kSlotOffsetMask) | flags);
     StoreU16(page.data() + data_page::kSlots + 2 * slot, word);

@@ -1,6 +1,7 @@
 #include "jet/storage/page_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,7 @@ Status PageFile::CommitDone() {
 }
 
 void PageFile::Hold() {
+    assert(!holding_);
     holding_ = true;
     held_base_ = page_count_;
 }

@@ -1,8 +1,11 @@
 #include "platform/text/unicode.h"
 
+#include <cassert>
+
 namespace platform::text {
 
 int32_t NextUtf8(std::string_view s, size_t& i) {
+    assert(i < s.size());
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
     uint8_t lead = byte(i++);
     if (lead < 0x80) return lead;

@@ -83,4 +83,77 @@ TEST(Win32ComClassTest, TheObjectNamesItsClassConnectBehindTheDispatchInterface_
     FreeLibrary(module);
 }
 
+// The type library as a host reads it from the DLL, each type on a line: its kind, its name, whether a
+// host may create it, and the properties of a dispatch interface in their order. The listing is
+// printed as well: it is what an object browser shows of the library.
+std::wstring Listing(ITypeLib* library) {
+    std::wstring listing;
+    for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
+        ITypeInfo* info = nullptr;
+        if (FAILED(library->GetTypeInfo(i, &info))) return L"<no type " + std::to_wstring(i) + L">";
+        TYPEATTR* attr = nullptr;
+        if (FAILED(info->GetTypeAttr(&attr))) return L"<no attributes>";
+        listing += attr->typekind == TKIND_COCLASS    ? L"class "
+                   : attr->typekind == TKIND_DISPATCH ? L"dispatch "
+                                                      : L"other ";
+        listing += NameOf(info);
+        if (attr->typekind == TKIND_COCLASS)
+            listing += (attr->wTypeFlags & TYPEFLAG_FCANCREATE) != 0 ? L" creatable" : L" not creatable";
+        if (attr->typekind == TKIND_DISPATCH) {
+            // The interface behind the dual dispatch interface: its own methods, without IDispatch's.
+            ITypeInfo* own = info;
+            HREFTYPE ref = 0;
+            if (SUCCEEDED(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref)))
+                info->GetRefTypeInfo(ref, &own);
+            TYPEATTR* own_attr = nullptr;
+            own->GetTypeAttr(&own_attr);
+            for (WORD f = 0; own_attr != nullptr && f < own_attr->cFuncs; ++f) {
+                FUNCDESC* func = nullptr;
+                if (FAILED(own->GetFuncDesc(f, &func))) continue;
+                BSTR name = nullptr;
+                own->GetDocumentation(func->memid, &name, nullptr, nullptr, nullptr);
+                const std::wstring text(name, SysStringLen(name));
+                SysFreeString(name);
+                if (func->invkind == INVOKE_PROPERTYGET && func->cParams == 1) {
+                    const TYPEDESC& type = func->lprgelemdescParam[0].tdesc;
+                    const VARTYPE vt = type.vt == VT_PTR ? type.lptdesc->vt : type.vt;
+                    listing += L" " + text + (vt == VT_I4 ? L":Long" : vt == VT_BSTR ? L":String" : L":?");
+                } else if (func->invkind == INVOKE_PROPERTYPUT) {
+                    listing += L"=";
+                } else if (func->invkind == INVOKE_FUNC) {
+                    listing += L" " + text + L"()";
+                }
+                own->ReleaseFuncDesc(func);
+            }
+            if (own_attr != nullptr) own->ReleaseTypeAttr(own_attr);
+            if (own != info) own->Release();
+        }
+        listing += L"\n";
+        info->ReleaseTypeAttr(attr);
+        info->Release();
+    }
+    return listing;
+}
+
+TEST(Win32ComClassTest, TheTypeLibraryListsConnectAndTheRecordClassCTextInfo) {
+    const std::filesystem::path dll = std::filesystem::absolute(
+        testlib::Utf8Path(testlib::BinaryDir() + "/src/OVSClientServerToSingle.dll"));
+    ITypeLib* library = nullptr;
+    ASSERT_EQ(LoadTypeLibEx(dll.wstring().c_str(), REGKIND_NONE, &library), S_OK) << dll.string();
+    BSTR help = nullptr;
+    ASSERT_EQ(library->GetDocumentation(-1, nullptr, &help, nullptr, nullptr), S_OK);
+    EXPECT_EQ(std::wstring(help, SysStringLen(help)), L"OVSClientServerToSingle Converter");
+    SysFreeString(help);
+    const std::wstring listing = Listing(library);
+    library->Release();
+    std::printf("%ls", listing.c_str());
+    // Each property is read and written ("="): the record is a plain one.
+    EXPECT_EQ(listing,
+              L"dispatch _Connect ConvertClientServerToSingle()\n"
+              L"class Connect creatable\n"
+              L"dispatch _cTextInfo lID:Long= lParentID:Long= sName:String= sParamNames:String= "
+              L"sDescription:String= sLanguages:String=\n"
+              L"class cTextInfo not creatable\n");
+}
+
 }  // namespace

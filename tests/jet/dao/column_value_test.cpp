@@ -27,6 +27,9 @@ TEST(ColumnValueTest, ConvertsToTheColumnType) {
     EXPECT_EQ(ToColumnValue(Variant(1), Column(ColumnType::kBoolean)), Value::Boolean(true));
     EXPECT_EQ(ToColumnValue(Variant(1.5), Column(ColumnType::kCurrency)), Value::Currency(15000));
     EXPECT_EQ(ToColumnValue(Variant(), Column(ColumnType::kLong)), Value());
+    // A field given Empty is set to Null, not to "" or 0.
+    EXPECT_EQ(ToColumnValue(Variant::Empty(), Column(ColumnType::kText, 20)), Value());
+    EXPECT_EQ(ToColumnValue(Variant::Empty(), Column(ColumnType::kLong)), Value());
     EXPECT_EQ(ToColumnValue(Variant(std::string(70000, 'x')), Column(ColumnType::kMemo)).text().size(),
               70000u);
 }

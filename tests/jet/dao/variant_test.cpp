@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "jet/dao/error.h"
 #include "testlib/dao_test_util.h"
 
@@ -60,6 +63,37 @@ TEST(VariantTest, NullEqualsOnlyNull) {
     EXPECT_NE(Variant(0), Variant(false));  // different types
     EXPECT_EQ(Variant().DebugString(), "Null");
     EXPECT_EQ(Variant("x").DebugString(), "'x'");
+}
+
+TEST(VariantTest, EmptyIsNotNullAndReadsAsNothing) {
+    const Variant empty = Variant::Empty();
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_FALSE(empty.IsNull());
+    EXPECT_FALSE(Variant().IsEmpty());
+    EXPECT_EQ(empty, Variant::Empty());
+    EXPECT_NE(empty, Variant::Null());
+    EXPECT_NE(empty, Variant(""));
+    EXPECT_NE(empty, Variant(0));
+    EXPECT_EQ(empty.DebugString(), "Empty");
+    // Where Null is error 94, Empty is "", 0 and False.
+    EXPECT_EQ(empty.AsText(), "");
+    EXPECT_EQ(empty.AsLong(), 0);
+    EXPECT_DOUBLE_EQ(empty.AsDouble(), 0.0);
+    EXPECT_FALSE(empty.AsBoolean());
+    // Assigned a value, it is Empty no more.
+    const std::pair<std::function<void(Variant&)>, Variant> kAssignments[] = {
+        {[](Variant& v) { v.Assign(Value::Long(3)); }, Variant(3)},
+        {[](Variant& v) {
+             Value other = Value::Text("y");
+             v.Swap(other);
+         },
+         Variant("y")},
+    };
+    for (const auto& [assign, want] : kAssignments) {
+        Variant v = Variant::Empty();
+        assign(v);
+        EXPECT_EQ(v, want) << want.DebugString();
+    }
 }
 
 TEST(ErrorTest, CarriesNumberDescriptionAndDetail) {

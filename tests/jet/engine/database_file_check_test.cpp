@@ -25,9 +25,11 @@ struct Layout {
 Layout Find(const std::string& path) {
     Layout l;
     auto db = DatabaseFile::Open(DefaultFileSystem(), path, false);
-    EXPECT_TRUE(db.ok());
+    EXPECT_TRUE(db.ok()) << db.status().ToString();
+    if (!db.ok()) return l;
     auto t = (*db)->Table("merchant_taylors");
-    EXPECT_TRUE(t.ok());
+    EXPECT_TRUE(t.ok()) << t.status().ToString();
+    if (!t.ok()) return l;
     l.owned_map = (*t)->owned_pages_map;
     Status s = (*db)->ScanRows(**t, [&](RowId id, const Row&) {
         l.first_data_page = id.page;

@@ -71,7 +71,8 @@ int Depth(testing::MemoryPageStore& store) {
     uint32_t page = kRoot;
     for (;;) {
         auto p = DecodeIndexPage(page, store.raw(page));
-        EXPECT_TRUE(p.ok());
+        EXPECT_TRUE(p.ok()) << p.status().ToString();
+        if (!p.ok()) return -1;
         if (p->leaf) return depth;
         ++depth;
         page = p->entries.empty() ? p->tail : NodeEntryChild(p->entries.front());
