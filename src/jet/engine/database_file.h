@@ -146,7 +146,9 @@ class DatabaseFile {
     // What the consistency check found, one line each.
     struct CheckReport {
         // Damage: a file cut short, a catalog that cannot be read, maps, rows or indexes that
-        // disagree. A cut-off file or an unreadable catalog is the one line (the rest follows from it).
+        // disagree, blank pages. A cut-off file (pages past the end named, and the global free-page
+        // map holding pages past the end in use) or an unreadable catalog is the one line (the rest
+        // follows from it); in a file of full length every problem found has its line.
         std::vector<std::string> problems;
         // Harmless findings every reader passes over: pages Access leaked (rows no map lists), map
         // pointers that name no page (0xFFFFFF), AutoNumber counters behind the highest number.
