@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
@@ -276,7 +277,7 @@ TEST(Compact, EveryCorpusFileIsCopiedWhole) {
     if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
     if (testlib::JetdumpCompare().empty()) GTEST_SKIP() << "tools/jetdump-compare not present";
     testlib::TempDir dir;
-    size_t files = 0;
+    size_t files = 0, queries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.path().extension() != ".mdb") continue;
         ++files;
@@ -287,6 +288,22 @@ TEST(Compact, EveryCorpusFileIsCopiedWhole) {
             << output;
         ExpectSameContents(entry.path().string(), out, dir);
         ExpectSameLinks(entry.path().string(), out);
+        if (std::string missing = interop::MissingMdbtools(); missing.empty()) {
+            // Queries come along: mdbtools lists the same ones and reads the same SQL from each.
+            std::string names_in, names_out;
+            interop::Run("mdb-queries -1 " + Quote(entry.path().string()), &names_in);
+            interop::Run("mdb-queries -1 " + Quote(out), &names_out);
+            EXPECT_EQ(names_out, names_in);
+            std::istringstream names(names_in);
+            for (std::string name; std::getline(names, name);) {
+                if (name.empty()) continue;
+                std::string sql_in, sql_out;
+                interop::Run("mdb-queries " + Quote(entry.path().string()) + " " + Quote(name), &sql_in);
+                interop::Run("mdb-queries " + Quote(out) + " " + Quote(name), &sql_out);
+                EXPECT_EQ(sql_out, sql_in) << name;
+                ++queries;
+            }
+        }
         EXPECT_EQ(RunTool("check --quiet " + Quote(out), &output), 0) << output;
         if (std::string missing = interop::MissingMdbReader(); missing.empty()) {
             interop::Outcome o = interop::CompareWithMdbReader(out, dir.path());
@@ -294,6 +311,7 @@ TEST(Compact, EveryCorpusFileIsCopiedWhole) {
         }
     }
     EXPECT_EQ(files, 20u);
+    std::printf("%zu queries read alike by mdbtools in the copies\n", queries);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // ovs-jet compact IN OUT [--json]: a new database OUT holding what IN's catalog names (every user
 // table with its columns, indexes and their foreign-key links, rows and properties, the database's
-// properties, the relationships between those tables) and nothing else: free and leaked pages,
-// deleted rows and replaced long values stay behind, and each table's AutoNumber counter continues
-// after its highest number. IN is only read; OUT must not exist and appears only when the whole copy
-// succeeded. What could not be carried over (queries, linked tables, forms, reports, macros,
-// modules, pages, ...) is named on "note: " lines, or with --json in one object on stdout:
+// properties, the relationships between those tables, linked tables and queries) and nothing else:
+// free and leaked pages, deleted rows and replaced long values stay behind, and each table's
+// AutoNumber counter continues after its highest number. IN is only read; OUT must not exist and appears only when the whole copy
+// succeeded. What could not be carried over (forms, reports, macros, modules, pages, ...) is named
+// on "note: " lines, or with --json in one object on stdout:
 // {"notes": [...], "not_copied": [{"name": ..., "kind": ...}, ...]}.
 #include <ostream>
 
@@ -58,8 +58,8 @@ int RunCompact(const std::vector<std::string>& args, std::ostream& out, std::ost
 Command CompactCommand() {
     return Command{"compact", "IN OUT [--json]",
                    "copy IN into a new database OUT with every table, index with its foreign-key link, "
-                   "property and relationship between them, leaving free and leaked pages behind; what is "
-                   "not copied (queries, linked tables, forms, reports, macros, modules, pages) is named on "
+                   "property, relationship between them, linked table and query, leaving free and leaked "
+                   "pages behind; what is not copied (forms, reports, macros, modules, pages) is named on "
                    "note: lines (--json: in one object)",
                    RunCompact, "compact Anlage.ovs Anlage_compact.ovs"};
 }

@@ -68,12 +68,13 @@ Result<schema::TableDefinition> NewDefinition(const schema::TableDefinition& sou
     return t;
 }
 
-// Every row of `from` added to `to`, column by column of the same name (AutoNumbers keep their
-// values, so the target's counters end after the highest).
+// Every row of `from` that `wanted` takes added to `to`, column by column of the same name, after
+// `change` (AutoNumbers keep their values, so the target's counters end after the highest).
 Status CopyRows(
     DatabaseFile& source, const schema::TableDefinition& from, DatabaseFile& target,
     const schema::TableDefinition& to,
-    const std::function<bool(const Row&)>& wanted = [](const Row&) { return true; }) {
+    const std::function<bool(const Row&)>& wanted = [](const Row&) { return true; },
+    const std::function<void(Row&)>& change = [](Row&) {}) {
     std::vector<size_t> position(from.columns.size(), to.columns.size());
     for (size_t i = 0; i < from.columns.size(); ++i) {
         const schema::ColumnDef* c = to.FindColumn(from.columns[i].name);
@@ -87,6 +88,7 @@ Status CopyRows(
         for (size_t i = 0; i < values.size() && i < position.size(); ++i) {
             if (position[i] < row.size()) row[position[i]] = values[i];
         }
+        change(row);
         inserted = target.InsertRow(to, row).status();
         return inserted.ok();
     }));
@@ -97,9 +99,9 @@ bool IsLinkedTable(const CatalogEntry& e) {
     return e.type == schema::catalog::kTypeLinkedTable || e.type == schema::catalog::kTypeLinkedOdbcTable;
 }
 
-// A linked table of `source` as CreateLinkedTable takes it: what its catalog row names, its flags
-// and its property blob.
-Result<DatabaseFile::LinkedTableDef> LinkedTableOf(DatabaseFile& source, const CatalogEntry& e) {
+// A linked table or query of `source` as CreateCatalogObject takes it: what its catalog row names,
+// its flags and its property blob.
+Result<DatabaseFile::CatalogObjectDef> ObjectOf(DatabaseFile& source, const CatalogEntry& e) {
     JET_ASSIGN_OR_RETURN(const schema::TableDefinition* objects, source.Table("MSysObjects"));
     JET_ASSIGN_OR_RETURN(Row row, source.ReadRow(*objects, e.catalog_row));
     auto text = [&](const char* column) {
@@ -107,7 +109,7 @@ Result<DatabaseFile::LinkedTableDef> LinkedTableOf(DatabaseFile& source, const C
         size_t k = c == nullptr ? row.size() : static_cast<size_t>(c - objects->columns.data());
         return k < row.size() && row[k].kind() == Value::Kind::kText ? row[k].text() : std::string();
     };
-    DatabaseFile::LinkedTableDef link;
+    DatabaseFile::CatalogObjectDef link;
     link.name = e.name;
     link.type = e.type;
     link.flags = e.flags;
@@ -128,7 +130,8 @@ std::vector<DroppedObject> ObjectsNotCopied(DatabaseFile& source) {
         // Tables are copied (the system ones the new database has of its own), and so are the
         // containers and the database object.
         if (e.type == schema::catalog::kTypeTable || e.type == schema::catalog::kTypeContainer ||
-            e.type == schema::catalog::kTypeDatabase || IsLinkedTable(e))
+            e.type == schema::catalog::kTypeDatabase || e.type == schema::catalog::kTypeQuery ||
+            IsLinkedTable(e))
             continue;
         dropped.push_back({e.name, schema::catalog::KindName(e.type)});
     }
@@ -210,11 +213,31 @@ Status CopyDatabase(DatabaseFile& source, DatabaseFile& target, std::vector<std:
         if (!links.empty()) JET_RETURN_IF_ERROR(target.SetIndexLinks(to->name, links));
     }
 
-    // Linked tables: their catalog rows name what they stand for.
+    // Linked tables (their catalog rows name what they stand for) and queries (their catalog rows and
+    // their rows in MSysQueries, which name tables and columns, not pages), each under a new id.
+    std::map<int32_t, int32_t> new_id;  // a query's id in the source -> in the copy
     for (const CatalogEntry& e : source.Catalog()) {
-        if (!IsLinkedTable(e)) continue;
-        JET_ASSIGN_OR_RETURN(DatabaseFile::LinkedTableDef link, LinkedTableOf(source, e));
-        JET_RETURN_IF_ERROR(target.CreateLinkedTable(link));
+        if (!IsLinkedTable(e) && e.type != schema::catalog::kTypeQuery) continue;
+        JET_ASSIGN_OR_RETURN(DatabaseFile::CatalogObjectDef object, ObjectOf(source, e));
+        JET_ASSIGN_OR_RETURN(int32_t id, target.CreateCatalogObject(object));
+        if (e.type == schema::catalog::kTypeQuery) new_id[e.id] = id;
+    }
+    if (!new_id.empty()) {
+        JET_ASSIGN_OR_RETURN(const schema::TableDefinition* from_queries, source.Table("MSysQueries"));
+        JET_ASSIGN_OR_RETURN(const schema::TableDefinition* to_queries, target.Table("MSysQueries"));
+        const schema::ColumnDef* object = from_queries->FindColumn("ObjectId");
+        const schema::ColumnDef* to_object = to_queries->FindColumn("ObjectId");
+        if (object == nullptr || to_object == nullptr)
+            return Status::Corrupt(from_queries->tdef_page, "MSysQueries has no ObjectId");
+        const size_t k = static_cast<size_t>(object - from_queries->columns.data());
+        const size_t to_k = static_cast<size_t>(to_object - to_queries->columns.data());
+        auto of_a_query = [&](const Row& r) {
+            return k < r.size() && r[k].kind() == Value::Kind::kLong && new_id.count(r[k].integer()) != 0;
+        };
+        auto renumbered = [&](Row& r) {
+            r[to_k] = Value::Long(new_id.at(static_cast<int32_t>(r[to_k].integer())));
+        };
+        JET_RETURN_IF_ERROR(CopyRows(source, *from_queries, target, *to_queries, of_a_query, renumbered));
     }
 
     // The database's own properties, and the relationships (they name their tables and columns).

@@ -28,10 +28,10 @@ std::vector<DroppedObject> ObjectsNotCopied(DatabaseFile& source);
 
 // Copies `source` into `target`, a database just made (CreateDatabase) with no user tables: every
 // user table with its rows first, then every foreign-key link of their indexes, so that links in
-// both directions, in cycles and to the table itself all arrive; then the linked tables. What could not be
-// carried over is added to `notes`, one line each (each object of ObjectsNotCopied; a link naming a table
-// that is not copied). A table the target refuses (a value an index cannot hold, say) stops the copy with
-// that error.
+// both directions, in cycles and to the table itself all arrive; then the linked tables and queries. What
+// could not be carried over is added to `notes`, one line each (each object of ObjectsNotCopied; a link
+// naming a table that is not copied). A table the target refuses (a value an index cannot hold, say) stops
+// the copy with that error.
 Status CopyDatabase(DatabaseFile& source, DatabaseFile& target, std::vector<std::string>* notes);
 
 }  // namespace jet::create

@@ -111,17 +111,20 @@ class DatabaseFile {
     Status SetObjectProperties(const std::string& name, const std::vector<uint8_t>& blob);
     // Creates a user table with its columns and indexes (real and logical, as given).
     Status CreateTable(const schema::TableDefinition& definition);
-    // Adds a linked table: a catalog entry under Tables that names a table of another database
-    // (`database`, the path as Access stores it, and `foreign_name`, its name there), with the
-    // permission rows a table gets. kInvalidOperation when the name is taken or the type is neither.
-    struct LinkedTableDef {
-        std::string name, database, foreign_name;
+    // Adds an object of the Tables container that is not a table of this file: a linked table (type
+    // 6, or 4 through ODBC: `database`, the path as Access stores it, and `foreign_name`, its name
+    // there) or a query (type 5: its rows in MSysQueries are the caller's, with ObjectId the id
+    // returned). It gets the permission rows a table gets, and an id of its own below zero.
+    // kInvalidOperation when the name is taken or the type is none of these.
+    struct CatalogObjectDef {
+        std::string name;
+        int16_t type = 6;
+        int32_t flags = 0;  // MSysObjects.Flags as the original has them (a query's kind)
+        std::string database, foreign_name;
         std::string connect;              // the connect string ("" for an Access database)
-        int32_t flags = 0;                // MSysObjects.Flags as the original has them
-        int16_t type = 6;                 // 6 a linked Jet table, 4 one linked through ODBC
         std::vector<uint8_t> properties;  // its property blob as it is
     };
-    Status CreateLinkedTable(const LinkedTableDef& link);
+    Result<int32_t> CreateCatalogObject(const CatalogObjectDef& object);
     // Sets the foreign-key link of logical indexes of a table, each named by its number: index type,
     // related table type, related logical index, related table's TDEF page and cascades, as the
     // definition stores them. Nothing else of the table changes, and rows are not looked at (a copy

@@ -521,7 +521,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     return Status::OK();
 }
 
-Status DatabaseFile::CreateLinkedTable(const LinkedTableDef& link) {
+Result<int32_t> DatabaseFile::CreateCatalogObject(const CatalogObjectDef& link) {
     JET_RETURN_IF_ERROR(CanWrite(*impl_));
     for (const CatalogEntry& e : impl_->catalog) {
         if (e.parent_id == schema::catalog::kTablesContainerId && schema::NamesEqual(e.name, link.name)) {
@@ -529,8 +529,10 @@ Status DatabaseFile::CreateLinkedTable(const LinkedTableDef& link) {
                                            "Table '" + link.name + "' already exists.", link.name);
         }
     }
-    if (link.type != schema::catalog::kTypeLinkedTable && link.type != schema::catalog::kTypeLinkedOdbcTable)
-        return Status::WithDescription(ErrorNumber::kInvalidOperation, "Not a linked table type.", link.name);
+    if (link.type != schema::catalog::kTypeLinkedTable &&
+        link.type != schema::catalog::kTypeLinkedOdbcTable && link.type != schema::catalog::kTypeQuery)
+        return Status::WithDescription(ErrorNumber::kInvalidOperation, "Not a linked table or query.",
+                                       link.name);
     // Objects that are not tables take ids of their own below zero, one past the highest (a table's
     // id is its definition's page).
     int32_t id = INT32_MIN;
@@ -558,8 +560,8 @@ Status DatabaseFile::CreateLinkedTable(const LinkedTableDef& link) {
     SetByName(objects, row, "DateUpdate", Value::DateTime(now));
     SetByName(objects, row, "Owner", Value::Binary(rights.owner));
     SetByName(objects, row, "Flags", Value::Long(link.flags));
-    SetByName(objects, row, "Database", Value::Text(link.database));
-    SetByName(objects, row, "ForeignName", Value::Text(link.foreign_name));
+    if (!link.database.empty()) SetByName(objects, row, "Database", Value::Text(link.database));
+    if (!link.foreign_name.empty()) SetByName(objects, row, "ForeignName", Value::Text(link.foreign_name));
     if (!link.connect.empty()) SetByName(objects, row, "Connect", Value::Text(link.connect));
     if (!link.properties.empty()) SetByName(objects, row, "LvProp", Value::Binary(link.properties));
     JET_ASSIGN_OR_RETURN(RowId catalog_row,
@@ -576,7 +578,7 @@ Status DatabaseFile::CreateLinkedTable(const LinkedTableDef& link) {
     e.parent_id = schema::catalog::kTablesContainerId;
     e.catalog_row = catalog_row;
     impl_->catalog.push_back(e);
-    return Status::OK();
+    return id;
 }
 
 }  // namespace jet
