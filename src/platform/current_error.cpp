@@ -1,5 +1,6 @@
 #include "platform/current_error.h"
 
+#include <atomic>
 #include <exception>
 
 #include "jet/dao/error.h"
@@ -9,9 +10,9 @@ namespace platform {
 
 namespace {
 constexpr int32_t kInternalError = 51;
-}  // namespace
+std::atomic<ErrorLanguage> g_language{ErrorLanguage::kEnglish};
 
-ErrorValue CurrentError() {
+ErrorValue Raised() {
     try {
         throw;
     } catch (const Error& e) {
@@ -19,10 +20,20 @@ ErrorValue CurrentError() {
     } catch (const jet::dao::Error& e) {
         return {e.number(), e.description()};
     } catch (const std::exception& e) {
-        return {kInternalError, std::string("Internal error: ") + e.what()};
+        return {kInternalError, std::string(EnglishDescription(kInternalError)) + ": " + e.what()};
     } catch (...) {
-        return {kInternalError, "Internal error"};
+        return {kInternalError, EnglishDescription(kInternalError)};
     }
 }
+}  // namespace
+
+ErrorValue CurrentError() {
+    ErrorValue error = Raised();
+    error.description = DescriptionIn(error.number, error.description, g_language.load());
+    return error;
+}
+
+void SetErrorLanguage(ErrorLanguage language) { g_language.store(language); }
+ErrorLanguage CurrentErrorLanguage() { return g_language.load(); }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/error_texts.h"
+
 namespace platform {
 
 struct ErrorValue {
@@ -15,8 +17,14 @@ struct ErrorValue {
     std::string description;
 };
 
-// The platform's and the engine's errors as they are; any other exception is 51 "Internal error",
-// followed by what it says. REQUIRES: called while an exception is being handled (inside a catch).
+// The platform's and the engine's errors with their descriptions in the error language (see below);
+// any other exception is 51 "Internal error", followed by what it says. REQUIRES: called while an
+// exception is being handled (inside a catch).
 ErrorValue CurrentError();
+
+// The language CurrentError describes errors in: English until the product chooses the user's
+// language (it does so where it stores the locale id its message table follows).
+void SetErrorLanguage(ErrorLanguage language);
+ErrorLanguage CurrentErrorLanguage();
 
 }  // namespace platform

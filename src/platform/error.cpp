@@ -2,11 +2,20 @@
 
 #include <cerrno>
 
+#include "platform/current_error.h"
+#include "platform/error_texts.h"
+#include "platform/system_error_text.h"
+
 namespace platform {
 
 namespace {
 std::string With(const std::string& description, const std::string& what) {
     return what.empty() ? description : description + ": " + what;
+}
+
+// The file or folder concerned followed by the system's reason, in the language errors are shown in.
+std::string WithReason(const std::string& what, const std::string& reason) {
+    return what.empty() ? reason : what + " (" + reason + ")";
 }
 }  // namespace
 
@@ -17,19 +26,17 @@ Error::Error(int32_t number, std::string description)
 
 // The platform's description, followed by the file or folder concerned when the caller names it: on
 // the host a bare "Path not found" would leave the user guessing which of many copied files failed.
-Error Error::FileNotFound(const std::string& what) { return Error(53, With("File not found", what)); }
-Error Error::PermissionDenied(const std::string& what) { return Error(70, With("Permission denied", what)); }
-Error Error::PathNotFound(const std::string& what) { return Error(76, With("Path not found", what)); }
-Error Error::FileExists(const std::string& what) { return Error(58, With("File already exists", what)); }
-Error Error::DiskFull() { return Error(61, "Disk full"); }
-Error Error::PathFileAccess(const std::string& what) {
-    return Error(75, With("Path/File access error", what));
+Error Error::FileNotFound(const std::string& what) { return Error(53, With(EnglishDescription(53), what)); }
+Error Error::PermissionDenied(const std::string& what) {
+    return Error(70, With(EnglishDescription(70), what));
 }
-Error Error::InvalidArgument(const std::string& what) {
-    return Error(5, With("Invalid procedure call or argument", what));
-}
+Error Error::PathNotFound(const std::string& what) { return Error(76, With(EnglishDescription(76), what)); }
+Error Error::FileExists(const std::string& what) { return Error(58, With(EnglishDescription(58), what)); }
+Error Error::DiskFull() { return Error(61, EnglishDescription(61)); }
+Error Error::PathFileAccess(const std::string& what) { return Error(75, With(EnglishDescription(75), what)); }
+Error Error::InvalidArgument(const std::string& what) { return Error(5, With(EnglishDescription(5), what)); }
 Error Error::DeviceUnavailable(const std::string& what) {
-    return Error(68, With("Device unavailable", what));
+    return Error(68, With(EnglishDescription(68), what));
 }
 
 Error Error::FromErrno(int err, const std::string& what) {
@@ -50,10 +57,9 @@ Error Error::FromErrno(int err, const std::string& what) {
         case EDQUOT:
             return DiskFull();
 #endif
-        case ENOTEMPTY:
-            return PathFileAccess(what);
         default:
-            return PathFileAccess(what);
+            // 75 alone would leave the cause open (an input/output error, a name too long, a busy file).
+            return PathFileAccess(WithReason(what, ErrnoText(err, CurrentErrorLanguage())));
     }
 }
 

@@ -2,7 +2,9 @@
 // The run-time error the platform layers raise, in the role of the platform's Err object: the number
 // and description the Windows component would have reported (53 "File not found", 70 "Permission
 // denied", 76 "Path not found", 58 "File already exists", 61 "Disk full", 75 "Path/File access error",
-// 5 "Invalid procedure call or argument", ...). The product's error trap catches it.
+// 5 "Invalid procedure call or argument", ...), in English: the texts are platform/error_texts.h's,
+// which also gives them in the user's language where the error is shown. The product's error trap
+// catches it.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,8 @@ class Error : public std::runtime_error {
     static Error PathFileAccess(const std::string& what = {});     // 75
     static Error InvalidArgument(const std::string& what = {});    // 5
     static Error DeviceUnavailable(const std::string& what = {});  // 68
-    // Maps a POSIX errno from a failed host call to the platform's error.
+    // Maps a POSIX errno from a failed host call to the platform's error; one without a number of
+    // its own is 75 with the system's reason after `what` (platform/system_error_text.h).
     static Error FromErrno(int err, const std::string& what = {});
     // Maps a Win32 error code (GetLastError) the same way. Windows builds only (error_win32.cpp).
     static Error FromWindowsError(uint32_t code, const std::string& what = {});

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include "platform/current_error.h"
 #include "platform/error.h"
+#include "platform/system_error_text.h"
 
 namespace platform {
 
@@ -27,8 +29,11 @@ Error Error::FromWindowsError(uint32_t code, const std::string& what) {
             return DiskFull();
         case ERROR_NOT_READY:
             return DeviceUnavailable(what);
-        default:
-            return PathFileAccess(what);
+        default: {
+            // 75 alone would leave the cause open: the system's reason follows the file concerned.
+            const std::string reason = WindowsErrorText(code, CurrentErrorLanguage());
+            return PathFileAccess(what.empty() ? reason : what + " (" + reason + ")");
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/MGlobalVars.h"
 
+#include "platform/current_error.h"
+
 namespace MGlobalVars {
 
 void ResetGlobals() {
@@ -13,6 +15,7 @@ void ResetGlobals() {
     gcolMessages.RemoveAll();
     glLanguage = 0;
     glLCID = 0;
+    platform::SetErrorLanguage(platform::ErrorLanguage::kEnglish);
 }
 
 }  // namespace MGlobalVars

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/clock/clock.h"
+#include "platform/current_error.h"
 #include "platform/error.h"
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
@@ -188,6 +189,9 @@ int32_t LanguageColumnOf(int32_t lLCID) {
 void SelectLanguage(int32_t lLCID) {
     MGlobalVars::glLCID = lLCID;
     MGlobalVars::glLanguage = LanguageColumnOf(lLCID);
+    // The error boxes follow the same id: German for a German locale, English for every other one
+    // (there is no third language of the run time's and the engine's texts to fall back on).
+    platform::SetErrorLanguage(platform::ErrorLanguageOf(lLCID));
 }
 
 }  // namespace MResource

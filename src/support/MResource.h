@@ -38,7 +38,8 @@ void LocalizeForm(platform::ui::Form& frm);
 
 // The column the rule above gives for `lLCID`.
 int32_t LanguageColumnOf(int32_t lLCID);
-// Stores `lLCID` in glLCID and its column in glLanguage.
+// Stores `lLCID` in glLCID and its column in glLanguage, and sets the language of the error
+// descriptions from it (platform/error_texts.h: German for a German locale, else English).
 void SelectLanguage(int32_t lLCID);
 
 }  // namespace MResource

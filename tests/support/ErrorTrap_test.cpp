@@ -6,6 +6,9 @@
 
 #include "platform/error.h"
 #include "platform/ui/scripted/scripted_ui.h"
+#include "support/MGlobalVars.h"
+#include "support/MResource.h"
+#include "support/run_log.h"
 
 namespace {
 
@@ -58,6 +61,47 @@ TEST(ErrorTrapTest, ReportsTheFirstErrorAndReturnsTheDefault) {
     EXPECT_EQ(support::ErrorCount(), 5);
     support::ResetErrorCount();
     EXPECT_EQ(support::ErrorCount(), 0);
+}
+
+// The box describes the error in the language the message table follows: German for a German
+// locale, English for every other one; the detail after the description is kept.
+TEST(ErrorTrapTest, TheBoxDescribesTheErrorInTheUsersLanguage) {
+    ScriptedUi ui;
+    struct Case {
+        int32_t lLCID;
+        std::string sPermission;
+        std::string sStop;
+        std::string sEngine;
+    };
+    const Case cases[] = {
+        {1031, "70     Zugriff verweigert: C:\\Projekte\\Neu", "18     Benutzerunterbrechung aufgetreten",
+         "3343     Nicht erkanntes Datenbankformat."},
+        {2055, "70     Zugriff verweigert: C:\\Projekte\\Neu", "18     Benutzerunterbrechung aufgetreten",
+         "3343     Nicht erkanntes Datenbankformat."},
+        {1033, "70     Permission denied: C:\\Projekte\\Neu", "18     User interrupt occurred",
+         "3343     Unrecognized database format."},
+        {1036, "70     Permission denied: C:\\Projekte\\Neu", "18     User interrupt occurred",
+         "3343     Unrecognized database format."},
+    };
+    for (const Case& c : cases) {
+        support::BeginRun();  // one stop box a run
+        MResource::SelectLanguage(c.lLCID);
+        support::ErrorTrap("CreatePath",
+                           [] { throw platform::Error::PermissionDenied("C:\\Projekte\\Neu"); });
+        EXPECT_EQ(ui.boxes().back().text, c.sPermission) << c.lLCID;
+        EXPECT_EQ(ui.boxes().back().title, "CreatePath");
+        support::ErrorTrap("CopyDesignerFiles", [] { throw platform::Error(18, "User interrupt occurred"); });
+        EXPECT_EQ(ui.boxes().back().text, c.sStop) << c.lLCID;
+        support::ErrorTrap("OpenDatabases", [] {
+            jet::dao::Fail(jet::ErrorNumber::kUnrecognizedFormat, "page 0: no Jet header");
+        });
+        EXPECT_EQ(ui.boxes().back().text, c.sEngine) << c.lLCID;
+    }
+    MGlobalVars::ResetGlobals();
+    support::ErrorTrap("CreatePath", [] { throw platform::Error::PermissionDenied(); });
+    EXPECT_EQ(ui.boxes().back().text, "70     Permission denied");
+    support::BeginRun();
+    support::ResetErrorCount();
 }
 
 TEST(ErrorTrapTest, ResumeNextGoesOnWithTheNextStatement) {

@@ -33,7 +33,8 @@ std::string ConvertClientServerToSingle(const std::string& client, const std::st
             return connect.ConvertClientServerToSingle(client, server);
         }
         platform::ui::ConsoleUi ui(platform::ui::ConsoleUi::Options{true, stderr, stdin, 0});
-        const bool keep_client = Environment("OVS_KEEP") == "client";
+        // As the wizard presets it: the client's data kept unless the server's are asked for.
+        const bool keep_client = Environment("OVS_KEEP") != "server";
         ui.on_show = [&](platform::ui::Form& form) {
             auto* frm = dynamic_cast<FCentral*>(&form);
             if (frm == nullptr) return;

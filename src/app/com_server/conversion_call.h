@@ -4,10 +4,10 @@
 //
 // With a user (the development environment): the wizard in its Win32 windows. Without one (a script
 // host, a build server): when the environment variables OVS_SINGLE_NAME and OVS_SINGLE_PATH are set,
-// the wizard is filled with them (and OVS_KEEP=client|server, server by default), started, and every
-// message box goes to the standard error stream, a question answered OK; OVS_REGISTRY names a
-// settings store file instead of the registry. Each call starts afresh: the module state that the
-// product keeps between calls is reset by Connect itself.
+// the wizard is filled with them (and OVS_KEEP=client|server, client by default as the wizard
+// presets it), started, and every message box goes to the standard error stream, a question answered
+// OK; OVS_REGISTRY names a settings store file instead of the registry. Each call starts afresh: the module
+// state that the product keeps between calls is reset by Connect itself.
 #pragma once
 
 #include <string>
