@@ -2,9 +2,9 @@
 // table with its columns, indexes and their foreign-key links, rows and properties, the database's
 // properties, the relationships between those tables, linked tables and queries) and nothing else:
 // free and leaked pages, deleted rows and replaced long values stay behind, and each table's
-// AutoNumber counter continues after its highest number. IN is only read; OUT must not exist and appears only when the whole copy
-// succeeded. What could not be carried over (forms, reports, macros, modules, pages, ...) is named
-// on "note: " lines, or with --json in one object on stdout:
+// AutoNumber counter continues after its highest number. IN is only read; OUT must not exist and appears only
+// when the whole copy succeeded. What could not be carried over (forms, reports, macros, modules, pages, ...)
+// is named on "note: " lines, or with --json in one object on stdout:
 // {"notes": [...], "not_copied": [{"name": ..., "kind": ...}, ...]}.
 #include <ostream>
 
