@@ -531,15 +531,14 @@ Result<int32_t> DatabaseFile::CreateCatalogObject(const CatalogObjectDef& link) 
     }
     if (link.type != schema::catalog::kTypeLinkedTable &&
         link.type != schema::catalog::kTypeLinkedOdbcTable && link.type != schema::catalog::kTypeQuery)
-        return Status::WithDescription(ErrorNumber::kInvalidOperation, "Not a linked table or query.",
-                                       link.name);
+        return Status::Error(ErrorNumber::kInvalidOperation, link.name + ": not a linked table or query");
     // Objects that are not tables take ids of their own below zero, one past the highest (a table's
     // id is its definition's page).
     int32_t id = INT32_MIN;
     for (const CatalogEntry& e : impl_->catalog) {
         if (e.id < 0) id = std::max(id, e.id);
     }
-    if (id == -1) return Status::WithDescription(ErrorNumber::kInvalidOperation, "No object id is left.");
+    if (id == -1) return Status::Error(ErrorNumber::kInvalidOperation, link.name + ": no object id is left");
     ++id;
     schema::TableDefinition& objects = *impl_->msys_objects;
     JET_ASSIGN_OR_RETURN(NewObjectRights rights, RightsOfNewObject(*this, *impl_));
