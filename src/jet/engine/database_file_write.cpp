@@ -420,7 +420,7 @@ Status InsertGrants(DatabaseFile::Impl& impl, engine::TableWriter& writer, const
 
 Status DatabaseFile::SetIndexLinks(const std::string& table,
                                    const std::vector<schema::LogicalIndexDef>& links) {
-    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     const CatalogEntry* entry = impl_->FindTable(table);
     if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
     JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
@@ -526,7 +526,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
 }
 
 Result<int32_t> DatabaseFile::CreateCatalogObject(const CatalogObjectDef& link) {
-    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     for (const CatalogEntry& e : impl_->catalog) {
         if (e.parent_id == schema::catalog::kTablesContainerId && schema::NamesEqual(e.name, link.name)) {
             return Status::WithDescription(ErrorNumber::kInvalidOperation,
