@@ -1,5 +1,7 @@
 // MCopyDesignerFiles::GetSourceFileDescription: one source-file entry of a project being copied.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "designer/MCopyDesignerFiles.h"
@@ -163,8 +165,58 @@ void CopyEdited(const std::string& sSource, const std::string& sTarget, const st
 
 }  // namespace
 
+std::optional<EntryFiles> DescribeEntry(const std::string& sLine, const std::string& sSourcePath) {
+    size_t lEquals = sLine.find('=');
+    if (lEquals == std::string::npos) return std::nullopt;
+    const std::string sKey = sLine.substr(0, lEquals);  // untrimmed, as SaveDesignerFile reads it
+    for (const EntryKind& kind : EntryKinds()) {
+        if (!IsSameText(sKey, kind.sKey)) continue;
+        EntryParts parts;
+        try {
+            parts = SplitValue(kind, TrimBlanks(sLine.substr(lEquals + 1)), sSourcePath);
+        } catch (const platform::Error&) {
+            return std::nullopt;  // the copy reports such an entry when it reaches it
+        }
+        EntryFiles files;
+        std::vector<std::string> vExtensions;
+        if (kind.bOwnExtension) {
+            vExtensions.push_back(parts.sExtension);
+        } else {
+            for (Role role : kind.vRoles) vExtensions.push_back(gExtensionTable.*role);
+        }
+        for (const std::string& sExtension : vExtensions) {
+            files.vSources.push_back(parts.sDirectory + "\\" + parts.sBaseName + sExtension);
+            files.vNames.push_back(parts.sBaseName + sExtension);
+        }
+        // A folder below the project's own keeps its place below the target; one beside or above it
+        // (a "..", a drive, a share, a root) has no place there.
+        const std::string sPrefix = sSourcePath + "\\";
+        if (parts.sDirectory.size() > sPrefix.size() &&
+            parts.sDirectory.compare(0, sPrefix.size(), sPrefix) == 0) {
+            std::string sBelow = parts.sDirectory.substr(sPrefix.size());
+            bool bPlain = true;
+            size_t lStart = 0;
+            while (bPlain) {
+                size_t lEnd = sBelow.find_first_of("\\/", lStart);
+                std::string sPart =
+                    sBelow.substr(lStart, lEnd == std::string::npos ? std::string::npos : lEnd - lStart);
+                bPlain =
+                    !sPart.empty() && sPart != "." && sPart != ".." && sPart.find(':') == std::string::npos;
+                if (lEnd == std::string::npos) break;
+                lStart = lEnd + 1;
+            }
+            if (bPlain) {
+                std::replace(sBelow.begin(), sBelow.end(), '/', '\\');
+                files.sSubFolder = sBelow;
+            }
+        }
+        return files;
+    }
+    return std::nullopt;
+}
+
 bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
-                              std::string& sEntry) {
+                              std::string& sEntry, std::string sFolder) {
     return support::ErrorTrap("GetSourceFileDescription", false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         size_t lEquals = sLine.find('=');
@@ -185,10 +237,15 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
             for (Role role : pKind->vRoles) vExtensions.push_back(gExtensionTable.*role);
         }
 
-        std::string sListed = parts.sBaseName + vExtensions.front();
+        // An entry placed in a folder below the target is listed with that folder.
+        const std::string sPlaced = sFolder.empty() ? "" : sFolder + "\\";
+        if (!sFolder.empty()) sTargetPath += "\\" + sFolder;
+        std::string sListed = sPlaced + parts.sBaseName + vExtensions.front();
         if (pKind->bNamed) sListed = parts.sName + "; " + sListed;
         if (pKind->bQuoted) sListed = "\"" + sListed + "\"";
         sEntry = std::string(pKind->sKey) + "=" + sListed;
+
+        if (!sFolder.empty() && !fso.FolderExists(sTargetPath)) CreateFolderChain(sTargetPath);
 
         // A missing source is passed over; each file of the entry is looked for on its own.
         std::vector<Edit> vEdits = EditsFor(*pKind, parts.sBaseName);
