@@ -39,7 +39,8 @@ std::vector<Placement> PlanPlacements(const std::vector<ProjectCopy>& vCopies) {
     std::vector<Placement> vPlacements;
     for (const ProjectCopy& copy : vCopies) {
         FillExtensionTable(copy.lProjectKind);
-        const std::string sProjectFile = copy.sSourcePath + "\\" + copy.sSourceName + gExtensionTable.sProject;
+        const std::string sProjectFile =
+            copy.sSourcePath + "\\" + copy.sSourceName + gExtensionTable.sProject;
         if (!fso.FileExists(sProjectFile)) continue;
         const std::vector<std::string> vLines = fso.ReadLines(sProjectFile);
         for (size_t lLine = 0; lLine < vLines.size(); ++lLine) {
@@ -55,8 +56,10 @@ std::vector<Placement> PlanPlacements(const std::vector<ProjectCopy>& vCopies) {
             // The first holder that another source has of one of the entry's files in sFolder.
             auto fnTakenIn = [&](const std::string& sFolder) -> const Holder* {
                 for (size_t i : vCopied) {
-                    auto it = mTaken.find(platform::text::FoldCase(Join(copy.sTargetFolder, Join(sFolder, files->vNames[i]))));
-                    if (it != mTaken.end() && it->second.sSourceKey != platform::text::FoldCase(files->vSources[i]))
+                    auto it = mTaken.find(
+                        platform::text::FoldCase(Join(copy.sTargetFolder, Join(sFolder, files->vNames[i]))));
+                    if (it != mTaken.end() &&
+                        it->second.sSourceKey != platform::text::FoldCase(files->vSources[i]))
                         return &it->second;
                 }
                 return nullptr;
@@ -77,11 +80,13 @@ std::vector<Placement> PlanPlacements(const std::vector<ProjectCopy>& vCopies) {
             for (size_t i : vCopied) {
                 const std::string sTarget = Join(copy.sTargetFolder, Join(sFolder, files->vNames[i]));
                 mTaken.emplace(platform::text::FoldCase(sTarget),
-                               Holder{platform::text::FoldCase(files->vSources[i]), copy.sSourcePath + ": " + sLine, sTarget});
+                               Holder{platform::text::FoldCase(files->vSources[i]),
+                                      copy.sSourcePath + ": " + sLine, sTarget});
             }
             if (pTaken == nullptr) continue;
             support::NoteWarning("SaveDesignerFile",
-                                 "Eintrag abgelegt unter " + Join(copy.sTargetFolder, Join(placed.sFolder, files->vNames[0])) +
+                                 "Eintrag abgelegt unter " +
+                                     Join(copy.sTargetFolder, Join(placed.sFolder, files->vNames[0])) +
                                      ", da " + placed.sTaken + " schon belegt ist (" + placed.sTakenBy + ")",
                                  copy.sSourcePath + ": " + sLine);
             vPlacements.push_back(std::move(placed));

@@ -18,11 +18,11 @@ namespace MCopyDesignerFiles {
 
 // One designer project of the conversion, in the order the run copies them.
 struct ProjectCopy {
-    std::string sSourcePath;                // the source project's directory
-    std::string sSourceName;                // its name, the base name of its project file
-    int32_t lProjectKind = 1;               // selects the extension table (SaveDesignerFile)
-    std::string sTargetFolder;              // where it lands, relative to the single directory ("OVFormula")
-    std::vector<std::string> vRunWritten;   // file names the run itself writes into that folder
+    std::string sSourcePath;               // the source project's directory
+    std::string sSourceName;               // its name, the base name of its project file
+    int32_t lProjectKind = 1;              // selects the extension table (SaveDesignerFile)
+    std::string sTargetFolder;             // where it lands, relative to the single directory ("OVFormula")
+    std::vector<std::string> vRunWritten;  // file names the run itself writes into that folder
 };
 
 // An entry whose files do not go beside their project file.
