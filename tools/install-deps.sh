@@ -14,9 +14,11 @@ command -v npm >/dev/null 2>&1 || packages+=(npm)
 # Wine's development package (the COM server's type library), and Wine with its 32-bit half, which
 # needs the i386 architecture. OVS_WINDOWS=0 leaves them out.
 if [ "${OVS_WINDOWS:-1}" != "0" ]; then
-    # wixl builds the Windows installer.
+    # wixl builds the Windows installer. fonts-wine holds Wine's own fonts, Marlett among them, which
+    # its window frames take their caption buttons from; it is only a recommendation of wine, which
+    # --no-install-recommends leaves out.
     packages+=(mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev
-               wine wine64 wine32:i386 wixl)
+               wine wine64 wine32:i386 wixl fonts-wine)
 fi
 
 missing=()

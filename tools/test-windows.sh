@@ -71,9 +71,11 @@ else
         tee "$results/windows-e2e.log"
     suite lines windows-e2e "$results/windows-e2e.log"
 fi
-# The installer, from the i686 build: install, create the class from a script, uninstall.
-if [ -f "$win/i686/src/OVSClientServerToSingle.dll" ] && "$top/tools/test-msi.sh" "$win/i686"; then
-    echo "ok: install, CreateObject and uninstall" >"$results/windows-msi.log"
+# The installers, from the i686 and the x86_64 build: install, create the class from a script,
+# uninstall, each alone and side by side.
+if [ -f "$win/i686/src/OVSClientServerToSingle.dll" ] && [ -f "$win/x86_64/src/OVSClientServerToSingle.dll" ] &&
+    "$top/tools/test-msi.sh" "$win/i686" "$win/x86_64"; then
+    echo "ok: install, CreateObject and uninstall of both installers, alone and side by side" >"$results/windows-msi.log"
 else
     echo "FAILED: the installer test (see its output above)" >"$results/windows-msi.log"
     failed=$((failed + 1))

@@ -6,7 +6,8 @@
 #     in its real registry (32-bit view), and the single project equals the Linux demo run's;
 #  3. the COM server: regsvr32 of the 32-bit DLL, a VBScript in the 32-bit cscript that creates
 #     OVSClientServerToSingle.Connect and converts (the single name comes back) or names an unknown
-#     client (message 513 and ""), then regsvr32 /u, after which CreateObject fails.
+#     client (message 513 and ""), then regsvr32 /u, after which CreateObject fails;
+#  4. the same conversion through the 64-bit DLL in the 64-bit cscript.
 # Usage: tools/windows-e2e.sh LINUX_BUILD WIN_BUILD_ROOT   (the prefix is WIN_BUILD_ROOT/wineprefix)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -157,18 +158,32 @@ set -e
 if [ "$gone" -ne 0 ] && grep -q "CreateObject failed" "$work/com-gone.out"; then pass "after regsvr32 /u CreateObject fails"
 else fail "CreateObject still worked after regsvr32 /u"; fi
 
-# The 64-bit DLL registers with the 64-bit regsvr32. Wine 8's 64-bit COM then does not find the
-# class for the 64-bit cscript (CreateObject: 429, "class not registered", although the keys are in
-# HKLM\Software\Classes), so that call is shown, not counted.
+# 4. The 64-bit DLL for a 64-bit host: the 64-bit regsvr32 and cscript, started with the 64-bit loader
+# (Debian's `wine` starts a program of system32 with the 32-bit loader, to which system32 is syswow64,
+# so the 64-bit class would not be found: 429).
+wine64=/usr/lib/wine/wine64
+[ -x "$wine64" ] || wine64="$(command -v wine64 || echo wine)"
 dll64="$(winepath -w "$win/x86_64/src/OVSClientServerToSingle.dll")"
-if wine 'C:\windows\system32\regsvr32.exe' /s "$dll64"; then
+if "$wine64" 'C:\windows\system32\regsvr32.exe' /s "$dll64"; then
     pass "regsvr32 (64-bit) registered the 64-bit DLL"
+    wine reg delete "$base\\Projects\\Anlage_Single" /f /reg:32 >/dev/null 2>&1 || true
+    rm -rf "$single_win"
     set +e
-    (export OVS_SINGLE_NAME=Anlage_Single OVS_SINGLE_PATH='C:\Projekte\Anlage_Single'
-     wine 'C:\windows\system32\cscript.exe' //nologo "$script" Unbekannt Anlage_Server) >"$work/com64.out" 2>"$work/com64.err"
+    (export OVS_SINGLE_NAME=Anlage_Single OVS_SINGLE_PATH='C:\Projekte\Anlage_Single' OVS_KEEP=client
+     "$wine64" 'C:\windows\system32\cscript.exe' //nologo "$script" Anlage_Client Anlage_Server) >"$work/com64.out" 2>"$work/com64.err"
     set -e
-    echo "NOTE: 64-bit cscript calling the 64-bit DLL (not counted):"; sed 's/^/  /' "$work/com64.out"
-    wine 'C:\windows\system32\regsvr32.exe' /s /u "$dll64" && pass "regsvr32 /u (64-bit)" || fail "regsvr32 /u of the 64-bit DLL failed"
+    echo "VBScript in the 64-bit cscript:"; sed 's/^/  /' "$work/com64.out" "$work/com64.err"
+    grep -q 'result=\[Anlage_Single\]' "$work/com64.out" && pass "the 64-bit host's call returned the single name" ||
+        fail "the 64-bit host's call did not return the single name"
+    diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >/dev/null 2>&1 &&
+        pass "the 64-bit host's single project equals the Linux run's" || fail "the 64-bit host's single project differs"
+    "$wine64" 'C:\windows\system32\regsvr32.exe' /s /u "$dll64" && pass "regsvr32 /u (64-bit)" || fail "regsvr32 /u of the 64-bit DLL failed"
+    set +e
+    "$wine64" 'C:\windows\system32\cscript.exe' //nologo "$script" A B >"$work/com64-gone.out" 2>&1
+    gone=$?
+    set -e
+    if [ "$gone" -ne 0 ] && grep -q "CreateObject failed" "$work/com64-gone.out"; then pass "after the 64-bit regsvr32 /u CreateObject fails"
+    else fail "CreateObject (64-bit) still worked after regsvr32 /u"; fi
 else
     fail "regsvr32 of the 64-bit DLL failed"
 fi

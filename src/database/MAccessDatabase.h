@@ -51,8 +51,13 @@ std::string CheckProjectDatabase(const std::string& sPath, const std::string& sN
 
 // ---- Databases and record sets (open_databases.cpp) -----------------------------------------------
 // The database at sPath + "\" + sName + ".ovs", opened shared for reading and writing through the
-// process's one engine, mdbeEngine. Raises the engine's error.
-jet::dao::Database OpenProjectDatabase(const std::string& sPath, const std::string& sName);
+// process's one engine, mdbeEngine (for reading only when bReadOnly). Opening writes nothing: a
+// database only read stays byte for byte as it was. Raises the engine's error.
+jet::dao::Database OpenProjectDatabase(const std::string& sPath, const std::string& sName,
+                                       bool bReadOnly = false);
+// The same for a source database the run only reads: opened for writing, or, where the file or its
+// folder does not allow that (3051), for reading only, which the run's report notes.
+jet::dao::Database OpenSourceDatabase(const std::string& sPath, const std::string& sName);
 // Opens the shared record sets of both databases into mdicSingleTables and mdicClientTables, once per
 // run. False after a reported error; the sets opened before it stay registered.
 bool OpenRecorsets();

@@ -16,7 +16,8 @@ std::string CheckProjectDatabase(const std::string& sPath, const std::string& sN
                                           TidxTexts,     TidxFonts,  TidxFontClasses, TidxTextFlags};
     std::string sTable;
     try {
-        jet::dao::Database db = OpenProjectDatabase(sPath, sName);
+        // For reading only: the check must not change the user's file, and a read-only one passes.
+        jet::dao::Database db = OpenProjectDatabase(sPath, sName, true);
         for (const char* sTableName : kTables) {
             sTable = sTableName;
             jet::dao::Recordset rs = db.OpenRecordset(sTable);

@@ -7,6 +7,8 @@
 #include "support/ErrorTrap.h"
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
+#include "support/run_counts.h"
+#include "support/stop_request.h"
 
 namespace MAccessDatabase {
 
@@ -15,13 +17,20 @@ namespace {
 // A stage as one transaction of the engine's workspace: the single database, which this run has just
 // made, receives the stage's rows at its end in one ordered write instead of one write per saved row.
 // A stage that fails keeps what it saved before its error, as it would without the transaction; a
-// commit that fails is reported under the driver's name and the run goes on.
+// commit that fails is reported under the driver's name and the run goes on. A stage a stop cut
+// short keeps nothing: its rows are dropped with the transaction and not counted.
 template <typename Stage>
 void RunInTransaction(Stage fnStage) {
     jet::dao::Workspace wsEngine = mdbeEngine->Workspaces(0);
     if (wsEngine.InTransaction()) wsEngine.Rollback();  // left open by a run that stopped early
+    const support::CountsMark objCounted = support::MarkCounts();
     wsEngine.BeginTrans();
     fnStage();
+    if (support::StopRequested()) {
+        support::ResumeNext([&] { wsEngine.Rollback(); });
+        support::RestoreCounts(objCounted);
+        return;
+    }
     support::ErrorTrap("CopyClientDatabaseData", false, [&] {
         wsEngine.CommitTrans();
         return true;
@@ -31,6 +40,7 @@ void RunInTransaction(Stage fnStage) {
 // One announced stage: its status text with an empty bar, the stage, then the bar filled.
 template <typename Stage>
 void RunStep(platform::ui::Form& frm, const std::string& sStatus, Stage fnStage) {
+    if (support::StopRequested()) return;  // after a stop no further step begins
     MLaufzeitAnzeige::ShowStep(frm, 1, 0, 0, sStatus, "");
     RunInTransaction(fnStage);
     MLaufzeitAnzeige::StepDone(frm, false);
@@ -59,7 +69,8 @@ bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath, st
         mdicNewLanguages.RemoveAll();
 
         mdbSingle = OpenProjectDatabase(msSinglePath, msSingleName);
-        mdbClient = OpenProjectDatabase(msClientPath, msClientName);
+        // The client is only read: where it cannot be opened for writing it is read all the same.
+        mdbClient = OpenSourceDatabase(msClientPath, msClientName);
 
         // Languages come first and before the record sets are opened: the sets must include the
         // language columns added here, and mdicNewLanguages must be complete before any stage reads

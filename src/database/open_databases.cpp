@@ -12,6 +12,7 @@
 #include "platform/current_error.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
+#include "support/run_log.h"
 
 namespace MAccessDatabase {
 
@@ -71,9 +72,22 @@ void ResetModuleState() {
     msServerName.clear();
 }
 
-jet::dao::Database OpenProjectDatabase(const std::string& sPath, const std::string& sName) {
+jet::dao::Database OpenProjectDatabase(const std::string& sPath, const std::string& sName, bool bReadOnly) {
     ForgetHeldTextReads();
-    return Engine().OpenDatabase(sPath + "\\" + sName + ".ovs");
+    return Engine().OpenDatabase(sPath + "\\" + sName + ".ovs", bReadOnly);
+}
+
+jet::dao::Database OpenSourceDatabase(const std::string& sPath, const std::string& sName) {
+    try {
+        return OpenProjectDatabase(sPath, sName);
+    } catch (const jet::dao::Error& e) {
+        if (e.number() != static_cast<int32_t>(jet::ErrorNumber::kCannotOpenFile)) throw;
+    }
+    jet::dao::Database db = OpenProjectDatabase(sPath, sName, true);
+    support::NoteNotice(
+        "Die Datenbank lässt sich nicht zum Schreiben öffnen; sie wurde nur zum Lesen geöffnet.",
+        sPath + "\\" + sName + ".ovs");
+    return db;
 }
 
 bool OpenRecorsets() {

@@ -21,13 +21,14 @@ void ReportError(const std::string& sProcedure, int32_t lNumber, const std::stri
         pHeld->push_back(HeldReport{sProcedure, lNumber, sDescription, options});
         return;
     }
-    // A stop ends every stage still to run at its first step; one box says so, the log keeps all.
+    // A stop ends the stage it reaches and no later one begins; one box and one entry say so.
     bool bStopShown = false;
     for (const RunNote& n : RunNotes()) bStopShown = bStopShown || n.lNumber == kUserInterrupt;
+    // The stop is one entry and one box, however many procedures it ends.
+    if (lNumber == kUserInterrupt && bStopShown) return;
     // The silent exit shows nothing, but the run still owes the user the entry it left out.
     NoteError(sProcedure, lNumber, sDescription);
     if (options.bSilentOn70 && lNumber == 70) return;
-    if (lNumber == kUserInterrupt && bStopShown) return;
     ++glErrorCount;
     std::string sText =
         std::to_string(lNumber) + std::string(static_cast<size_t>(options.lBlanks), ' ') + sDescription;

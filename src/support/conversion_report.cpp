@@ -104,7 +104,18 @@ void ForEachReportLine(const ReportFacts& f, const std::function<void(std::strin
     if (!f.bCheckOnly) {
         fnLine(f.bRegistered ? "Das Projekt ist registriert." : "Das Projekt wurde nicht registriert.");
         if (!f.sProjectAt.empty()) fnLine("Das erstellte Projekt liegt in: " + f.sProjectAt);
-        if (f.outcome == Outcome::kFailed) fnLine("Das Single Projekt Verzeichnis ist unverändert.");
+        if (f.outcome == Outcome::kFailed && f.vNotRestored.empty()) {
+            fnLine(f.bMovedBack
+                       ? "Das Projekt wurde wieder aus dem Single Projekt Verzeichnis genommen; es ist "
+                         "unverändert."
+                       : "Das Single Projekt Verzeichnis ist unverändert.");
+        } else if (f.outcome == Outcome::kFailed) {
+            fnLine(
+                "Das Projekt wurde wieder aus dem Single Projekt Verzeichnis genommen, bis auf diese "
+                "Dateien, "
+                "die geblieben sind:");
+            for (const std::string& s : f.vNotRestored) fnLine("  " + s);
+        }
     }
     if (!f.vReplaced.empty()) {
         fnLine("");
@@ -131,6 +142,12 @@ void ForEachReportLine(const ReportFacts& f, const std::function<void(std::strin
             if (!n.sConcerns.empty()) sLine += " [" + n.sConcerns + "]";
             fnLine(sLine);
         }
+    }
+    if (!RunNotices().empty()) {
+        fnLine("");
+        fnLine("Hinweise:");
+        for (const RunNote& n : RunNotices())
+            fnLine("  " + n.sText + (n.sConcerns.empty() ? "" : " [" + n.sConcerns + "]"));
     }
     fnLine("");
     fnLine("Einträge:");
@@ -194,6 +211,12 @@ std::string ReportJson(const ReportFacts& f) {
              "    {\"severity\": " + Json(n.severity == Severity::kWarning ? "warning" : "failure") +
              ", \"procedure\": " + Json(n.sProcedure) + ", \"number\": " + std::to_string(n.lNumber) +
              ", \"text\": " + Json(n.sText) + ", \"concerns\": " + Json(n.sConcerns) + "}";
+    }
+    s += "],\n  \"notices\": [";
+    for (size_t i = 0; i < RunNotices().size(); ++i) {
+        const RunNote& n = RunNotices()[i];
+        s += std::string(i ? ",\n" : "\n") + "    {\"text\": " + Json(n.sText) +
+             ", \"concerns\": " + Json(n.sConcerns) + "}";
     }
     s += "],\n  \"entries\": [";
     // The entries are most of the text: measured first and appended at their size (see ReportText).

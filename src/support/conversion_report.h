@@ -29,6 +29,10 @@ struct ReportFacts {
     std::string sProjectAt;   // where the built project is: the single directory, or the staging folder kept
     std::string sBackupFolder;           // "" when nothing was replaced
     std::vector<std::string> vReplaced;  // files of the single directory replaced, relative to it
+    // The project was moved in and then taken out again (its registration failed); the files of that
+    // move-in that could not be put back, relative to the directory.
+    bool bMovedBack = false;
+    std::vector<std::string> vNotRestored;
 };
 
 // The report's lines, UTF-8, without line ends.

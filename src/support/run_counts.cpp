@@ -80,6 +80,15 @@ void ForEachChange(const std::function<void(const EntryChange&)>& fnVisit) {
 
 const std::vector<TableCounts>& CountsPerTable() { return gvCounts; }
 
+CountsMark MarkCounts() { return CountsMark{gvChanges.size(), gvCounts, gsLastKey}; }
+
+void RestoreCounts(const CountsMark& objMark) {
+    // The texts of the entries dropped stay in the arena until the run ends: nothing reads them.
+    if (objMark.lChanges < gvChanges.size()) gvChanges.resize(objMark.lChanges);
+    gvCounts = objMark.vCounts;
+    gsLastKey = objMark.sLastKey;
+}
+
 void ClearCounts() {
     gvCounts.clear();
     gvChanges.clear();

@@ -42,4 +42,14 @@ void ForEachChange(const std::function<void(const EntryChange&)>& fnVisit);
 const std::vector<TableCounts>& CountsPerTable();
 void ClearCounts();
 
+// The counts as they stand, to go back to when what was counted since is not kept after all (a
+// stage a stop cut short, whose rows are dropped with its transaction).
+struct CountsMark {
+    size_t lChanges = 0;
+    std::vector<TableCounts> vCounts;
+    std::string sLastKey;
+};
+CountsMark MarkCounts();
+void RestoreCounts(const CountsMark& objMark);
+
 }  // namespace support

@@ -10,6 +10,7 @@ namespace support {
 namespace {
 
 std::vector<RunNote> gcolNotes;
+std::vector<RunNote> gcolNotices;
 std::string gsSubject;
 
 // Procedures that handle one entry of a stage: what they trap leaves that entry out and the stage
@@ -66,6 +67,7 @@ std::string TableOf(const std::string& sProcedure) {
 void BeginRun() {
     ClearCounts();
     gcolNotes.clear();
+    gcolNotices.clear();
     gsSubject.clear();
 }
 
@@ -82,7 +84,15 @@ void NoteFailure(const std::string& sProcedure, const std::string& sText, const 
     Add(Severity::kFailure, sProcedure, 0, sText, sConcerns);
 }
 
+void NoteNotice(const std::string& sText, const std::string& sConcerns) {
+    for (const RunNote& n : gcolNotices) {
+        if (n.sText == sText && n.sConcerns == sConcerns) return;  // the same file opened twice
+    }
+    gcolNotices.push_back(RunNote{Severity::kWarning, "", 0, sText, sConcerns});
+}
+
 const std::vector<RunNote>& RunNotes() { return gcolNotes; }
+const std::vector<RunNote>& RunNotices() { return gcolNotices; }
 
 int32_t WarningCount() {
     return static_cast<int32_t>(std::count_if(gcolNotes.begin(), gcolNotes.end(), [](const RunNote& n) {

@@ -47,7 +47,13 @@ void NoteWarning(const std::string& sProcedure, const std::string& sText, const 
 // Records a failure that no trap saw (an interrupted run, a stage refused by the run itself).
 void NoteFailure(const std::string& sProcedure, const std::string& sText, const std::string& sConcerns);
 
+// Records a notice: something the user should know that left nothing out (a source database read
+// without write access, say). Notices are neither warnings nor failures and change no outcome.
+void NoteNotice(const std::string& sText, const std::string& sConcerns);
+
 const std::vector<RunNote>& RunNotes();
+// The notices of the run, in the order given (their severity is kWarning and means nothing).
+const std::vector<RunNote>& RunNotices();
 int32_t WarningCount();
 int32_t FailureCount();
 // Clean without notes; with warnings only, kWarnings; kFailed with any failure or when the run did

@@ -45,6 +45,8 @@ void BeginSteps(platform::ui::Form& frm, int32_t lSteps, const std::string& sCho
     glDone = glTotal = 0;
 }
 
+std::string CurrentStepText() { return glSteps == 0 ? std::string() : gsStepText; }
+
 void EndSteps() {
     gfrmRun = nullptr;
     glSteps = glStep = 0;

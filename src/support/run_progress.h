@@ -25,5 +25,7 @@ void NextStep(const std::string& sText);
 void RowsDone(int64_t lDone, int64_t lTotal);
 // "Schritt k von n" (and the rows, when known) of the current step; "" outside a run.
 std::string StepText();
+// The status text of the step begun last in this run ("" before the first).
+std::string CurrentStepText();
 
 }  // namespace support

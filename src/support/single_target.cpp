@@ -64,20 +64,23 @@ RefusedCharacter FirstRefusedCharacter(const std::string& sText, bool bInDesigne
         char sCode[16];
         std::snprintf(sCode, sizeof sCode, "U+%04X", static_cast<unsigned>(cp < 0 ? 0xFFFD : cp));
         const std::string sShown = "'" + (cp < 0 ? std::string("?") : sChar) + "' (" + sCode + ")";
-        const bool bCodePage = cp >= 0 && platform::fs::Cp1252ToUtf8(platform::fs::Utf8ToCp1252(sChar)) == sChar;
+        const bool bCodePage =
+            cp >= 0 && platform::fs::Cp1252ToUtf8(platform::fs::Utf8ToCp1252(sChar)) == sChar;
         if (bInDesignerFiles && !bCodePage) return {sShown, kDesignerCodePage};
-        if (cp < 0 || !jet::dao::HasGeneralSortKey(static_cast<char32_t>(cp))) return {sShown, kDatabaseSortOrder};
+        if (cp < 0 || !jet::dao::HasGeneralSortKey(static_cast<char32_t>(cp)))
+            return {sShown, kDatabaseSortOrder};
     }
     return {};
 }
 
 LongestName LongestMadeName(const std::string& sPath, const std::string& sName) {
     std::string sFolder = platform::fs::FileSystem::GetFileName(ResolveDots(sPath));
-    // The siblings: ".<folder>.staging-<pid>", "<folder>.backup-YYYYMMDD-HHMMSS" and the report of a
+    // The siblings: ".<folder>.staging-<pid>", the journal ".<folder>.commit-<pid>",
+    // "<folder>.backup-YYYYMMDD-HHMMSS" and the report of a
     // run that did not complete, "<folder>.Konvertierungsbericht.txt"; inside it the formula project's file.
-    const std::vector<std::string> vNames = {"." + sFolder + ".staging-4294967295",
-                                             sFolder + ".backup-20261224-081530",
-                                             sFolder + ".Konvertierungsbericht.txt", sName + " Formula.vbp"};
+    const std::vector<std::string> vNames = {
+        "." + sFolder + ".staging-4294967295", "." + sFolder + ".commit-4294967295",
+        sFolder + ".backup-20261224-081530", sFolder + ".Konvertierungsbericht.txt", sName + " Formula.vbp"};
     LongestName longest;
     for (const std::string& s : vNames) {
         const size_t lLength = Utf16Length(s);

@@ -19,12 +19,12 @@ std::string ResolveDots(const std::string& sPath);
 bool IsVolumeRoot(const std::string& sPath);
 
 // Where a character cannot be stored: the message id of the reason, 0 for none.
-constexpr int32_t kDesignerCodePage = 543;  // the designer files' code page, Windows-1252
-constexpr int32_t kDatabaseSortOrder = 544; // the project database's General sort order
+constexpr int32_t kDesignerCodePage = 543;   // the designer files' code page, Windows-1252
+constexpr int32_t kDatabaseSortOrder = 544;  // the project database's General sort order
 
 struct RefusedCharacter {
-    std::string sShown;      // the character and its code, "'😀' (U+1F600)"; "" when none is refused
-    int32_t lReason = 0;     // kDesignerCodePage or kDatabaseSortOrder
+    std::string sShown;   // the character and its code, "'😀' (U+1F600)"; "" when none is refused
+    int32_t lReason = 0;  // kDesignerCodePage or kDatabaseSortOrder
 };
 // The first character of sText that the database cannot key, or, when bInDesignerFiles, that the
 // designer files' code page cannot hold (the project name is written into them; the directory is

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@
 namespace platform::fs {
 class StagedFolder;
 }  // namespace platform::fs
+namespace platform::registry {
+class RegistryHold;
+}  // namespace platform::registry
 
 class FCentral : public platform::ui::Form {
  public:
@@ -81,6 +85,16 @@ class FCentral : public platform::ui::Form {
     bool MakeDesigner();
     bool MakeDataBase();
     bool WriteServerRegistry();
+    // Takes the settings registry's lock for the registration, before anything is moved in: waits
+    // as wizard_calls::RegistryWait says, the wait shown in the status line. False after a reported
+    // error (a stop, or the lock not had in time).
+    bool HoldRegistry(std::unique_ptr<platform::registry::RegistryHold>& objHold);
+    // What an earlier run left: a commit it did not finish (rolled back, or let stand when its
+    // registration is there), and the temporary files of writes it did not finish.
+    void CleanUpEarlierRuns();
+    // After a run that did not complete: the single directory goes again when IsOK made it and it
+    // is empty (the folders above it stay: the run's report goes beside it).
+    void RemoveFolderMadeForTheRun();
     // Moves the staged project into the single directory, the files it replaces to a backup folder
     // beside it first. False after a reported error.
     bool MoveIntoPlace(platform::fs::StagedFolder& objStaging);
@@ -101,4 +115,10 @@ class FCentral : public platform::ui::Form {
     // Of the last run: the files it replaced in the single directory, and where their old versions are.
     std::vector<std::string> mvOverwritten;
     std::string msBackupFolder;
+    // Whether IsOK made the single directory for this run, and the registration's date.
+    bool mbMadeFolder = false;
+    std::string msRegisteredAt;
+    // A move-in undone because the registration failed, and the files it could not put back.
+    bool mbMovedBack = false;
+    std::vector<std::string> mvNotRestored;
 };

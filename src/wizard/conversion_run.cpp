@@ -9,6 +9,8 @@
 // hands its name back.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "database/MAccessDatabase.h"
 #include "designer/MCopyDesignerFiles.h"
@@ -17,7 +19,9 @@
 #include "platform/clock/clock.h"
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/leftovers.h"
 #include "platform/fs/staged_folder.h"
+#include "platform/registry/settings_registry.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
 #include "support/MGlobalVars.h"
@@ -55,6 +59,34 @@ std::string BackupStamp() {
     return sStamp;
 }
 
+// The registration a commit's journal waits for, as one line: key, path and date, joined by "|",
+// which no Windows path holds.
+std::string RegistrationNote(const std::string& sKey, const std::string& sPath, const std::string& sDate) {
+    return sKey + "|" + sPath + "|" + sDate;
+}
+
+// Whether the registration a journal names is in the registry: then the commit it ended stands.
+bool Registered(const std::string& sNote) {
+    const size_t lFirst = sNote.find('|');
+    const size_t lSecond = lFirst == std::string::npos ? lFirst : sNote.find('|', lFirst + 1);
+    if (lSecond == std::string::npos) return false;
+    const std::string sKey = sNote.substr(0, lFirst);
+    try {
+        return wizard_calls::ReadMachineText(sKey, "Path", "") ==
+                   sNote.substr(lFirst + 1, lSecond - lFirst - 1) &&
+               wizard_calls::ReadMachineText(sKey, "LastTimeChange", "") == sNote.substr(lSecond + 1);
+    } catch (...) {
+        return false;  // an unreadable registry confirms nothing
+    }
+}
+
+// The folder a host path lies in ("" for none).
+std::string HostFolderOf(const std::string& sHost) {
+    std::u8string s =
+        std::filesystem::path(std::u8string(sHost.begin(), sHost.end())).parent_path().u8string();
+    return std::string(s.begin(), s.end());
+}
+
 void Yield(int lTimes) {
     for (int i = 0; i < lTimes; ++i) platform::ui::Current().DoEvents();
 }
@@ -77,6 +109,9 @@ void FCentral::cmdConvert_Click() {
     mbRegistered = false;
     mvOverwritten.clear();
     msBackupFolder.clear();
+    msRegisteredAt.clear();
+    mbMovedBack = false;
+    mvNotRestored.clear();
     // Whatever happens below, the dialog does not stay closed to its close box.
     struct RunEnd {
         bool& bRunning;
@@ -85,6 +120,8 @@ void FCentral::cmdConvert_Click() {
     BeginConvert();
     const bool bCompleted = Convert();
     const support::Outcome outcome = support::RunOutcome(bCompleted && mbRegistered);
+    if (outcome == support::Outcome::kFailed && !MGlobalVars::gbCheckOnly && mvNotRestored.empty())
+        RemoveFolderMadeForTheRun();
     EndConvert(outcome);
     // Timer restarts at midnight; a run across it would otherwise report a negative duration.
     float fElapsed = static_cast<float>(platform::clock::Timer() - dStart);
@@ -138,6 +175,8 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     objFacts.sProjectAt = outcome == support::Outcome::kFailed ? "" : txtSinglePath.Text();
     objFacts.sBackupFolder = msBackupFolder;
     objFacts.vReplaced = mvOverwritten;
+    objFacts.bMovedBack = mbMovedBack;
+    objFacts.vNotRestored = mvNotRestored;
     std::string sFolder = txtSinglePath.Text();
     while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
     // The report of a run that did not complete goes beside the directory, which stays as it was.
@@ -148,6 +187,15 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     MGlobalVars::gsReportText = support::ReportText(objFacts, "\r\n", "\xEF\xBB\xBF");
     MGlobalVars::gsReportJson = support::ReportJson(objFacts);
     if (MGlobalVars::gbCheckOnly) return;
+    // A failure report an earlier run left beside the directory is out of date once a run completes.
+    if (outcome != support::Outcome::kFailed) {
+        support::ErrorTrap("WriteReport", false, [&] {
+            auto& fs = platform::fs::FileSystem::Instance();
+            const std::string sStale = sFolder + ".Konvertierungsbericht.txt";
+            if (fs.FileExists(sStale)) fs.DeleteFile(sStale, true);
+            return true;
+        });
+    }
     const std::string& sText = MGlobalVars::gsReportText;
     MGlobalVars::gsReportPath = support::ErrorTrap("WriteReport", std::string(), [&] {
         platform::fs::FileSystem::Instance().WriteBytes(sReport, sText);
@@ -193,17 +241,25 @@ bool FCentral::Convert() {
         // The single project is built in a staging folder beside its directory, under the directory's
         // own path; the directory itself changes only when everything was built.
         auto& fs = platform::fs::FileSystem::Instance();
+        if (!MGlobalVars::gbCheckOnly) CleanUpEarlierRuns();
         // A check builds the project in a temporary folder of the host, and then only looks at it.
         std::unique_ptr<platform::fs::StagedFolder> objStagingOwner =
             MGlobalVars::gbCheckOnly
                 ? std::make_unique<platform::fs::StagedFolder>(fs, txtSinglePath.Text(), CheckFolder())
                 : std::make_unique<platform::fs::StagedFolder>(fs, txtSinglePath.Text());
         platform::fs::StagedFolder& objStaging = *objStagingOwner;
+        // After a stop no further step begins: the report names the one it ended.
+        const auto fnNoteStop = [&] {
+            const std::string sStep = support::CurrentStepText();
+            support::NoteFailure("Convert",
+                                 "Die Konvertierung wurde abgebrochen." +
+                                     (sStep.empty() ? std::string() : " Schritt: " + sStep),
+                                 txtSinglePath.Text());
+        };
         MakeDesigner();
-        MakeDataBase();
+        if (!support::StopRequested()) MakeDataBase();
         objStaging.EndRedirect();
-        if (support::StopRequested())
-            support::NoteFailure("Convert", "Die Konvertierung wurde abgebrochen.", txtSinglePath.Text());
+        if (support::StopRequested()) fnNoteStop();
         // A failed stage or a stop leaves the directory as it was: the staging folder goes.
         if (support::FailureCount() > 0) return true;
         if (MGlobalVars::gbCheckOnly) {
@@ -211,11 +267,79 @@ bool FCentral::Convert() {
             mbRegistered = true;  // nothing stood in the way of registering
             return true;
         }
+        // The registration's lock comes first: a registry that cannot be had leaves the directory
+        // as it was. A stop asked for until the move-in begins is still honoured.
+        std::unique_ptr<platform::registry::RegistryHold> objHold;
+        const bool bHeld = HoldRegistry(objHold);
+        if (support::StopRequested()) {
+            fnNoteStop();
+            return true;
+        }
+        if (!bHeld) return true;
+        // From here the move-in and the registration are one commit: it completes, or is undone.
+        msRegisteredAt = platform::clock::Now().ToString();
         if (!MoveIntoPlace(objStaging)) return true;
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2011), "");
-        WriteServerRegistry();
+        if (!WriteServerRegistry()) {
+            mbMovedBack = true;
+            mvNotRestored = objStaging.RollBack();
+            return true;
+        }
+        if (!objStaging.Finish())
+            support::NoteNotice(
+                "Das Protokoll der Übernahme ließ sich nicht entfernen; der nächste Lauf entfernt es.",
+                txtSinglePath.Text());
+        if (support::StopRequested())
+            support::NoteNotice(
+                "Der Abbruch kam, als das Projekt schon übernommen wurde; die Konvertierung "
+                "wurde abgeschlossen.",
+                "");
         return true;
     });
+}
+
+bool FCentral::HoldRegistry(std::unique_ptr<platform::registry::RegistryHold>& objHold) {
+    return support::ErrorTrap("WriteServerRegistry", false, {.lBlanks = 3}, [&] {
+        platform::registry::LockWait wait = wizard_calls::RegistryWait();
+        wait.waiting = [&] {
+            lblInfo.SetCaption("waiting for the settings registry, held by another program\xE2\x80\xA6");
+            MLaufzeitAnzeige::PumpMessages();
+        };
+        wait.stop = [] {
+            platform::ui::Current().DoEvents();
+            return support::StopRequested();
+        };
+        objHold = MGlobalVars::gSettingsRegistry.GetRegistry().Hold(wait);
+        return true;
+    });
+}
+
+void FCentral::CleanUpEarlierRuns() {
+    auto& fs = platform::fs::FileSystem::Instance();
+    platform::fs::StagedFolder::Recover(fs, txtSinglePath.Text(), Registered);
+    // Temporary files of writes that a killed run did not finish: in the single directory and its
+    // subfolders' first level, beside it (its failure report), and beside the registry file.
+    std::vector<std::string> vFolders;
+    if (std::optional<std::string> sHost = fs.ToHost(txtSinglePath.Text())) {
+        vFolders.push_back(*sHost);
+        vFolders.push_back(*sHost + "/OVFormula");
+        vFolders.push_back(HostFolderOf(*sHost));
+    }
+    const std::string sStore = MGlobalVars::gSettingsRegistry.StorePath();
+    if (!sStore.empty()) vFolders.push_back(HostFolderOf(sStore));
+    for (const std::string& sFolder : vFolders) {
+        if (!sFolder.empty()) (void)platform::fs::RemoveLeftoverTemporaries(sFolder);
+    }
+}
+
+void FCentral::RemoveFolderMadeForTheRun() {
+    if (!mbMadeFolder) return;
+    mbMadeFolder = false;
+    std::optional<std::string> sHost = platform::fs::FileSystem::Instance().ToHost(txtSinglePath.Text());
+    if (!sHost) return;
+    std::error_code ec;
+    // Only an empty folder goes: remove() refuses any other.
+    std::filesystem::remove(std::filesystem::path(std::u8string(sHost->begin(), sHost->end())), ec);
 }
 
 bool FCentral::MoveIntoPlace(platform::fs::StagedFolder& objStaging) {
@@ -230,9 +354,15 @@ bool FCentral::MoveIntoPlace(platform::fs::StagedFolder& objStaging) {
         if (!mvOverwritten.empty()) {
             std::string sFolder = txtSinglePath.Text();
             while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
+            // A folder of its own: a second run within the same second must not mix its old
+            // versions (or, undoing its commit, take them back) with those of the first.
             msBackupFolder = sFolder + ".backup-" + BackupStamp();
+            const std::string sStamped = msBackupFolder;
+            for (int i = 2; fs.FolderExists(msBackupFolder) || fs.FileExists(msBackupFolder); ++i)
+                msBackupFolder = sStamped + "-" + std::to_string(i);
         }
-        objStaging.Commit(msBackupFolder);
+        const std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
+        objStaging.Commit(msBackupFolder, RegistrationNote(sKey, txtSinglePath.Text(), msRegisteredAt));
         return true;
     });
 }
@@ -257,11 +387,13 @@ bool FCentral::MakeDesigner() {
             txtSingleName.Text() + " Formula", 1, "", "", txtSingleName.Text());
         mdicDesignerProjects.Add(1, "OVFormula\\" + txtSingleName.Text() + " Formula");
         MLaufzeitAnzeige::StepDone(*this, false);
+        if (support::StopRequested()) return false;
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2002), "");
         MCopyDesignerFiles::SaveDesignerFile(txtClientPath.Text(), txtClientName.Text(), txtSinglePath.Text(),
                                              txtSingleName.Text(), 1, "", "", "");
         mdicDesignerProjects.Add(0, txtSingleName.Text());
         MLaufzeitAnzeige::StepDone(*this, false);
+        if (support::StopRequested()) return false;
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2003), "");
         MGlobalFuntions::CreateGroupProject(txtSinglePath.Text(), txtSingleName.Text(), mdicDesignerProjects);
         MLaufzeitAnzeige::StepDone(*this, false);
@@ -287,10 +419,12 @@ bool FCentral::MakeDataBase() {
 bool FCentral::WriteServerRegistry() {
     return support::ErrorTrap("WriteServerRegistry", false, {.lBlanks = 3}, [&] {
         std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
-        wizard_calls::WriteMachineValue(sKey, "LastTimeChange", platform::clock::Now());
-        wizard_calls::WriteMachineValue(sKey, "Path", txtSinglePath.Text());
-        wizard_calls::WriteMachineValue(sKey, "ProjectType", "Single");
-        wizard_calls::WriteMachineValue(sKey, "OrvellaVersion", "4.0");
+        // The four values in one write: no reader sees the project registered in part.
+        const std::string sDate = msRegisteredAt.empty() ? platform::clock::Now().ToString() : msRegisteredAt;
+        wizard_calls::WriteMachineValues(sKey, {{"LastTimeChange", sDate},
+                                                {"Path", txtSinglePath.Text()},
+                                                {"ProjectType", "Single"},
+                                                {"OrvellaVersion", "4.0"}});
         mbRegistered = true;
         return true;
     });

@@ -132,6 +132,7 @@ bool SameFolder(const std::string& sA, const std::string& sB) {
 bool FCentral::IsOK() {
     return support::ErrorTrap("IsOK", false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
+        mbMadeFolder = false;
         // A field is empty only when it holds no character at all: blanks count.
         if (txtSinglePath.Text().empty()) {
             Information(500);
@@ -185,8 +186,10 @@ bool FCentral::IsOK() {
                     platform::ui::kOkOnly);
                 return false;
             }
-        } else if (!MGlobalFuntions::CreatePath(txtSinglePath.Text())) {
-            return false;
+        } else {
+            // A directory made here for the run goes again when the run does not complete.
+            mbMadeFolder = !fs.FolderExists(txtSinglePath.Text());
+            if (!MGlobalFuntions::CreatePath(txtSinglePath.Text())) return false;
         }
         // The run copies the client's designer files into the single directory and the server's into
         // its OVFormula folder: either being a source directory would overwrite the source project
@@ -247,7 +250,10 @@ bool FCentral::IsOK() {
                 return false;
             }
         }
-        return CanConvert();
+        // A run refused by the checks below did not start: the directory made for it goes again.
+        if (CanConvert()) return true;
+        RemoveFolderMadeForTheRun();
+        return false;
     });
 }
 

@@ -34,6 +34,16 @@ void WriteMachineValue(const std::string& sKey, const std::string& sName,
     Registry().WriteValue(platform::registry::kHKeyLocalMachine, sKey, sName, dtValue, 1);
 }
 
+void WriteMachineValues(const std::string& sKey,
+                        const std::vector<std::pair<std::string, std::string>>& vValues) {
+    Registry().WriteValues(platform::registry::kHKeyLocalMachine, sKey, vValues);
+}
+
+platform::registry::LockWait& RegistryWait() {
+    static platform::registry::LockWait wait;
+    return wait;
+}
+
 int32_t CLng(const std::string& sText) {
     // Blanks around the number are allowed, as on the platform; anything else is a type mismatch.
     const char* begin = sText.c_str();

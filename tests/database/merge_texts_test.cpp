@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
@@ -359,6 +360,8 @@ struct EmptySingle {
     bool group_entry;  // a system group without texts, which the client has too
     bool orphan_text;  // a text below no group (TidxTexts not empty, TidxGroups empty)
 };
+
+void PrintTo(const EmptySingle& c, std::ostream* os) { *os << c.name; }
 
 class EmptySingleTest : public MergeTest, public ::testing::WithParamInterface<EmptySingle> {};
 

@@ -1,7 +1,14 @@
 // The ovs-convert executable from outside: usage and exit codes, and the headless mode on a small
 // registered pair (boxes and progress on stderr, the result as the last line on stdout).
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +16,7 @@
 #include "testlib/demo_shell.h"
 #include "testlib/small_pair.h"
 #include "testlib/temp_dir.h"
+#include "testlib/test_paths.h"
 
 namespace {
 
@@ -22,6 +30,23 @@ struct Outcome {
         return cut == std::string::npos ? s : s.substr(cut + 1);
     }
 };
+
+// Reads from the terminal's master side until `until` has been seen (or the child is gone).
+bool ReadUntil(int master, std::string* seen, const std::string& until, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        if (!until.empty() && seen->find(until) != std::string::npos) return true;
+        fd_set in;
+        FD_ZERO(&in);
+        FD_SET(master, &in);
+        timeval tv{0, 10000};
+        if (select(master + 1, &in, nullptr, nullptr, &tv) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return until.empty();  // EIO: the child closed the terminal
+        seen->append(buffer, static_cast<size_t>(n));
+    }
+    return until.empty() ? false : seen->find(until) != std::string::npos;
+}
 
 using demo_shell::Quote;
 using testlib::ReadText;
@@ -145,6 +170,95 @@ TEST_F(CliTest, AQuestionIsCancelledWithoutTerminalAndConfirmedByYes) {
     EXPECT_EQ(yes.status, 0) << yes.err;
     EXPECT_NE(yes.err.find("-> OK"), std::string::npos);
     EXPECT_EQ(yes.LastLine(), "Anlage");
+}
+
+// The question on a terminal, as a user meets it: Ctrl-C, SIGTERM, the end of input (Ctrl-D) and
+// "n"/"nein" all answer Abbrechen at once; nothing is converted and the exit status is 1.
+TEST_F(CliTest, OnATerminalEveryWayOfSayingNoAnswersTheQuestionAbbrechenAtOnce) {
+    namespace sfs = std::filesystem;
+    (void)Pair();  // the registry and drive C: are named to the converter one by one below
+    const std::string c = tmp_.File("c");
+    sfs::create_directories(c + "/Voll/Alt");  // not empty: the run asks
+    const std::string converter = testlib::BinaryDir() + "/src/ovs-convert";
+    const std::string registry = tmp_.File("registry.reg");
+    const std::string drive = "C:=" + c;
+
+    struct Case {
+        const char* name;
+        const char* keys;  // typed at the question; "" for SIGTERM sent to the converter
+    } const cases[] = {
+        {"Ctrl-C", "\x03"}, {"SIGTERM", ""}, {"Ctrl-D", "\x04"}, {"n", "n\r"}, {"nein", "nein\r"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int master = -1;
+        const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            execl(converter.c_str(), converter.c_str(), "--batch", "--registry", registry.c_str(), "--drive",
+                  drive.c_str(), "--single-name", "Anlage", "--single-path", "C:\\Voll", "Client", "Server",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::string seen;
+        ASSERT_TRUE(ReadUntil(master, &seen, "[OK / Abbrechen]? ", 20000)) << seen;
+        if (*k.keys) {
+            ASSERT_EQ(write(master, k.keys, std::char_traits<char>::length(k.keys)),
+                      static_cast<ssize_t>(std::char_traits<char>::length(k.keys)));
+        } else {
+            kill(child, SIGTERM);
+        }
+        // At once: no second prompt, and the converter ends by itself.
+        EXPECT_TRUE(ReadUntil(master, &seen, "", 10000)) << "the converter did not end: " << seen;
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(master);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << seen;
+        EXPECT_NE(seen.find("-> Abbrechen"), std::string::npos) << seen;
+        size_t prompts = 0;
+        for (size_t at = seen.find("]? "); at != std::string::npos; at = seen.find("]? ", at + 1)) ++prompts;
+        EXPECT_EQ(prompts, 1u) << seen;
+        EXPECT_FALSE(sfs::exists(c + "/Voll/Anlage.vbg"));
+        if (std::getenv("OVS_SHOW_TRANSCRIPT")) std::printf("--- %s ---\n%s\n", k.name, seen.c_str());
+    }
+}
+
+// A signal while the wizard waits for the user closes it as its close box would: the converter
+// ends at once with an empty result, converting nothing.
+TEST_F(CliTest, ASignalClosesTheIdleWizardAsItsCloseBoxWould) {
+    namespace sfs = std::filesystem;
+    (void)Pair();
+    const std::string converter = testlib::BinaryDir() + "/src/ovs-convert";
+    const std::string registry = tmp_.File("registry.reg");
+    const std::string drive = "C:=" + tmp_.File("c");
+    const std::string out = tmp_.File("wizard.out");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        execl(converter.c_str(), converter.c_str(), "--registry", registry.c_str(), "--drive", drive.c_str(),
+              "Client", "Server", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(1500 * 1000);  // the wizard is open and idle by now
+    kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 10000 && ended == 0; waited += 20) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) usleep(20 * 1000);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the wizard stayed open after SIGTERM";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "this build has no wizard window";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadText(out), "\n");
+    EXPECT_FALSE(sfs::exists(tmp_.File("c/Projekte/Anlage")));
 }
 
 TEST_F(CliTest, AnUnregisteredProjectShowsItsMessageAndNothingIsConverted) {

@@ -45,6 +45,7 @@ TEST(OvsJetTest, CommandsStatusesAndMessages) {
     std::string file = dir.File("fonts.mdb");
     MakeFonts(file);
     std::string q = "'" + file + "'";
+    const std::string native = "'" + std::filesystem::path(file).make_preferred().string() + "'";
     struct Case {
         std::string args;
         int status;
@@ -66,6 +67,8 @@ TEST(OvsJetTest, CommandsStatusesAndMessages) {
         {"schema " + q, 0, "Name  TEXT(100) UnicodeCompression Required=Yes AllowZeroLength=No", ""},
         {"schema " + q + " Missing", 1, "", "no table named 'Missing'"},
         {"export " + q, 0, "[2,\"Arial \\\"10\\\"\"]", ""},  // rows in primary-key order, quotes escaped
+        // "file" is the name alone, whatever separator the path has (on Windows "\\").
+        {"export " + native, 0, "{\n  \"file\": \"fonts.mdb\",\n", ""},
         {"export " + q + " --table Missing", 1, "", "no table named 'Missing'"},
         {"check " + q, 0, ": no problems (", ""},
         {"export '" + dir.File("none.mdb") + "'", 1, "", "3024"},

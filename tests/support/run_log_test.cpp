@@ -68,14 +68,15 @@ TEST(RunLogTest, TheOutcomeFollowsTheWorstNoteAndTheRunsEnd) {
     EXPECT_EQ(support::FailureCount(), 1);
     EXPECT_EQ(support::RunOutcome(true), Outcome::kFailed);
 
-    // A stop: every stage still to run ends with it, and only the first says so in a box.
+    // A stop: whatever procedures it ends, only the first says so, in one box and one entry.
     const size_t boxes = ui.boxes().size();
     for (const char* stage :
          {"AddClientUserTextsToSingle", "AddClientSystemTextsToSingle", "AddTextFlagsToSingle"})
         support::ErrorTrap(stage, false,
                            []() -> bool { throw platform::Error(18, "User interrupt occurred"); });
     EXPECT_EQ(ui.boxes().size(), boxes + 1);
-    EXPECT_EQ(support::FailureCount(), 4);
+    EXPECT_EQ(support::FailureCount(), 2);
+    EXPECT_EQ(support::RunNotes().back().sProcedure, "AddClientUserTextsToSingle");
 
     support::BeginRun();
     EXPECT_TRUE(support::RunNotes().empty());

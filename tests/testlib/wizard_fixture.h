@@ -21,6 +21,7 @@
 #include "testlib/merge_fixtures.h"
 #include "testlib/small_pair.h"
 #include "testlib/temp_dir.h"
+#include "wizard/FCentral.h"
 #include "wizard/FVerzeichnisAuswahl.h"
 
 namespace wizard_test {
@@ -109,6 +110,17 @@ class WizardTest : public ::testing::Test {
             Touch(dir + "\\FStart.frm",
                   "VERSION 5.00\r\nBegin VB.Form FStart\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\n");
         }
+    }
+    // The wizard as the entry fills it for Client and Server, with the single project "Anlage" in
+    // `single_path`.
+    static void FillPair(FCentral& frm, const std::string& single_path = "C:\\Neu\\Anlage") {
+        frm.EnsureLoaded();
+        frm.txtClientName.SetText("Client");
+        frm.txtClientPath.SetText("C:\\Projekte\\Client");
+        frm.txtServerName.SetText("Server");
+        frm.txtServerPath.SetText("C:\\Projekte\\Server");
+        frm.txtSinglePath.SetText(single_path);
+        frm.txtSingleName.SetText("Anlage");
     }
     static void WriteMachine(const std::string& key, const std::string& name, const std::string& value) {
         platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine,

@@ -11,6 +11,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
+#include "support/run_counts.h"
 #include "support/run_log.h"
 #include "support/stop_request.h"
 #include "testlib/file_contents.h"
@@ -29,15 +30,7 @@ class ConversionRunTest : public WizardTest {
         WriteDesignerPair();
         WriteRealPair();
     }
-    void Fill(FCentral& frm) {
-        frm.EnsureLoaded();
-        frm.txtClientName.SetText("Client");
-        frm.txtClientPath.SetText("C:\\Projekte\\Client");
-        frm.txtServerName.SetText("Server");
-        frm.txtServerPath.SetText("C:\\Projekte\\Server");
-        frm.txtSinglePath.SetText("C:\\Neu\\Anlage");
-        frm.txtSingleName.SetText("Anlage");
-    }
+    void Fill(FCentral& frm) { FillPair(frm); }
 };
 
 TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) {
@@ -83,10 +76,11 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
                                    "\\rDer Konvertierung dauerte ca\\. '\\d+[.,]\\d sek'")))
         << ui_.boxes().back().text;
 
-    // The single directory is as it was, empty; the staging folder beside it is gone.
-    EXPECT_TRUE(fs().Files("C:\\Neu\\Anlage").empty());
-    EXPECT_TRUE(fs().SubFolders("C:\\Neu\\Anlage").empty());
-    EXPECT_EQ(fs().SubFolders("C:\\Neu"), std::vector<std::string>{"Anlage"});
+    // The single directory, which the run made for itself, is gone again, and so is the staging
+    // folder beside it; the report stays there.
+    EXPECT_FALSE(fs().FolderExists("C:\\Neu\\Anlage"));
+    EXPECT_TRUE(fs().SubFolders("C:\\Neu").empty());
+    EXPECT_EQ(fs().Files("C:\\Neu"), std::vector<std::string>{"Anlage.Konvertierungsbericht.txt"});
     // Nothing registered, no name handed back, exit state 1.
     std::string key = std::string(wizard_test::kProjects) + "\\Anlage";
     EXPECT_EQ(ReadMachine(key, "Path"), "FEHLER");
@@ -414,9 +408,55 @@ TEST_F(StagingRunTest, AStopDuringTheMergeLeavesTheDirectoryAsItWasAndRegistersN
     bool interrupted = false;
     for (const auto& n : support::RunNotes()) interrupted = interrupted || n.lNumber == 18;
     EXPECT_TRUE(interrupted);
+    // One entry for the stop, no step begun after it, the word once, naming the step.
+    int stops = 0;
+    for (const auto& n : support::RunNotes()) stops += n.lNumber == 18;
+    EXPECT_EQ(stops, 1);
+    const auto stopped_at =
+        std::find(status.texts.begin(), status.texts.end(), "Die Benutzertexte werden bearbeitet.");
+    ASSERT_NE(stopped_at, status.texts.end());
+    EXPECT_EQ(status.texts.end() - stopped_at, 2) << "a step line after the stop";
+    size_t words = 0;
+    for (size_t at = report.find("abgebrochen"); at != std::string::npos;
+         at = report.find("abgebrochen", at + 1))
+        ++words;
+    EXPECT_EQ(words, 1u) << report;
+    EXPECT_NE(report.find("abgebrochen. Schritt: Die Benutzertexte werden bearbeitet."), std::string::npos);
     // The inputs were only read.
     EXPECT_EQ(testlib::ReadText(Host("C:\\Projekte\\Client\\Client.vbp")),
               "Type=Exe\r\nForm=FStart.frm\r\nName=\"Client\"\r\n");
+}
+
+// A stop part-way through a stage: the rows the stage had saved are dropped with its transaction and
+// counted nowhere; the stages before it, which ran to their end, keep their counts.
+TEST_F(StagingRunTest, AStopPartWayThroughAStageCountsNothingOfIt) {
+    WriteRealPair([](testlib::ProjectFixture&, testlib::ProjectFixture& client) {
+        for (int i = 0; i < 5; ++i)  // under the user texts' root, group 1
+            client.Text(1, "Nur im Client " + std::to_string(i), jet::Value(), jet::Value(),
+                        {{1031, jet::Value::Text("Text " + std::to_string(i))}});
+    });
+    FCentral frm;
+    Fill(frm);
+    wizard_test::StatusRecorder status(frm);
+    int pumped = 0;
+    ui_.on_do_events = [&] {
+        if (status.texts.empty() || status.texts.back() != "Die Benutzertexte werden bearbeitet.") return;
+        if (++pumped == 184) support::RequestStop();  // the 181 of the step line, then a few texts
+    };
+    frm.cmdConvert.Click();
+    ASSERT_GE(pumped, 184) << "the stage should let the window system work once per text";
+    bool texts = false, languages = false;
+    for (const support::TableCounts& t : support::CountsPerTable()) {
+        texts = texts || t.sTable.rfind("TidxTexts", 0) == 0;
+        languages = languages || (t.sTable == "TcfgLanguages" && t.lAdded == 1);
+    }
+    EXPECT_FALSE(texts) << MGlobalVars::gsReportText;
+    EXPECT_TRUE(languages) << MGlobalVars::gsReportText;
+    EXPECT_EQ(MGlobalVars::gsReportText.find("Nur im Client"), std::string::npos)
+        << MGlobalVars::gsReportText;
+    EXPECT_NE(MGlobalVars::gsReportText.find("abgebrochen. Schritt: Die Benutzertexte werden bearbeitet."),
+              std::string::npos)
+        << MGlobalVars::gsReportText;
 }
 
 TEST_F(StagingRunTest, ACompletedRunMovesTheProjectInAndKeepsWhatItReplacedInABackup) {

@@ -28,15 +28,18 @@ TEST_F(TargetChecksTest, EachRowRefusedOrResolvedWithItsMessage) {
     const std::string k240(240, 'b');
     const Case kCases[] = {
         {"a drive's root", "C:\\", "Anlage",
-         "Der Single Projekt Pfad 'C:\\' ist ein Laufwerk oder eine Freigabe. Bitte geben Sie ein Verzeichnis "
+         "Der Single Projekt Pfad 'C:\\' ist ein Laufwerk oder eine Freigabe. Bitte geben Sie ein "
+         "Verzeichnis "
          "darin an, z.B. C:\\Projekte\\Anlage.",
          "txtSinglePath", "C:\\", ""},
         {"a drive's root reached through ..", "C:\\Projekte\\..", "Anlage",
-         "Der Single Projekt Pfad 'C:\\' ist ein Laufwerk oder eine Freigabe. Bitte geben Sie ein Verzeichnis "
+         "Der Single Projekt Pfad 'C:\\' ist ein Laufwerk oder eine Freigabe. Bitte geben Sie ein "
+         "Verzeichnis "
          "darin an, z.B. C:\\Projekte\\Anlage.",
          "txtSinglePath", "C:\\", ""},
         {"a share's root", "\\\\server\\share\\", "Anlage",
-         "Der Single Projekt Pfad '\\\\server\\share\\' ist ein Laufwerk oder eine Freigabe. Bitte geben Sie ein "
+         "Der Single Projekt Pfad '\\\\server\\share\\' ist ein Laufwerk oder eine Freigabe. Bitte geben Sie "
+         "ein "
          "Verzeichnis darin an, z.B. C:\\Projekte\\Anlage.",
          "txtSinglePath", "\\\\server\\share\\", ""},
         // Resolved first: the folder made is the one the text names, and none on the way.
@@ -52,7 +55,8 @@ TEST_F(TargetChecksTest, EachRowRefusedOrResolvedWithItsMessage) {
          "Code Page der Designer Dateien (Windows-1252) nicht speichern kann.",
          "txtSingleName", "C:\\Neu\\Anlage", ""},
         {"a letter beyond Windows-1252 in the name", "C:\\Neu\\Anlage", "\xC5\x81odz",
-         "Der Projektname '\xC5\x81odz' enthält das Zeichen '\xC5\x81' (U+0141), das die Code Page der Designer "
+         "Der Projektname '\xC5\x81odz' enthält das Zeichen '\xC5\x81' (U+0141), das die Code Page der "
+         "Designer "
          "Dateien (Windows-1252) nicht speichern kann.",
          "txtSingleName", "C:\\Neu\\Anlage", ""},
         // The directory is not written into the designer files: a letter beyond the code page is fine there.
@@ -60,12 +64,14 @@ TEST_F(TargetChecksTest, EachRowRefusedOrResolvedWithItsMessage) {
          "Die Projektnamen dürfen nicht gleichen Namen haben.", "txtSingleName", "C:\\\xC5\x81odz\\Anlage",
          "C:\\\xC5\x81odz\\Anlage"},
         {"a name too long for its formula project's file", "C:\\Neu\\Anlage", k250,
-         "Der Name '" + k250 + " Formula.vbp', den die Konvertierung anlegt, ist 262 Zeichen lang; Windows "
-         "erlaubt höchstens 255.",
+         "Der Name '" + k250 +
+             " Formula.vbp', den die Konvertierung anlegt, ist 262 Zeichen lang; Windows "
+             "erlaubt höchstens 255.",
          "", "C:\\Neu\\Anlage", ""},
         {"a folder too long for its report beside it", "C:\\Neu\\" + k240, "Anlage",
-         "Der Name '" + k240 + ".Konvertierungsbericht.txt', den die Konvertierung anlegt, ist 266 Zeichen "
-         "lang; Windows erlaubt höchstens 255.",
+         "Der Name '" + k240 +
+             ".Konvertierungsbericht.txt', den die Konvertierung anlegt, ist 266 Zeichen "
+             "lang; Windows erlaubt höchstens 255.",
          "", "C:\\Neu\\" + k240, ""},
     };
     for (const Case& c : kCases) {
@@ -104,12 +110,19 @@ TEST(ResolveDots, StepsThroughAsTheTextReads) {
         const char* in;
         const char* out;
     } kCases[] = {
-        {"C:\\A\\.\\B\\..\\C", "C:\\A\\C"}, {"C:\\..\\..\\A", "C:\\A"},     {"C:\\A\\", "C:\\A"},
-        {"C:\\", "C:\\"},                   {"C:\\A\\..", "C:\\"},          {"C:A\\..\\B", "C:B"},
-        {"\\\\s\\sh\\..\\x", "\\\\s\\sh\\x"}, {"Projekte\\..\\A", "Projekte\\..\\A"}, {"\\A\\..\\B", "\\B"},
+        {"C:\\A\\.\\B\\..\\C", "C:\\A\\C"},
+        {"C:\\..\\..\\A", "C:\\A"},
+        {"C:\\A\\", "C:\\A"},
+        {"C:\\", "C:\\"},
+        {"C:\\A\\..", "C:\\"},
+        {"C:A\\..\\B", "C:B"},
+        {"\\\\s\\sh\\..\\x", "\\\\s\\sh\\x"},
+        {"Projekte\\..\\A", "Projekte\\..\\A"},
+        {"\\A\\..\\B", "\\B"},
     };
     for (const auto& c : kCases) EXPECT_EQ(support::ResolveDots(c.in), c.out) << c.in;
-    for (const char* root : {"C:", "C:\\", "\\\\s\\sh", "\\\\s\\sh\\", "\\\\s"}) EXPECT_TRUE(support::IsVolumeRoot(root)) << root;
+    for (const char* root : {"C:", "C:\\", "\\\\s\\sh", "\\\\s\\sh\\", "\\\\s"})
+        EXPECT_TRUE(support::IsVolumeRoot(root)) << root;
     for (const char* dir : {"C:\\A", "\\\\s\\sh\\A", "A"}) EXPECT_FALSE(support::IsVolumeRoot(dir)) << dir;
 }
 

@@ -2,26 +2,32 @@
 // OVSClientServerToSingle.Connect, apartment threaded) with its dual default interface _Connect,
 // IDispatch served from the embedded type library, its class factory, and the four exports a COM
 // server has. Registration is per machine (HKEY_LOCAL_MACHINE\Software\Classes), or per user
-// (HKEY_CURRENT_USER\Software\Classes) when the machine's classes cannot be written.
+// (HKEY_CURRENT_USER\Software\Classes) when the machine's classes cannot be written; its entries are
+// those of the registration table (registration.tsv, embedded as a resource), which the installer
+// follows too. Each bitness registers in its own registry view; the keys both views share are
+// removed only with the last bitness that registers the class.
 // No C++ exception leaves a COM call: each one ends in an HRESULT.
 #include <windows.h>
 
 #include <ole2.h>
 #include <olectl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The interface id IID__Connect is defined here, once.
 #include <initguid.h>
 
 #include "OVSClientServerToSingle.h"
 #include "app/com_server/conversion_call.h"
-
-// In oleaut32 since Vista; mingw's headers do not declare them.
-extern "C" HRESULT WINAPI RegisterTypeLibForUser(ITypeLib* library, OLECHAR* path, OLECHAR* help_dir);
-extern "C" HRESULT WINAPI UnRegisterTypeLibForUser(REFGUID libid, WORD major, WORD minor, LCID lcid,
-                                                   SYSKIND kind);
+#include "app/com_server/registration_table.h"
+#include "platform/ui/win32/wide_text.h"
 
 namespace {
 
@@ -29,13 +35,12 @@ HMODULE g_module = nullptr;
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 
-constexpr const wchar_t* kProgId = L"OVSClientServerToSingle.Connect";
-constexpr const wchar_t* kClassName = L"Connect";
+// The identifiers are the IDL's (the header widl makes from it).
+const CLSID& kClsidConnect = CLSID_Connect;
 
-// {0280a929-6e08-48d9-b89b-a600d53c44d5}, as in the IDL.
-const CLSID kClsidConnect = {0x0280a929, 0x6e08, 0x48d9, {0xb8, 0x9b, 0xa6, 0x00, 0xd5, 0x3c, 0x44, 0xd5}};
-// {f7c5c7fe-3d6a-4e8a-91cd-06168f3c40ed}
-const GUID kLibId = {0xf7c5c7fe, 0x3d6a, 0x4e8a, {0x91, 0xcd, 0x06, 0x16, 0x8f, 0x3c, 0x40, 0xed}};
+// The registration table's resource (OVSClientServerToSingle.rc).
+constexpr int kRegistrationResource = 1;
+constexpr const wchar_t* kRegistrationType = L"REGISTRATION";
 
 std::string Utf8(BSTR text) {
     if (text == nullptr) return {};
@@ -206,61 +211,124 @@ class ConnectFactory final : public IClassFactory {
 
 ConnectFactory g_factory;
 
-LSTATUS SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-    return RegSetKeyValueW(root, key.c_str(), name, REG_SZ, value.c_str(),
-                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+using platform::ui::win32::Utf8;  // beside Utf8(BSTR) above
+using platform::ui::win32::Wide;
+
+// This bitness's registry view, and the other one (on a 32-bit Windows both are the one view).
+constexpr REGSAM kOwnView = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+
+// The registration table with this DLL's identifiers, version and path. Throws when the table or
+// the type library cannot be read.
+std::vector<com_server::RegistryEntry> RegistrationEntries() {
+    HRSRC found = FindResourceW(g_module, MAKEINTRESOURCEW(kRegistrationResource), kRegistrationType);
+    HGLOBAL loaded = found != nullptr ? LoadResource(g_module, found) : nullptr;
+    const char* text = loaded != nullptr ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    if (text == nullptr) throw std::runtime_error("no registration table in the DLL");
+    const std::string_view table(text, SizeofResource(g_module, found));
+
+    ITypeLib* library = nullptr;
+    const std::wstring path = ModulePath();
+    if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library)))
+        throw std::runtime_error("no type library");
+    TLIBATTR* attr = nullptr;
+    if (FAILED(library->GetLibAttr(&attr))) {
+        library->Release();
+        throw std::runtime_error("no type library attributes");
+    }
+    // The registry writes a type library's version in hexadecimal.
+    char version[16] = {};
+    std::snprintf(version, sizeof version, "%x.%x", attr->wMajorVerNum, attr->wMinorVerNum);
+    const std::string libid = Utf8(GuidText(attr->guid));
+    library->ReleaseTLibAttr(attr);
+    library->Release();
+    return com_server::ReadRegistrationTable(table, {{"CLSID", Utf8(GuidText(kClsidConnect))},
+                                                     {"LIBID", libid},
+                                                     {"IID_Connect", Utf8(GuidText(IID__Connect))},
+                                                     {"IID_cTextInfo", Utf8(GuidText(IID__cTextInfo))},
+                                                     {"LIBVER", version},
+                                                     {"PLATFORM", sizeof(void*) == 8 ? "win64" : "win32"},
+                                                     {"DLL", Utf8(path)}});
 }
 
-// The class's keys below `classes` (a hive's Software\Classes).
-LSTATUS WriteClassKeys(HKEY classes) {
-    const std::wstring clsid = L"CLSID\\" + GuidText(kClsidConnect);
-    const std::wstring progid(kProgId);
-    const std::pair<std::wstring, std::pair<const wchar_t*, std::wstring>> kValues[] = {
-        {clsid, {nullptr, kClassName}},
-        {clsid + L"\\InprocServer32", {nullptr, ModulePath()}},
-        {clsid + L"\\InprocServer32", {L"ThreadingModel", L"Apartment"}},
-        {clsid + L"\\ProgID", {nullptr, progid}},
-        {clsid + L"\\TypeLib", {nullptr, GuidText(kLibId)}},
-        {clsid + L"\\Version", {nullptr, L"1.0"}},
-        {progid, {nullptr, kClassName}},
-        {progid + L"\\CLSID", {nullptr, GuidText(kClsidConnect)}},
-    };
-    for (const auto& [key, value] : kValues) {
-        LSTATUS rc = SetText(classes, key, value.first, value.second);
+// Writes every entry below `hive`\Software\Classes in this bitness's view (the former ones excepted).
+LSTATUS WriteEntries(HKEY hive, const std::vector<com_server::RegistryEntry>& entries) {
+    for (const com_server::RegistryEntry& entry : entries) {
+        if (entry.scope == com_server::RegistryScope::kFormer) continue;
+        const std::wstring key = L"Software\\Classes\\" + Wide(entry.sKey);
+        const std::wstring name = Wide(entry.sName), value = Wide(entry.sValue);
+        HKEY k = nullptr;
+        LSTATUS rc =
+            RegCreateKeyExW(hive, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | kOwnView, nullptr, &k, nullptr);
+        if (rc != ERROR_SUCCESS) return rc;
+        rc = RegSetValueExW(k, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(k);
         if (rc != ERROR_SUCCESS) return rc;
     }
     return ERROR_SUCCESS;
 }
 
-void DeleteClassKeys(HKEY hive) {
-    HKEY classes = nullptr;
-    if (RegOpenKeyExW(hive, L"Software\\Classes", 0, KEY_ALL_ACCESS, &classes) != ERROR_SUCCESS) return;
-    RegDeleteTreeW(classes, (L"CLSID\\" + GuidText(kClsidConnect)).c_str());
-    RegDeleteTreeW(classes, kProgId);
-    RegCloseKey(classes);
+bool KeyExists(HKEY hive, const std::wstring& key, REGSAM view) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(hive, key.c_str(), 0, KEY_QUERY_VALUE | view, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+// Removes the entries of the given scopes below `hive`\Software\Classes in this bitness's view: their
+// values, then each of their keys, and the keys above them below the first part ("TypeLib\{...}",
+// never "TypeLib"), that hold nothing else. What others wrote beside them stays.
+void RemoveEntries(HKEY hive, const std::vector<com_server::RegistryEntry>& entries,
+                   std::initializer_list<com_server::RegistryScope> scopes) {
+    std::vector<std::wstring> keys;
+    for (const com_server::RegistryEntry& entry : entries) {
+        if (std::find(scopes.begin(), scopes.end(), entry.scope) == scopes.end()) continue;
+        const std::wstring key = Wide(entry.sKey), name = Wide(entry.sName);
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(hive, (L"Software\\Classes\\" + key).c_str(), 0, KEY_SET_VALUE | kOwnView, &k) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueW(k, name.empty() ? nullptr : name.c_str());
+            RegCloseKey(k);
+        }
+        // The key itself (the ProgID's may have one part only), then the ones above it.
+        keys.push_back(key);
+        for (size_t cut = key.rfind(L'\\'); cut != std::wstring::npos && key.find(L'\\') < cut;
+             cut = key.rfind(L'\\', cut - 1))
+            keys.push_back(key.substr(0, cut));
+    }
+    // Deepest first, so that a key is looked at after everything below it.
+    std::sort(keys.begin(), keys.end(), [](const std::wstring& a, const std::wstring& b) {
+        const auto depth = [](const std::wstring& s) { return std::count(s.begin(), s.end(), L'\\'); };
+        return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
+    });
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const std::wstring& key : keys) {
+        const std::wstring full = L"Software\\Classes\\" + key;
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(hive, full.c_str(), 0, KEY_QUERY_VALUE | kOwnView, &k) != ERROR_SUCCESS) continue;
+        DWORD subkeys = 0, values = 0;
+        const LSTATUS rc = RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                                            nullptr, nullptr, nullptr, nullptr);
+        RegCloseKey(k);
+        if (rc == ERROR_SUCCESS && subkeys == 0 && values == 0)
+            RegDeleteKeyExW(hive, full.c_str(), kOwnView, 0);
+    }
+}
+
+// This bitness's registration below `hive`, and the shared keys unless the other view still registers
+// the class there.
+void Unregister(HKEY hive, const std::vector<com_server::RegistryEntry>& entries) {
+    using com_server::RegistryScope;
+    RemoveEntries(hive, entries, {RegistryScope::kView, RegistryScope::kPlatform});
+    const std::wstring server = L"Software\\Classes\\CLSID\\" + GuidText(kClsidConnect) + L"\\InprocServer32";
+    if (!KeyExists(hive, server, kOtherView))
+        RemoveEntries(hive, entries, {RegistryScope::kShared, RegistryScope::kFormer});
 }
 
 HRESULT FromStatus(LSTATUS rc) {
     return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
-}
-
-HRESULT RegisterIn(HKEY hive, bool per_user) {
-    HKEY classes = nullptr;
-    LSTATUS rc = RegCreateKeyExW(hive, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &classes,
-                                 nullptr);
-    if (rc == ERROR_SUCCESS) {
-        rc = WriteClassKeys(classes);
-        RegCloseKey(classes);
-    }
-    if (rc != ERROR_SUCCESS) return FromStatus(rc);
-    ITypeLib* library = nullptr;
-    std::wstring path = ModulePath();
-    HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
-    if (FAILED(hr)) return hr;
-    hr = per_user ? RegisterTypeLibForUser(library, path.data(), nullptr)
-                  : RegisterTypeLib(library, path.data(), nullptr);
-    library->Release();
-    return hr;
 }
 
 }  // namespace
@@ -285,10 +353,11 @@ STDAPI DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALS
 // Per machine where the process may write the machine's classes (an elevated regsvr32), else per user.
 STDAPI DllRegisterServer() {
     try {
-        HRESULT hr = RegisterIn(HKEY_LOCAL_MACHINE, false);
-        if (hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) || hr == TYPE_E_REGISTRYACCESS) {
-            DeleteClassKeys(HKEY_LOCAL_MACHINE);
-            hr = RegisterIn(HKEY_CURRENT_USER, true);
+        const std::vector<com_server::RegistryEntry> entries = RegistrationEntries();
+        HRESULT hr = FromStatus(WriteEntries(HKEY_LOCAL_MACHINE, entries));
+        if (hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) {
+            Unregister(HKEY_LOCAL_MACHINE, entries);
+            hr = FromStatus(WriteEntries(HKEY_CURRENT_USER, entries));
         }
         return SUCCEEDED(hr) ? S_OK : SELFREG_E_CLASS;
     } catch (...) {
@@ -298,11 +367,9 @@ STDAPI DllRegisterServer() {
 
 STDAPI DllUnregisterServer() {
     try {
-        DeleteClassKeys(HKEY_LOCAL_MACHINE);
-        DeleteClassKeys(HKEY_CURRENT_USER);
-        const SYSKIND kind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
-        UnRegisterTypeLib(kLibId, 1, 0, LOCALE_NEUTRAL, kind);
-        UnRegisterTypeLibForUser(kLibId, 1, 0, LOCALE_NEUTRAL, kind);
+        const std::vector<com_server::RegistryEntry> entries = RegistrationEntries();
+        Unregister(HKEY_LOCAL_MACHINE, entries);
+        Unregister(HKEY_CURRENT_USER, entries);
         return S_OK;
     } catch (...) {
         return SELFREG_E_CLASS;

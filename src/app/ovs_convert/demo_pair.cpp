@@ -117,8 +117,11 @@ void WriteMachine(const std::string& key, const std::string& name, const std::st
 
 }  // namespace
 
-std::string DriveDir(const std::string& work_dir) { return work_dir + "/c"; }
-std::string RegistryFile(const std::string& work_dir) { return work_dir + "/registry.reg"; }
+// Joined with the host's own separator, so that the demo names its files in one style on either host.
+std::string DriveDir(const std::string& work_dir) { return (std::filesystem::path(work_dir) / "c").string(); }
+std::string RegistryFile(const std::string& work_dir) {
+    return (std::filesystem::path(work_dir) / "registry.reg").string();
+}
 
 bool BuildPair(const std::string& work_dir, std::string& error) {
     auto& fs = platform::fs::FileSystem::Instance();

@@ -2,12 +2,12 @@
 #include "app/ovs_convert/run.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "app/ovs_convert/batch_hints.h"
+#include "app/ovs_convert/stop_signals.h"
 #include "entry/Connect.h"
 #include "platform/fs/file_system.h"
 #include "platform/registry/settings_registry.h"
@@ -18,7 +18,9 @@
 
 #ifdef OVS_HAVE_QT
 #include <QApplication>
+#include <QTimer>
 
+#include "platform/ui/qt/form_window.h"
 #include "platform/ui/qt/qt_ui.h"
 #endif
 #ifdef OVS_HAVE_WIN32_UI
@@ -67,15 +69,6 @@ bool WriteJsonReport(const Options& options) {
     return false;
 }
 
-// Ctrl-C and SIGTERM ask the run to stop; it then leaves the single directory as it was and
-// registers nothing, instead of dying halfway through a merge.
-extern "C" void OnStopSignal(int) { support::RequestStop(); }
-
-void CatchStopSignals() {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-}
-
 }  // namespace
 
 void ApplyEnvironment(const Options& options) {
@@ -88,6 +81,7 @@ int RunBatch(const Options& options) {
     CatchStopSignals();
     MGlobalVars::gbCheckOnly = options.check;
     HintingConsoleUi ui(platform::ui::ConsoleUi::Options{options.yes, stderr, stdin, -1}, options);
+    ui.SetStopCheck(support::StopRequested);
     platform::ui::SetCurrent(&ui);
     ui.on_show = [&](platform::ui::Form& form) {
         auto* frm = dynamic_cast<FCentral*>(&form);
@@ -119,6 +113,16 @@ int RunGui(const Options& options, int argc, char** argv) {
     QApplication app(argc, argv);
     CatchStopSignals();
     platform::ui::qt::QtUi ui;
+    // A signal while a dialog waits for the user closes it as its close box would (the wizard, and
+    // the picker above it first); a running conversion refuses that and stops at its next step by
+    // itself. Message boxes are left to the user.
+    QTimer stop_watch;
+    QObject::connect(&stop_watch, &QTimer::timeout, [] {
+        if (!support::StopRequested()) return;
+        if (auto* dialog = dynamic_cast<platform::ui::qt::FormWindow*>(QApplication::activeModalWidget()))
+            dialog->close();
+    });
+    stop_watch.start(200);
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     if (!WriteJsonReport(options)) return 1;
@@ -128,6 +132,8 @@ int RunGui(const Options& options, int argc, char** argv) {
     (void)argv;
     platform::ui::win32::Win32Ui ui;
     platform::ui::win32::EnableFileListViews();
+    CatchStopSignals();
+    CloseIdleDialogsOnStop();
     Connect connect;
     return PrintResult(connect.ConvertClientServerToSingle(options.client, options.server));
 #else

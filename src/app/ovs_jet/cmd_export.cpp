@@ -151,8 +151,9 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
         return WriteCsv(*db, path, **table, out, err);
     }
 
-    std::string file_name =
-        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    // The name after the last separator: "/", or in a Windows path also a backslash.
+    const size_t last_separator = path.find_last_of("/\\");
+    std::string file_name = path.substr(last_separator == std::string::npos ? 0 : last_separator + 1);
     out << "{\n  \"file\": " << JsonString(file_name) << ",\n  \"format\": \"" << FormatName(*db)
         << "\",\n  \"tables\": [";
     for (size_t n = 0; n < tables.size(); ++n) {

@@ -36,6 +36,9 @@ class DBEngine {
     // only one of them may be written through (each keeps its own page cache and counters).
     // The database belongs to the default workspace, Workspaces(0).
     Database OpenDatabase(const std::string& path);
+    // The same, for reading only when `read_only` (DAO's ReadOnly argument): the file is opened without
+    // write access, so a read-only file or folder opens too; every write raises error 70.
+    Database OpenDatabase(const std::string& path, bool read_only);
     // The engine's workspaces; there is one, the default. Error 3265 for any other index.
     Workspace Workspaces(int index);
 

@@ -27,6 +27,7 @@ struct Workspace::Impl {
         return open;
     }
     void Begin(Database::Impl& db) {
+        if (!db.file->writable()) return;  // nothing it could hold
         ThrowIfError(db.file->BeginTransaction());
         db.transaction = transaction;
     }
@@ -47,11 +48,13 @@ static Workspace::Impl& Checked(const std::shared_ptr<Workspace::Impl>& impl) {
 
 // Every open reads the file afresh. A database left open by a run that stopped early must not lend
 // its cached pages to the next run, which may have replaced the file at the same path.
-Database Workspace::OpenDatabase(const std::string& path) {
+Database Workspace::OpenDatabase(const std::string& path) { return OpenDatabase(path, false); }
+
+Database Workspace::OpenDatabase(const std::string& path, bool read_only) {
     Impl& ws = Checked(impl_);
     auto db = std::make_shared<Database::Impl>();
     db->name = path;
-    db->file = ValueOrThrow(DatabaseFile::Open(*ws.fs, path, /*writable=*/true));
+    db->file = ValueOrThrow(DatabaseFile::Open(*ws.fs, path, /*writable=*/!read_only));
     db->snapshots = std::make_shared<TableSnapshots>();
     if (ws.transaction != 0) ws.Begin(*db);
     ws.databases.push_back(db);
@@ -134,6 +137,9 @@ DBEngine::DBEngine(PathMapper map)
 DBEngine::~DBEngine() = default;
 
 Database DBEngine::OpenDatabase(const std::string& path) { return default_workspace_.OpenDatabase(path); }
+Database DBEngine::OpenDatabase(const std::string& path, bool read_only) {
+    return default_workspace_.OpenDatabase(path, read_only);
+}
 
 Workspace DBEngine::Workspaces(int index) {
     if (index != 0)

@@ -28,6 +28,9 @@ class Workspace {
     // Opens the file shared, for reading and writing (see DBEngine::OpenDatabase). A database opened
     // inside a transaction joins it.
     Database OpenDatabase(const std::string& path);
+    // For reading only when `read_only`. A read-only database takes no part in transactions: it has
+    // nothing to commit or drop.
+    Database OpenDatabase(const std::string& path, bool read_only);
     // Starts a transaction over every open database of the workspace. Error 3003 when one is open.
     void BeginTrans();
     // Writes the transaction's changes. Error 3034 without BeginTrans; an I/O error is raised after

@@ -26,7 +26,9 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 DatabaseFile::DatabaseFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DatabaseFile::~DatabaseFile() = default;
 
-Status DatabaseFile::Flush() { return impl_->file->Sync(); }
+// A file opened for reading only has nothing to put on stable storage (and Windows refuses to flush
+// a handle without write access).
+Status DatabaseFile::Flush() { return impl_->writable ? impl_->file->Sync() : Status::OK(); }
 
 void DatabaseFile::SetSyncEveryWrite(bool every_write) {
     impl_->file->set_sync_policy(every_write ? storage::SyncPolicy::kEveryCommit
@@ -49,10 +51,10 @@ Result<std::unique_ptr<DatabaseFile>> DatabaseFile::Open(FileSystem& fs, const s
     impl->writable = writable;
     JET_ASSIGN_OR_RETURN(impl->file, storage::PageFile::Wrap(std::move(raw), writable));
     JET_RETURN_IF_ERROR(impl->Load());
-    Impl& opened = *impl;
-    std::unique_ptr<DatabaseFile> db(new DatabaseFile(std::move(impl)));
-    if (writable) JET_RETURN_IF_ERROR(opened.SettleUnfinishedInserts(*db));
-    return db;
+    // What a killed writer left is settled by the first change, not here: a file opened for
+    // writing and only read stays byte for byte as it was.
+    impl->settle_owed = writable;
+    return std::unique_ptr<DatabaseFile>(new DatabaseFile(std::move(impl)));
 }
 
 Status DatabaseFile::Impl::Load() {

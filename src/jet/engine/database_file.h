@@ -151,7 +151,7 @@ class DatabaseFile {
 
     // What the engine found and settled in this file, one line each: AutoNumber counters that were
     // behind their table's highest number, inserts a killed writer left without index entries
-    // (settled when the file is opened for writing).
+    // (settled by the first change of a file opened for writing, inside that change).
     const std::vector<std::string>& Notes() const;
 
     const std::string& path() const;

@@ -52,6 +52,12 @@ struct DatabaseFile::Impl {
     std::set<uint32_t> counters_checked;
     // What opening and writing found and settled (DatabaseFile::Notes).
     std::vector<std::string> notes;
+    // Opened for writing and not yet changed: what a killed writer left is settled by the first
+    // change, inside it (a transaction's held pages when there is one), so a file only read through
+    // a writable handle stays as it was. A settling the transaction then dropped is owed again.
+    bool settle_owed = false;
+    bool settled_in_transaction = false;
+    size_t notes_before_settling = 0;
 
     // Set when a write failed inside a transaction after it had changed index trees that keep their
     // pages for the commit: the transaction can then only be rolled back, and every write until
@@ -76,10 +82,13 @@ struct DatabaseFile::Impl {
     // Once per table and session, before its first AutoNumber is handed out: a counter behind the
     // table's highest number is raised to it (and noted), so no number the table holds comes again.
     Status RaiseStaleCounter(schema::TableDefinition& t);
-    // On opening for writing: rows that an insert cut off before its index entries were written get
-    // those entries (and the counter moves past their numbers); each is noted. A table whose rows or
-    // indexes cannot be read is left alone.
+    // Before the first change of a file opened for writing: rows that an insert cut off before its
+    // index entries were written get those entries (and the counter moves past their numbers); each
+    // is noted. A table whose rows or indexes cannot be read is left alone.
     Status SettleUnfinishedInserts(DatabaseFile& db);
+    // Every write method starts here: the file is writable, no failed write doomed the transaction,
+    // and what a killed writer left is settled (once, by the first change).
+    Status StartChange(DatabaseFile& db);
     // The property blob (MSysObjects.LvProp) of a catalog row; empty when it has none.
     Result<std::vector<uint8_t>> ReadPropertyBlob(RowId catalog_row);
 };

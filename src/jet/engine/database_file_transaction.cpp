@@ -1,5 +1,7 @@
 // The transactions of DatabaseFile: the page file holds every page written between Begin and Commit,
 // and Rollback (or a commit that failed) brings the in-memory state back to what the file holds.
+#include <algorithm>
+
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
 #include "jet/engine/table_writer.h"
@@ -33,7 +35,8 @@ Status DatabaseFile::CommitTransaction() {
     }
     Status written = impl_->file->WriteHeld();
     if (written.ok()) {
-        (void)MarkGivenBackFree(*impl_);  // pages the transaction gave back
+        impl_->settled_in_transaction = false;  // what it settled is in the file now
+        (void)MarkGivenBackFree(*impl_);        // pages the transaction gave back
         return Status::OK();
     }
     // Part of the transaction is in the file; what this object keeps must follow the file again.
@@ -79,6 +82,14 @@ Status DatabaseFile::Impl::FlushDeferredIndexes() {
 Status DatabaseFile::Impl::Reload() {
     doomed = Status::OK();
     if (writer) writer->ForgetAll();
+    // A settling the dropped pages held is owed again, and what it noted is no longer so; counters
+    // read again from the file are compared with their tables' numbers again.
+    if (settled_in_transaction) {
+        settled_in_transaction = false;
+        settle_owed = true;
+        notes.resize(std::min(notes.size(), notes_before_settling));
+    }
+    counters_checked.clear();
     JET_RETURN_IF_ERROR(Load());
     for (auto it = tables.begin(); it != tables.end();) {
         const CatalogEntry* entry = nullptr;

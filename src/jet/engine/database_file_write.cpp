@@ -106,12 +106,6 @@ Status ReadOnly() {
     return Status::WithDescription(ErrorNumber::kPermissionDenied, "The database is read-only.");
 }
 
-// Whether a write may start: the file is writable and no failed write doomed the transaction.
-Status CanWrite(const DatabaseFile::Impl& impl) {
-    if (!impl.writable) return ReadOnly();
-    return impl.doomed;
-}
-
 size_t ColumnPosition(const schema::TableDefinition& t, const char* name) {
     const schema::ColumnDef* c = t.FindColumn(name);
     return c == nullptr ? t.columns.size() : static_cast<size_t>(c - t.columns.data());
@@ -123,6 +117,16 @@ void SetByName(const schema::TableDefinition& t, Row& row, const char* name, Val
 }
 
 }  // namespace
+
+Status DatabaseFile::Impl::StartChange(DatabaseFile& db) {
+    if (!writable) return ReadOnly();
+    JET_RETURN_IF_ERROR(doomed);
+    if (!settle_owed) return Status::OK();
+    settle_owed = false;
+    settled_in_transaction = file->holding();
+    notes_before_settling = notes.size();
+    return SettleUnfinishedInserts(db);
+}
 
 // Finds the engine's own (mutable) definition behind a definition handed out.
 static schema::TableDefinition* MutableTable(DatabaseFile::Impl& impl, const schema::TableDefinition& table) {
@@ -146,7 +150,7 @@ Result<int32_t> DatabaseFile::NextAutoNumber(const schema::TableDefinition& tabl
 }
 
 Result<RowId> DatabaseFile::InsertRow(const schema::TableDefinition& table, const Row& values) {
-    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
     JET_RETURN_IF_ERROR(impl_->RaiseStaleCounter(*t));
@@ -172,7 +176,7 @@ Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, c
 
 Status DatabaseFile::UpdateRow(const schema::TableDefinition& table, RowId id, const Row& values,
                                const Row& stored) {
-    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     schema::TableDefinition* t = MutableTable(*impl_, table);
     if (t == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table.name);
     const Row* old = &stored;
@@ -211,7 +215,7 @@ static Status WritePropertyBlob(DatabaseFile& db, DatabaseFile::Impl& impl, engi
 }
 
 Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef& column) {
-    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     // The table's trees are dropped below: what they keep for the transaction goes to its pages now.
     JET_RETURN_IF_ERROR(impl_->FlushDeferredIndexes());
     const CatalogEntry* entry = impl_->FindTable(table);
@@ -285,7 +289,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
 
 Status DatabaseFile::SetColumnProperties(const std::string& table, const std::string& column,
                                          const schema::ColumnProperties& properties) {
-    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     const CatalogEntry* entry = impl_->FindTable(table);
     if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
     JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
@@ -327,7 +331,7 @@ Result<std::vector<uint8_t>> DatabaseFile::ObjectProperties(const std::string& n
 }
 
 Status DatabaseFile::SetObjectProperties(const std::string& name, const std::vector<uint8_t>& blob) {
-    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     const CatalogEntry* entry = FindObject(*impl_, name);
     if (entry == nullptr) return Status::Error(ErrorNumber::kItemNotFound, name);
     schema::TableDefinition* t = nullptr;
@@ -353,7 +357,7 @@ Status DatabaseFile::SetObjectProperties(const std::string& name, const std::vec
 }
 
 Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
-    JET_RETURN_IF_ERROR(CanWrite(*impl_));
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     for (const CatalogEntry& e : impl_->catalog) {
         if (e.parent_id == schema::catalog::kTablesContainerId &&
             schema::NamesEqual(e.name, definition.name)) {

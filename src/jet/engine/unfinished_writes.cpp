@@ -1,5 +1,6 @@
 // What a database opened for writing may hold from writers that did not finish, and how the engine
-// settles it before it writes anything itself:
+// settles it with its own first change (inside that change's transaction when there is one; opening
+// alone writes nothing):
 //   - an AutoNumber counter behind the table's highest number (real files store 10248 where the
 //     highest ID is 11077): the counter continues after the highest number, as Jet does, instead of
 //     handing out numbers the table holds;
@@ -56,9 +57,11 @@ Status DatabaseFile::Impl::RaiseStaleCounter(schema::TableDefinition& t) {
     }));
     JET_RETURN_IF_ERROR(failed);
     if (highest > t.last_auto_number) {
-        notes.push_back("table '" + t.name + "': AutoNumber counter " + std::to_string(t.last_auto_number) +
-                        " was behind the highest number " + std::to_string(highest) +
-                        "; numbering continues after it");
+        std::string note = "table '" + t.name + "': AutoNumber counter " +
+                           std::to_string(t.last_auto_number) + " was behind the highest number " +
+                           std::to_string(highest) + "; numbering continues after it";
+        // Found again after a rollback, it is still one finding.
+        if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(std::move(note));
         t.last_auto_number = static_cast<int32_t>(highest);
     }
     counters_checked.insert(t.tdef_page);
@@ -139,6 +142,12 @@ Status DatabaseFile::Impl::SettleUnfinishedInserts(DatabaseFile& db) {
                 index::IndexTree tree(store, t.real_indexes[i], t.tdef_page);
                 auto key = index::EncodeKey(t, t.real_indexes[i], values);
                 Result<bool> added = key.ok() ? tree.Insert(*key, id) : Result<bool>(key.status());
+                // Inside a transaction the tree keeps the pages it changed: they go into the batch
+                // here, as the tree goes.
+                if (added.ok()) {
+                    Status written = tree.WriteDeferred();
+                    if (!written.ok()) added = written;
+                }
                 if (!added.ok()) {
                     status = added.status();
                     break;

@@ -57,7 +57,10 @@ void ReplaceAtomically(const std::string& host, mode_t mode, const std::string& 
     // flush per file makes copying a project of hundreds of forms many times slower than cp.
     struct stat existing;
     bool replacing = lstat(target.c_str(), &existing) == 0;
-    std::string temp = dir + "/." + target.filename().string() + ".ovs-XXXXXX";
+    // Named after this process, so that a later run can tell a killed writer's leftover from a live
+    // writer's file (leftovers.h).
+    std::string temp =
+        dir + "/." + target.filename().string() + ".ovs-" + std::to_string(getpid()) + "-XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) throw Error::FromErrno(errno, windows_path);
     auto fail = [&](int err) {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/error.h"
+#include "platform/fs/commit_seam.h"
 #include "platform/fs/host_io.h"
+#include "platform/fs/leftovers.h"
 
 namespace platform::fs {
 
@@ -59,6 +62,117 @@ void RemoveLeftovers(const sfs::path& folder) {
     }
 }
 
+bool Exists(const std::string& host) {
+    std::error_code ec;
+    return sfs::exists(HostPath(host), ec);
+}
+
+// Staging and journal files of `folder` are its hidden siblings: ".<name>.<kind>-<pid>". The pid, or
+// 0 when `name` is not one of them.
+int SiblingOwner(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::stoi(digits);
+}
+
+std::string JournalPrefix(const sfs::path& folder) { return "." + Text(folder.filename()) + ".commit-"; }
+
+// The journal: one line per fact, tab between fields ("file", replaces, staged, destination, kept).
+std::string JournalText(const StagedFolder::Plan& plan, bool all_in) {
+    std::string text = "ovs-commit 1\nstate\t" + std::string(all_in ? "moved" : "moving") + "\n";
+    text += "note\t" + plan.note + "\nstaging\t" + plan.staging + "\n";
+    for (const std::string& folder : plan.made_folders) text += "folder\t" + folder + "\n";
+    for (const StagedFolder::Move& m : plan.moves) {
+        text += "file\t" + std::string(m.replaces ? "1" : "0") + "\t" + m.relative + "\t" + m.staged + "\t" +
+                m.destination + "\t" + m.kept + "\n";
+    }
+    return text;
+}
+
+bool ParseJournal(const std::string& text, StagedFolder::Plan* plan, bool* all_in) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) return false;  // a journal is written whole or not at all
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    if (lines.empty() || lines[0] != "ovs-commit 1") return false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> f;
+        size_t start = 0;
+        for (;;) {
+            size_t tab = lines[i].find('\t', start);
+            f.push_back(lines[i].substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        if (f[0] == "state" && f.size() == 2) {
+            *all_in = f[1] == "moved";
+        } else if (f[0] == "note" && f.size() == 2) {
+            plan->note = f[1];
+        } else if (f[0] == "staging" && f.size() == 2) {
+            plan->staging = f[1];
+        } else if (f[0] == "folder" && f.size() == 2) {
+            plan->made_folders.push_back(f[1]);
+        } else if (f[0] == "file" && f.size() == 6) {
+            plan->moves.push_back(StagedFolder::Move{f[2], f[1] == "1", f[3], f[4], f[5]});
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteJournal(const std::string& journal, const StagedFolder::Plan& plan, bool all_in) {
+    CommitStep(all_in ? "journal: every file in" : "journal");
+    WriteHostFileAtomic(journal, JournalText(plan, all_in), 0666 & ~CurrentUmask(), journal);
+}
+
+// Puts back what a plan's moves did, whichever of them were made: a file whose old version is in
+// the backup gets it back, a new file goes, a file whose old version never moved is left. Works on
+// the host alone, so it serves a live commit and a killed run's journal alike. Returns the files it
+// could not put back.
+std::vector<std::string> Undo(const StagedFolder::Plan& plan) {
+    std::vector<std::string> stuck;
+    for (auto it = plan.moves.rbegin(); it != plan.moves.rend(); ++it) {
+        const StagedFolder::Move& m = *it;
+        std::error_code ec;
+        if (!m.kept.empty() && Exists(m.kept)) {
+            sfs::remove(HostPath(m.destination), ec);
+            ec.clear();
+            sfs::rename(HostPath(m.kept), HostPath(m.destination), ec);
+        } else if (!m.replaces) {
+            sfs::remove(HostPath(m.destination), ec);
+        }
+        if (ec) stuck.push_back(m.relative);
+    }
+    // Folders the commit made (in the target and the backup folder), innermost first, when empty.
+    for (auto it = plan.made_folders.rbegin(); it != plan.made_folders.rend(); ++it) {
+        std::error_code ec;
+        if (sfs::is_empty(HostPath(*it), ec) && !ec) sfs::remove(HostPath(*it), ec);
+    }
+    return stuck;
+}
+
+// The folders above `host_file` up to (not including) `stop` that do not exist, outermost first.
+void NoteMissingFolders(const std::string& host_file, const std::string& stop,
+                        std::vector<std::string>* made) {
+    std::vector<std::string> missing;
+    for (sfs::path p = HostPath(host_file).parent_path(); !p.empty() && Text(p) != stop && !Exists(Text(p));
+         p = p.parent_path()) {
+        if (p == p.parent_path()) break;
+        missing.push_back(Text(p));
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (std::find(made->begin(), made->end(), *it) == made->end()) made->push_back(*it);
+    }
+}
+
 }  // namespace
 
 StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {
@@ -91,6 +205,7 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target, std::string host_
 
 StagedFolder::~StagedFolder() {
     EndRedirect();
+    if (!journal_.empty()) (void)RollBack();
     if (!keep_) {
         std::error_code ec;
         sfs::remove_all(HostPath(host_dir_), ec);
@@ -108,6 +223,7 @@ std::vector<std::string> StagedFolder::StagedFiles() const {
     for (auto it = sfs::recursive_directory_iterator(HostPath(host_dir_), ec);
          !ec && it != sfs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
+        if (TemporaryOwner(Text(it->path().filename())) != 0) continue;  // a write that never finished
         std::string relative = Text(sfs::relative(it->path(), HostPath(host_dir_)));
         std::replace(relative.begin(), relative.end(), '/', '\\');
         files.push_back(relative);
@@ -127,25 +243,118 @@ std::vector<std::string> StagedFolder::Overwritten() const {
     return replaced;
 }
 
-void StagedFolder::Commit(const std::string& backup) {
+void StagedFolder::Commit(const std::string& backup, const std::string& note) {
     EndRedirect();
     const std::string target_host = fs_.ToHost(target_).value_or("");
+    if (target_host.empty()) throw Error::PathNotFound(target_);
+    Plan plan;
+    plan.note = note;
+    plan.staging = host_dir_;
     for (const std::string& file : StagedFiles()) {
         const std::string target_file = target_ + "\\" + file;
+        Move m;
+        m.relative = file;
         // The name the target already has, in its own letter case, or the new one.
-        const std::string destination = fs_.ToHost(target_file).value_or("");
-        if (destination.empty()) throw Error::PathNotFound(target_file);
-        if (fs_.FileExists(target_file)) {
+        m.destination = fs_.ToHost(target_file).value_or("");
+        if (m.destination.empty()) throw Error::PathNotFound(target_file);
+        m.replaces = fs_.FileExists(target_file);
+        if (m.replaces) {
             // Under the path it had in the target, its letter case included.
-            std::string as_found = Text(sfs::relative(HostPath(destination), HostPath(target_host)));
+            std::string as_found = Text(sfs::relative(HostPath(m.destination), HostPath(target_host)));
             std::replace(as_found.begin(), as_found.end(), '/', '\\');
-            const std::string kept = fs_.ToHost(backup + "\\" + as_found).value_or("");
-            if (kept.empty()) throw Error::PathNotFound(backup);
-            MoveHost(HostPath(destination), HostPath(kept));
+            m.kept = fs_.ToHost(backup + "\\" + as_found).value_or("");
+            if (m.kept.empty()) throw Error::PathNotFound(backup);
+            NoteMissingFolders(m.kept, "", &plan.made_folders);
         }
         std::string staged = file;
         std::replace(staged.begin(), staged.end(), '\\', '/');
-        MoveHost(HostPath(host_dir_) / HostPath(staged), HostPath(destination));
+        m.staged = Text(HostPath(host_dir_) / HostPath(staged));
+        NoteMissingFolders(m.destination, target_host, &plan.made_folders);
+        for (const std::string* text : {&m.relative, &m.staged, &m.destination, &m.kept}) {
+            if (text->find_first_of("\t\n") != std::string::npos) throw Error::PathFileAccess(*text);
+        }
+        plan.moves.push_back(std::move(m));
+    }
+    if (note.find_first_of("\t\n") != std::string::npos) throw Error::InvalidArgument("commit note");
+    const sfs::path folder = HostPath(target_host);
+    journal_ =
+        Text(folder.parent_path() / HostPath(JournalPrefix(folder) + std::to_string(CurrentProcessId())));
+    plan_ = std::move(plan);
+    try {
+        WriteJournal(journal_, plan_, false);
+        for (const Move& m : plan_.moves) {
+            if (m.replaces) {
+                CommitStep("backup " + m.relative);
+                MoveHost(HostPath(m.destination), HostPath(m.kept));
+            }
+            CommitStep("move " + m.relative);
+            MoveHost(HostPath(m.staged), HostPath(m.destination));
+        }
+        WriteJournal(journal_, plan_, true);
+    } catch (...) {
+        (void)RollBack();
+        throw;
+    }
+}
+
+bool StagedFolder::Finish() {
+    if (journal_.empty()) return true;
+    // The caller's step is done, so the commit stands whatever happens here: a journal that cannot
+    // be removed says so to the next run, which lets it stand too.
+    const std::string journal = std::exchange(journal_, std::string());
+    std::error_code ec;
+    try {
+        CommitStep("journal removed");
+        sfs::remove(HostPath(journal), ec);
+    } catch (const Error&) {
+        return false;
+    }
+    sfs::remove_all(HostPath(host_dir_), ec);
+    return !sfs::exists(HostPath(journal), ec);
+}
+
+std::vector<std::string> StagedFolder::RollBack() {
+    if (journal_.empty()) return {};
+    std::vector<std::string> stuck = Undo(plan_);
+    // The journal stays for the next run while anything could not be put back.
+    if (stuck.empty()) {
+        std::error_code ec;
+        sfs::remove(HostPath(journal_), ec);
+    }
+    journal_.clear();
+    return stuck;
+}
+
+void StagedFolder::Recover(FileSystem& fs, const std::string& target,
+                           const std::function<bool(const std::string& note)>& finished) {
+    std::string windows = target;
+    while (windows.size() > 3 && windows.back() == '\\') windows.pop_back();
+    std::optional<std::string> host = fs.ToHost(windows);
+    if (!host) return;
+    const sfs::path folder = HostPath(*host);
+    const std::string prefix = JournalPrefix(folder);
+    std::error_code ec;
+    std::vector<sfs::path> journals;
+    for (auto it = sfs::directory_iterator(folder.parent_path(), ec); !ec && it != sfs::directory_iterator();
+         it.increment(ec)) {
+        const int pid = SiblingOwner(Text(it->path().filename()), prefix);
+        // This process's own journal is a killed run's too: a live commit ends before the next starts.
+        if (pid != 0 && (pid == CurrentProcessId() || !ProcessRunning(pid))) journals.push_back(it->path());
+    }
+    for (const sfs::path& journal : journals) {
+        Plan plan;
+        bool all_in = false;
+        std::string text;
+        try {
+            text = ReadHostFile(Text(journal), Text(journal));
+        } catch (const Error&) {
+            continue;
+        }
+        if (!ParseJournal(text, &plan, &all_in)) continue;  // not ours to act on
+        if (!(all_in && finished && finished(plan.note)) && !Undo(plan).empty()) continue;
+        std::error_code gone;
+        if (!plan.staging.empty()) sfs::remove_all(HostPath(plan.staging), gone);
+        sfs::remove(journal, gone);
     }
 }
 

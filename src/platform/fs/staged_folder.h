@@ -4,8 +4,15 @@
 // whatever writes under the folder's path (files, subfolders, databases) writes there and the folder
 // itself is left as it was. Commit moves every staged file in; a file it replaces is first moved to a
 // backup folder. Without Commit, the staging directory goes when the object does.
+//
+// The move-in is one commit with the caller's own last step (the registration): before the first
+// file moves, a journal beside the folder (".<name>.commit-<pid>") lists every move, and it goes only
+// when the caller says the commit is complete (Finish). A process killed at any step leaves the
+// journal, and the next run (Recover) puts the folder back as it was, or, when the journal says every
+// file was in and the caller's step is seen done, lets the commit stand.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +40,22 @@ class StagedFolder {
     std::vector<std::string> StagedFiles() const;
     // Of those, the ones the target already holds (matched without regard to case).
     std::vector<std::string> Overwritten() const;
-    // Moves the staged files into the target, each replaced file first to `backup` (a Windows folder,
-    // made when needed, never made when nothing is replaced) under its relative path. Raises
-    // platform::Error; files moved before the error stay moved, their old versions in `backup`.
-    void Commit(const std::string& backup);
+    // Moves the staged files into the target, each replaced file first to `backup` (a Windows folder
+    // that must not exist yet: made when needed, never made when nothing is replaced) under its relative
+    // path, with the journal above; `note` is kept in it for Recover. Raises platform::Error after putting
+    // back what it had moved. Staged temporary files (leftovers.h) are not moved.
+    void Commit(const std::string& backup, const std::string& note = {});
+    // The caller's last step is done: the commit stands, the journal and the staging directory go.
+    // False when the journal could not be removed (the next run's Recover then lets the commit stand).
+    bool Finish();
+    // Undoes a Commit not finished: the files moved in go, the ones they replaced come back from the
+    // backup folder, and folders the commit made go when empty. The relative paths of the files that
+    // could not be put back (empty when all were). The object's end does this for an unfinished Commit.
+    std::vector<std::string> RollBack();
+    // Before a run stages beside `target` (a Windows folder): commits that a killed run left are
+    // undone, or let stand when their journal says every file was in and `finished(note)` holds.
+    static void Recover(FileSystem& fs, const std::string& target,
+                        const std::function<bool(const std::string& note)>& finished);
     // Leaves the staging directory in place (for a look at a failed run).
     void Keep();
     // The staging directory on the host.
@@ -48,6 +67,26 @@ class StagedFolder {
     std::string host_dir_;
     bool redirected_ = false;
     bool keep_ = false;
+
+ public:
+    // One file of a commit: the staged file, where it goes, and where the file it replaces is kept.
+    struct Move {
+        std::string relative;
+        bool replaces = false;
+        std::string staged, destination, kept;
+    };
+    // What a commit does, as its journal holds it.
+    struct Plan {
+        std::string note;
+        std::string staging;
+        std::vector<std::string> made_folders;  // in the order made, outermost first
+        std::vector<Move> moves;
+    };
+
+ private:
+    Plan plan_;
+    std::string journal_;  // the journal's host path while a commit is open
+    bool committed_ = false;
 };
 
 }  // namespace platform::fs

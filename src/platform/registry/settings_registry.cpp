@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/error.h"
+#include "platform/fs/commit_seam.h"
 #include "platform/fs/file_system.h"
 #include "platform/registry/reg_file.h"
 #include "platform/registry/store_host.h"
@@ -40,7 +43,81 @@ std::string FullKey(int32_t hive, const std::string& key) {
     return RegFile::NormalKey(HiveName(hive) + "\\" + key);
 }
 
+// Stores whose lock this process holds through a RegistryHold: a write to one of them must not
+// lock again (a second flock in the same process would wait for itself).
+std::mutex g_held_mutex;
+std::map<std::string, int>& Held() {
+    static std::map<std::string, int> held;
+    return held;
+}
+bool HeldHere(const std::string& store) {
+    std::lock_guard<std::mutex> guard(g_held_mutex);
+    auto it = Held().find(store);
+    return it != Held().end() && it->second > 0;
+}
+
+void MakeStoreFolder(const std::string& store_path) {
+    // From char8_t: a plain string would be taken in the ANSI code page on Windows.
+    std::filesystem::path store(std::u8string(store_path.begin(), store_path.end()));
+    std::error_code ec;
+    if (store.has_parent_path()) std::filesystem::create_directories(store.parent_path(), ec);
+}
+
+// Under the store's lock (taken here unless this process holds it): reads the store, lets `change`
+// set values, and replaces the store once.
+template <class Change>
+void ChangeStore(const std::string& store_path, Change change) {
+    MakeStoreFolder(store_path);
+    std::unique_ptr<StoreLock> lock;
+    if (!HeldHere(store_path)) lock = std::make_unique<StoreLock>(store_path);
+    std::string bytes = ReadStore(store_path);
+    RegFile file = RegFile::Parse(bytes, store_path);  // a damaged store stops here, untouched
+    change(file);
+    fs::CommitStep("registry");
+    ReplaceStore(store_path, file.Serialize());
+}
+
 }  // namespace
+
+RegistryHold::RegistryHold(std::string store, std::unique_ptr<StoreLock> lock)
+    : store_(std::move(store)), lock_(std::move(lock)) {
+    std::lock_guard<std::mutex> guard(g_held_mutex);
+    ++Held()[store_];
+}
+
+RegistryHold::~RegistryHold() {
+    {
+        std::lock_guard<std::mutex> guard(g_held_mutex);
+        if (--Held()[store_] <= 0) Held().erase(store_);
+    }
+    lock_.reset();
+}
+
+std::unique_ptr<RegistryHold> RegistryAccess::Hold(const LockWait& wait) const {
+    if (store_path_.empty()) return nullptr;
+    MakeStoreFolder(store_path_);
+    if (HeldHere(store_path_)) return std::unique_ptr<RegistryHold>(new RegistryHold(store_path_, nullptr));
+    const auto start = std::chrono::steady_clock::now();
+    bool said = false;
+    for (;;) {
+        if (std::unique_ptr<StoreLock> lock = StoreLock::TryLock(store_path_))
+            return std::unique_ptr<RegistryHold>(new RegistryHold(store_path_, std::move(lock)));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (!said && waited >= wait.say_after) {
+            said = true;
+            if (wait.waiting) wait.waiting();
+        }
+        if (wait.stop && wait.stop()) throw Error(18, "User interrupt occurred");
+        if (waited >= wait.give_up_after) {
+            const auto ms = wait.give_up_after.count();
+            const std::string waited_text =
+                ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+            throw Error(70, "Permission denied: the settings registry " + store_path_ +
+                                " is held by another program; gave up after " + waited_text);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 std::string RegistryAccess::ReadValue(int32_t hive, const std::string& key, const std::string& name,
                                       const std::string& default_value) const {
@@ -59,15 +136,20 @@ void RegistryAccess::WriteValue(int32_t hive, const std::string& key, const std:
         WriteSystemValue(hive, full, key, name, value);
         return;
     }
-    // From char8_t: a plain string would be taken in the ANSI code page on Windows.
-    std::filesystem::path store(std::u8string(store_path_.begin(), store_path_.end()));
-    std::error_code ec;
-    if (store.has_parent_path()) std::filesystem::create_directories(store.parent_path(), ec);
-    StoreLock lock(store_path_);
-    std::string bytes = ReadStore(store_path_);
-    RegFile file = RegFile::Parse(bytes, store_path_);  // a damaged store stops here, untouched
-    file.Set(full, name, value);
-    ReplaceStore(store_path_, file.Serialize());
+    ChangeStore(store_path_, [&](RegFile& file) { file.Set(full, name, value); });
+}
+
+void RegistryAccess::WriteValues(int32_t hive, const std::string& key,
+                                 const std::vector<std::pair<std::string, std::string>>& values) const {
+    std::string full = FullKey(hive, key);
+    if (store_path_.empty()) {
+        fs::CommitStep("registry");
+        WriteSystemValues(hive, full, key, values);
+        return;
+    }
+    ChangeStore(store_path_, [&](RegFile& file) {
+        for (const auto& [name, value] : values) file.Set(full, name, value);
+    });
 }
 
 void RegistryAccess::WriteValue(int32_t hive, const std::string& key, const std::string& name,

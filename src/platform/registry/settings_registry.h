@@ -9,15 +9,20 @@
 // registry on Windows (store path ""). It is looked up at each access, so an instance made before the
 // command line was read still finds the right store.
 //
-// Every ReadValue reads the file afresh. Every WriteValue takes an exclusive lock (flock on the file
-// "<store>.lock" beside it), reads the file again under the lock, changes the one value and replaces
-// the file through a temporary file and a rename. Two processes writing at once therefore never lose
-// each other's values, and a reader sees the old file or the new one, never a part. A file that does
-// not parse raises error 1015 naming the file and the line, and is never written over.
+// Every ReadValue reads the file afresh. Every WriteValue (WriteValues) takes an exclusive lock (flock
+// on the file "<store>.lock" beside it), reads the file again under the lock, changes the value (the
+// values) and replaces the file through a temporary file and a rename. Two processes writing at once
+// therefore never lose each other's values, and a reader sees the old file or the new one, never a part. A
+// file that does not parse raises error 1015 naming the file and the line, and is never written over.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock/clock.h"
 
@@ -26,6 +31,34 @@ namespace platform::registry {
 // The Windows handle values of the hives.
 inline constexpr int32_t kHKeyCurrentUser = static_cast<int32_t>(0x80000001u);
 inline constexpr int32_t kHKeyLocalMachine = static_cast<int32_t>(0x80000002u);
+
+// How long to wait for the store's lock when another program holds it, and what to do meanwhile.
+struct LockWait {
+    // `waiting` is called once, when the lock has been held by another for this long.
+    std::chrono::milliseconds say_after{2000};
+    // Then the wait gives up: error 70 naming the store and saying another program holds it.
+    std::chrono::milliseconds give_up_after{30000};
+    std::function<void()> waiting;
+    // Asked while waiting; true ends the wait with error 18 ("User interrupt occurred").
+    std::function<bool()> stop;
+};
+
+class StoreLock;
+
+// The store's lock held for the life of the object: writes made meanwhile by this process (any
+// RegistryAccess of the same store) take it without waiting, and no other program writes between.
+class RegistryHold {
+ public:
+    ~RegistryHold();
+    RegistryHold(const RegistryHold&) = delete;
+    RegistryHold& operator=(const RegistryHold&) = delete;
+
+ private:
+    friend class RegistryAccess;
+    RegistryHold(std::string store, std::unique_ptr<StoreLock> lock);
+    std::string store_;
+    std::unique_ptr<StoreLock> lock_;
+};
 
 class RegistryAccess {
  public:
@@ -38,6 +71,14 @@ class RegistryAccess {
     // kind callers pass, is a string value; other kinds are stored as strings too.
     void WriteValue(int32_t hive, const std::string& key, const std::string& name, const std::string& value,
                     int32_t kind = 1) const;
+    // Stores several string values of one key at once: a store file is replaced once, so a reader
+    // sees all of them or none. In the system registry they are written in one transaction of the
+    // system's transaction manager (one after another where it has none, as under Wine).
+    void WriteValues(int32_t hive, const std::string& key,
+                     const std::vector<std::pair<std::string, std::string>>& values) const;
+    // Takes the store's lock, waiting as `wait` says (see LockWait). The system registry has no lock:
+    // nullptr. A store file's folder is made when missing.
+    std::unique_ptr<RegistryHold> Hold(const LockWait& wait) const;
     // A date is stored as the text "yyyy-mm-dd hh:nn:ss" (clock::DateTime::ToString).
     void WriteValue(int32_t hive, const std::string& key, const std::string& name,
                     const clock::DateTime& value, int32_t kind = 1) const;

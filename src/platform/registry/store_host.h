@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::registry {
 
@@ -19,11 +22,15 @@ void ReplaceStore(const std::string& path, const std::string& bytes);
 class StoreLock {
  public:
     explicit StoreLock(const std::string& store);
+    // The lock when it is free now, else nullptr (another holds it). Raises what opening the lock
+    // file raises.
+    static std::unique_ptr<StoreLock> TryLock(const std::string& store);
     ~StoreLock();
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
  private:
+    explicit StoreLock(intptr_t handle) : handle_(handle) {}
     intptr_t handle_;
 };
 
@@ -40,6 +47,12 @@ std::optional<std::string> ReadSystemValue(int32_t hive, const std::string& key,
 // who is not an administrator): error 70 with a description that says so, naming `full_key`.
 void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key,
                       const std::string& name, const std::string& value);
+
+// Stores several string values of one key, making the key, in one transaction of the system's
+// transaction manager, so that no reader sees the key with some of them; where the system offers no
+// transactions (Wine), one after another. Errors as WriteSystemValue.
+void WriteSystemValues(int32_t hive, const std::string& full_key, const std::string& key,
+                       const std::vector<std::pair<std::string, std::string>>& values);
 
 // Whether the key can be opened, or made, for writing (Linux: error 5 as above).
 bool SystemKeyWritable(int32_t hive, const std::string& key);

@@ -43,6 +43,20 @@ StoreLock::StoreLock(const std::string& store) {
     handle_ = fd;
 }
 
+std::unique_ptr<StoreLock> StoreLock::TryLock(const std::string& store) {
+    std::string lock = store + ".lock";
+    int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) throw Error::FromErrno(errno, lock);
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        close(fd);
+        if (err == EWOULDBLOCK) return nullptr;
+        throw Error::FromErrno(err, lock);
+    }
+    return std::unique_ptr<StoreLock>(new StoreLock(static_cast<intptr_t>(fd)));
+}
+
 StoreLock::~StoreLock() {
     int fd = static_cast<int>(handle_);
     flock(fd, LOCK_UN);
@@ -68,6 +82,11 @@ std::optional<std::string> ReadSystemValue(int32_t, const std::string&, const st
 
 void WriteSystemValue(int32_t, const std::string&, const std::string&, const std::string&,
                       const std::string&) {
+    throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
+}
+
+void WriteSystemValues(int32_t, const std::string&, const std::string&,
+                       const std::vector<std::pair<std::string, std::string>>&) {
     throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
 }
 

@@ -1,7 +1,10 @@
 // The settings store on Windows: the system registry through the wide registry API, 32-bit view; and
 // the store file (for tests and for --registry) with a LockFileEx lock.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <ktmw32.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -56,12 +59,23 @@ void ReplaceStore(const std::string& path, const std::string& bytes) {
     fs::WriteHostFileAtomic(path, bytes, 0, path);
 }
 
-StoreLock::StoreLock(const std::string& store) {
+namespace {
+
+// "<store>.lock", made when missing, open for locking.
+HANDLE OpenLockFile(const std::string& store) {
     std::string lock = store + ".lock";
     HANDLE h = CreateFileW(fs::NativePath(lock).c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw Error::FromWindowsError(GetLastError(), lock);
+    return h;
+}
+
+}  // namespace
+
+StoreLock::StoreLock(const std::string& store) {
+    const std::string lock = store + ".lock";
+    HANDLE h = OpenLockFile(store);
     OVERLAPPED whole{};
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
         DWORD err = GetLastError();
@@ -69,6 +83,19 @@ StoreLock::StoreLock(const std::string& store) {
         throw Error::FromWindowsError(err, lock);
     }
     handle_ = reinterpret_cast<intptr_t>(h);
+}
+
+std::unique_ptr<StoreLock> StoreLock::TryLock(const std::string& store) {
+    const std::string lock = store + ".lock";
+    HANDLE h = OpenLockFile(store);
+    OVERLAPPED whole{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+        DWORD err = GetLastError();
+        CloseHandle(h);
+        if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return nullptr;
+        throw Error::FromWindowsError(err, lock);
+    }
+    return std::unique_ptr<StoreLock>(new StoreLock(reinterpret_cast<intptr_t>(h)));
 }
 
 StoreLock::~StoreLock() {
@@ -113,24 +140,60 @@ std::optional<std::string> ReadSystemValue(int32_t hive, const std::string& key,
     return HexBytes(data, type);
 }
 
+namespace {
+
+LSTATUS SetText(HKEY key, const std::string& name, const std::string& value) {
+    std::wstring text = fs::Widen(value);
+    return RegSetValueExW(key, fs::Widen(name).c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+[[noreturn]] void ThrowWriteError(LSTATUS rc, const std::string& full_key) {
+    if (rc == ERROR_ACCESS_DENIED) {
+        throw Error(70, "Permission denied: writing " + full_key +
+                            " needs the right to change this part of the registry (administrator rights for "
+                            "HKEY_LOCAL_MACHINE)");
+    }
+    throw Error::FromWindowsError(static_cast<uint32_t>(rc), full_key);
+}
+
+}  // namespace
+
 void WriteSystemValue(int32_t hive, const std::string& full_key, const std::string& key,
                       const std::string& name, const std::string& value) {
     HKEY created = nullptr;
     LSTATUS rc = RegCreateKeyExW(Hive(hive), KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                  KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &created, nullptr);
     if (rc == ERROR_SUCCESS) {
-        std::wstring text = fs::Widen(value);
-        rc = RegSetValueExW(created, fs::Widen(name).c_str(), 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(text.c_str()),
-                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        rc = SetText(created, name, value);
         RegCloseKey(created);
     }
-    if (rc == ERROR_ACCESS_DENIED) {
-        throw Error(70, "Permission denied: writing " + full_key +
-                            " needs the right to change this part of the registry (administrator rights for "
-                            "HKEY_LOCAL_MACHINE)");
+    if (rc != ERROR_SUCCESS) ThrowWriteError(rc, full_key);
+}
+
+void WriteSystemValues(int32_t hive, const std::string& full_key, const std::string& key,
+                       const std::vector<std::pair<std::string, std::string>>& values) {
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    if (transaction != INVALID_HANDLE_VALUE) {
+        HKEY created = nullptr;
+        LSTATUS rc = RegCreateKeyTransactedW(Hive(hive), KeyPath(key).c_str(), 0, nullptr,
+                                             REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                                             nullptr, &created, nullptr, transaction, nullptr);
+        if (rc == ERROR_SUCCESS) {
+            for (const auto& [name, value] : values) {
+                if (rc == ERROR_SUCCESS) rc = SetText(created, name, value);
+            }
+            RegCloseKey(created);
+            if (rc == ERROR_SUCCESS && !CommitTransaction(transaction))
+                rc = static_cast<LSTATUS>(GetLastError());
+        }
+        CloseHandle(transaction);  // without a commit, everything written in it is gone
+        if (rc == ERROR_SUCCESS) return;
+        if (rc == ERROR_ACCESS_DENIED) ThrowWriteError(rc, full_key);
+        // Any other refusal: the system has no working transactions here; the values go one by one.
     }
-    if (rc != ERROR_SUCCESS) throw Error::FromWindowsError(static_cast<uint32_t>(rc), full_key);
+    for (const auto& [name, value] : values) WriteSystemValue(hive, full_key, key, name, value);
 }
 
 bool SystemKeyWritable(int32_t hive, const std::string& key) {

@@ -1,11 +1,12 @@
 // The wizard opened through the COM class from a script, as the development environment opens it: the
-// 32-bit OVSClientServerToSingle.dll registered by the 32-bit regsvr32, a VBScript in the 32-bit
-// cscript that creates OVSClientServerToSingle.Connect, calls ConvertClientServerToSingle with a pair
-// registered in the (Wine) registry and writes the result to a file. The test drives the wizard in the
-// script host's process as a user does: windows found by class and text, the single name and path
-// typed, the picker driven by a click and a key, the run started, the end box answered so that the
-// report opens. Screenshots of the wizard, the picker and the end box are kept in the artifact
-// directory.
+// OVSClientServerToSingle.dll of this build registered by the regsvr32 of its bitness, a VBScript in
+// the cscript of that bitness (the 32-bit one, as the development environment is, in the i686 build;
+// the 64-bit one in the x86_64 build) that creates OVSClientServerToSingle.Connect, calls
+// ConvertClientServerToSingle with a pair registered in the (Wine) registry and writes the result to a file.
+// The test drives the wizard in the script host's process as a user does: windows found by class and text,
+// the single name and path typed, the picker driven by a click and a key, the run started, the end box
+// answered so that the report opens. Screenshots of the wizard, the picker and the end box are kept in the
+// artifact directory.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,8 +36,13 @@ using platform::ui::win32::kFormWindowClass;
 using platform::ui::win32::Utf8;
 using platform::ui::win32::Wide;
 
-// The script hosts and regsvr32 of the 32-bit side: only a 32-bit process loads the 32-bit server.
-constexpr const wchar_t* kSysWow64 = L"C:\\windows\\syswow64\\";
+// The script host and regsvr32 of this build's bitness: a process loads only a server of its own
+// bitness. To a 64-bit process system32 holds the 64-bit programs; the 32-bit ones are in syswow64.
+constexpr const wchar_t* kHostFolder =
+    sizeof(void*) == 8 ? L"C:\\windows\\system32\\" : L"C:\\windows\\syswow64\\";
+// The registry view of a host of that bitness (the settings the product reads are in the 32-bit view
+// whatever its bitness).
+constexpr REGSAM kHostView = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
 constexpr const wchar_t* kRoot = L"C:\\OVS-Skripttest";
 constexpr const wchar_t* kBase = L"Software\\TEMBRAX GmbH\\Orvella\\4.0";
 constexpr const wchar_t* kProjects = L"Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\";
@@ -51,11 +57,11 @@ const wchar_t* const kScript =
     L"file.Write result\r\n"
     L"file.Close\r\n";
 
-// The registry as a 32-bit host sees it.
-std::optional<std::wstring> ReadValue(HKEY hive, const std::wstring& key, const std::wstring& name) {
+// The registry in one view: the 32-bit one unless told.
+std::optional<std::wstring> ReadValue(HKEY hive, const std::wstring& key, const std::wstring& name,
+                                      REGSAM view = KEY_WOW64_32KEY) {
     HKEY k = nullptr;
-    if (RegOpenKeyExW(hive, key.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &k) != ERROR_SUCCESS)
-        return std::nullopt;
+    if (RegOpenKeyExW(hive, key.c_str(), 0, KEY_QUERY_VALUE | view, &k) != ERROR_SUCCESS) return std::nullopt;
     wchar_t data[1024] = {};
     DWORD size = sizeof data;
     LSTATUS rc = RegGetValueW(k, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, data, &size);
@@ -64,10 +70,11 @@ std::optional<std::wstring> ReadValue(HKEY hive, const std::wstring& key, const 
     return std::wstring(data);
 }
 
-bool WriteValue(HKEY hive, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+bool WriteValue(HKEY hive, const std::wstring& key, const std::wstring& name, const std::wstring& value,
+                REGSAM view = KEY_WOW64_32KEY) {
     HKEY k = nullptr;
-    if (RegCreateKeyExW(hive, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &k,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(hive, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &k, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     LSTATUS rc = RegSetValueExW(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -81,16 +88,21 @@ void DeleteKey(HKEY hive, const std::wstring& key) { RegDeleteKeyExW(hive, key.c
 // shared with the other Windows tests.
 class ValueForTest {
  public:
-    ValueForTest(HKEY hive, std::wstring key, std::wstring name, const std::wstring& value)
-        : hive_(hive), key_(std::move(key)), name_(std::move(name)), old_(ReadValue(hive_, key_, name_)) {
-        EXPECT_TRUE(WriteValue(hive_, key_, name_, value)) << Utf8(key_ + L"\\" + name_);
+    ValueForTest(HKEY hive, std::wstring key, std::wstring name, const std::wstring& value,
+                 REGSAM view = KEY_WOW64_32KEY)
+        : hive_(hive),
+          key_(std::move(key)),
+          name_(std::move(name)),
+          view_(view),
+          old_(ReadValue(hive_, key_, name_, view_)) {
+        EXPECT_TRUE(WriteValue(hive_, key_, name_, value, view_)) << Utf8(key_ + L"\\" + name_);
     }
     ~ValueForTest() {
         if (old_) {
-            WriteValue(hive_, key_, name_, *old_);
+            WriteValue(hive_, key_, name_, *old_, view_);
         } else {
             HKEY k = nullptr;
-            if (RegOpenKeyExW(hive_, key_.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &k) == ERROR_SUCCESS) {
+            if (RegOpenKeyExW(hive_, key_.c_str(), 0, KEY_SET_VALUE | view_, &k) == ERROR_SUCCESS) {
                 RegDeleteValueW(k, name_.c_str());
                 RegCloseKey(k);
             }
@@ -102,6 +114,7 @@ class ValueForTest {
  private:
     HKEY hive_;
     std::wstring key_, name_;
+    REGSAM view_;
     std::optional<std::wstring> old_;
 };
 
@@ -147,16 +160,10 @@ void EndProcess(unsigned long process) {
 }
 
 TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingleName) {
-    if (sizeof(void*) == 8) {
-        std::fprintf(stderr,
-                     "SKIPPED: the wizard through the COM class runs in the i686 build (Wine 8's 64-bit "
-                     "CreateObject does not find the 64-bit class: 429)\n");
-        GTEST_SKIP() << "the i686 build runs it";
-    }
-    const std::wstring cscript = std::wstring(kSysWow64) + L"cscript.exe";
+    const std::wstring cscript = std::wstring(kHostFolder) + L"cscript.exe";
     if (!fs::exists(cscript)) {
-        std::fprintf(stderr, "SKIPPED: no 32-bit script host at %s\n", Utf8(cscript).c_str());
-        GTEST_SKIP() << "no 32-bit cscript";
+        std::fprintf(stderr, "SKIPPED: no script host at %s\n", Utf8(cscript).c_str());
+        GTEST_SKIP() << "no cscript";
     }
     const std::string dll = Native(testlib::BinaryDir() + "/src/OVSClientServerToSingle.dll");
     ASSERT_TRUE(fs::exists(testlib::Utf8Path(dll))) << dll;
@@ -184,9 +191,9 @@ TEST(Win32ComScriptTest, AScriptOpensTheWizardThroughTheComClassAndGetsTheSingle
     ValueForTest picker_start(HKEY_CURRENT_USER, kBase, L"DefaultProjectsPath", projects);
     // Text files open in Notepad, as on every Windows (a new Wine prefix names the program for the
     // kind txtfile but leaves .txt without a kind; Wine 8 looks for kinds in the machine's classes).
-    ValueForTest text_files(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.txt", L"", L"txtfile");
+    ValueForTest text_files(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.txt", L"", L"txtfile", kHostView);
 
-    const std::wstring regsvr32 = std::wstring(kSysWow64) + L"regsvr32.exe";
+    const std::wstring regsvr32 = std::wstring(kHostFolder) + L"regsvr32.exe";
     ASSERT_EQ(testlib::RunProcess(Utf8(regsvr32), {"/s", dll}).exit_code, 0) << "regsvr32 " << dll;
     testlib::TempDir tmp;
     const std::string script = Native(tmp.File("convert.vbs")), result_file = Native(tmp.File("result.txt"));

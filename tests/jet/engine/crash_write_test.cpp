@@ -13,6 +13,8 @@
 #include "jet/engine/database_file.h"
 #include "testlib/crash_rows.h"
 #include "testlib/cut_off_file_system.h"
+#include "testlib/cut_off_insert.h"
+#include "testlib/file_contents.h"
 #include "testlib/temp_dir.h"
 #include "testlib/write_test_tables.h"
 
@@ -82,6 +84,68 @@ TEST(CrashWrite, EveryCutPointOfAnInsertLeavesTheSavedRowsReadable) {
         }
         std::filesystem::remove(path);
     }
+}
+
+// A file opened for writing and only read (scanned, checked, a number handed out and not used) stays
+// byte for byte as it was, even when a killed insert left a row without its index entries: the first
+// change settles that, inside its transaction, so a transaction rolled back leaves the file as it was
+// and the settling is owed again to the next change, which commits it with its own.
+TEST(CrashWrite, TheFirstChangeSettlesACutOffInsertInsideItsTransactionAndOpeningWritesNothing) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("cut.ovs");
+    {
+        auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
+        ASSERT_TRUE(db->CreateTable(Texts()).ok());
+        const jet::schema::TableDefinition& t = *db->Table("Texts").value();
+        for (int i = 0; i < 40; ++i) ASSERT_TRUE(db->InsertRow(t, TextRow(i)).ok());
+    }
+    std::string why;
+    ASSERT_TRUE(testlib::LeaveCutOffInsert(path, "Texts", TextRow(40), &why)) << why;
+    const std::vector<uint8_t> before = testlib::ReadAll(path);
+    const auto notes_of = [](const jet::DatabaseFile& db) {
+        size_t settled = 0;
+        for (const std::string& n : db.Notes())
+            settled += n.find("without its index entries") != std::string::npos;
+        return settled;
+    };
+    {
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, true).value();
+        const jet::schema::TableDefinition& t = *db->Table("Texts").value();
+        ASSERT_EQ(db->CountRows(t).value(), 41u);
+        ASSERT_TRUE(db->ScanRows(t, [](jet::RowId, const jet::Row&) { return true; }).ok());
+        EXPECT_FALSE(db->Check().empty()) << "the cut-off insert should show as damage before it is settled";
+        ASSERT_TRUE(db->NextAutoNumber(t).ok());
+        ASSERT_TRUE(db->Flush().ok());
+        EXPECT_EQ(notes_of(*db), 0u);
+    }
+    EXPECT_TRUE(testlib::ReadAll(path) == before) << "opening for writing and reading changed the file";
+    {
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, true).value();
+        const jet::schema::TableDefinition& t = *db->Table("Texts").value();
+        ASSERT_TRUE(db->BeginTransaction().ok());
+        ASSERT_TRUE(db->InsertRow(t, TextRow(41)).ok());
+        EXPECT_EQ(notes_of(*db), 1u);
+        ASSERT_TRUE(db->RollbackTransaction().ok());
+        EXPECT_EQ(notes_of(*db), 0u) << "a settling the rollback dropped is not in the file";
+        ASSERT_TRUE(db->Flush().ok());
+        EXPECT_TRUE(testlib::ReadAll(path) == before) << "a rolled-back transaction changed the file";
+        ASSERT_TRUE(db->BeginTransaction().ok());
+        ASSERT_TRUE(db->InsertRow(t, TextRow(42)).ok());
+        EXPECT_TRUE(testlib::ReadAll(path) == before) << "the transaction wrote before its commit";
+        ASSERT_TRUE(db->CommitTransaction().ok());
+        EXPECT_EQ(notes_of(*db), 1u);
+    }
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false).value();
+    for (const std::string& line : db->Check()) ADD_FAILURE() << line;
+    std::set<int64_t> ids;
+    size_t count = 0;
+    ASSERT_TRUE(db->ScanRows(*db->Table("Texts").value(), [&](jet::RowId, const jet::Row& r) {
+                      ids.insert(r[0].integer());
+                      ++count;
+                      return true;
+                  }).ok());
+    EXPECT_EQ(count, 42u);
+    EXPECT_EQ(ids.size(), count) << "an AutoNumber was handed out twice";
 }
 
 // A memo replaced by another gives its chain pages back to the file. Wherever the update is cut off,

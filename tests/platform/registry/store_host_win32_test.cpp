@@ -64,5 +64,20 @@ TEST_F(SystemRegistryTest, ValuesRoundTripInTheThirtyTwoBitView) {
     EXPECT_THROW(registry_.ReadValue(0x12345, kKey, "Path", ""), Error);
 }
 
+// A registration's values written at once: all of them land in the 32-bit view, in a key that did
+// not exist before (in one transaction where the system has them, one by one under Wine).
+TEST_F(SystemRegistryTest, TheValuesOfAKeyAreWrittenAtOnce) {
+    registry_.WriteValues(kHKeyLocalMachine, kKey,
+                          {{"LastTimeChange", "2027-01-05 01:00:00"},
+                           {"Path", "C:\\Projekte\\Übung"},
+                           {"ProjectType", "Single"},
+                           {"OrvellaVersion", "4.0"}});
+    EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "LastTimeChange", ""), "2027-01-05 01:00:00");
+    EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "Path", ""), "C:\\Projekte\\Übung");
+    EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "ProjectType", ""), "Single");
+    EXPECT_EQ(registry_.ReadValue(kHKeyLocalMachine, kKey, "OrvellaVersion", ""), "4.0");
+    EXPECT_TRUE(VisibleIn(KEY_WOW64_32KEY));
+}
+
 }  // namespace
 }  // namespace platform::registry

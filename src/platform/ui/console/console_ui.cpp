@@ -2,8 +2,12 @@
 #include "platform/ui/console/console_ui.h"
 
 #include <unistd.h>
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 #include <cctype>
+#include <cerrno>
 
 #include "platform/ui/form.h"
 
@@ -37,6 +41,23 @@ class ProgressPrinter : public FormObserver {
     std::string last_;
     int steps_ = 0;
 };
+
+// Waits until `in` has something to read, or `stop` says to give up (false then). A stop asked for
+// just before the read began would otherwise leave the read waiting for a key nobody presses.
+bool WaitForInput(std::FILE* in, const std::function<bool()>& stop) {
+#ifdef _WIN32
+    (void)in;
+    return !(stop && stop());  // the console's control events end a read by themselves
+#else
+    for (;;) {
+        if (stop && stop()) return false;
+        pollfd fd{fileno(in), POLLIN, 0};
+        const int ready = poll(&fd, 1, 100);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;  // let the read say what is wrong
+    }
+#endif
+}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -77,7 +98,13 @@ MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std
                 std::fprintf(options_.out, "[%s]? ", labels.c_str());
                 std::fflush(options_.out);
                 char line[256];
-                if (std::fgets(line, sizeof line, options_.in) == nullptr) break;
+                // End of input, or a signal that ended the read (Ctrl-C, SIGTERM): Abbrechen.
+                if (!WaitForInput(options_.in, stop_) ||
+                    std::fgets(line, sizeof line, options_.in) == nullptr) {
+                    std::clearerr(options_.in);
+                    std::fputc('\n', options_.out);
+                    break;
+                }
                 std::string reply = Lower(line);
                 while (!reply.empty() && std::isspace(static_cast<unsigned char>(reply.back())))
                     reply.pop_back();
@@ -89,6 +116,11 @@ MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std
                         matched = true;
                         break;
                     }
+                }
+                // "n", "nein", "no": the answer that does not go on.
+                if (!matched && (reply == "n" || reply == "nein" || reply == "no")) {
+                    answer = CancelAnswerOf(style);
+                    matched = true;
                 }
                 if (matched) break;
             }

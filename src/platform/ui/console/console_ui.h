@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/ui/ui.h"
 
@@ -23,6 +24,8 @@ class ConsoleUi : public Ui {
         int interactive = -1;
     };
     explicit ConsoleUi(Options options);
+    // Asked while a question waits for its answer: true answers it as Cancel (a stop asked for).
+    void SetStopCheck(std::function<bool()> stop) { stop_ = std::move(stop); }
 
     MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
                         const std::string& title = "") override;
@@ -36,6 +39,7 @@ class ConsoleUi : public Ui {
  private:
     bool Interactive() const;
     Options options_;
+    std::function<bool()> stop_;
 };
 
 }  // namespace platform::ui

@@ -599,6 +599,12 @@ struct FormWindow::Impl {
                 // The close box asks the form; a form that refuses (a run under way) stays.
                 Dispatch([&] { form.RequestClose(); });
                 return 0;
+            case WM_ENDSESSION:
+                // The session ends and the process with it: a dialog waiting for the user closes as
+                // its close box would. A run under way refuses and is cut off; the next run finishes
+                // or undoes its commit.
+                if (wparam) Dispatch([&] { form.RequestClose(); });
+                return 0;
             case WM_PAINT: {
                 PAINTSTRUCT ps;
                 HDC dc = BeginPaint(hwnd, &ps);
