@@ -2,14 +2,16 @@
 // Copying a designer project under a new name. SaveDesignerFile rewrites the project file line by line
 // and hands every source-file entry to GetSourceFileDescription, which copies the entry's files into the
 // target directory, moves the copied forms to the new project name and returns the entry as the new
-// project file lists it: the file name alone, since all files of the new project lie side by side.
+// project file lists it: the file name alone, since the files of the new project lie side by side,
+// except an entry whose file name another entry has taken (designer/entry_placement.h), which lies
+// in a folder of its own and is listed with it.
 //
 // Paths are Windows paths (UTF-8 text) resolved through platform::fs; the project file's lines are
 // bytes in the system's ANSI code page (Windows-1252) and are copied unchanged unless a rule below
 // rewrites them. Every line written ends in CR LF.
 //
-// Bodies: save_designer_file.cpp (SaveDesignerFile), source_file_description.cpp
-// (GetSourceFileDescription).
+// Bodies: save_designer_file.cpp (SaveDesignerFile, CreateFolderChain), source_file_description.cpp
+// (GetSourceFileDescription, DescribeEntry, ProjectFolders).
 #pragma once
 
 #include <cstdint>
