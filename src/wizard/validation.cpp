@@ -325,6 +325,8 @@ bool FCentral::CanStoreSingleTarget() {
         Information(
             542, {jet::dao::Variant(longest.sName), jet::dao::Variant(static_cast<int32_t>(longest.lLength)),
                   jet::dao::Variant(static_cast<int32_t>(support::kMaxNameLength))});
+        // The formula project's file is the name's; every other one the directory's.
+        (longest.sName == txtSingleName.Text() + " Formula.vbp" ? txtSingleName : txtSinglePath).SetFocus();
         return false;
     }
     return true;

@@ -20,7 +20,7 @@ TEST_F(TargetChecksTest, EachRowRefusedOrResolvedWithItsMessage) {
         const char* why;
         std::string path, name;
         std::string message;   // the box's whole text
-        const char* focus;     // "" when the focus stays where it was
+        const char* focus;     // the field at fault
         std::string resolved;  // the path the wizard shows afterwards
         std::string created;   // a directory that exists afterwards ("" for none)
     };
@@ -67,12 +67,12 @@ TEST_F(TargetChecksTest, EachRowRefusedOrResolvedWithItsMessage) {
          "Der Name '" + k250 +
              " Formula.vbp', den die Konvertierung anlegt, ist 262 Zeichen lang; Windows "
              "erlaubt höchstens 255.",
-         "", "C:\\Neu\\Anlage", ""},
+         "txtSingleName", "C:\\Neu\\Anlage", ""},
         {"a folder too long for its report beside it", "C:\\Neu\\" + k240, "Anlage",
          "Der Name '" + k240 +
              ".Konvertierungsbericht.txt', den die Konvertierung anlegt, ist 266 Zeichen "
              "lang; Windows erlaubt höchstens 255.",
-         "", "C:\\Neu\\" + k240, ""},
+         "txtSinglePath", "C:\\Neu\\" + k240, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
