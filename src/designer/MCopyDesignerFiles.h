@@ -72,6 +72,7 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
 // The files one entry line of a project in sSourcePath names, as GetSourceFileDescription copies them
 // with the current extension table.
 struct EntryFiles {
+    std::string sFolder;                // the folder they lie in (relative paths against sSourcePath)
     std::vector<std::string> vSources;  // full paths, the entry's own file first, then its data files
     std::vector<std::string> vNames;    // the file name each one gets in the target
     std::string sSubFolder;             // its folder below sSourcePath ("Alt\Sub"), "" for none

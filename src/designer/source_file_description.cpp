@@ -128,6 +128,17 @@ EntryParts SplitValue(const EntryKind& kind, const std::string& sValue, const st
     return parts;
 }
 
+// The extensions of the entry's files, its own file's first.
+std::vector<std::string> ExtensionsOf(const EntryKind& kind, const EntryParts& parts) {
+    std::vector<std::string> vExtensions;
+    if (kind.bOwnExtension) {
+        vExtensions.push_back(parts.sExtension);
+    } else {
+        for (Role role : kind.vRoles) vExtensions.push_back(gExtensionTable.*role);
+    }
+    return vExtensions;
+}
+
 // One edit of a copied file's description part, as ReplaceInFile makes it.
 struct Edit {
     std::string sKey;
@@ -178,13 +189,8 @@ std::optional<EntryFiles> DescribeEntry(const std::string& sLine, const std::str
             return std::nullopt;  // the copy reports such an entry when it reaches it
         }
         EntryFiles files;
-        std::vector<std::string> vExtensions;
-        if (kind.bOwnExtension) {
-            vExtensions.push_back(parts.sExtension);
-        } else {
-            for (Role role : kind.vRoles) vExtensions.push_back(gExtensionTable.*role);
-        }
-        for (const std::string& sExtension : vExtensions) {
+        files.sFolder = parts.sDirectory;
+        for (const std::string& sExtension : ExtensionsOf(kind, parts)) {
             files.vSources.push_back(parts.sDirectory + "\\" + parts.sBaseName + sExtension);
             files.vNames.push_back(parts.sBaseName + sExtension);
         }
@@ -230,12 +236,7 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
         if (pKind == nullptr) throw platform::Error::InvalidArgument();
 
         EntryParts parts = SplitValue(*pKind, sValue, sSourcePath);
-        std::vector<std::string> vExtensions;
-        if (pKind->bOwnExtension) {
-            vExtensions.push_back(parts.sExtension);
-        } else {
-            for (Role role : pKind->vRoles) vExtensions.push_back(gExtensionTable.*role);
-        }
+        const std::vector<std::string> vExtensions = ExtensionsOf(*pKind, parts);
 
         // An entry placed in a folder below the target is listed with that folder.
         const std::string sPlaced = sFolder.empty() ? "" : sFolder + "\\";
@@ -289,22 +290,12 @@ std::vector<std::string> ProjectFolders(const std::string& sSourcePath, const st
     const std::string sProjectFile = sSourcePath + "\\" + sSourceName + ".vbp";
     if (!fso.FileExists(sProjectFile)) return vFolders;
     for (const std::string& sRaw : fso.ReadLines(sProjectFile)) {
-        const std::string sLine = platform::fs::Cp1252ToUtf8(sRaw);
-        size_t lEquals = sLine.find('=');
-        if (lEquals == std::string::npos) continue;
-        const std::string sKey = sLine.substr(0, lEquals);
-        for (const EntryKind& kind : EntryKinds()) {
-            if (!IsSameText(sKey, kind.sKey)) continue;  // untrimmed, as the copy reads it
-            try {
-                std::string sFolder =
-                    SplitValue(kind, TrimBlanks(sLine.substr(lEquals + 1)), sSourcePath).sDirectory;
-                bool bKnown = false;
-                for (const std::string& s : vFolders) bKnown = bKnown || IsSameText(s, sFolder);
-                if (!bKnown) vFolders.push_back(sFolder);
-            } catch (const platform::Error&) {
-                // The copy reports such an entry when it reaches it.
-            }
-        }
+        // An entry that lacks a part is reported by the copy when it reaches it.
+        std::optional<EntryFiles> files = DescribeEntry(platform::fs::Cp1252ToUtf8(sRaw), sSourcePath);
+        if (!files) continue;
+        bool bKnown = false;
+        for (const std::string& s : vFolders) bKnown = bKnown || IsSameText(s, files->sFolder);
+        if (!bKnown) vFolders.push_back(files->sFolder);
     }
     return vFolders;
 }
