@@ -93,8 +93,9 @@ constexpr Entry kEntries[] = {
     {541, "Der Projektname '@1@' enthält das Zeichen @2@, das @3@ nicht speichern kann.",
      "The project name '@1@' holds the character @2@, which @3@ cannot store."},
     {542,
-     "Der Name '@1@', den die Konvertierung anlegt, ist @2@ Zeichen lang; Windows erlaubt höchstens @3@.",
-     "The name '@1@' the conversion makes is @2@ characters long; Windows allows at most @3@."},
+     "Der Name '@1@', den die Konvertierung anlegt, ist zu lang (Länge @2@, das Dateisystem erlaubt "
+     "höchstens @3@).",
+     "The name '@1@' the conversion makes is too long (length @2@, the file system allows at most @3@)."},
     {543, "die Code Page der Designer Dateien (Windows-1252)",
      "the code page of the designer files (Windows-1252)"},
     {544, "die Sortierfolge der Projektdatenbank", "the sort order of the project database"},

@@ -21,8 +21,6 @@ size_t VolumeLength(const std::string& sPath) {
     return lShareEnd == std::string::npos ? sPath.size() : lShareEnd;
 }
 
-size_t Utf16Length(const std::string& s) { return platform::text::Utf8ToUtf16(s).size(); }
-
 }  // namespace
 
 std::string ResolveDots(const std::string& sPath) {
@@ -83,7 +81,7 @@ LongestName LongestMadeName(const std::string& sPath, const std::string& sName) 
         sFolder + ".backup-20261224-081530", sFolder + ".Konvertierungsbericht.txt", sName + " Formula.vbp"};
     LongestName longest;
     for (const std::string& s : vNames) {
-        const size_t lLength = Utf16Length(s);
+        const size_t lLength = platform::fs::HostNameLength(s);
         if (lLength > longest.lLength) longest = {s, lLength};
     }
     return longest;

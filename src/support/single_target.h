@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/fs/file_system.h"
+
 namespace support {
 
 // sPath with "." parts dropped and each ".." taking away the part before it, as text: no ".." climbs
@@ -31,13 +33,13 @@ struct RefusedCharacter {
 // not). Invalid UTF-8 counts as a character the code page cannot hold.
 RefusedCharacter FirstRefusedCharacter(const std::string& sText, bool bInDesignerFiles);
 
-// The longest file or folder name that the run makes from sPath and sName: the staging and backup
-// siblings of the directory, the report beside it, the formula project's file. Windows allows
-// kMaxNameLength UTF-16 units in one name.
-constexpr size_t kMaxNameLength = 255;
+// The longest file or folder name that the run makes from sPath and sName: the staging, journal and
+// backup siblings of the directory, the report beside it, the formula project's file; its length as
+// the host's file systems count it (platform::fs::HostNameLength), which allows kMaxNameLength.
+constexpr size_t kMaxNameLength = platform::fs::kMaxHostNameLength;
 struct LongestName {
     std::string sName;
-    size_t lLength = 0;  // in UTF-16 units
+    size_t lLength = 0;
 };
 LongestName LongestMadeName(const std::string& sPath, const std::string& sName);
 

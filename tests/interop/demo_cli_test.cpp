@@ -305,7 +305,8 @@ TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
          "das die Sortierfolge der Projektdatenbank nicht speichern kann.",
          "hint: emoji and other characters beyond U+FFFF cannot be stored"},
         {env + " --single-name " + std::string(250, 'a') + " --single-path 'C:\\Neu' Client Server",
-         "Zeichen lang; Windows erlaubt höchstens 255.", "hint: shorten the last folder name"},
+         "ist zu lang (Länge 262, das Dateisystem erlaubt höchstens 255).",
+         "hint: shorten the last folder name"},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.args);

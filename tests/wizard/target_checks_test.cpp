@@ -3,7 +3,11 @@
 // is refused before anything is written, with a message naming the cause.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "platform/fs/file_system.h"
 
 #include "support/single_target.h"
 #include "testlib/wizard_fixture.h"
@@ -65,16 +69,30 @@ TEST_F(TargetChecksTest, EachRowRefusedOrResolvedWithItsMessage) {
          "C:\\\xC5\x81odz\\Anlage"},
         {"a name too long for its formula project's file", "C:\\Neu\\Anlage", k250,
          "Der Name '" + k250 +
-             " Formula.vbp', den die Konvertierung anlegt, ist 262 Zeichen lang; Windows "
-             "erlaubt höchstens 255.",
+             " Formula.vbp', den die Konvertierung anlegt, ist zu lang (Länge 262, das Dateisystem erlaubt "
+             "höchstens 255).",
          "txtSingleName", "C:\\Neu\\Anlage", ""},
         {"a folder too long for its report beside it", "C:\\Neu\\" + k240, "Anlage",
          "Der Name '" + k240 +
-             ".Konvertierungsbericht.txt', den die Konvertierung anlegt, ist 266 Zeichen "
-             "lang; Windows erlaubt höchstens 255.",
+             ".Konvertierungsbericht.txt', den die Konvertierung anlegt, ist zu lang (Länge 266, das "
+             "Dateisystem erlaubt höchstens 255).",
          "txtSinglePath", "C:\\Neu\\" + k240, ""},
     };
-    for (const Case& c : kCases) {
+    std::vector<Case> vCases(std::begin(kCases), std::end(kCases));
+    // 125 umlauts: 137 UTF-16 units, which Windows allows, but 262 bytes, which a POSIX host does not.
+    std::string sUmlauts;
+    for (int i = 0; i < 125; ++i) sUmlauts += "\xC3\xA4";
+    const size_t lHost = platform::fs::HostNameLength(sUmlauts + " Formula.vbp");
+    if (lHost > platform::fs::kMaxHostNameLength) {
+        vCases.push_back({"umlauts beyond the host's length of a name", "C:\\Neu\\Anlage", sUmlauts,
+                          "Der Name '" + sUmlauts +
+                              " Formula.vbp', den die Konvertierung anlegt, ist zu lang (L\xC3\xA4nge " +
+                              std::to_string(lHost) +
+                              ", das Dateisystem erlaubt h\xC3\xB6"
+                              "chstens 255).",
+                          "txtSingleName", "C:\\Neu\\Anlage", ""});
+    }
+    for (const Case& c : vCases) {
         SCOPED_TRACE(c.why);
         TearDown();
         SetUp();
