@@ -143,6 +143,10 @@ constexpr std::array kWordings = {
         "Zugriff verweigert: @1 zu schreiben erfordert das Recht, diesen Teil der Registrierung zu ändern "
         "(Administratorrechte für HKEY_LOCAL_MACHINE)"},
     ErrorText{70, "The database is read-only.", "Die Datenbank ist schreibgeschützt."},
+    ErrorText{
+        70, "Permission denied: the settings registry @1 is held by another program; gave up after @2",
+        "Zugriff verweigert: der Einstellungsspeicher @1 ist von einem anderen Programm belegt; nach @2 "
+        "aufgegeben"},
     ErrorText{340, "Control array element '@1' doesn't exist",
               "Steuerelementfeld-Element '@1' existiert nicht"},
     ErrorText{1015, "The settings store @1 is damaged at line @2: @3. It is left as it is.",
