@@ -36,6 +36,25 @@ std::string ProjectHint(const std::string& name) {
     return file + " not found (host path " + fs.Resolve(file).value_or("?") + ")";
 }
 
+// Whether `text` is message lId with any parameters: its fixed pieces appear in it in order.
+bool IsMessage(const std::string& text, int32_t lId) {
+    const std::string marker = "\x01";
+    const std::string pattern = MResource::GetMessage(lId, {marker, marker, marker});
+    size_t at = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = pattern.find(marker, start);
+        const std::string piece =
+            pattern.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const size_t found =
+            start == 0 ? (text.rfind(piece, 0) == 0 ? 0 : std::string::npos) : text.find(piece, at);
+        if (found == std::string::npos) return false;
+        at = found + piece.size();
+        if (end == std::string::npos) return at == text.size();
+        start = end + marker.size();
+    }
+}
+
 }  // namespace
 
 std::string HintFor(const std::string& text, const Options& options) {
@@ -49,6 +68,15 @@ std::string HintFor(const std::string& text, const Options& options) {
         options.single_path.find('/') != std::string::npos) {
         return "use backslashes in Windows paths (C:\\Projekte\\Anlage)";
     }
+    if (IsMessage(text, 539)) return "give a folder inside the drive or share, e.g. C:\\Projekte\\Anlage";
+    if (IsMessage(text, 541) && text.find(MResource::GetMessage(543)) != std::string::npos) {
+        return "the name is written into the designer files: use letters, digits, umlauts, _ and - of "
+               "Windows-1252";
+    }
+    if (IsMessage(text, 540) || IsMessage(text, 541)) {
+        return "emoji and other characters beyond U+FFFF cannot be stored in the project database";
+    }
+    if (IsMessage(text, 542)) return "shorten the last folder name of --single-path or the --single-name";
     const std::string drive = platform::fs::FileSystem::GetDriveName(options.single_path);
     if (!drive.empty() && text == MResource::GetMessage(809, {jet::dao::Variant(drive)})) {
         return "drive " + drive + " has no mapping; use --drive " + drive + "=DIR";
