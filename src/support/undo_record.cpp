@@ -42,11 +42,20 @@ bool Unescaped(const std::string& s, std::string& out) {
         }
         if (++i >= s.size()) return false;
         switch (s[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return false;
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -78,7 +87,8 @@ bool IsBackupSibling(const std::string& sBackup, const std::string& sSingle) {
     std::string sFolder = sSingle;
     while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
     const std::string sPrefix = sFolder + ".backup-";
-    if (sBackup.size() <= sPrefix.size() || !platform::text::EqualsCaseBlind(sBackup.substr(0, sPrefix.size()), sPrefix))
+    if (sBackup.size() <= sPrefix.size() ||
+        !platform::text::EqualsCaseBlind(sBackup.substr(0, sPrefix.size()), sPrefix))
         return false;
     const std::string sStamp = sBackup.substr(sPrefix.size());
     return sStamp.size() >= 15 && sStamp.find_first_not_of("0123456789-") == std::string::npos;
@@ -104,7 +114,8 @@ bool IsPlainRelativePath(const std::string& s) {
     size_t lStart = 0;
     for (;;) {
         const size_t lEnd = s.find_first_of("\\/", lStart);
-        const std::string sPart = s.substr(lStart, lEnd == std::string::npos ? std::string::npos : lEnd - lStart);
+        const std::string sPart =
+            s.substr(lStart, lEnd == std::string::npos ? std::string::npos : lEnd - lStart);
         if (sPart.empty() || sPart == "." || sPart == "..") return false;
         for (char ch : sPart) {
             if (static_cast<unsigned char>(ch) < 0x20) return false;
@@ -148,8 +159,9 @@ bool ParseUndoRecord(const std::string& sText, const std::string& sProjectsKey, 
         for (;;) {
             const size_t lTab = sLine.find('\t', lStart);
             std::string sField;
-            if (!Unescaped(sLine.substr(lStart, lTab == std::string::npos ? std::string::npos : lTab - lStart),
-                           sField)) {
+            if (!Unescaped(
+                    sLine.substr(lStart, lTab == std::string::npos ? std::string::npos : lTab - lStart),
+                    sField)) {
                 sProblem = "line " + std::to_string(lLine) + ": a broken escape";
                 return false;
             }
@@ -208,7 +220,8 @@ bool ParseUndoRecord(const std::string& sText, const std::string& sProjectsKey, 
     }
     const std::string sPrefix = sProjectsKey + "\\";
     const std::string sName = r.sKey.size() > sPrefix.size() ? r.sKey.substr(sPrefix.size()) : "";
-    if (!platform::text::EqualsCaseBlind(r.sKey.substr(0, std::min(r.sKey.size(), sPrefix.size())), sPrefix) ||
+    if (!platform::text::EqualsCaseBlind(r.sKey.substr(0, std::min(r.sKey.size(), sPrefix.size())),
+                                         sPrefix) ||
         !IsPlainRelativePath(sName) || sName.find_first_of("\\/") != std::string::npos) {
         sProblem = "the key " + r.sKey + " is not a project's registration";
         return false;

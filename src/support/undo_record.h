@@ -32,9 +32,9 @@ struct RegistryChange {
 };
 
 struct UndoRecord {
-    std::string sSinglePath;    // the single directory (Windows path)
-    std::string sBackupFolder;  // its backup sibling, "" when the run replaced nothing
-    bool bMadeFolder = false;   // the run made the single directory itself
+    std::string sSinglePath;                // the single directory (Windows path)
+    std::string sBackupFolder;              // its backup sibling, "" when the run replaced nothing
+    bool bMadeFolder = false;               // the run made the single directory itself
     std::vector<std::string> vMadeFolders;  // folders below it the run made, outermost first
     std::vector<FileMark> vWritten;         // the files the run put into the single directory
     std::vector<FileMark> vKept;            // the old versions in the backup folder

@@ -74,7 +74,8 @@ UndoResult UndoRun(const std::string& sReportHost, bool bCheckOnly) {
     auto& fs = platform::fs::FileSystem::Instance();
     std::error_code ec;
     const sfs::path objReport = HostPath(sReportHost);
-    if (!sfs::is_regular_file(objReport, ec)) return fnRefuse("der Bericht " + sReportHost + " ist nicht da.");
+    if (!sfs::is_regular_file(objReport, ec))
+        return fnRefuse("der Bericht " + sReportHost + " ist nicht da.");
     const sfs::path objFolder = Canonical(sfs::absolute(objReport, ec).parent_path());
     const sfs::path objRecordPath = objFolder / support::kUndoRecordName;
     const uintmax_t lBytes = sfs::file_size(objRecordPath, ec);
@@ -119,7 +120,8 @@ UndoResult UndoRun(const std::string& sReportHost, bool bCheckOnly) {
         uint64_t lSize = 0;
         std::string sHash;
         const sfs::path p = Below(base, m.sRelative);
-        if (sfs::is_symlink(p, ec) || !sfs::is_regular_file(p, ec) || !support::FileHash(Text(p), lSize, sHash)) {
+        if (sfs::is_symlink(p, ec) || !sfs::is_regular_file(p, ec) ||
+            !support::FileHash(Text(p), lSize, sHash)) {
             vChanged.push_back("  fehlt: " + sShown);
         } else if (lSize != m.lSize || sHash != m.sHash) {
             vChanged.push_back("  geändert: " + sShown);
@@ -142,7 +144,8 @@ UndoResult UndoRun(const std::string& sReportHost, bool bCheckOnly) {
             const std::optional<std::string> sNow = objAccess.FindValue(lMachine, objRecord.sKey, c.sName);
             if (sNow != c.sNew)
                 return fnRefuse("die Registrierung wurde seit dem Lauf geändert: " + c.sName + " ist " +
-                                Shown(sNow) + ", der Lauf schrieb \"" + c.sNew + "\"; es wurde nichts verändert.");
+                                Shown(sNow) + ", der Lauf schrieb \"" + c.sNew +
+                                "\"; es wurde nichts verändert.");
         }
     } catch (const platform::Error& e) {
         return fnRefuse("die Registrierung lässt sich nicht lesen: " + e.description());
@@ -158,7 +161,8 @@ UndoResult UndoRun(const std::string& sReportHost, bool bCheckOnly) {
             fnSay("entfernen: " + m.sRelative, "entfernt: " + m.sRelative);
             if (!bCheckOnly) {
                 sfs::remove(Below(objFolder, m.sRelative), ec);
-                if (ec) throw platform::Error::FromErrno(ec.value(), objRecord.sSinglePath + "\\" + m.sRelative);
+                if (ec)
+                    throw platform::Error::FromErrno(ec.value(), objRecord.sSinglePath + "\\" + m.sRelative);
             }
         }
         // The record goes before the old versions come back: one of them may be an earlier run's record.
@@ -169,11 +173,13 @@ UndoResult UndoRun(const std::string& sReportHost, bool bCheckOnly) {
                 const sfs::path objTo = Below(objFolder, m.sRelative);
                 sfs::create_directories(objTo.parent_path(), ec);
                 sfs::rename(Below(objBackup, m.sRelative), objTo, ec);
-                if (ec) throw platform::Error::FromErrno(ec.value(), objRecord.sSinglePath + "\\" + m.sRelative);
+                if (ec)
+                    throw platform::Error::FromErrno(ec.value(), objRecord.sSinglePath + "\\" + m.sRelative);
             }
         }
         if (!bCheckOnly) {
-            if (!objRecord.sRegistryBefore.empty()) sfs::remove(Below(objBackup, objRecord.sRegistryBefore), ec);
+            if (!objRecord.sRegistryBefore.empty())
+                sfs::remove(Below(objBackup, objRecord.sRegistryBefore), ec);
             for (auto it = objRecord.vMadeFolders.rbegin(); it != objRecord.vMadeFolders.rend(); ++it)
                 RemoveIfEmpty(Below(objFolder, *it));
             if (!objBackup.empty()) RemoveEmptyTree(objBackup);
@@ -194,7 +200,8 @@ UndoResult UndoRun(const std::string& sReportHost, bool bCheckOnly) {
         for (const support::RegistryChange& c : objRecord.vValues) vBefore.emplace_back(c.sName, c.sOld);
         const std::string sKey = "HKEY_LOCAL_MACHINE\\" + objRecord.sKey;
         if (!objRecord.bKeyExisted) {
-            fnSay("Die Registrierung " + sKey + " würde entfernt.", "Die Registrierung " + sKey + " ist entfernt.");
+            fnSay("Die Registrierung " + sKey + " würde entfernt.",
+                  "Die Registrierung " + sKey + " ist entfernt.");
         } else {
             fnSay("Die Registrierung " + sKey + " bekäme ihre alten Werte:",
                   "Die Registrierung " + sKey + " hat ihre alten Werte:");

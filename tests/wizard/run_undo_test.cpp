@@ -28,12 +28,15 @@ std::string Bytes(const sfs::path& p) {
 }
 
 // The entries in which two machine states differ, for a failure message (the bytes would be too many).
-std::string Differences(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+std::string Differences(const std::map<std::string, std::string>& a,
+                        const std::map<std::string, std::string>& b) {
     std::string out;
     for (const auto& [name, bytes] : a) {
         auto it = b.find(name);
-        if (it == b.end()) out += "  only before: " + name + "\n";
-        else if (it->second != bytes) out += "  changed: " + name + "\n";
+        if (it == b.end())
+            out += "  only before: " + name + "\n";
+        else if (it->second != bytes)
+            out += "  changed: " + name + "\n";
     }
     for (const auto& [name, bytes] : b) {
         if (a.count(name) == 0) out += "  only after: " + name + "\n";
@@ -90,16 +93,19 @@ TEST_F(RunUndoTest, ARunOverARegisteredProjectUndoneLeavesEveryFileAndTheRegistr
     ASSERT_FALSE(report.empty());
     // The report names every value set with its old and new data, and where the old key is kept.
     const std::string& json = MGlobalVars::gsReportJson;
-    EXPECT_NE(json.find("{\"name\": \"Path\", \"old\": \"C:\\\\Alt\\\\Anlage\", \"new\": \"C:\\\\Neu\\\\Anlage\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find("{\"name\": \"Path\", \"old\": \"C:\\\\Alt\\\\Anlage\", \"new\": \"C:\\\\Neu\\\\Anlage\"}"),
+        std::string::npos)
         << json;
-    EXPECT_NE(json.find("{\"name\": \"ProjectType\", \"old\": null, \"new\": \"Single\"}"), std::string::npos);
+    EXPECT_NE(json.find("{\"name\": \"ProjectType\", \"old\": null, \"new\": \"Single\"}"),
+              std::string::npos);
     EXPECT_NE(json.find("\"existed\": true"), std::string::npos);
     // Replaced files: the old key in registry-export syntax lies in the backup folder.
     std::vector<std::string> beside = fs().SubFolders("C:\\Neu");
     ASSERT_EQ(beside.size(), 2u);
     const std::string reg = Bytes(Host("C:\\Neu\\" + beside[1] + "\\Registrierung vorher.reg"));
-    EXPECT_NE(reg.find("\"Path\"=\"C:\\\\Alt\\\\Anlage\"\r\n\"ProjectType\"=-\r\n"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("\"Path\"=\"C:\\\\Alt\\\\Anlage\"\r\n\"ProjectType\"=-\r\n"), std::string::npos)
+        << reg;
     const auto afterFirst = Machine();
 
     // A second run over the first: the first's report and record are replaced too.
@@ -153,7 +159,8 @@ TEST_F(RunUndoTest, AChangeSinceTheRunOrAPathOutsideItsFoldersRefusesTheUndoAndC
     };
     const Case cases[] = {
         {"a file the run wrote was edited",
-         [](RunUndoTest& t) { t.Touch("C:\\Neu\\Anlage\\FStart.frm", "bearbeitet"); }, "geändert: FStart.frm"},
+         [](RunUndoTest& t) { t.Touch("C:\\Neu\\Anlage\\FStart.frm", "bearbeitet"); },
+         "geändert: FStart.frm"},
         {"a file the run wrote was deleted",
          [](RunUndoTest& t) { sfs::remove(t.Host("C:\\Neu\\Anlage\\Anlage.vbg")); }, "fehlt: Anlage.vbg"},
         {"an old version in the backup folder was edited",
@@ -168,9 +175,11 @@ TEST_F(RunUndoTest, AChangeSinceTheRunOrAPathOutsideItsFoldersRefusesTheUndoAndC
              WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Woanders");
          },
          "Path ist \"C:\\Woanders\""},
-        {"the record climbs out of the folder", edit("\tAnlage.vbg\n", "\t..\\\\..\\\\Projekte\\\\Client\\\\Client.vbp\n"),
+        {"the record climbs out of the folder",
+         edit("\tAnlage.vbg\n", "\t..\\\\..\\\\Projekte\\\\Client\\\\Client.vbp\n"),
          "cannot be read: written"},
-        {"the record names another backup folder", edit("backup\tC:\\\\Neu\\\\Anlage.backup-", "backup\tC:\\\\Projekte\\\\x"),
+        {"the record names another backup folder",
+         edit("backup\tC:\\\\Neu\\\\Anlage.backup-", "backup\tC:\\\\Projekte\\\\x"),
          "is not the backup folder"},
         {"the record names another directory", edit("C:\\\\Neu\\\\Anlage", "C:\\\\Projekte\\\\Client"),
          "liegt nicht in dem Verzeichnis"},
