@@ -120,8 +120,14 @@ UndoResult UndoRun(const std::string& sReportHost, bool bCheckOnly) {
         uint64_t lSize = 0;
         std::string sHash;
         const sfs::path p = Below(base, m.sRelative);
-        if (sfs::is_symlink(p, ec) || !sfs::is_regular_file(p, ec) ||
-            !support::FileHash(Text(p), lSize, sHash)) {
+        // A folder on the way replaced by a link would lead the removal elsewhere.
+        const sfs::path objReal = Canonical(p.parent_path());
+        const bool bInside = objReal == base || Text(objReal).rfind(Text(base) + "/", 0) == 0 ||
+                             Text(objReal).rfind(Text(base) + "\\", 0) == 0;
+        if (!bInside) {
+            vChanged.push_back("  liegt nicht mehr im Verzeichnis: " + sShown);
+        } else if (sfs::is_symlink(p, ec) || !sfs::is_regular_file(p, ec) ||
+                   !support::FileHash(Text(p), lSize, sHash)) {
             vChanged.push_back("  fehlt: " + sShown);
         } else if (lSize != m.lSize || sHash != m.sHash) {
             vChanged.push_back("  geändert: " + sShown);

@@ -170,6 +170,15 @@ TEST_F(RunUndoTest, AChangeSinceTheRunOrAPathOutsideItsFoldersRefusesTheUndoAndC
              t.Touch("C:\\Neu\\" + beside[1] + "\\Anlage.vbp", "anders");
          },
          "geändert: C:\\Neu\\Anlage.backup-"},
+#ifndef _WIN32  // links need a right there that a test cannot count on
+        {"a folder the run wrote into was replaced by a link",
+         [](RunUndoTest& t) {
+             const std::string formula = t.Host("C:\\Neu\\Anlage\\OVFormula");
+             sfs::rename(formula, t.Host("C:\\Projekte\\Woanders"));
+             sfs::create_directory_symlink(t.Host("C:\\Projekte\\Woanders"), formula);
+         },
+         "liegt nicht mehr im Verzeichnis: OVFormula\\FStart.frm"},
+#endif
         {"the registration was changed",
          [](RunUndoTest&) {
              WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Woanders");
