@@ -110,7 +110,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     if (!options.undo_report.empty()) {
         if (!positional.empty() || saw_name || saw_path || saw_keep || saw_yes ||
-            (options.mode == Options::Mode::kBatch && !options.check)) {
+            !options.report_json.empty() || (options.mode == Options::Mode::kBatch && !options.check)) {
             error = "--undo takes only the report, --check, --registry and --drive";
             return false;
         }
