@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/run_log.h"
+#include "support/unlisted_file.h"
 
 namespace support {
 
@@ -33,6 +34,10 @@ struct ReportFacts {
     // move-in that could not be put back, relative to the directory.
     bool bMovedBack = false;
     std::vector<std::string> vNotRestored;
+    // The files below the source projects' folders that no entry named, and whether the run was asked
+    // to copy them (--copy-unlisted).
+    bool bCopyUnlisted = false;
+    std::vector<UnlistedFile> vUnlisted;
 };
 
 // The report's lines, UTF-8, without line ends.

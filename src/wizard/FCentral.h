@@ -22,6 +22,7 @@
 #include "platform/ui/form.h"
 #include "support/Dictionary.h"
 #include "support/run_log.h"
+#include "support/unlisted_file.h"
 
 namespace platform::fs {
 class StagedFolder;
@@ -121,4 +122,9 @@ class FCentral : public platform::ui::Form {
     // A move-in undone because the registration failed, and the files it could not put back.
     bool mbMovedBack = false;
     std::vector<std::string> mvNotRestored;
+    // The files of the source projects' folders that no entry named, and what became of them.
+    std::vector<support::UnlistedFile> mvUnlisted;
+    // Lists them (after the stages, while the project is staged) and copies them into the staged
+    // project where MGlobalVars::gbCopyUnlisted asks for it and no stage failed.
+    void TakeUnlisted(platform::fs::StagedFolder& objStaging);
 };

@@ -16,6 +16,7 @@
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/MGlobalFuntions.h"
 #include "designer/entry_placement.h"
+#include "designer/unlisted_files.h"
 #include "platform/clock/clock.h"
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
@@ -112,6 +113,7 @@ void FCentral::cmdConvert_Click() {
     msRegisteredAt.clear();
     mbMovedBack = false;
     mvNotRestored.clear();
+    mvUnlisted.clear();
     // Whatever happens below, the dialog does not stay closed to its close box.
     struct RunEnd {
         bool& bRunning;
@@ -133,6 +135,8 @@ void FCentral::cmdConvert_Click() {
         sBox = MResource::GetMessage(2014, {jet::dao::Variant(MGlobalVars::gsReportPath)}) + "\r" + sBox;
     // A clean run says only how long it took and where its report is; any other names its state first.
     if (outcome != support::Outcome::kClean) sBox = OutcomeText(outcome) + "\r" + sBox;
+    if (const size_t lNotCopied = support::NotCopiedCount(mvUnlisted); lNotCopied > 0)
+        sBox += "\r" + MResource::GetMessage(2040, {jet::dao::Variant(std::to_string(lNotCopied))});
     ShowEndBox(sBox);
     // The project exists for the development environment only once it is registered.
     MGlobalVars::glConvertOutcome = static_cast<int32_t>(outcome);
@@ -177,6 +181,8 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     objFacts.vReplaced = mvOverwritten;
     objFacts.bMovedBack = mbMovedBack;
     objFacts.vNotRestored = mvNotRestored;
+    objFacts.bCopyUnlisted = MGlobalVars::gbCopyUnlisted;
+    objFacts.vUnlisted = mvUnlisted;
     std::string sFolder = txtSinglePath.Text();
     while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
     // The report of a run that did not complete goes beside the directory, which stays as it was.
@@ -258,6 +264,7 @@ bool FCentral::Convert() {
         };
         MakeDesigner();
         if (!support::StopRequested()) MakeDataBase();
+        TakeUnlisted(objStaging);
         objStaging.EndRedirect();
         if (support::StopRequested()) fnNoteStop();
         // A failed stage or a stop leaves the directory as it was: the staging folder goes.
@@ -399,6 +406,32 @@ bool FCentral::MakeDesigner() {
         MLaufzeitAnzeige::StepDone(*this, false);
         return true;
     });
+}
+
+void FCentral::TakeUnlisted(platform::fs::StagedFolder& objStaging) {
+    // A folder that cannot be read leaves the list short; nothing of the project depends on it.
+    try {
+        const std::string sSingle = txtSinglePath.Text();
+        mvUnlisted = MCopyDesignerFiles::FindUnlisted(txtClientPath.Text(), txtClientName.Text(), 1, "client",
+                                                      sSingle, {txtServerPath.Text()});
+        std::vector<support::UnlistedFile> vServer = MCopyDesignerFiles::FindUnlisted(
+            txtServerPath.Text(), txtServerName.Text(), 1, "server", sSingle, {txtClientPath.Text()});
+        // The server's go first, as its designer copy does: a client file that would land on one of
+        // them in OVFormula is the one left out.
+        vServer.insert(vServer.end(), std::make_move_iterator(mvUnlisted.begin()),
+                       std::make_move_iterator(mvUnlisted.end()));
+        mvUnlisted = std::move(vServer);
+    } catch (const platform::Error& e) {
+        support::NoteNotice("Die Dateien der Quellprojekte ließen sich nicht vollständig auflisten: " +
+                                std::to_string(e.number()) + " " + e.description(),
+                            "");
+    }
+    if (!MGlobalVars::gbCopyUnlisted || support::FailureCount() > 0 || support::StopRequested()) return;
+    // What the run wrote is staged by now; its report comes after the move-in.
+    std::vector<std::string> vWritten = objStaging.StagedFiles();
+    vWritten.push_back("Konvertierungsbericht.txt");
+    MCopyDesignerFiles::CopyUnlisted(mvUnlisted, txtSinglePath.Text(),
+                                     {{"client", ""}, {"server", "OVFormula"}}, vWritten);
 }
 
 bool FCentral::MakeDataBase() {
