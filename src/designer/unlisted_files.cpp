@@ -27,7 +27,8 @@ bool StartsWith(const std::string& s, const std::string& sStart) { return s.rfin
 // The development environment's build outputs and work files: never part of a project's sources.
 bool IsBuildOrWorkFile(const std::string& sName) {
     if (StartsWith(sName, "~")) return true;
-    const std::string sExtension = platform::text::FoldCase(platform::fs::FileSystem::GetExtensionName(sName));
+    const std::string sExtension =
+        platform::text::FoldCase(platform::fs::FileSystem::GetExtensionName(sName));
     for (const char* s : {"exe", "dll", "ocx", "vbw", "scc", "log", "bak"}) {
         if (sExtension == s) return true;
     }
@@ -49,9 +50,9 @@ std::string Join(const std::string& sFolder, const std::string& sName) {
 
 }  // namespace
 
-std::vector<support::UnlistedFile> FindUnlisted(const std::string& sSourcePath, const std::string& sSourceName,
-                                                int32_t lProjectKind, const std::string& sProject,
-                                                const std::string& sSinglePath,
+std::vector<support::UnlistedFile> FindUnlisted(const std::string& sSourcePath,
+                                                const std::string& sSourceName, int32_t lProjectKind,
+                                                const std::string& sProject, const std::string& sSinglePath,
                                                 const std::vector<std::string>& vSkipFolders) {
     auto& fso = platform::fs::FileSystem::Instance();
     FillExtensionTable(lProjectKind);
@@ -70,7 +71,8 @@ std::vector<support::UnlistedFile> FindUnlisted(const std::string& sSourcePath, 
     // "Anlage.backup-20261224-081530", "Anlage.Konvertierungsbericht.txt".
     const platform::fs::WindowsPath single = platform::fs::WindowsPath::Parse(sSinglePath);
     const std::string sSingleParent =
-        single.components.empty() ? "" : Key(platform::fs::FileSystem::GetParentFolderName(single.ToString()));
+        single.components.empty() ? ""
+                                  : Key(platform::fs::FileSystem::GetParentFolderName(single.ToString()));
     const std::string sSingleLeaf =
         single.components.empty() ? "" : platform::text::FoldCase(single.components.back());
     const auto fnRunSibling = [&](const std::string& sFolder, const std::string& sName) {

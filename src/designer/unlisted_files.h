@@ -24,9 +24,9 @@ namespace MCopyDesignerFiles {
 // (its staging, backup and journal folders and its failure report, all named after it). Paths compare
 // without regard to case. sProject goes into each record as it stands. Raises platform::Error when a
 // folder cannot be read; leaves the extension table at lProjectKind.
-std::vector<support::UnlistedFile> FindUnlisted(const std::string& sSourcePath, const std::string& sSourceName,
-                                                int32_t lProjectKind, const std::string& sProject,
-                                                const std::string& sSinglePath,
+std::vector<support::UnlistedFile> FindUnlisted(const std::string& sSourcePath,
+                                                const std::string& sSourceName, int32_t lProjectKind,
+                                                const std::string& sProject, const std::string& sSinglePath,
                                                 const std::vector<std::string>& vSkipFolders);
 
 // Copies each file of vFiles to sSinglePath\sFolder\sPath, sFolder being the one its project's

@@ -43,27 +43,27 @@ TEST_F(UnlistedFilesTest, ListsWhatNoEntryNamesAndLeavesOutBuildAndWorkFiles) {
     WriteBytes(c_.Host("P/Client/Client.vbp"),
                CrLf({"Type=Exe", "Form=Masken\\FMain.frm", "Module=Hilfe; ..\\Client\\HILFE.BAS",
                      "ResFile32=\"Client.res\"", "Name=\"Client\""}));
-    for (const char* s : {"P/Client/Masken/FMain.frm", "P/Client/Masken/FMain.frx", "P/Client/hilfe.bas",
-                          "P/Client/Client.res", "P/Client/Client.ovs",
-                          // build outputs and work files, in any letter case
-                          "P/Client/Client.exe", "P/Client/Helfer.DLL", "P/Client/Grid.ocx", "P/Client/Client.vbw",
-                          "P/Client/MSSCCPRJ.SCC", "P/Client/Lauf.log", "P/Client/Alt/Hilfe.bak",
-                          "P/Client/~Masken.frm",
-                          // the server's folder inside the client's, and the single directory's siblings
-                          "P/Client/Server/Server.vbp", "P/Client/.Anlage.staging-77/Anlage.vbp",
-                          "P/Client/Anlage.backup-20261224-081530/Anlage.vbp",
-                          "P/Client/Anlage.Konvertierungsbericht.txt", "P/Client/Anlage/Anlage.vbp"})
+    for (const char* s :
+         {"P/Client/Masken/FMain.frm", "P/Client/Masken/FMain.frx", "P/Client/hilfe.bas",
+          "P/Client/Client.res", "P/Client/Client.ovs",
+          // build outputs and work files, in any letter case
+          "P/Client/Client.exe", "P/Client/Helfer.DLL", "P/Client/Grid.ocx", "P/Client/Client.vbw",
+          "P/Client/MSSCCPRJ.SCC", "P/Client/Lauf.log", "P/Client/Alt/Hilfe.bak", "P/Client/~Masken.frm",
+          // the server's folder inside the client's, and the single directory's siblings
+          "P/Client/Server/Server.vbp", "P/Client/.Anlage.staging-77/Anlage.vbp",
+          "P/Client/Anlage.backup-20261224-081530/Anlage.vbp", "P/Client/Anlage.Konvertierungsbericht.txt",
+          "P/Client/Anlage/Anlage.vbp"})
         WriteBytes(c_.Host(s), "x");
     WriteBytes(c_.Host("P/Client/Berichte/Monat.rpt"), "monatsbericht");
     WriteBytes(c_.Host("P/Client/Berichte/Bilder/Logo.bmp"), "BM");
     WriteBytes(c_.Host("P/Client/Masken/FMain.frm.orig"), "alt");
     WriteBytes(c_.Host("P/Client/Kessel.txt"), "");
 
-    const std::vector<support::UnlistedFile> v =
-        FindUnlisted("C:\\P\\Client", "Client", 1, "client", "C:\\P\\Client\\Anlage", {"C:\\P\\client\\server"});
+    const std::vector<support::UnlistedFile> v = FindUnlisted(
+        "C:\\P\\Client", "Client", 1, "client", "C:\\P\\Client\\Anlage", {"C:\\P\\client\\server"});
 
-    EXPECT_EQ(Paths(v), (std::vector<std::string>{"Kessel.txt", "Berichte\\Monat.rpt", "Berichte\\Bilder\\Logo.bmp",
-                                                  "Masken\\FMain.frm.orig"}));
+    EXPECT_EQ(Paths(v), (std::vector<std::string>{"Kessel.txt", "Berichte\\Monat.rpt",
+                                                  "Berichte\\Bilder\\Logo.bmp", "Masken\\FMain.frm.orig"}));
     ASSERT_EQ(v.size(), 4u);
     EXPECT_EQ(v[0].lSize, 0u);
     EXPECT_EQ(v[1].lSize, 13u);
@@ -83,7 +83,8 @@ TEST_F(UnlistedFilesTest, CopiesKeepTheirPathsAndNeverLandOnAFileTheRunWrote) {
     WriteBytes(c_.Host("P/Single/Anlage.vbg"), "neue gruppe");
     WriteBytes(c_.Host("P/Single/OVFormula/Anlage Formula.vbp"), "neue formel");
 
-    std::vector<support::UnlistedFile> v = FindUnlisted("C:\\P\\Server", "Server", 1, "server", "C:\\P\\Single", {});
+    std::vector<support::UnlistedFile> v =
+        FindUnlisted("C:\\P\\Server", "Server", 1, "server", "C:\\P\\Single", {});
     std::vector<support::UnlistedFile> vClient =
         FindUnlisted("C:\\P\\Client", "Client", 1, "client", "C:\\P\\Single", {});
     v.insert(v.end(), vClient.begin(), vClient.end());

@@ -21,9 +21,9 @@ class UnlistedFilesRunTest : public wizard_test::WizardTest {
         WriteDesignerPair();
         WriteRealPair();
         Touch("C:\\Projekte\\Client\\Berichte\\Monat.rpt", "monat");
-        Touch("C:\\Projekte\\Client\\Client.exe", "MZ");     // a build output: not listed
-        Touch("C:\\Projekte\\Client\\Client.vbw", "work");   // a work file: not listed
-        Touch("C:\\Projekte\\Client\\anlage.VBG", "alte");   // lands on the run's group project
+        Touch("C:\\Projekte\\Client\\Client.exe", "MZ");    // a build output: not listed
+        Touch("C:\\Projekte\\Client\\Client.vbw", "work");  // a work file: not listed
+        Touch("C:\\Projekte\\Client\\anlage.VBG", "alte");  // lands on the run's group project
         Touch("C:\\Projekte\\Server\\Bilder\\Logo.bmp", "BM");
     }
     void TearDown() override {
@@ -40,7 +40,8 @@ class UnlistedFilesRunTest : public wizard_test::WizardTest {
         return ui_.boxes().empty() ? "" : ui_.boxes().back().text;
     }
     static void ExpectIn(const std::string& text, const std::vector<std::string>& parts) {
-        for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        for (const std::string& part : parts)
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
 };
 
@@ -50,18 +51,20 @@ TEST_F(UnlistedFilesRunTest, WithoutTheOptionTheyAreListedAndNothingMoreIsCopied
     // Information only: the run is clean, and its end box keeps its first line and adds the count.
     EXPECT_EQ(MGlobalVars::glConvertOutcome, 0);
     EXPECT_EQ(box.rfind("Bericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\r", 0), 0u) << box;
-    EXPECT_EQ(box.substr(box.rfind('\r') + 1), "3 Dateien der Quellprojekte wurden nicht übernommen; siehe Bericht");
+    EXPECT_EQ(box.substr(box.rfind('\r') + 1),
+              "3 Dateien der Quellprojekte wurden nicht übernommen; siehe Bericht");
     ExpectIn(testlib::ReadText(Host("C:\\Neu\\Anlage\\Konvertierungsbericht.txt")),
              {"Ergebnis: erfolgreich (0 Warnungen, 0 Fehler)\r\n",
               "\r\nDateien der Quellprojekte, die kein Eintrag nennt (3, 3 nicht übernommen):\r\n"
               "  Server: Bilder\\Logo.bmp (2 Bytes)\r\n"
               "  Client: anlage.VBG (4 Bytes)\r\n"
               "  Client: Berichte\\Monat.rpt (5 Bytes)\r\n\r\n"});
-    ExpectIn(MGlobalVars::gsReportJson,
-             {"\"copy_unlisted\": false,\n",
-              "{\"project\": \"server\", \"path\": \"Bilder\\\\Logo.bmp\", \"size\": 2, \"copied\": false, "
-              "\"copied_to\": \"\", \"left_out\": \"\"}",
-              "{\"project\": \"client\", \"path\": \"Berichte\\\\Monat.rpt\", \"size\": 5, \"copied\": false"});
+    ExpectIn(
+        MGlobalVars::gsReportJson,
+        {"\"copy_unlisted\": false,\n",
+         "{\"project\": \"server\", \"path\": \"Bilder\\\\Logo.bmp\", \"size\": 2, \"copied\": false, "
+         "\"copied_to\": \"\", \"left_out\": \"\"}",
+         "{\"project\": \"client\", \"path\": \"Berichte\\\\Monat.rpt\", \"size\": 5, \"copied\": false"});
     EXPECT_EQ(MGlobalVars::gsReportJson.find("Client.exe"), std::string::npos);
     EXPECT_EQ(MGlobalVars::gsReportJson.find("Client.vbw"), std::string::npos);
     EXPECT_EQ(FilesBelow(Host("C:\\Neu\\Anlage")),
@@ -75,11 +78,13 @@ TEST_F(UnlistedFilesRunTest, WithTheOptionTheyArriveBelowTheirProjectsFolderButN
     const std::string box = Run();
 
     EXPECT_EQ(MGlobalVars::glConvertOutcome, 0);
-    EXPECT_EQ(box.substr(box.rfind('\r') + 1), "1 Dateien der Quellprojekte wurden nicht übernommen; siehe Bericht");
-    EXPECT_EQ(FilesBelow(Host("C:\\Neu\\Anlage")),
-              (std::vector<std::string>{"Anlage.ovs", "Anlage.vbg", "Anlage.vbp", "Berichte/Monat.rpt",
-                                        "FStart.frm", "Konvertierungsbericht.txt", "OVFormula/Anlage Formula.vbp",
-                                        "OVFormula/Bilder/Logo.bmp", "OVFormula/FStart.frm"}));
+    EXPECT_EQ(box.substr(box.rfind('\r') + 1),
+              "1 Dateien der Quellprojekte wurden nicht übernommen; siehe Bericht");
+    EXPECT_EQ(
+        FilesBelow(Host("C:\\Neu\\Anlage")),
+        (std::vector<std::string>{"Anlage.ovs", "Anlage.vbg", "Anlage.vbp", "Berichte/Monat.rpt",
+                                  "FStart.frm", "Konvertierungsbericht.txt", "OVFormula/Anlage Formula.vbp",
+                                  "OVFormula/Bilder/Logo.bmp", "OVFormula/FStart.frm"}));
     EXPECT_EQ(testlib::ReadText(Host("C:\\Neu\\Anlage\\Berichte\\Monat.rpt")), "monat");
     EXPECT_EQ(testlib::ReadText(Host("C:\\Neu\\Anlage\\OVFormula\\Bilder\\Logo.bmp")), "BM");
     EXPECT_NE(testlib::ReadText(Host("C:\\Neu\\Anlage\\Anlage.vbg")), "alte");
