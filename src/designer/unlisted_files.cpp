@@ -50,17 +50,22 @@ std::string Join(const std::string& sFolder, const std::string& sName) {
 
 }  // namespace
 
-std::vector<support::UnlistedFile> FindUnlisted(const std::string& sSourcePath,
-                                                const std::string& sSourceName, int32_t lProjectKind,
-                                                const std::string& sProject, const std::string& sSinglePath,
-                                                const std::vector<std::string>& vSkipFolders) {
+std::vector<support::UnlistedFile> FindUnlisted(
+    const std::string& sSourcePath, const std::string& sSourceName, int32_t lProjectKind,
+    const std::string& sProject, const std::string& sSinglePath, const std::vector<std::string>& vSkipFolders,
+    const std::vector<std::pair<std::string, std::string>>& vAlsoRead) {
     auto& fso = platform::fs::FileSystem::Instance();
     FillExtensionTable(lProjectKind);
-    const std::string sProjectFile = sSourcePath + "\\" + sSourceName + gExtensionTable.sProject;
-    std::set<std::string> setNamed{Key(sProjectFile), Key(sSourcePath + "\\" + sSourceName + ".ovs")};
-    if (fso.FileExists(sProjectFile)) {
+    std::set<std::string> setNamed;
+    std::vector<std::pair<std::string, std::string>> vProjects{{sSourcePath, sSourceName}};
+    vProjects.insert(vProjects.end(), vAlsoRead.begin(), vAlsoRead.end());
+    for (const auto& [sPath, sName] : vProjects) {
+        const std::string sProjectFile = sPath + "\\" + sName + gExtensionTable.sProject;
+        setNamed.insert(Key(sProjectFile));
+        setNamed.insert(Key(sPath + "\\" + sName + ".ovs"));
+        if (!fso.FileExists(sProjectFile)) continue;
         for (const std::string& sRaw : fso.ReadLines(sProjectFile)) {
-            std::optional<EntryFiles> files = DescribeEntry(platform::fs::Cp1252ToUtf8(sRaw), sSourcePath);
+            std::optional<EntryFiles> files = DescribeEntry(platform::fs::Cp1252ToUtf8(sRaw), sPath);
             if (!files) continue;
             for (const std::string& sSource : files->vSources) setNamed.insert(Key(sSource));
         }

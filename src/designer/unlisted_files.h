@@ -17,17 +17,18 @@ namespace MCopyDesignerFiles {
 // Every file below sSourcePath (subfolders included) that is neither named by an entry of the project
 // file sSourcePath\sSourceName.vbp (extension by lProjectKind, as SaveDesignerFile reads it; an
 // entry's data files count whether or not they exist) nor the project file or the project database
-// (sSourceName.ovs) the run reads itself, in the folder walk's order (files first, then subfolders,
-// each sorted without regard to case). Left out: build outputs and work files of the development
-// environment (".exe", ".dll", ".ocx", ".vbw", ".scc", ".log", ".bak", names beginning with "~"),
+// (sSourceName.ovs) the run reads itself, nor any of these of the projects vAlsoRead (path, name:
+// the other half of the conversion, which may share the folder), in the folder walk's order (files first,
+// then subfolders, each sorted without regard to case). Left out: build outputs and work files of the
+// development environment (".exe", ".dll", ".ocx", ".vbw", ".scc", ".log", ".bak", names beginning with "~"),
 // the folders in vSkipFolders and everything below them, and the single directory's own siblings
 // (its staging, backup and journal folders and its failure report, all named after it). Paths compare
 // without regard to case. sProject goes into each record as it stands. Raises platform::Error when a
 // folder cannot be read; leaves the extension table at lProjectKind.
-std::vector<support::UnlistedFile> FindUnlisted(const std::string& sSourcePath,
-                                                const std::string& sSourceName, int32_t lProjectKind,
-                                                const std::string& sProject, const std::string& sSinglePath,
-                                                const std::vector<std::string>& vSkipFolders);
+std::vector<support::UnlistedFile> FindUnlisted(
+    const std::string& sSourcePath, const std::string& sSourceName, int32_t lProjectKind,
+    const std::string& sProject, const std::string& sSinglePath, const std::vector<std::string>& vSkipFolders,
+    const std::vector<std::pair<std::string, std::string>>& vAlsoRead = {});
 
 // Copies each file of vFiles to sSinglePath\sFolder\sPath, sFolder being the one its project's
 // entries went to (vProjectFolders: sProject -> folder relative to sSinglePath, "" for the single

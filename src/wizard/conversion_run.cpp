@@ -22,7 +22,9 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/leftovers.h"
 #include "platform/fs/staged_folder.h"
+#include "platform/fs/windows_path.h"
 #include "platform/registry/settings_registry.h"
+#include "platform/text/case.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
 #include "support/MGlobalVars.h"
@@ -412,10 +414,16 @@ void FCentral::TakeUnlisted(platform::fs::StagedFolder& objStaging) {
     // A folder that cannot be read leaves the list short; nothing of the project depends on it.
     try {
         const std::string sSingle = txtSinglePath.Text();
-        mvUnlisted = MCopyDesignerFiles::FindUnlisted(txtClientPath.Text(), txtClientName.Text(), 1, "client",
-                                                      sSingle, {txtServerPath.Text()});
-        std::vector<support::UnlistedFile> vServer = MCopyDesignerFiles::FindUnlisted(
-            txtServerPath.Text(), txtServerName.Text(), 1, "server", sSingle, {txtClientPath.Text()});
+        const std::pair<std::string, std::string> client{txtClientPath.Text(), txtClientName.Text()};
+        const std::pair<std::string, std::string> server{txtServerPath.Text(), txtServerName.Text()};
+        // Each half's files count as read where one folder holds both, or one lies below the other.
+        mvUnlisted = MCopyDesignerFiles::FindUnlisted(client.first, client.second, 1, "client", sSingle,
+                                                      {server.first}, {server});
+        std::vector<support::UnlistedFile> vServer;
+        if (!platform::text::EqualsCaseBlind(platform::fs::WindowsPath::Parse(client.first).ToString(),
+                                             platform::fs::WindowsPath::Parse(server.first).ToString()))
+            vServer = MCopyDesignerFiles::FindUnlisted(server.first, server.second, 1, "server", sSingle,
+                                                       {client.first}, {client});
         // The server's go first, as its designer copy does: a client file that would land on one of
         // them in OVFormula is the one left out.
         vServer.insert(vServer.end(), std::make_move_iterator(mvUnlisted.begin()),

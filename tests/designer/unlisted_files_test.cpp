@@ -72,6 +72,20 @@ TEST_F(UnlistedFilesTest, ListsWhatNoEntryNamesAndLeavesOutBuildAndWorkFiles) {
     EXPECT_TRUE(v[1].sCopiedTo.empty());
 }
 
+// One folder holding both halves: the other half's project file, database and entries are read by
+// the run too, and are not listed.
+TEST_F(UnlistedFilesTest, OneFolderForBothHalvesListsNeithersFiles) {
+    WriteBytes(c_.Host("P/Beide/Client.vbp"), CrLf({"Type=Exe", "Form=FClient.frm", "Name=\"Client\""}));
+    WriteBytes(c_.Host("P/Beide/Server.vbp"),
+               CrLf({"Type=Exe", "Module=Formel; Formel.bas", "Name=\"Server\""}));
+    for (const char* s : {"P/Beide/FClient.frm", "P/Beide/Formel.bas", "P/Beide/Client.ovs",
+                          "P/Beide/Server.ovs", "P/Beide/Liesmich.txt"})
+        WriteBytes(c_.Host(s), "x");
+    EXPECT_EQ(Paths(FindUnlisted("C:\\P\\Beide", "Client", 1, "client", "C:\\P\\Single", {"C:\\P\\Beide"},
+                                 {{"C:\\P\\Beide", "Server"}})),
+              std::vector<std::string>{"Liesmich.txt"});
+}
+
 // Copies keep their paths below their project's folder; one that would land on a file the run wrote,
 // or on one an earlier copy took, stays behind with the reason, and the rest are copied.
 TEST_F(UnlistedFilesTest, CopiesKeepTheirPathsAndNeverLandOnAFileTheRunWrote) {
