@@ -44,6 +44,18 @@ uint64_t SizeOf(const std::string& sPath) {
     return ec ? 0 : static_cast<uint64_t>(lSize);
 }
 
+// What a folder is on the host, links resolved; its folded path where the host cannot say.
+std::string HostIdentity(const std::string& sFolder) {
+    std::optional<std::string> sHost = platform::fs::FileSystem::Instance().ToHost(sFolder);
+    if (!sHost) return Key(sFolder);
+    std::error_code ec;
+    const std::filesystem::path canonical =
+        std::filesystem::canonical(std::filesystem::path(std::u8string(sHost->begin(), sHost->end())), ec);
+    if (ec) return Key(sFolder);
+    const std::u8string s = canonical.u8string();
+    return std::string(s.begin(), s.end());
+}
+
 std::string Join(const std::string& sFolder, const std::string& sName) {
     return sFolder.empty() ? sName : sFolder + "\\" + sName;
 }
@@ -90,9 +102,12 @@ std::vector<support::UnlistedFile> FindUnlisted(
     std::vector<support::UnlistedFile> vFound;
     // Depth first, with the folder's path relative to the project's beside it.
     std::vector<std::pair<std::string, std::string>> vFolders{{sSourcePath, ""}};
+    // A link to a folder above (a symbolic link, a junction) is walked once: the walk ends.
+    std::set<std::string> setVisited;
     while (!vFolders.empty()) {
         const auto [sFolder, sRelative] = vFolders.back();
         vFolders.pop_back();
+        if (!setVisited.insert(HostIdentity(sFolder)).second) continue;
         for (const std::string& sName : fso.Files(sFolder)) {
             const std::string sPath = sFolder + "\\" + sName;
             if (IsBuildOrWorkFile(sName) || setNamed.count(Key(sPath)) != 0 || fnRunSibling(sFolder, sName))
