@@ -145,7 +145,10 @@ echo "VBScript, completed conversion:"; sed 's/^/  /' "$work/com-ok.out"
 echo "VBScript, unknown client:"; sed 's/^/  /' "$work/com-unknown.err" "$work/com-unknown.out"
 grep -q 'result=\[Anlage_Single\]' "$work/com-ok.out" && pass "ConvertClientServerToSingle returned the single name" ||
     fail "the COM call did not return the single name"
-diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' -x 'Konvertierungsbericht.undo' "$single_linux" "$single_win" >/dev/null 2>&1 && pass "the COM call's single project equals the Linux run's" ||
+# The last call converted over the first one's project: the earlier registration's record went to the
+# backup folder with the files it replaced, so the registration's .reg is not compared here.
+diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' -x 'Konvertierungsbericht.undo' -x 'Konvertierungsbericht.reg' \
+    "$single_linux" "$single_win" >/dev/null 2>&1 && pass "the COM call's single project equals the Linux run's" ||
     fail "the COM call's single project differs"
 "$linux/src/ovs-jet" export "$single_win/Anlage_Single.ovs" >"$work/single.com.json" 2>/dev/null || true
 cmp -s "$work/single.linux.json" "$work/single.com.json" &&
