@@ -100,8 +100,9 @@ class FCentral : public platform::ui::Form {
     // Writes the conversion report (UTF-8 text with a byte order mark) into the single directory, or
     // beside it for a run that did not complete, and keeps its path and its JSON form in MGlobalVars.
     void WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds);
-    // The box that ends a run; where the Ui can open documents it asks whether to open the report.
-    void ShowEndBox(const std::string& sBox);
+    // The box that ends a run, with the icon of its outcome; where the Ui can open documents it asks
+    // whether to open the report.
+    void ShowEndBox(const std::string& sBox, support::Outcome outcome);
     // The status text of a run's end state.
     static std::string OutcomeText(support::Outcome outcome);
 

@@ -17,6 +17,7 @@
 #include "support/MGlobalFuntions.h"
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
+#include "support/box_hints.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 
@@ -169,9 +170,10 @@ bool FCentral::IsOK() {
         if (MGlobalVars::gbCheckOnly) {
             if (!fs.FolderExists(txtSinglePath.Text()) &&
                 !fs.DriveExists(fs.GetDriveName(txtSinglePath.Text()))) {
-                platform::ui::Current().MsgBox(
-                    MResource::GetMessage(809, {jet::dao::Variant(fs.GetDriveName(txtSinglePath.Text()))}),
-                    platform::ui::kOkOnly);
+                const std::string sDrive = fs.GetDriveName(txtSinglePath.Text());
+                platform::ui::Current().MsgBoxWithHint(
+                    MResource::GetMessage(809, {jet::dao::Variant(sDrive)}),
+                    support::UnmappedDriveHint(sDrive), platform::ui::kOkOnly);
                 return false;
             }
         } else {
@@ -208,8 +210,11 @@ bool FCentral::IsOK() {
         // A check overwrites nothing; its report lists what the run would replace.
         if (!MGlobalVars::gbCheckOnly && fs.FolderExists(sPath) &&
             (!fs.SubFolders(sPath).empty() || !fs.Files(sPath).empty())) {
-            if (platform::ui::Current().MsgBox(MResource::GetMessage(506), platform::ui::kOkCancel,
-                                               "Question") != platform::ui::kOk)
+            // The question names what is there and where replaced files go; it carries the product's title.
+            const std::string sQuestion = MResource::GetMessage(506) + "\r" +
+                                          support::OverwriteDetails(sPath, support::FolderEntries(sPath));
+            if (platform::ui::Current().MsgBox(sQuestion, platform::ui::kOkCancel + platform::ui::kQuestion,
+                                               MResource::GetMessage(0)) != platform::ui::kOk)
                 return false;
         }
         if (platform::text::EqualsCaseBlind(txtSingleName.Text(), txtServerName.Text()) ||
@@ -219,8 +224,11 @@ bool FCentral::IsOK() {
             return false;
         }
         std::string sInstall = wizard_calls::ReadMachineText(wizard_calls::kBaseKey, "Path", "");
+        // Each failure below says which key and value it read and which folder it looked for.
         if (sInstall.empty()) {
-            Information(508);
+            platform::ui::Current().MsgBoxWithHint(MResource::GetMessage(508),
+                                                   support::InstallationHint(sInstall), platform::ui::kOkOnly,
+                                                   "Information");
             return false;
         }
         const struct {
@@ -234,7 +242,9 @@ bool FCentral::IsOK() {
         };
         for (const auto& c : kInstallation) {
             if (!fs.FolderExists(sInstall + c.sSub)) {
-                Information(c.lId);
+                platform::ui::Current().MsgBoxWithHint(MResource::GetMessage(c.lId),
+                                                       support::InstallationHint(sInstall),
+                                                       platform::ui::kOkOnly, "Information");
                 return false;
             }
         }

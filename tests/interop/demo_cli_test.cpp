@@ -161,14 +161,22 @@ TEST_F(CliTest, AQuestionIsCancelledWithoutTerminalAndConfirmedByYes) {
     Outcome no = Convert("--batch " + env + kArgs);
     EXPECT_EQ(no.status, 1);
     EXPECT_EQ(no.out, "\n");  // an empty result line
-    EXPECT_NE(no.err.find("--- Question ---\nDie ausgewählte Verzeichnis ist nicht leer"), std::string::npos)
+    EXPECT_NE(
+        no.err.find(
+            "--- Client/Server Projekt to Single Projekt ---\nDie ausgewählte Verzeichnis ist nicht leer"),
+        std::string::npos)
         << no.err;
-    EXPECT_NE(no.err.find("-> Abbrechen"), std::string::npos);
+    // Refused for want of a terminal: the option that confirms it follows the answer.
+    EXPECT_NE(
+        no.err.find("-> Abbrechen\nhint: --yes confirms replacing files in a folder that is not empty\n"),
+        std::string::npos)
+        << no.err;
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Voll/Anlage.vbg")));
 
     Outcome yes = Convert("--batch --yes " + env + kArgs);
     EXPECT_EQ(yes.status, 0) << yes.err;
     EXPECT_NE(yes.err.find("-> OK"), std::string::npos);
+    EXPECT_EQ(yes.err.find("hint: --yes"), std::string::npos) << yes.err;
     EXPECT_EQ(yes.LastLine(), "Anlage");
 }
 

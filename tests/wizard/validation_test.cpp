@@ -116,7 +116,8 @@ TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
          "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. "
          "Wollen Sie "
          "trotzdem weiter machen?",
-         platform::ui::kOkCancel, "Question", "", true},
+         platform::ui::kOkCancel + platform::ui::kQuestion, "Client/Server Projekt to Single Projekt", "",
+         true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -158,7 +159,7 @@ TEST_F(ValidationTest, AnEmptyExistingDirectoryPassesWithoutAQuestionAndOkOnTheQ
         Fill(frm, "C:\\Leer" + std::to_string(with_file), "Anlage");
         frm.cmdConvert.Click();
         ASSERT_FALSE(ui.boxes().empty());
-        bool asked = ui.boxes()[0].title == "Question";
+        bool asked = (ui.boxes()[0].style & platform::ui::kIconMask) == platform::ui::kQuestion;
         EXPECT_EQ(asked, with_file);
         // The run went on: the wizard closed itself at its end.
         EXPECT_FALSE(frm.Loaded());
