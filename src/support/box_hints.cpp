@@ -39,7 +39,8 @@ platform::ui::BoxHint StoreMissingHint(const std::string& sStore) {
 void Collect(const std::string& sFolder, const std::string& sPrefix, std::vector<std::string>& vOut) {
     auto& fs = platform::fs::FileSystem::Instance();
     for (const std::string& sFile : fs.Files(sFolder)) vOut.push_back(sPrefix + sFile);
-    for (const std::string& sSub : fs.SubFolders(sFolder)) Collect(sFolder + "\\" + sSub, sPrefix + sSub + "\\", vOut);
+    for (const std::string& sSub : fs.SubFolders(sFolder))
+        Collect(sFolder + "\\" + sSub, sPrefix + sSub + "\\", vOut);
 }
 
 }  // namespace
@@ -72,12 +73,13 @@ platform::ui::BoxHint InstallationHint(const std::string& sInstall) {
     const std::string sKey = std::string("HKEY_LOCAL_MACHINE\\") + kBaseKey;
     const std::string sStoreName = MGlobalVars::gSettingsRegistry.StoreName();
     if (sInstall.empty()) {
-        return Hint("Der Schlüssel " + sKey + " in " + sStoreName +
-                        " hat keinen Wert \"Path\". Er nennt den Installationsordner der Entwicklungsumgebung, "
-                        "der die Projektvorlage Templates\\Projects\\Single2 enthält.",
-                    "the key " + sKey + " in " + sStoreName +
-                        " has no \"Path\" value; it names the environment's install folder, which holds the "
-                        "project template Templates\\Projects\\Single2");
+        return Hint(
+            "Der Schlüssel " + sKey + " in " + sStoreName +
+                " hat keinen Wert \"Path\". Er nennt den Installationsordner der Entwicklungsumgebung, "
+                "der die Projektvorlage Templates\\Projects\\Single2 enthält.",
+            "the key " + sKey + " in " + sStoreName +
+                " has no \"Path\" value; it names the environment's install folder, which holds the "
+                "project template Templates\\Projects\\Single2");
     }
     auto& fs = platform::fs::FileSystem::Instance();
     // The deepest folder of the template's path that is missing is the one to name.
@@ -85,11 +87,12 @@ platform::ui::BoxHint InstallationHint(const std::string& sInstall) {
     for (std::string sUp = sMissing; !sUp.empty() && !fs.FolderExists(sUp) && sUp.size() >= sInstall.size();
          sUp = platform::fs::FileSystem::GetParentFolderName(sUp))
         sMissing = sUp;
-    return Hint("Der Wert \"Path\" von " + sKey + " ist \"" + sInstall + "\"; gesucht wurde die Projektvorlage " +
-                    sInstall + kTemplate + ", und " + sMissing + " ist nicht vorhanden (Host-Pfad " +
-                    HostOf(sMissing) + ").",
-                "\"Path\" of " + sKey + " is \"" + sInstall + "\"; looked for the project template " + sInstall +
-                    kTemplate + ", and " + sMissing + " is not there (host path " + HostOf(sMissing) + ")");
+    return Hint("Der Wert \"Path\" von " + sKey + " ist \"" + sInstall +
+                    "\"; gesucht wurde die Projektvorlage " + sInstall + kTemplate + ", und " + sMissing +
+                    " ist nicht vorhanden (Host-Pfad " + HostOf(sMissing) + ").",
+                "\"Path\" of " + sKey + " is \"" + sInstall + "\"; looked for the project template " +
+                    sInstall + kTemplate + ", and " + sMissing + " is not there (host path " +
+                    HostOf(sMissing) + ")");
 }
 
 platform::ui::BoxHint BlankInNameHint() {
@@ -103,8 +106,8 @@ platform::ui::BoxHint SlashInPathHint() {
 }
 
 platform::ui::BoxHint UnmappedDriveHint(const std::string& sDrive) {
-    return Hint("Das Laufwerk " + sDrive + " ist keinem Ordner zugeordnet; ordnen Sie es mit --drive " + sDrive +
-                    "=ORDNER zu.",
+    return Hint("Das Laufwerk " + sDrive + " ist keinem Ordner zugeordnet; ordnen Sie es mit --drive " +
+                    sDrive + "=ORDNER zu.",
                 "drive " + sDrive + " has no mapping; use --drive " + sDrive + "=DIR");
 }
 
@@ -127,8 +130,8 @@ std::string OverwriteDetails(const std::string& sFolder, const std::vector<std::
     while (sBase.size() > 3 && sBase.back() == '\\') sBase.pop_back();
     if (German()) {
         if (lMore > 0) sNamed += " und " + std::to_string(lMore) + " weitere";
-        return "Vorhanden: " + sNamed + "\rDateien, die das Single Projekt ersetzt, werden zuerst nach " + sBase +
-               ".backup-JJJJMMTT-HHMMSS verschoben.";
+        return "Vorhanden: " + sNamed + "\rDateien, die das Single Projekt ersetzt, werden zuerst nach " +
+               sBase + ".backup-JJJJMMTT-HHMMSS verschoben.";
     }
     if (lMore > 0) sNamed += " and " + std::to_string(lMore) + " more";
     return "Present: " + sNamed + "\rFiles the single project replaces are moved to " + sBase +
