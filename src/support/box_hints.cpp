@@ -62,9 +62,10 @@ platform::ui::BoxHint ProjectNotFoundHint(const std::string& sName) {
     const std::string sDrive = platform::fs::FileSystem::GetDriveName(sPath);
     if (!sDrive.empty() && !fs.DriveExists(sDrive)) return UnmappedDriveHint(sDrive);
     const std::string sFile = sPath + "\\" + sName + ".ovs";
-    return Hint("Der Schlüssel HKEY_LOCAL_MACHINE\\" + sKey + " nennt \"Path\"=\"" + sPath + "\", aber " +
-                    sFile + " ist nicht vorhanden (Host-Pfad " + HostOf(sFile) + ").",
-                sFile + " not found (host path " + HostOf(sFile) + ")");
+    return Hint("Der Schlüssel HKEY_LOCAL_MACHINE\\" + sKey + " in " + sStoreName + " nennt \"Path\"=\"" +
+                    sPath + "\", aber " + sFile + " ist nicht vorhanden (Host-Pfad " + HostOf(sFile) + ").",
+                sFile + " not found (host path " + HostOf(sFile) + "; \"Path\" of HKEY_LOCAL_MACHINE\\" +
+                    sKey + " in " + sStoreName + ")");
 }
 
 platform::ui::BoxHint InstallationHint(const std::string& sInstall) {
