@@ -127,8 +127,11 @@ cscript='C:\windows\syswow64\cscript.exe'
 wine reg delete "$base\\Projects\\Anlage_Single" /f /reg:32 >/dev/null 2>&1 || true
 rm -rf "$single_win"
 if wine "$regsvr32" /s "$dll"; then pass "regsvr32 registered the DLL"; else fail "regsvr32 failed"; fi
+# No OVS_KEEP: a host without a user keeps the client's data, as the wizard presets it (the Linux
+# demo run it is compared with keeps the client's).
 run_script() {
-    (export OVS_SINGLE_NAME=Anlage_Single OVS_SINGLE_PATH='C:\Projekte\Anlage_Single' OVS_KEEP=client
+    (export OVS_SINGLE_NAME=Anlage_Single OVS_SINGLE_PATH='C:\Projekte\Anlage_Single'
+     unset OVS_KEEP
      wine "$cscript" //nologo "$script" "$@")
 }
 set +e
@@ -143,6 +146,10 @@ grep -q 'result=\[Anlage_Single\]' "$work/com-ok.out" && pass "ConvertClientServ
     fail "the COM call did not return the single name"
 diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >/dev/null 2>&1 && pass "the COM call's single project equals the Linux run's" ||
     fail "the COM call's single project differs"
+"$linux/src/ovs-jet" export "$single_win/Anlage_Single.ovs" >"$work/single.com.json" 2>/dev/null || true
+cmp -s "$work/single.linux.json" "$work/single.com.json" &&
+    pass "the COM call without OVS_KEEP kept the client's data (its database's export equals the Linux run's)" ||
+    fail "the COM call without OVS_KEEP did not keep the client's data"
 grep -q 'result=\[\]' "$work/com-unknown.out" && grep -q 'Die angegebene Client Projekt ist nicht vorhanden.' "$work/com-unknown.err" &&
     pass "an unknown client gives message 513 and \"\"" || fail "the unknown client was not reported as 513 with \"\""
 if [ "$(tr -d '\r' <"$work/com-twice.out")" = "$(printf 'result=[]\nresult=[Anlage_Single]')" ]; then

@@ -2,17 +2,20 @@
 // Copying a designer project under a new name. SaveDesignerFile rewrites the project file line by line
 // and hands every source-file entry to GetSourceFileDescription, which copies the entry's files into the
 // target directory, moves the copied forms to the new project name and returns the entry as the new
-// project file lists it: the file name alone, since all files of the new project lie side by side.
+// project file lists it: the file name alone, since the files of the new project lie side by side,
+// except an entry whose file name another entry has taken (designer/entry_placement.h), which lies
+// in a folder of its own and is listed with it.
 //
 // Paths are Windows paths (UTF-8 text) resolved through platform::fs; the project file's lines are
 // bytes in the system's ANSI code page (Windows-1252) and are copied unchanged unless a rule below
 // rewrites them. Every line written ends in CR LF.
 //
-// Bodies: save_designer_file.cpp (SaveDesignerFile), source_file_description.cpp
-// (GetSourceFileDescription).
+// Bodies: save_designer_file.cpp (SaveDesignerFile, CreateFolderChain), source_file_description.cpp
+// (GetSourceFileDescription, DescribeEntry, ProjectFolders).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,10 +62,27 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
 // against sSourcePath, paths with a drive or a leading backslash as they stand) into sTargetPath
 // (read-only targets made writable first), and runs the start-form and control-prefix edits on the
 // copied form. sLine and sEntry are UTF-8 text. The base name never holds "\" or "/", so nothing is
-// written outside sTargetPath. True when handled to its end; False after an error: error 70 silently,
-// any other in the common box (three blanks, "GetSourceFileDescription").
+// written outside sTargetPath. A non-empty sFolder (a relative folder, see PlanPlacements) puts the
+// files into sTargetPath\sFolder instead, created when missing, and the entry names them there.
+// True when handled to its end; False after an error: error 70 silently, any other in the common box
+// (three blanks, "GetSourceFileDescription").
 bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
-                              std::string& sEntry);
+                              std::string& sEntry, std::string sFolder = "");
+
+// The files one entry line of a project in sSourcePath names, as GetSourceFileDescription copies them
+// with the current extension table.
+struct EntryFiles {
+    std::string sFolder;                // the folder they lie in (relative paths against sSourcePath)
+    std::vector<std::string> vSources;  // full paths, the entry's own file first, then its data files
+    std::vector<std::string> vNames;    // the file name each one gets in the target
+    std::string sSubFolder;             // its folder below sSourcePath ("Alt\Sub"), "" for none
+};
+// nullopt for a line that is no entry (key untrimmed, as SaveDesignerFile reads it) or lacks a part
+// the copy needs. Touches no file.
+std::optional<EntryFiles> DescribeEntry(const std::string& sLine, const std::string& sSourcePath);
+
+// Creates sFolder and the folders above it that are missing.
+void CreateFolderChain(const std::string& sFolder);
 
 // The folders a copy of the project sSourcePath\sSourceName.vbp reads from: sSourcePath and the
 // folder of every source-file entry (relative paths against sSourcePath), each once, in the order of

@@ -3,6 +3,7 @@
 
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/designer_text.h"
+#include "designer/entry_placement.h"
 #include "platform/fs/file_system.h"
 #include "support/ErrorTrap.h"
 #include "support/run_log.h"
@@ -10,9 +11,6 @@
 
 namespace MCopyDesignerFiles {
 
-namespace {
-
-// Creates sFolder and the folders above it that are missing.
 void CreateFolderChain(const std::string& sFolder) {
     auto& fso = platform::fs::FileSystem::Instance();
     std::vector<std::string> vMissing;
@@ -23,6 +21,8 @@ void CreateFolderChain(const std::string& sFolder) {
     }
     for (auto it = vMissing.rbegin(); it != vMissing.rend(); ++it) fso.CreateFolder(*it);
 }
+
+namespace {
 
 bool IsEntryKey(const std::string& sKey) {
     for (const char* sEntryKey : {"Form", "Module", "Class", "UserControl", "PropertyPage", "UserDocument",
@@ -85,7 +85,8 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
 
         std::vector<std::string> vTarget;
         vTarget.reserve(vSource.size() + 2);
-        for (const std::string& sLine : vSource) {
+        for (size_t lLine = 0; lLine < vSource.size(); ++lLine) {
+            const std::string& sLine = vSource[lLine];
             size_t lEquals = sLine.find('=');
             if (lEquals == std::string::npos) {
                 vTarget.push_back(IsSameText(sLine, "[Orvella]") ? "[Orvella4]" : sLine);
@@ -98,7 +99,8 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
                 // An entry whose handling failed before it was described stays as it stood.
                 std::string sEntry = platform::fs::Cp1252ToUtf8(sLine);
                 support::ScopedSubject subject(sSourcePath + ": " + sEntry);
-                GetSourceFileDescription(platform::fs::Cp1252ToUtf8(sLine), sSourcePath, sTargetPath, sEntry);
+                GetSourceFileDescription(platform::fs::Cp1252ToUtf8(sLine), sSourcePath, sTargetPath, sEntry,
+                                         PlacedFolder(sSourceFile, lLine));
                 vTarget.push_back(platform::fs::Utf8ToCp1252(sEntry));
             } else if (IsSameText(sKey, "Name")) {
                 vTarget.push_back("Name=\"" + sT + "\"");
@@ -134,6 +136,7 @@ void ResetModuleState() {
     gsSourceName.clear();
     gsTargetName.clear();
     gExtensionTable = ExtensionTable{};
+    gPlacements.clear();
 }
 
 }  // namespace MCopyDesignerFiles

@@ -1,5 +1,7 @@
 // MCopyDesignerFiles::GetSourceFileDescription: one source-file entry of a project being copied.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "designer/MCopyDesignerFiles.h"
@@ -126,6 +128,17 @@ EntryParts SplitValue(const EntryKind& kind, const std::string& sValue, const st
     return parts;
 }
 
+// The extensions of the entry's files, its own file's first.
+std::vector<std::string> ExtensionsOf(const EntryKind& kind, const EntryParts& parts) {
+    std::vector<std::string> vExtensions;
+    if (kind.bOwnExtension) {
+        vExtensions.push_back(parts.sExtension);
+    } else {
+        for (Role role : kind.vRoles) vExtensions.push_back(gExtensionTable.*role);
+    }
+    return vExtensions;
+}
+
 // One edit of a copied file's description part, as ReplaceInFile makes it.
 struct Edit {
     std::string sKey;
@@ -163,8 +176,53 @@ void CopyEdited(const std::string& sSource, const std::string& sTarget, const st
 
 }  // namespace
 
+std::optional<EntryFiles> DescribeEntry(const std::string& sLine, const std::string& sSourcePath) {
+    size_t lEquals = sLine.find('=');
+    if (lEquals == std::string::npos) return std::nullopt;
+    const std::string sKey = sLine.substr(0, lEquals);  // untrimmed, as SaveDesignerFile reads it
+    for (const EntryKind& kind : EntryKinds()) {
+        if (!IsSameText(sKey, kind.sKey)) continue;
+        EntryParts parts;
+        try {
+            parts = SplitValue(kind, TrimBlanks(sLine.substr(lEquals + 1)), sSourcePath);
+        } catch (const platform::Error&) {
+            return std::nullopt;  // the copy reports such an entry when it reaches it
+        }
+        EntryFiles files;
+        files.sFolder = parts.sDirectory;
+        for (const std::string& sExtension : ExtensionsOf(kind, parts)) {
+            files.vSources.push_back(parts.sDirectory + "\\" + parts.sBaseName + sExtension);
+            files.vNames.push_back(parts.sBaseName + sExtension);
+        }
+        // A folder below the project's own keeps its place below the target; one beside or above it
+        // (a "..", a drive, a share, a root) has no place there.
+        const std::string sPrefix = sSourcePath + "\\";
+        if (parts.sDirectory.size() > sPrefix.size() &&
+            parts.sDirectory.compare(0, sPrefix.size(), sPrefix) == 0) {
+            std::string sBelow = parts.sDirectory.substr(sPrefix.size());
+            bool bPlain = true;
+            size_t lStart = 0;
+            while (bPlain) {
+                size_t lEnd = sBelow.find_first_of("\\/", lStart);
+                std::string sPart =
+                    sBelow.substr(lStart, lEnd == std::string::npos ? std::string::npos : lEnd - lStart);
+                bPlain =
+                    !sPart.empty() && sPart != "." && sPart != ".." && sPart.find(':') == std::string::npos;
+                if (lEnd == std::string::npos) break;
+                lStart = lEnd + 1;
+            }
+            if (bPlain) {
+                std::replace(sBelow.begin(), sBelow.end(), '/', '\\');
+                files.sSubFolder = sBelow;
+            }
+        }
+        return files;
+    }
+    return std::nullopt;
+}
+
 bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
-                              std::string& sEntry) {
+                              std::string& sEntry, std::string sFolder) {
     return support::ErrorTrap("GetSourceFileDescription", false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         size_t lEquals = sLine.find('=');
@@ -178,17 +236,17 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
         if (pKind == nullptr) throw platform::Error::InvalidArgument();
 
         EntryParts parts = SplitValue(*pKind, sValue, sSourcePath);
-        std::vector<std::string> vExtensions;
-        if (pKind->bOwnExtension) {
-            vExtensions.push_back(parts.sExtension);
-        } else {
-            for (Role role : pKind->vRoles) vExtensions.push_back(gExtensionTable.*role);
-        }
+        const std::vector<std::string> vExtensions = ExtensionsOf(*pKind, parts);
 
-        std::string sListed = parts.sBaseName + vExtensions.front();
+        // An entry placed in a folder below the target is listed with that folder.
+        const std::string sPlaced = sFolder.empty() ? "" : sFolder + "\\";
+        if (!sFolder.empty()) sTargetPath += "\\" + sFolder;
+        std::string sListed = sPlaced + parts.sBaseName + vExtensions.front();
         if (pKind->bNamed) sListed = parts.sName + "; " + sListed;
         if (pKind->bQuoted) sListed = "\"" + sListed + "\"";
         sEntry = std::string(pKind->sKey) + "=" + sListed;
+
+        if (!sFolder.empty() && !fso.FolderExists(sTargetPath)) CreateFolderChain(sTargetPath);
 
         // A missing source is passed over; each file of the entry is looked for on its own.
         std::vector<Edit> vEdits = EditsFor(*pKind, parts.sBaseName);
@@ -232,22 +290,12 @@ std::vector<std::string> ProjectFolders(const std::string& sSourcePath, const st
     const std::string sProjectFile = sSourcePath + "\\" + sSourceName + ".vbp";
     if (!fso.FileExists(sProjectFile)) return vFolders;
     for (const std::string& sRaw : fso.ReadLines(sProjectFile)) {
-        const std::string sLine = platform::fs::Cp1252ToUtf8(sRaw);
-        size_t lEquals = sLine.find('=');
-        if (lEquals == std::string::npos) continue;
-        const std::string sKey = sLine.substr(0, lEquals);
-        for (const EntryKind& kind : EntryKinds()) {
-            if (!IsSameText(sKey, kind.sKey)) continue;  // untrimmed, as the copy reads it
-            try {
-                std::string sFolder =
-                    SplitValue(kind, TrimBlanks(sLine.substr(lEquals + 1)), sSourcePath).sDirectory;
-                bool bKnown = false;
-                for (const std::string& s : vFolders) bKnown = bKnown || IsSameText(s, sFolder);
-                if (!bKnown) vFolders.push_back(sFolder);
-            } catch (const platform::Error&) {
-                // The copy reports such an entry when it reaches it.
-            }
-        }
+        // An entry that lacks a part is reported by the copy when it reaches it.
+        std::optional<EntryFiles> files = DescribeEntry(platform::fs::Cp1252ToUtf8(sRaw), sSourcePath);
+        if (!files) continue;
+        bool bKnown = false;
+        for (const std::string& s : vFolders) bKnown = bKnown || IsSameText(s, files->sFolder);
+        if (!bKnown) vFolders.push_back(files->sFolder);
     }
     return vFolders;
 }

@@ -82,6 +82,23 @@ constexpr Entry kEntries[] = {
      "entry?"},
     {538, "Der Single Projekt Pfad '@1@' enthält den Ordnernamen '@2@', den Windows nicht erlaubt.",
      "The single project path '@1@' holds the folder name '@2@', which Windows does not allow."},
+    {539,
+     "Der Single Projekt Pfad '@1@' ist ein Laufwerk oder eine Freigabe. Bitte geben Sie ein Verzeichnis "
+     "darin "
+     "an, z.B. C:\\\\Projekte\\\\Anlage.",
+     "The single project path '@1@' is a drive or a share. Please give a directory in it, e.g. "
+     "C:\\\\Projekte\\\\Anlage."},
+    {540, "Der Single Projekt Pfad '@1@' enthält das Zeichen @2@, das @3@ nicht speichern kann.",
+     "The single project path '@1@' holds the character @2@, which @3@ cannot store."},
+    {541, "Der Projektname '@1@' enthält das Zeichen @2@, das @3@ nicht speichern kann.",
+     "The project name '@1@' holds the character @2@, which @3@ cannot store."},
+    {542,
+     "Der Name '@1@', den die Konvertierung anlegt, ist zu lang (Länge @2@, das Dateisystem erlaubt "
+     "höchstens @3@).",
+     "The name '@1@' the conversion makes is too long (length @2@, the file system allows at most @3@)."},
+    {543, "die Code Page der Designer Dateien (Windows-1252)",
+     "the code page of the designer files (Windows-1252)"},
+    {544, "die Sortierfolge der Projektdatenbank", "the sort order of the project database"},
     {800, "Verzeichnis auswählen", "Select Directory"},
     {801, "Laufwerke", "Drives"},
     {802, "Verzeichnisse", "Directories"},

@@ -112,6 +112,30 @@ platform::ui::BoxHint UnmappedDriveHint(const std::string& sDrive) {
                 "drive " + sDrive + " has no mapping; use --drive " + sDrive + "=DIR");
 }
 
+platform::ui::BoxHint WholeDriveHint() {
+    return Hint(
+        "Geben Sie einen Ordner innerhalb des Laufwerks oder der Freigabe an, z.B. C:\\Projekte\\Anlage.",
+        "give a folder inside the drive or share, e.g. C:\\Projekte\\Anlage");
+}
+
+platform::ui::BoxHint DesignerCodePageHint() {
+    return Hint(
+        "Der Name wird in die Designer-Dateien geschrieben: verwenden Sie Buchstaben, Ziffern, Umlaute, _ "
+        "und - aus Windows-1252.",
+        "the name is written into the designer files: use letters, digits, umlauts, _ and - of "
+        "Windows-1252");
+}
+
+platform::ui::BoxHint BeyondUnicodePlaneHint() {
+    return Hint("Emoji und andere Zeichen jenseits von U+FFFF kann die Projektdatenbank nicht speichern.",
+                "emoji and other characters beyond U+FFFF cannot be stored in the project database");
+}
+
+platform::ui::BoxHint NameTooLongHint() {
+    return Hint("Kürzen Sie den letzten Ordnernamen des Single Projekt Verzeichnisses oder den Projektnamen.",
+                "shorten the last folder name of --single-path or the --single-name");
+}
+
 std::vector<std::string> FolderEntries(const std::string& sFolder) {
     std::vector<std::string> vFiles;
     Collect(sFolder, "", vFiles);

@@ -23,6 +23,12 @@ platform::ui::BoxHint InstallationHint(const std::string& sInstall);
 platform::ui::BoxHint BlankInNameHint();
 platform::ui::BoxHint SlashInPathHint();
 platform::ui::BoxHint UnmappedDriveHint(const std::string& sDrive);
+// The single directory is a drive's or share's root; a name has characters outside the designer
+// files' code page; a character beyond U+FFFF; a name the host cannot hold for its length.
+platform::ui::BoxHint WholeDriveHint();
+platform::ui::BoxHint DesignerCodePageHint();
+platform::ui::BoxHint BeyondUnicodePlaneHint();
+platform::ui::BoxHint NameTooLongHint();
 
 // Up to this many of a folder's files are named in the question before it replaces them.
 inline constexpr size_t kNamedFiles = 10;

@@ -78,6 +78,9 @@ class FCentral : public platform::ui::Form {
     bool IsOK();
     // The checks after IsOK's own, before the run writes anything (validation.cpp).
     bool CanConvert();
+    // Whether the directory's and the name's characters and the names the run makes from them can be
+    // stored by every stage; false after message 540, 541 or 542.
+    bool CanStoreSingleTarget();
     bool Convert();
     bool MakeDesigner();
     bool MakeDataBase();

@@ -15,6 +15,7 @@
 #include "database/MAccessDatabase.h"
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/MGlobalFuntions.h"
+#include "designer/entry_placement.h"
 #include "platform/clock/clock.h"
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
@@ -375,6 +376,16 @@ bool FCentral::MoveIntoPlace(platform::fs::StagedFolder& objStaging) {
 bool FCentral::MakeDesigner() {
     return support::ErrorTrap("MakeDesigner", false, [&] {
         mdicDesignerProjects.RemoveAll();
+        // Where every entry lands is settled before the first file is copied: no entry's file may
+        // replace another's or one the run writes.
+        const std::string sSingle = txtSingleName.Text();
+        MCopyDesignerFiles::gPlacements = MCopyDesignerFiles::PlanPlacements(
+            {{txtServerPath.Text(), txtServerName.Text(), 1, "OVFormula", {sSingle + " Formula.vbp"}},
+             {txtClientPath.Text(),
+              txtClientName.Text(),
+              1,
+              "",
+              {sSingle + ".vbp", sSingle + ".vbg", sSingle + ".ovs", "Konvertierungsbericht.txt"}}});
         MLaufzeitAnzeige::ShowStep(*this, 1, 0, 0, MResource::GetMessage(2001), "");
         // The server's designer project becomes the formula project, with the single project as parent.
         MCopyDesignerFiles::SaveDesignerFile(

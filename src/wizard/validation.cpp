@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 #include "database/MAccessDatabase.h"
@@ -18,13 +19,17 @@
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
 #include "support/box_hints.h"
+#include "support/single_target.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 
 namespace {
 
-void Information(int32_t lId, const std::vector<jet::dao::Variant>& vParams = {}) {
-    platform::ui::Current().MsgBox(MResource::GetMessage(lId, vParams), platform::ui::kOkOnly, "Information");
+// A box of a failed check: the message, and below it the cause and its fix where there is one to give.
+void Information(int32_t lId, const std::vector<jet::dao::Variant>& vParams = {},
+                 const platform::ui::BoxHint& hint = {}) {
+    platform::ui::Current().MsgBoxWithHint(MResource::GetMessage(lId, vParams), hint, platform::ui::kOkOnly,
+                                           "Information");
 }
 
 // A directory given with its drive ("C:\...") or its share ("\\server\share..."). A relative text
@@ -143,6 +148,9 @@ bool FCentral::IsOK() {
             txtSingleName.SetFocus();
             return false;
         }
+        // "." and ".." are stepped through first: the directory checked, created and registered is
+        // the one the text names, with no folder made on the way.
+        txtSinglePath.SetText(support::ResolveDots(txtSinglePath.Text()));
         if (!MGlobalFuntions::CheckPathString(txtSinglePath.Text(), 502)) {
             txtSinglePath.SetFocus();
             return false;
@@ -156,6 +164,12 @@ bool FCentral::IsOK() {
             txtSinglePath.SetFocus();
             return false;
         }
+        // The run builds beside the directory and backs up beside it: a drive or a share has no beside.
+        if (support::IsVolumeRoot(txtSinglePath.Text())) {
+            Information(539, {jet::dao::Variant(txtSinglePath.Text())}, support::WholeDriveHint());
+            txtSinglePath.SetFocus();
+            return false;
+        }
         if (const std::string sRefused = RefusedFolderName(txtSinglePath.Text()); !sRefused.empty()) {
             Information(538, {jet::dao::Variant(txtSinglePath.Text()), jet::dao::Variant(sRefused)});
             txtSinglePath.SetFocus();
@@ -166,6 +180,7 @@ bool FCentral::IsOK() {
             txtSingleName.SetFocus();
             return false;
         }
+        if (!CanStoreSingleTarget()) return false;
         // A check creates nothing: a directory that is not there yet is one the run would create.
         if (MGlobalVars::gbCheckOnly) {
             if (!fs.FolderExists(txtSinglePath.Text()) &&
@@ -301,6 +316,36 @@ bool FCentral::CanConvert() {
             txtSingleName.SetFocus();
             return false;
         }
+    }
+    return true;
+}
+
+bool FCentral::CanStoreSingleTarget() {
+    // Every character must survive the stages that store it: the database keys the directory and
+    // the name, the designer files hold the name in their code page.
+    for (const auto& [pField, lId, bDesigner] :
+         {std::tuple{&txtSinglePath, 540, false}, std::tuple{&txtSingleName, 541, true}}) {
+        const support::RefusedCharacter refused = support::FirstRefusedCharacter(pField->Text(), bDesigner);
+        if (!refused.sShown.empty()) {
+            Information(lId,
+                        {jet::dao::Variant(pField->Text()), jet::dao::Variant(refused.sShown),
+                         jet::dao::Variant(MResource::GetMessage(refused.lReason))},
+                        bDesigner && refused.lReason == 543 ? support::DesignerCodePageHint()
+                                                            : support::BeyondUnicodePlaneHint());
+            pField->SetFocus();
+            return false;
+        }
+    }
+    const support::LongestName longest = support::LongestMadeName(txtSinglePath.Text(), txtSingleName.Text());
+    if (longest.lLength > support::kMaxNameLength) {
+        Information(
+            542,
+            {jet::dao::Variant(longest.sName), jet::dao::Variant(static_cast<int32_t>(longest.lLength)),
+             jet::dao::Variant(static_cast<int32_t>(support::kMaxNameLength))},
+            support::NameTooLongHint());
+        // The formula project's file is the name's; every other one the directory's.
+        (longest.sName == txtSingleName.Text() + " Formula.vbp" ? txtSingleName : txtSinglePath).SetFocus();
+        return false;
     }
     return true;
 }

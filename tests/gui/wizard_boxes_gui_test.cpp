@@ -97,7 +97,8 @@ TEST_F(WizardBoxesGuiTest, AFailedSetupShowsItsCauseAsASecondParagraph) {
 
 TEST_F(WizardBoxesGuiTest, TheOverwriteQuestionCarriesTheQuestionIconAndNamesTheFiles) {
     App();
-    for (int i = 1; i <= 14; ++i) Touch("C:\\Voll\\Alt" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".frm");
+    for (int i = 1; i <= 14; ++i)
+        Touch("C:\\Voll\\Alt" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".frm");
     platform::ui::qt::QtUi ui;
     Watch(ui, "Die ausgewählte Verzeichnis", "box-506.png");
     ui.on_shown = [&](QDialog& dialog, platform::ui::Form& form) {
@@ -120,7 +121,8 @@ TEST_F(WizardBoxesGuiTest, ARunWithWarningsEndsWithTheWarningIconAndTheStatusLin
     WriteRealPair();
     WriteDesignerPair();
     // A form the client's project lists but does not have: skipped, a warning.
-    Touch("C:\\Projekte\\Client\\Client.vbp", "Type=Exe\r\nForm=FStart.frm\r\nForm=Fehlt.frm\r\nName=\"Client\"\r\n");
+    Touch("C:\\Projekte\\Client\\Client.vbp",
+          "Type=Exe\r\nForm=FStart.frm\r\nForm=Fehlt.frm\r\nName=\"Client\"\r\n");
     platform::ui::qt::QtUi ui;
     std::string shown, tooltip;
     int label_right = 0, frame_width = 0;
@@ -135,7 +137,8 @@ TEST_F(WizardBoxesGuiTest, ARunWithWarningsEndsWithTheWarningIconAndTheStatusLin
             tooltip = info->toolTip().toStdString();
             label_right = info->geometry().right();
             frame_width = info->parentWidget()->width();
-            wizard->grab().save(QString::fromStdString(testlib::ArtifactDir() + "/wizard-warnings-status.png"));
+            wizard->grab().save(
+                QString::fromStdString(testlib::ArtifactDir() + "/wizard-warnings-status.png"));
         }
         on_box(w);
     };
@@ -147,7 +150,8 @@ TEST_F(WizardBoxesGuiTest, ARunWithWarningsEndsWithTheWarningIconAndTheStatusLin
     EXPECT_EQ(connect.ConvertClientServerToSingle("Client", "Server"), "Anlage");
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(boxes_[0].text.rfind("Die Konvertierung wurde mit 1 Warnungen abgeschlossen", 0), 0u) << boxes_[0].text;
+    EXPECT_EQ(boxes_[0].text.rfind("Die Konvertierung wurde mit 1 Warnungen abgeschlossen", 0), 0u)
+        << boxes_[0].text;
     // Too long for the status area: cut short inside the frame, the whole text in the tooltip.
     const std::string whole =
         "Die Konvertierung wurde mit 1 Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.";

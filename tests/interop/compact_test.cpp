@@ -5,7 +5,9 @@
 // on every file of the Access-made corpus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
@@ -134,12 +136,148 @@ TEST(Compact, TheCopyHoldsEverythingTheCatalogNamesAndNothingElse) {
     }
 }
 
+// Plants that name their parent plant and their main device, devices that name their plant: links
+// to a table copied later, to one copied earlier and to the table itself, each with its
+// relationship row. Plants come first in the catalog, so a copy that linked as it went would lose
+// two of the three.
+std::string WriteLinkedFixture(const testlib::TempDir& dir) {
+    const std::string path = dir.File("linked.ovs");
+    auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
+    const jet::Status plants = db->CreateTable(NewTable("Anlagen")
+                                                   .AutoId("ID")
+                                                   .Column("ParentID", ColumnType::kLong)
+                                                   .Column("HauptgeraetID", ColumnType::kLong)
+                                                   .Index("AnlagenAnlagen", {1}, 0x80, 2)
+                                                   .Index("GeraeteAnlagen", {2}, 0x80, 2)
+                                                   .def());
+    EXPECT_TRUE(plants.ok()) << plants.ToString();
+    const jet::Status devices = db->CreateTable(NewTable("Geraete")
+                                                    .AutoId("ID")
+                                                    .Column("AnlageID", ColumnType::kLong)
+                                                    .Column("Name", ColumnType::kText, 100)
+                                                    .Index("AnlagenGeraete", {1}, 0x80, 2)
+                                                    .def());
+    EXPECT_TRUE(devices.ok()) << devices.ToString();
+    const jet::schema::TableDefinition& a = *db->Table("Anlagen").value();
+    const jet::schema::TableDefinition& g = *db->Table("Geraete").value();
+    auto link = [](const jet::schema::TableDefinition& t, const char* name, uint32_t page) {
+        for (jet::schema::LogicalIndexDef l : t.logical_indexes) {
+            if (l.name != name) continue;
+            l.related_table_page = page;
+            l.related_index = 0;  // the primary key of either table
+            l.related_table_type = 1;
+            return l;
+        }
+        return jet::schema::LogicalIndexDef{};
+    };
+    EXPECT_TRUE(db->SetIndexLinks("Anlagen", {link(a, "AnlagenAnlagen", a.tdef_page),
+                                              link(a, "GeraeteAnlagen", g.tdef_page)})
+                    .ok());
+    EXPECT_TRUE(db->SetIndexLinks("Geraete", {link(g, "AnlagenGeraete", a.tdef_page)}).ok());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(db->InsertRow(a, {Value(), i == 0 ? Value() : Value::Long(1), Value::Long(i + 1)}).ok());
+        EXPECT_TRUE(
+            db->InsertRow(g, {Value(), Value::Long(i + 1), Value::Text("G" + std::to_string(i))}).ok());
+    }
+    const jet::schema::TableDefinition& relations = *db->Table("MSysRelationships").value();
+    struct Relation {
+        const char* name;
+        const char* object;
+        const char* column;
+        const char* referenced;
+    };
+    for (const Relation& r : {Relation{"AnlagenAnlagen", "Anlagen", "ParentID", "Anlagen"},
+                              Relation{"GeraeteAnlagen", "Anlagen", "HauptgeraetID", "Geraete"},
+                              Relation{"AnlagenGeraete", "Geraete", "AnlageID", "Anlagen"}}) {
+        jet::Row row(relations.columns.size());
+        auto set = [&](const char* column, Value v) {
+            row[static_cast<size_t>(relations.FindColumn(column) - relations.columns.data())] = std::move(v);
+        };
+        set("szRelationship", Value::Text(r.name));
+        set("grbit", Value::Long(0));
+        set("ccolumn", Value::Long(1));
+        set("icolumn", Value::Long(0));
+        set("szObject", Value::Text(r.object));
+        set("szColumn", Value::Text(r.column));
+        set("szReferencedObject", Value::Text(r.referenced));
+        set("szReferencedColumn", Value::Text("ID"));
+        EXPECT_TRUE(db->InsertRow(relations, row).ok());
+    }
+    for (const std::string& line : db->Check()) ADD_FAILURE() << line;
+    return path;
+}
+
+// Each foreign-key index of `in` and the index of the same name in `out`: the same kind, linked to
+// the table of the same name and to its index of the same name.
+void ExpectSameLinks(const std::string& in, const std::string& out) {
+    auto a = jet::DatabaseFile::Open(jet::DefaultFileSystem(), in, false).value();
+    auto b = jet::DatabaseFile::Open(jet::DefaultFileSystem(), out, false).value();
+    auto table_at = [](jet::DatabaseFile& db, uint32_t page) -> const jet::schema::TableDefinition* {
+        for (const jet::CatalogEntry& e : db.Catalog()) {
+            if (e.tdef_page == page && e.type == 1) return db.Table(e.name).value();
+        }
+        return nullptr;
+    };
+    auto index_named = [](const jet::schema::TableDefinition& t, int32_t number) {
+        for (const auto& l : t.logical_indexes) {
+            if (static_cast<int32_t>(l.number) == number) return l.name;
+        }
+        return std::string("?");
+    };
+    size_t links = 0;
+    for (const jet::CatalogEntry& e : a->Catalog()) {
+        if (e.type != 1 || e.system) continue;
+        const jet::schema::TableDefinition& from = *a->Table(e.name).value();
+        const jet::schema::TableDefinition& to = *b->Table(e.name).value();
+        for (const auto& l : from.logical_indexes) {
+            if (!l.foreign_key()) continue;
+            ++links;
+            SCOPED_TRACE(e.name + " " + l.name);
+            const jet::schema::LogicalIndexDef* copy = nullptr;
+            for (const auto& c : to.logical_indexes) copy = c.name == l.name ? &c : copy;
+            ASSERT_NE(copy, nullptr);
+            ASSERT_TRUE(copy->foreign_key());
+            const auto* related_from = table_at(*a, l.related_table_page);
+            const auto* related_to = table_at(*b, copy->related_table_page);
+            ASSERT_NE(related_from, nullptr);
+            ASSERT_NE(related_to, nullptr);
+            EXPECT_EQ(related_to->name, related_from->name);
+            EXPECT_EQ(index_named(*related_to, copy->related_index),
+                      index_named(*related_from, l.related_index));
+            EXPECT_EQ(copy->cascade_updates, l.cascade_updates);
+            EXPECT_EQ(copy->cascade_deletes, l.cascade_deletes);
+        }
+    }
+    std::printf("%s: %zu foreign-key indexes, each linked alike in the copy\n",
+                std::filesystem::path(in).filename().string().c_str(), links);
+}
+
+TEST(Compact, LinksInBothDirectionsAndToItselfSurvive) {
+    testlib::TempDir dir;
+    const std::string in = WriteLinkedFixture(dir), out = dir.File("out.ovs");
+    std::string output;
+    ASSERT_EQ(RunTool("compact " + Quote(in) + " " + Quote(out), &output), 0) << output;
+    EXPECT_EQ(output.find("without"), std::string::npos) << output;
+    ExpectSameLinks(in, out);
+    EXPECT_EQ(RunTool("diff " + Quote(in) + " " + Quote(out), &output), 0) << output;
+    ASSERT_EQ(RunTool("check --quiet " + Quote(out), &output), 0) << output;
+    if (std::string missing = interop::MissingMdbtools(); missing.empty()) {
+        // mdbtools lists the indexes it finds by number and the relationships: alike in both.
+        std::string before, after;
+        interop::Run("mdb-schema " + Quote(in) + " postgres | grep -v '^--'", &before);
+        interop::Run("mdb-schema " + Quote(out) + " postgres | grep -v '^--'", &after);
+        EXPECT_EQ(after, before);
+        EXPECT_NE(after.find("FOREIGN KEY (\"hauptgeraetid\") REFERENCES \"Geraete\""), std::string::npos)
+            << after;
+    }
+}
+
 TEST(Compact, EveryCorpusFileIsCopiedWhole) {
     const std::string corpus = testlib::CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
     if (testlib::JetdumpCompare().empty()) GTEST_SKIP() << "tools/jetdump-compare not present";
     testlib::TempDir dir;
-    size_t files = 0;
+    size_t files = 0, queries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.path().extension() != ".mdb") continue;
         ++files;
@@ -149,6 +287,23 @@ TEST(Compact, EveryCorpusFileIsCopiedWhole) {
         ASSERT_EQ(RunTool("compact " + Quote(entry.path().string()) + " " + Quote(out), &output), 0)
             << output;
         ExpectSameContents(entry.path().string(), out, dir);
+        ExpectSameLinks(entry.path().string(), out);
+        if (std::string missing = interop::MissingMdbtools(); missing.empty()) {
+            // Queries come along: mdbtools lists the same ones and reads the same SQL from each.
+            std::string names_in, names_out;
+            interop::Run("mdb-queries -1 " + Quote(entry.path().string()), &names_in);
+            interop::Run("mdb-queries -1 " + Quote(out), &names_out);
+            EXPECT_EQ(names_out, names_in);
+            std::istringstream names(names_in);
+            for (std::string name; std::getline(names, name);) {
+                if (name.empty()) continue;
+                std::string sql_in, sql_out;
+                interop::Run("mdb-queries " + Quote(entry.path().string()) + " " + Quote(name), &sql_in);
+                interop::Run("mdb-queries " + Quote(out) + " " + Quote(name), &sql_out);
+                EXPECT_EQ(sql_out, sql_in) << name;
+                ++queries;
+            }
+        }
         EXPECT_EQ(RunTool("check --quiet " + Quote(out), &output), 0) << output;
         if (std::string missing = interop::MissingMdbReader(); missing.empty()) {
             interop::Outcome o = interop::CompareWithMdbReader(out, dir.path());
@@ -156,6 +311,7 @@ TEST(Compact, EveryCorpusFileIsCopiedWhole) {
         }
     }
     EXPECT_EQ(files, 20u);
+    std::printf("%zu queries read alike by mdbtools in the copies\n", queries);
 }
 
 }  // namespace

@@ -339,6 +339,18 @@ TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
          "Die Projektname Angabe enthält unerlaubte Zeichen", "hint: a blank is not allowed in a name"},
         {env + " --single-name Anlage --single-path 'C:/Neu/Anlage' Client Server",
          "Die Pfad Angabe enthält unerlaubte Zeichen", "hint: use backslashes in Windows paths"},
+        {env + " --single-name Anlage --single-path 'C:\\' Client Server",
+         "Der Single Projekt Pfad 'C:\\' ist ein Laufwerk oder eine Freigabe.",
+         "hint: give a folder inside the drive or share"},
+        {env + " --single-name 'Anlage\xF0\x9F\x98\x80' --single-path 'C:\\Neu' Client Server",
+         "das die Code Page der Designer Dateien (Windows-1252) nicht speichern kann.",
+         "hint: the name is written into the designer files"},
+        {env + " --single-name Anlage --single-path 'C:\\Neu\\\xF0\x9F\x98\x80' Client Server",
+         "das die Sortierfolge der Projektdatenbank nicht speichern kann.",
+         "hint: emoji and other characters beyond U+FFFF cannot be stored"},
+        {env + " --single-name " + std::string(250, 'a') + " --single-path 'C:\\Neu' Client Server",
+         "ist zu lang (Länge 262, das Dateisystem erlaubt höchstens 255).",
+         "hint: shorten the last folder name"},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.args);

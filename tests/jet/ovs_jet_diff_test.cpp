@@ -232,3 +232,65 @@ TEST(OvsJetDiffTest, CorpusFilesEqualThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+// Adds a catalog object of `type` under the Tables container, as Access lists linked tables and
+// queries (a linked table names the table it stands for and the file that holds it).
+void AddObject(const std::string& path, int16_t type, const std::string& name, const std::string& database,
+               const std::string& foreign) {
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, true).value();
+    const jet::schema::TableDefinition& objects = *db->Table("MSysObjects").value();
+    jet::Row row(objects.columns.size());
+    auto set = [&](const char* column, Value v) {
+        row[static_cast<size_t>(objects.FindColumn(column) - objects.columns.data())] = std::move(v);
+    };
+    set("Id", Value::Long(0x0A000000 + static_cast<int32_t>(db->Catalog().size())));
+    set("ParentId", Value::Long(0x0F000001));
+    set("Name", Value::Text(name));
+    set("Type", Value::Integer(type));
+    set("Flags", Value::Long(0));
+    if (!database.empty()) set("Database", Value::Text(database));
+    if (!foreign.empty()) set("ForeignName", Value::Text(foreign));
+    ASSERT_TRUE(db->InsertRow(objects, row).ok());
+}
+
+// A linked table, a query and a form: compact copies the linked table and the query and names the
+// form it leaves behind (text and --json); diff compares linked tables (one added to the copy makes
+// them differ) and notes the query and the form, which it does not compare.
+TEST(OvsJetDiffTest, LinkedTablesAreComparedAndOtherObjectsNoted) {
+    testlib::TempDir dir;
+    const std::string a = dir.File("a.mdb"), b = dir.File("b.mdb"), c = dir.File("c.mdb");
+    MakeDatabase(a, {Ids("TidxFonts", {1, 2})});
+    AddObject(a, 6, "Extern", "C:\\Daten\\Anlage.mdb", "TcfgSystem");
+    AddObject(a, 5, "Abfrage", "", "");
+    AddObject(a, -32768, "Formular", "", "");
+
+    auto compact = RunTool("compact " + Quoted(a) + " " + Quoted(b), dir);
+    ASSERT_EQ(compact.status, 0) << compact.err;
+    EXPECT_EQ(compact.out, "note: 'Formular' is a form: not copied\n");
+    auto json = RunTool("compact --json " + Quoted(a) + " " + Quoted(c), dir);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"not_copied\": [{\"name\": \"Formular\", \"kind\": \"a form\"}]"),
+              std::string::npos)
+        << json.out;
+
+    auto diff = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+    EXPECT_NE(diff.out.find("note: not compared: 'Abfrage' (a query, in both)\n"), std::string::npos)
+        << diff.out;
+    EXPECT_NE(diff.out.find("note: not compared: 'Formular' (a form, only in A)\n"), std::string::npos)
+        << diff.out;
+    AddObject(b, 6, "Extern2", "D:\\Anlage.mdb", "TidxFonts");
+    diff = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    EXPECT_EQ(diff.status, 1) << diff.out << diff.err;
+    EXPECT_NE(diff.out.find("linked table Extern2: added ('TidxFonts' in 'D:\\Anlage.mdb')\n"),
+              std::string::npos)
+        << diff.out;
+    auto same = RunTool("diff --json " + Quoted(b) + " " + Quoted(b), dir);
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_NE(same.out.find("\"notCompared\": [\"'Abfrage' (a query, in both)\"]"), std::string::npos)
+        << same.out;
+}
+
+}  // namespace

@@ -190,3 +190,59 @@ TEST(OvsJetTest, AUnicodeFileNameReachesTheTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// export then create gives the dump back: Unicode compression off where the file has it off, and
+// foreign-key indexes with their links (by the names of the table and index they refer to, and the
+// link's cascades) on the Access-made files that have them; a dump of another reader, without
+// "references", makes plain indexes and says so.
+TEST(OvsJetTest, ExportThenCreateKeepsCompressionAndForeignKeys) {
+    const std::string corpus = testlib::CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
+    testlib::TempDir dir;
+    for (const char* name : {"jackcess_indexTestV2000.mdb", "jackcess_test2V2000.mdb"}) {
+        SCOPED_TRACE(name);
+        Outcome dump = RunTool("export " + ovs_jet_test::Quoted(corpus + "/" + name), dir);
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        testlib::WriteText(dir.File("dump.json"), dump.out);
+        const std::string copy = dir.File(std::string("copy-") + name);
+        Outcome created = RunTool(
+            "create " + ovs_jet_test::Quoted(copy) + " " + ovs_jet_test::Quoted(dir.File("dump.json")), dir);
+        ASSERT_EQ(created.status, 0) << created.err;
+        EXPECT_EQ(created.out, "");
+        Outcome again = RunTool("export " + ovs_jet_test::Quoted(copy), dir);
+        ASSERT_EQ(again.status, 0) << again.err;
+        auto body = [](std::string s) {
+            return s.substr(s.find("\"tables\""));
+        };  // file name and format differ
+        EXPECT_EQ(body(again.out), body(dump.out));
+        EXPECT_EQ(
+            RunTool("diff " + ovs_jet_test::Quoted(corpus + "/" + name) + " " + ovs_jet_test::Quoted(copy),
+                    dir)
+                .status,
+            0);
+    }
+    // What the dumps hold that made them keep it.
+    const std::string index_test =
+        RunTool("export " + ovs_jet_test::Quoted(corpus + "/jackcess_indexTestV2000.mdb"), dir).out;
+    EXPECT_NE(index_test.find("\"references\": {\"table\": \"Table2\", \"index\": \".rC\""),
+              std::string::npos);
+    const std::string test2 =
+        RunTool("export " + ovs_jet_test::Quoted(corpus + "/jackcess_test2V2000.mdb"), dir).out;
+    EXPECT_NE(test2.find("\"unicodeCompression\": false"), std::string::npos);
+
+    std::string plain = index_test;
+    for (size_t at; (at = plain.find(", \"references\": {")) != std::string::npos;)
+        plain.erase(at, plain.find('}', at) + 1 - at);
+    testlib::WriteText(dir.File("plain.json"), plain);
+    Outcome created = RunTool("create " + ovs_jet_test::Quoted(dir.File("plain.mdb")) + " " +
+                                  ovs_jet_test::Quoted(dir.File("plain.json")),
+                              dir);
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.out.find("note: index Table1.Table2Table1: the dump names no table it refers to"),
+              std::string::npos)
+        << created.out;
+}
+
+}  // namespace

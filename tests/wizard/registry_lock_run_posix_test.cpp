@@ -89,9 +89,12 @@ TEST_F(RegistryLockRunTest, AHeldRegistryIsWaitedForInViewAndNothingIsMovedInWit
         const std::string& report = MGlobalVars::gsReportText;
         EXPECT_NE(report.find("Das Single Projekt Verzeichnis ist unverändert."), std::string::npos)
             << report;
-        EXPECT_NE(
-            report.find(stop ? "WriteServerRegistry: 18 " : "held by another program; gave up after 300 ms"),
-            std::string::npos)
+        EXPECT_NE(report.find(stop ? "WriteServerRegistry: 18 "
+                                   : "WriteServerRegistry: 70 Zugriff verweigert: der Einstellungsspeicher "),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find(stop ? "WriteServerRegistry: 18 " : "nach 300 ms aufgegeben"),
+                  std::string::npos)
             << report;
     }
 }

@@ -1,5 +1,7 @@
-// ovs-jet create FILE DUMP.json: a new database with the tables, columns, properties, indexes and
-// rows of a canonical dump (as `export` writes it); `export` of the result gives the dump back.
+// ovs-jet create FILE DUMP.json: a new database with the tables, columns, properties, indexes (with
+// their foreign-key links where the dump has "references") and rows of a canonical dump (as `export`
+// writes it); `export` of the result gives the dump back. A foreign-key index whose link the dump
+// does not name is made plain, and a "note: " line says so.
 #include <ostream>
 
 #include "app/ovs_jet/command.h"
@@ -9,7 +11,7 @@
 namespace ovs_jet {
 namespace {
 
-jet::Status CreateFromDump(jet::DatabaseFile& db, const JsonNode& dump) {
+jet::Status CreateFromDump(jet::DatabaseFile& db, const JsonNode& dump, std::vector<std::string>* unlinked) {
     const JsonNode* tables = dump.Find("tables");
     if (tables == nullptr || tables->kind != JsonNode::Kind::kArray) {
         return jet::Status::WithDescription(jet::ErrorNumber::kInvalidOperation,
@@ -38,10 +40,22 @@ jet::Status CreateFromDump(jet::DatabaseFile& db, const JsonNode& dump) {
             JET_RETURN_IF_ERROR(db.InsertRow(*table, row).status());
         }
     }
+    // Foreign-key links once every table they may name exists.
+    for (const JsonNode& t : tables->items) {
+        if (const JsonNode* system = t.Find("system");
+            system && system->kind == JsonNode::Kind::kBool && system->boolean) {
+            continue;
+        }
+        const JsonNode* name = t.Find("name");
+        JET_ASSIGN_OR_RETURN(const jet::schema::TableDefinition* table, db.Table(name->text));
+        JET_ASSIGN_OR_RETURN(std::vector<jet::schema::LogicalIndexDef> links,
+                             LinksFromDump(db, *table, t, unlinked));
+        if (!links.empty()) JET_RETURN_IF_ERROR(db.SetIndexLinks(table->name, links));
+    }
     return jet::Status::OK();
 }
 
-int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+int RunCreate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const Command& self = *FindCommand("create");
     if (args.size() != 2) return UsageError(self, "FILE and DUMP.json expected", err);
     JsonNode dump;
@@ -50,13 +64,19 @@ int RunCreate(const std::vector<std::string>& args, std::ostream&, std::ostream&
         err << "ovs-jet create: " << error << "\n";
         return 1;
     }
-    return ChangeOnCopy(args[0], true, err, [&](jet::DatabaseFile& db) {
+    std::vector<std::string> unlinked;
+    int status = ChangeOnCopy(args[0], true, err, [&](jet::DatabaseFile& db) {
         // One transaction: the new file's pages are written once, at the end, not once per row.
         JET_RETURN_IF_ERROR(db.BeginTransaction());
-        jet::Status created = CreateFromDump(db, dump);
+        jet::Status created = CreateFromDump(db, dump, &unlinked);
         if (!created.ok()) return created;
         return db.CommitTransaction();
     });
+    for (const std::string& index : unlinked) {
+        out << "note: index " << index
+            << ": the dump names no table it refers to; it is created as a plain index\n";
+    }
+    return status;
 }
 
 }  // namespace

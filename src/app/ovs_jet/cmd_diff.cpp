@@ -111,6 +111,14 @@ void WriteText(const DatabaseDiff& diff, const std::string& a, const std::string
             FlushIfLarge(&buf, out);
         }
     }
+    for (const LinkedTableChange& l : diff.linked_tables) {
+        buf += "linked table " + l.name + ": " +
+               (l.old_text.empty()   ? "added (" + l.new_text + ")"
+                : l.new_text.empty() ? "removed (" + l.old_text + ")"
+                                     : "changed " + l.old_text + " -> " + l.new_text) +
+               "\n";
+    }
+    for (const std::string& n : diff.not_compared) buf += "note: not compared: " + n + "\n";
     if (diff.Equal()) {
         buf += a + " and " + b + " are equal (" + Plural(diff.tables.size(), "table", "tables") + ", " +
                Plural(rows_compared, "row", "rows") + ")\n";
@@ -118,7 +126,11 @@ void WriteText(const DatabaseDiff& diff, const std::string& a, const std::string
         buf += a + " and " + b + " differ: tables " + std::to_string(tables_added) + " added, " +
                std::to_string(tables_removed) + " removed, " + std::to_string(tables_changed) +
                " changed; rows " + std::to_string(added) + " added, " + std::to_string(removed) +
-               " removed, " + std::to_string(changed) + " changed\n";
+               " removed, " + std::to_string(changed) + " changed" +
+               (diff.linked_tables.empty()
+                    ? ""
+                    : "; linked tables " + std::to_string(diff.linked_tables.size()) + " changed") +
+               "\n";
     }
     out << buf;
 }
@@ -211,7 +223,27 @@ void WriteJson(const DatabaseDiff& diff, const std::string& a, const std::string
         }
         buf += "]}";
     }
-    buf += "\n  ]\n}\n";
+    buf += "\n  ]";
+    // Present only when there is something to say, so the form of a plain comparison stays as it was.
+    if (!diff.linked_tables.empty()) {
+        buf += ",\n  \"linkedTables\": [";
+        for (size_t k = 0; k < diff.linked_tables.size(); ++k) {
+            const LinkedTableChange& l = diff.linked_tables[k];
+            buf += (k ? ",\n    {\"name\": " : "\n    {\"name\": ") + JsonString(l.name) + ", \"old\": ";
+            AppendJsonText(l.old_text, &buf);
+            buf += ", \"new\": ";
+            AppendJsonText(l.new_text, &buf);
+            buf += "}";
+        }
+        buf += "]";
+    }
+    if (!diff.not_compared.empty()) {
+        buf += ",\n  \"notCompared\": [";
+        for (size_t k = 0; k < diff.not_compared.size(); ++k)
+            buf += (k ? ", " : "") + JsonString(diff.not_compared[k]);
+        buf += "]";
+    }
+    buf += "\n}\n";
     out << buf;
 }
 

@@ -29,6 +29,8 @@ void WriteColumns(const jet::schema::TableDefinition& t, std::ostream& out) {
             out << ", \"precision\": " << static_cast<int>(c.precision)
                 << ", \"scale\": " << static_cast<int>(c.scale);
         }
+        if (c.type == jet::ColumnType::kText || c.type == jet::ColumnType::kMemo)
+            out << ", \"unicodeCompression\": " << (c.compressible() ? "true" : "false");
         out << ", \"autoNumber\": " << ((c.flags & 0x44) != 0 ? "true" : "false") << ", \"properties\": {"
             << "\"AllowZeroLength\": " << OptionalBool(c.properties.allow_zero_length)
             << ", \"Required\": " << OptionalBool(c.properties.required) << ", \"DefaultValue\": "
@@ -37,7 +39,27 @@ void WriteColumns(const jet::schema::TableDefinition& t, std::ostream& out) {
     out << "\n      ],\n";
 }
 
-void WriteIndexes(const jet::schema::TableDefinition& t, std::ostream& out) {
+// What a foreign-key index links to, by the names `create` links it by, and the link's bytes as the
+// definition stores them: `"references": {"table": ..., "index": ..., "relatedTableType": n,
+// "cascadeUpdates": n, "cascadeDeletes": n}`; "" when the link names no table.
+std::string ReferencesText(jet::DatabaseFile& db, const jet::schema::LogicalIndexDef& l) {
+    for (const jet::CatalogEntry& e : db.Catalog()) {
+        if (e.type != 1 || e.tdef_page != l.related_table_page) continue;
+        auto related = db.Table(e.name);
+        if (!related.ok()) return "";
+        for (const auto& r : (*related)->logical_indexes) {
+            if (static_cast<int64_t>(r.number) != l.related_index) continue;
+            return ", \"references\": {\"table\": " + JsonString(e.name) +
+                   ", \"index\": " + JsonString(r.name) +
+                   ", \"relatedTableType\": " + std::to_string(l.related_table_type) +
+                   ", \"cascadeUpdates\": " + std::to_string(l.cascade_updates) +
+                   ", \"cascadeDeletes\": " + std::to_string(l.cascade_deletes) + "}";
+        }
+    }
+    return "";
+}
+
+void WriteIndexes(jet::DatabaseFile& db, const jet::schema::TableDefinition& t, std::ostream& out) {
     std::vector<const jet::schema::LogicalIndexDef*> indexes;
     for (const auto& l : t.logical_indexes) indexes.push_back(&l);
     std::sort(indexes.begin(), indexes.end(), [](auto* a, auto* b) { return a->name < b->name; });
@@ -61,7 +83,8 @@ void WriteIndexes(const jet::schema::TableDefinition& t, std::ostream& out) {
             << ", \"unique\": " << (r.unique() || backs_primary_key ? "true" : "false")
             << ", \"ignoreNulls\": " << (r.ignore_nulls() ? "true" : "false")
             << ", \"required\": " << (r.required() || backs_primary_key ? "true" : "false")
-            << ", \"foreignKey\": " << (l->foreign_key() ? "true" : "false") << "}";
+            << ", \"foreignKey\": " << (l->foreign_key() ? "true" : "false")
+            << (l->foreign_key() ? ReferencesText(db, *l) : "") << "}";
     }
     out << "\n      ],\n";
 }
@@ -174,7 +197,7 @@ int RunExport(const Command& self, const std::vector<std::string>& args, std::os
             << ",\n      \"system\": " << (tables[n]->system ? "true" : "false")
             << ",\n      \"rowCount\": " << *count << ",\n";
         WriteColumns(t, out);
-        WriteIndexes(t, out);
+        WriteIndexes(*db, t, out);
         out << "      \"rows\": [";
         std::string buffer;
         size_t written = 0;

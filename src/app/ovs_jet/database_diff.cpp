@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 #include "app/ovs_jet/json_text.h"
 #include "app/ovs_jet/tool_support.h"
+#include "jet/schema/catalog_format.h"
 #include "jet/schema/names.h"
 
 namespace ovs_jet {
@@ -276,8 +278,65 @@ bool TableDiff::Differs() const {
 }
 
 bool DatabaseDiff::Equal() const {
-    return std::none_of(tables.begin(), tables.end(), [](const TableDiff& t) { return t.Differs(); });
+    return linked_tables.empty() &&
+           std::none_of(tables.begin(), tables.end(), [](const TableDiff& t) { return t.Differs(); });
 }
+
+namespace {
+
+bool IsLinkedTable(const jet::CatalogEntry& e) {
+    return e.type == jet::schema::catalog::kTypeLinkedTable ||
+           e.type == jet::schema::catalog::kTypeLinkedOdbcTable;
+}
+
+// What a linked table names: "'Foreign' in 'Database'", with its connect string when it has one.
+jet::Result<std::string> LinkedText(jet::DatabaseFile& db, const jet::CatalogEntry& e) {
+    JET_ASSIGN_OR_RETURN(const jet::schema::TableDefinition* objects, db.Table("MSysObjects"));
+    JET_ASSIGN_OR_RETURN(jet::Row row, db.ReadRow(*objects, e.catalog_row));
+    auto text = [&](const char* column) {
+        const jet::schema::ColumnDef* c = objects->FindColumn(column);
+        size_t k = c == nullptr ? row.size() : static_cast<size_t>(c - objects->columns.data());
+        return k < row.size() && row[k].kind() == jet::Value::Kind::kText ? row[k].text() : std::string();
+    };
+    std::string s = "'" + text("ForeignName") + "' in '" + text("Database") + "'";
+    if (std::string connect = text("Connect"); !connect.empty()) s += " connect '" + connect + "'";
+    return s;
+}
+
+// The linked tables of both sides, by name, and the objects neither side's comparison covers.
+jet::Status CompareOtherObjects(jet::DatabaseFile& a, jet::DatabaseFile& b, DatabaseDiff* diff) {
+    std::map<std::string, std::pair<std::string, std::string>> linked;  // folded name -> texts
+    std::map<std::string, std::string> names;                           // folded name -> as spelt
+    std::map<std::string, std::pair<std::string, int>> others;          // folded -> kind, sides (1 A, 2 B)
+    for (auto [db, in_a] : {std::pair<jet::DatabaseFile*, bool>{&a, true}, {&b, false}}) {
+        for (const jet::CatalogEntry& e : db->Catalog()) {
+            const std::string key = jet::schema::FoldName(e.name);
+            if (IsLinkedTable(e)) {
+                JET_ASSIGN_OR_RETURN(std::string text, LinkedText(*db, e));
+                (in_a ? linked[key].first : linked[key].second) = text;
+                names[key] = e.name;
+            } else if (e.type != jet::schema::catalog::kTypeTable &&
+                       e.type != jet::schema::catalog::kTypeContainer &&
+                       e.type != jet::schema::catalog::kTypeDatabase) {
+                auto& o = others[std::to_string(e.type) + ":" + key];
+                o.first = "'" + e.name + "' (" + jet::schema::catalog::KindName(e.type);
+                o.second |= in_a ? 1 : 2;
+            }
+        }
+    }
+    for (const auto& [key, texts] : linked) {
+        if (texts.first != texts.second)
+            diff->linked_tables.push_back({names[key], texts.first, texts.second});
+    }
+    for (const auto& [key, o] : others) {
+        diff->not_compared.push_back(o.first + (o.second == 3   ? ", in both)"
+                                                : o.second == 1 ? ", only in A)"
+                                                                : ", only in B)"));
+    }
+    return jet::Status::OK();
+}
+
+}  // namespace
 
 jet::Status DiffDatabases(jet::DatabaseFile& a, jet::DatabaseFile& b, const std::vector<std::string>& only,
                           DatabaseDiff* diff) {
@@ -332,6 +391,7 @@ jet::Status DiffDatabases(jet::DatabaseFile& a, jet::DatabaseFile& b, const std:
     }
     std::sort(diff->tables.begin(), diff->tables.end(),
               [](const TableDiff& x, const TableDiff& y) { return x.name < y.name; });
+    if (only.empty()) JET_RETURN_IF_ERROR(CompareOtherObjects(a, b, diff));
     return jet::Status::OK();
 }
 

@@ -47,14 +47,24 @@ struct TableDiff {
     bool Differs() const;
 };
 
+// A linked table as one side has it ("" where absent): the table it names and where.
+struct LinkedTableChange {
+    std::string name;
+    std::string old_text, new_text;
+};
+
 struct DatabaseDiff {
     std::vector<TableDiff> tables;  // every table compared, sorted by name; equal ones included
+    std::vector<LinkedTableChange> linked_tables;  // those that differ, by name
+    // Objects of the catalog neither compared nor part of every database (queries, forms, reports,
+    // macros, modules, pages, relationships, ...): "'Name' (a query, in both)". They do not count.
+    std::vector<std::string> not_compared;
     bool Equal() const;
 };
 
 // Compares the user tables of `a` and `b` (or only those named in `only`, which must exist in at
-// least one of them: kTableNotFound otherwise). A table that cannot be read is an error, not a
-// difference.
+// least one of them: kTableNotFound otherwise) and, when all are compared, their linked tables. A table that
+// cannot be read is an error, not a difference.
 jet::Status DiffDatabases(jet::DatabaseFile& a, jet::DatabaseFile& b, const std::vector<std::string>& only,
                           DatabaseDiff* diff);
 

@@ -276,7 +276,11 @@ jet::Result<jet::schema::TableDefinition> TableFromDump(const JsonNode& table) {
         } else if (c.type == jet::ColumnType::kBinary) {
             c.length = static_cast<uint16_t>(n < 1 || n > 255 ? 255 : n);
         }
-        if (c.type == jet::ColumnType::kText || c.type == jet::ColumnType::kMemo) c.extended_flags = 0x01;
+        if (c.type == jet::ColumnType::kText || c.type == jet::ColumnType::kMemo) {
+            const JsonNode* compression = col.Find("unicodeCompression");
+            const bool off = compression && compression->kind == K::kBool && !compression->boolean;
+            c.extended_flags = off ? 0x00 : 0x01;  // compressible unless the dump says otherwise
+        }
         if (const JsonNode* p = col.Find("precision"); p && p->kind == K::kNumber)
             c.precision = static_cast<uint8_t>(std::atoi(p->text.c_str()));
         if (const JsonNode* s = col.Find("scale"); s && s->kind == K::kNumber)
@@ -326,12 +330,61 @@ jet::Result<jet::schema::TableDefinition> TableFromDump(const JsonNode& table) {
             jet::schema::LogicalIndexDef l;
             l.name = iname->text;
             l.real_index = static_cast<uint32_t>(t.real_indexes.size());
+            // A foreign-key index is one only with its link, which CreateTable cannot give before
+            // every table exists: LinksFromDump sets both afterwards.
             l.index_type = primary ? 1 : 0;
             t.real_indexes.push_back(r);
             t.logical_indexes.push_back(l);
         }
     }
     return t;
+}
+
+jet::Result<std::vector<jet::schema::LogicalIndexDef>> LinksFromDump(
+    jet::DatabaseFile& db, const jet::schema::TableDefinition& table, const JsonNode& dump_table,
+    std::vector<std::string>* unlinked) {
+    using K = JsonNode::Kind;
+    std::vector<jet::schema::LogicalIndexDef> links;
+    const JsonNode* indexes = dump_table.Find("indexes");
+    if (indexes == nullptr || indexes->kind != K::kArray) return links;
+    auto number = [](const JsonNode* n) {
+        return n && n->kind == K::kNumber ? static_cast<uint8_t>(std::atoi(n->text.c_str())) : uint8_t{0};
+    };
+    for (const JsonNode& ix : indexes->items) {
+        const JsonNode* fk = ix.Find("foreignKey");
+        if (!fk || fk->kind != K::kBool || !fk->boolean) continue;
+        const JsonNode* name = ix.Find("name");
+        const std::string index_name = name && name->kind == K::kString ? name->text : std::string();
+        const JsonNode* ref = ix.Find("references");
+        const JsonNode* ref_table = ref ? ref->Find("table") : nullptr;
+        const JsonNode* ref_index = ref ? ref->Find("index") : nullptr;
+        if (!ref_table || ref_table->kind != K::kString || !ref_index || ref_index->kind != K::kString) {
+            unlinked->push_back(table.name + "." + index_name);
+            continue;
+        }
+        auto missing = [&](const std::string& what) {
+            return jet::Status::WithDescription(jet::ErrorNumber::kItemNotFound,
+                                                "The foreign key " + table.name + "." + index_name +
+                                                    " refers to " + what +
+                                                    ", which the dump does not create.");
+        };
+        const jet::schema::LogicalIndexDef* own = nullptr;
+        for (const auto& l : table.logical_indexes) own = l.name == index_name ? &l : own;
+        auto related = db.Table(ref_table->text);
+        if (own == nullptr || !related.ok()) return missing("table " + ref_table->text);
+        const jet::schema::LogicalIndexDef* target = nullptr;
+        for (const auto& l : (*related)->logical_indexes) target = l.name == ref_index->text ? &l : target;
+        if (target == nullptr) return missing("index " + ref_table->text + "." + ref_index->text);
+        jet::schema::LogicalIndexDef link = *own;
+        link.index_type = 2;
+        link.related_table_page = (*related)->tdef_page;
+        link.related_index = static_cast<int32_t>(target->number);
+        link.related_table_type = number(ref->Find("relatedTableType"));
+        link.cascade_updates = number(ref->Find("cascadeUpdates"));
+        link.cascade_deletes = number(ref->Find("cascadeDeletes"));
+        links.push_back(link);
+    }
+    return links;
 }
 
 jet::Result<jet::Row> RowFromObject(const jet::schema::TableDefinition& table, const JsonNode& object) {

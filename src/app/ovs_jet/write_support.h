@@ -24,9 +24,18 @@ jet::Result<jet::Value> ValueFromJson(const jet::schema::ColumnDef& column, cons
 // The column type of a dump type name ("LONG", "TEXT", ...), case-insensitive.
 jet::Result<jet::ColumnType> ColumnTypeFromName(const std::string& name);
 
-// A table definition from one table of a dump (columns with their properties, indexes). A dump does
-// not say which table a foreign key refers to, so foreign-key indexes become plain indexes.
+// A table definition from one table of a dump (columns with their properties and Unicode
+// compression, indexes). Foreign-key indexes are made plain here: their links name other tables,
+// which LinksFromDump sets once every table exists.
 jet::Result<jet::schema::TableDefinition> TableFromDump(const JsonNode& table);
+
+// The foreign-key links of one table of a dump ("references": the table and index of the link, its
+// bytes), as SetIndexLinks takes them, for `table` as created and the tables of `db`. An index
+// marked "foreignKey" without "references" (a dump an other reader made) stays plain, and is
+// named in `unlinked`. kItemNotFound for a link to a table or index that does not exist.
+jet::Result<std::vector<jet::schema::LogicalIndexDef>> LinksFromDump(
+    jet::DatabaseFile& db, const jet::schema::TableDefinition& table, const JsonNode& dump_table,
+    std::vector<std::string>* unlinked);
 
 // The row for a JSON object of column name to value (columns not named are Null, AutoNumbers then
 // assigned by the engine). Unknown column names are kItemNotFound.

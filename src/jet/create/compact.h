@@ -16,10 +16,22 @@
 
 namespace jet::create {
 
-// Copies `source` into `target`, a database just made (CreateDatabase) with no user tables. What
-// could not be carried over is added to `notes`, one line each (a foreign-key link in a cycle of
-// tables, objects that are not tables: queries, linked tables). A table the target refuses (a value
-// an index cannot hold, say) stops the copy with that error.
+// An object of the catalog compaction does not carry over: its name and what it is ("a query",
+// "a form", "a report", "a macro", "a module", "a data access page", ...).
+struct DroppedObject {
+    std::string name;
+    std::string kind;
+};
+
+// The objects of `source` that CopyDatabase leaves behind, in catalog order.
+std::vector<DroppedObject> ObjectsNotCopied(DatabaseFile& source);
+
+// Copies `source` into `target`, a database just made (CreateDatabase) with no user tables: every
+// user table with its rows first, then every foreign-key link of their indexes, so that links in
+// both directions, in cycles and to the table itself all arrive; then the linked tables and queries. What
+// could not be carried over is added to `notes`, one line each (each object of ObjectsNotCopied; a link
+// naming a table that is not copied). A table the target refuses (a value an index cannot hold, say) stops
+// the copy with that error.
 Status CopyDatabase(DatabaseFile& source, DatabaseFile& target, std::vector<std::string>* notes);
 
 }  // namespace jet::create

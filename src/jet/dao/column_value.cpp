@@ -1,10 +1,13 @@
 // Conversions between the platform's values and what a column stores.
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "jet/dao/dao_internal.h"
 #include "jet/query/lexer.h"
 #include "jet/query/text_collation.h"
+#include "jet/storage/utf16.h"
 
 namespace jet::dao {
 namespace {
@@ -14,6 +17,18 @@ size_t CharCount(const std::string& utf8) {
     for (unsigned char c : utf8)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
+}
+
+// Text reaches the file as UTF-16 converted from UTF-8: bytes that are not UTF-8 (text of a code
+// page handed over as it is) would be stored as U+FFFD, so they are refused, naming the first.
+void CheckUtf8(const std::string& text, const schema::ColumnDef& column) {
+    std::optional<size_t> bad = storage::FirstBadUtf8Byte(text);
+    if (!bad) return;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<uint8_t>(text[*bad]);
+    Fail(ErrorNumber::kTypeMismatch, "column " + column.name + ": the text is not UTF-8 (byte 0x" +
+                                         kHex[byte >> 4] + kHex[byte & 0x0F] + " at offset " +
+                                         std::to_string(*bad) + ")");
 }
 
 int64_t InRange(double v, double lo, double hi, const schema::ColumnDef& column) {
@@ -34,6 +49,7 @@ Value ToColumnValue(const Variant& value, const schema::ColumnDef& column) {
         case ColumnType::kText:
         case ColumnType::kMemo: {
             std::string text = value.AsText();
+            CheckUtf8(text, column);
             if (column.type == ColumnType::kText && CharCount(text) > static_cast<size_t>(column.size()))
                 Fail(ErrorNumber::kFieldTooSmall, "column " + column.name);
             return Value::Text(std::move(text));
@@ -85,6 +101,7 @@ void AssignColumnValue(const Variant& value, const schema::ColumnDef& column, Va
         into = Variant(ToColumnValue(value, column));
         return;
     }
+    CheckUtf8(value.value().text(), column);
     if (column.type == ColumnType::kText &&
         CharCount(value.value().text()) > static_cast<size_t>(column.size()))
         Fail(ErrorNumber::kFieldTooSmall, "column " + column.name);

@@ -111,6 +111,26 @@ class DatabaseFile {
     Status SetObjectProperties(const std::string& name, const std::vector<uint8_t>& blob);
     // Creates a user table with its columns and indexes (real and logical, as given).
     Status CreateTable(const schema::TableDefinition& definition);
+    // Adds an object of the Tables container that is not a table of this file: a linked table (type
+    // 6, or 4 through ODBC: `database`, the path as Access stores it, and `foreign_name`, its name
+    // there) or a query (type 5: its rows in MSysQueries are the caller's, with ObjectId the id
+    // returned). It gets the permission rows a table gets, and an id of its own below zero.
+    // kInvalidOperation when the name is taken or the type is none of these.
+    struct CatalogObjectDef {
+        std::string name;
+        int16_t type = 6;
+        int32_t flags = 0;  // MSysObjects.Flags as the original has them (a query's kind)
+        std::string database, foreign_name;
+        std::string connect;              // the connect string ("" for an Access database)
+        std::vector<uint8_t> properties;  // its property blob as it is
+    };
+    Result<int32_t> CreateCatalogObject(const CatalogObjectDef& object);
+    // Sets the foreign-key link of logical indexes of a table, each named by its number: index type,
+    // related table type, related logical index, related table's TDEF page and cascades, as the
+    // definition stores them. Nothing else of the table changes, and rows are not looked at (a copy
+    // links its tables once they all hold their rows). kItemNotFound for a number the table has no
+    // logical index of.
+    Status SetIndexLinks(const std::string& table, const std::vector<schema::LogicalIndexDef>& links);
 
     // Transactions (one at a time). Between BeginTransaction and CommitTransaction every write method
     // changes pages held in memory: this object reads them, the file and its other readers do not see
@@ -129,7 +149,9 @@ class DatabaseFile {
     // What the consistency check found, one line each.
     struct CheckReport {
         // Damage: a file cut short, a catalog that cannot be read, maps, rows or indexes that
-        // disagree. A cut-off file or an unreadable catalog is the one line (the rest follows from it).
+        // disagree, blank pages. A cut-off file (pages past the end named, and the global free-page
+        // map holding pages past the end in use) or an unreadable catalog is the one line (the rest
+        // follows from it); in a file of full length every problem found has its line.
         std::vector<std::string> problems;
         // Harmless findings every reader passes over: pages Access leaked (rows no map lists), map
         // pointers that name no page (0xFFFFFF), AutoNumber counters behind the highest number.

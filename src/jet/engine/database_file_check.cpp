@@ -1,7 +1,11 @@
 // DatabaseFile::CheckFile, the consistency check of the inspection tool. It looks at the file the way
 // the scans and the page allocator rely on it:
-//   - the file holds every page its tables name (a file cut short is the one problem reported), and
-//     its catalog lists the system tables (else the catalog cannot be read: the one problem);
+//   - the file holds every page its tables name, and its catalog lists the system tables (else the
+//     catalog cannot be read: the one problem). A file cut short is the one problem reported when
+//     its global free-page map shows it: Access and this engine mark every page from the end of the
+//     file to the end of the map's reach as free, so pages past the end that the map holds in use
+//     were cut off. Without that, pages past the end are damage in whatever names them, and the rest
+//     of the check runs;
 //   - every table's definition, usage maps and rows decode (every column, long values included);
 //   - every page a usage map lists is of the kind that map is for (a table's data pages, LVAL
 //     pages of a Memo/OLE column, index pages), and is not also listed by another map;
@@ -33,14 +37,19 @@ namespace {
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
+// A page of zeros: no page Jet writes or releases looks like that (a released page keeps its bytes).
+bool Blank(const storage::Page& page) {
+    return std::all_of(page.bytes.begin(), page.bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
 class Checker {
  public:
     Checker(DatabaseFile::Impl& impl, DatabaseFile::CheckReport* report)
         : impl_(impl), file_(*impl.file), report_(report) {}
 
     void Run() {
-        if (CutShort() || CatalogUnreadable()) return;
         ReadFreeMap();
+        if (CutShort() || CatalogUnreadable()) return;
         for (const CatalogEntry& e : impl_.catalog) {
             if (e.type != schema::catalog::kTypeTable) continue;
             CheckTable(e);
@@ -52,8 +61,9 @@ class Checker {
     void Problem(const std::string& line) { report_->problems.push_back(line); }
     void Note(const std::string& line) { report_->notes.push_back(line); }
 
-    // Pages past the end that the catalog's and the tables' definitions and maps name: a file cut
-    // short, whose tables cannot be read whole. Free maps may mark such pages; they do not count.
+    // Pages past the end that the catalog's and the tables' definitions and maps name, in a file whose
+    // free-page map holds pages past its end in use: a file cut short, whose tables cannot be read
+    // whole. Free maps mark the pages past the end; they do not count.
     bool CutShort() {
         const uint32_t pages = file_.page_count();
         size_t past = 0;
@@ -87,9 +97,10 @@ class Checker {
             auto loaded = impl_.LoadTable(e);
             if (loaded.ok()) table(**loaded);
         }
-        if (past == 0) return false;
+        if (past == 0 || in_use_past_end_ == 0) return false;
         Problem("the file is cut short: it has " + std::to_string(pages) + " pages, but its tables name " +
-                std::to_string(past) + " page(s) past its end");
+                std::to_string(past) + " page(s) past its end, and its free-page map shows " +
+                std::to_string(in_use_past_end_) + " page(s) past its end in use");
         return true;
     }
 
@@ -112,6 +123,7 @@ class Checker {
             return;
         }
         free_.insert(map->pages.begin(), map->pages.end());
+        in_use_past_end_ = map->covered_past_end - map->pages_past_end;
     }
 
     // Records that `who` uses `page`; a page used twice, or in use and free, is a problem.
@@ -130,7 +142,12 @@ class Checker {
             return storage::UsageMap{};
         }
         auto map = storage::ReadUsageMap(file_, where.page, where.row);
-        if (!map.ok()) Problem(who + ": " + what + " usage map: " + map.status().detail());
+        if (!map.ok()) {
+            Problem(who + ": " + what + " usage map: " + map.status().detail());
+        } else if (map->pages_past_end != 0) {
+            Problem(who + ": its " + what + " usage map marks " + std::to_string(map->pages_past_end) +
+                    " page(s) past the end of the file (" + std::to_string(file_.page_count()) + " pages)");
+        }
         return map;
     }
 
@@ -161,10 +178,16 @@ class Checker {
             }
         }
         for (const schema::RealIndexDef& r : t.real_indexes) {
-            std::string index = who + " index #" + std::to_string(r.number);
+            std::string index = who + " index " + Quoted(index::IndexDisplayName(t, r));
             auto pages = Map(index, r.usage_map, "index");
             if (!pages.ok()) continue;
-            for (uint32_t p : pages->pages) Claim(p, index);
+            for (uint32_t p : pages->pages) {
+                Claim(p, index);
+                auto page = file_.ReadPage(p);
+                if (page.ok() && Blank(**page))
+                    Problem(index + ": page " + std::to_string(p) +
+                            " in its usage map is blank (every byte zero)");
+            }
         }
 
         auto owned = Map(who, t.owned_pages_map, "owned-pages");
@@ -177,6 +200,10 @@ class Checker {
             auto page = file_.ReadPage(p);
             if (!page.ok()) {
                 Problem(who + ": " + page.status().detail());
+                continue;
+            }
+            if (Blank(**page)) {
+                Problem(who + ": page " + std::to_string(p) + " in its usage map is blank (every byte zero)");
                 continue;
             }
             if ((*page)->type() != storage::kPageTypeData || storage::DataPageOwner(**page) != t.tdef_page) {
@@ -285,6 +312,7 @@ class Checker {
     static constexpr uint32_t kNoPage = 0xFFFFFF;  // a map pointer that names no page
     DatabaseFile::CheckReport* report_;
     std::set<uint32_t> free_;
+    uint64_t in_use_past_end_ = 0;  // pages past the end the global free-page map does not mark free
     std::map<uint32_t, std::string> claimed_;
     std::map<uint32_t, std::string> tables_by_page_;
 };

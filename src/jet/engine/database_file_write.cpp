@@ -5,6 +5,7 @@
 // (row counts, AutoNumber counters, columns) follow the file only after a successful commit.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "jet/engine/database_file.h"
 #include "jet/engine/database_file_impl.h"
@@ -52,6 +53,14 @@ struct Counters {
         }
     }
 };
+
+// A new Text or Memo column without a sort order of its own takes the database's default (page 0),
+// as Access gives it: a Chinese or Turkish database makes its new columns in its own order.
+void TakeDefaultSortOrder(const DatabaseFile::Impl& impl, schema::ColumnDef& c) {
+    if ((c.type != ColumnType::kText && c.type != ColumnType::kMemo) || c.sort_order != 0) return;
+    c.sort_order = impl.header.sort_order;
+    c.sort_version = impl.header.sort_version;
+}
 
 engine::WriterState& State(DatabaseFile::Impl& impl) {
     if (!impl.writer) {
@@ -222,6 +231,7 @@ Status DatabaseFile::AddColumn(const std::string& table, const schema::ColumnDef
     if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
     JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
     schema::ColumnDef c = column;
+    TakeDefaultSortOrder(*impl_, c);
     JET_RETURN_IF_ERROR(engine::PrepareNewColumn(*t, c));
 
     CounterGuard guard(*impl_);
@@ -356,6 +366,97 @@ Status DatabaseFile::SetObjectProperties(const std::string& name, const std::vec
     return Status::OK();
 }
 
+namespace {
+
+// What a new object of the Tables container gets, as in files Access writes: the owner of the
+// database object, and the permission rows the container hands down to its objects.
+struct NewObjectRights {
+    std::vector<uint8_t> owner;
+    schema::TableDefinition* aces = nullptr;  // MSysACEs, when the file has it
+    std::vector<Row> grants;
+};
+
+Result<NewObjectRights> RightsOfNewObject(DatabaseFile& db, DatabaseFile::Impl& impl) {
+    NewObjectRights rights;
+    schema::TableDefinition& objects = *impl.msys_objects;
+    rights.owner.assign(schema::catalog::kOwnerSid, schema::catalog::kOwnerSid + 2);
+    for (const CatalogEntry& e : impl.catalog) {
+        if (e.name != "MSysDb") continue;
+        JET_ASSIGN_OR_RETURN(Row db_row, db.ReadRow(objects, e.catalog_row));
+        size_t k = ColumnPosition(objects, "Owner");
+        if (k < db_row.size() && db_row[k].kind() == Value::Kind::kBinary) rights.owner = db_row[k].bytes();
+    }
+    const CatalogEntry* aces_entry = impl.FindTable("MSysACEs");
+    if (aces_entry != nullptr) {
+        JET_ASSIGN_OR_RETURN(rights.aces, impl.LoadTable(*aces_entry));
+        size_t object = ColumnPosition(*rights.aces, "ObjectId");
+        JET_RETURN_IF_ERROR(db.ScanRows(*rights.aces, [&](RowId, const Row& r) {
+            if (object < r.size() && r[object] == Value::Long(schema::catalog::kTablesContainerId))
+                rights.grants.push_back(r);
+            return true;
+        }));
+    }
+    return rights;
+}
+
+// The container's grants, given to the object `id` with full rights.
+Status InsertGrants(DatabaseFile::Impl& impl, engine::TableWriter& writer, const NewObjectRights& rights,
+                    int32_t id) {
+    if (rights.aces == nullptr) return Status::OK();
+    schema::TableDefinition& aces = *rights.aces;
+    size_t object = ColumnPosition(aces, "ObjectId"), acm = ColumnPosition(aces, "ACM");
+    size_t inheritable = ColumnPosition(aces, "FInheritable");
+    for (Row grant : rights.grants) {
+        if (object < grant.size()) grant[object] = Value::Long(id);
+        if (acm < grant.size()) grant[acm] = Value::Long(schema::catalog::kFullAccess);
+        if (inheritable < grant.size()) grant[inheritable] = Value::Boolean(false);
+        JET_RETURN_IF_ERROR(
+            writer.Insert(aces, State(impl).IndexesOf(aces, writer.index_store()), grant).status());
+    }
+    return Status::OK();
+}
+
+}  // namespace
+
+Status DatabaseFile::SetIndexLinks(const std::string& table,
+                                   const std::vector<schema::LogicalIndexDef>& links) {
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
+    const CatalogEntry* entry = impl_->FindTable(table);
+    if (entry == nullptr) return Status::Error(ErrorNumber::kTableNotFound, table);
+    JET_ASSIGN_OR_RETURN(schema::TableDefinition * t, impl_->LoadTable(*entry));
+    std::vector<uint8_t> raw = t->raw;
+    for (const schema::LogicalIndexDef& link : links) {
+        bool known = false;
+        for (const schema::LogicalIndexDef& l : t->logical_indexes) known = known || l.number == link.number;
+        if (!known)
+            return Status::Error(ErrorNumber::kItemNotFound, "index number " + std::to_string(link.number));
+        JET_ASSIGN_OR_RETURN(raw, schema::SetLogicalIndexLink(raw, link, t->tdef_page));
+    }
+    CounterGuard guard(*impl_);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
+    std::vector<uint32_t> pages = t->tdef_pages.empty() ? std::vector<uint32_t>{t->tdef_page} : t->tdef_pages;
+    JET_RETURN_IF_ERROR(schema::WriteTableDefinitionPages(writer.allocator(), pages, raw));
+    JET_RETURN_IF_ERROR(schema::WriteTableCounters(batch, *t));  // the buffer holds the counters as read
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+    for (const schema::LogicalIndexDef& link : links) {
+        for (schema::LogicalIndexDef& l : t->logical_indexes) {
+            if (l.number != link.number) continue;
+            l.index_type = link.index_type;
+            l.related_table_type = link.related_table_type;
+            l.related_index = link.related_index;
+            l.related_table_page = link.related_table_page;
+            l.cascade_updates = link.cascade_updates;
+            l.cascade_deletes = link.cascade_deletes;
+        }
+    }
+    t->tdef_pages = pages;
+    t->raw = std::move(raw);
+    return Status::OK();
+}
+
 Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     JET_RETURN_IF_ERROR(impl_->StartChange(*this));
     for (const CatalogEntry& e : impl_->catalog) {
@@ -371,30 +472,13 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     t->system = false;
     t->row_count = 0;
     t->last_auto_number = 0;
+    for (schema::ColumnDef& c : t->columns) TakeDefaultSortOrder(*impl_, c);
     JET_RETURN_IF_ERROR(engine::PrepareNewTable(*t));
 
-    // The new table's owner is the owner of the database object, as in files Access writes.
     schema::TableDefinition& objects = *impl_->msys_objects;
-    std::vector<uint8_t> owner(schema::catalog::kOwnerSid, schema::catalog::kOwnerSid + 2);
-    for (const CatalogEntry& e : impl_->catalog) {
-        if (e.name != "MSysDb") continue;
-        JET_ASSIGN_OR_RETURN(Row db_row, ReadRow(objects, e.catalog_row));
-        size_t k = ColumnPosition(objects, "Owner");
-        if (k < db_row.size() && db_row[k].kind() == Value::Kind::kBinary) owner = db_row[k].bytes();
-    }
-    // The permission rows the Tables container hands down to its tables.
-    const CatalogEntry* aces_entry = impl_->FindTable("MSysACEs");
-    schema::TableDefinition* aces = nullptr;
-    std::vector<Row> grants;
-    if (aces_entry != nullptr) {
-        JET_ASSIGN_OR_RETURN(aces, impl_->LoadTable(*aces_entry));
-        size_t object = ColumnPosition(*aces, "ObjectId");
-        JET_RETURN_IF_ERROR(ScanRows(*aces, [&](RowId, const Row& r) {
-            if (object < r.size() && r[object] == Value::Long(schema::catalog::kTablesContainerId))
-                grants.push_back(r);
-            return true;
-        }));
-    }
+    JET_ASSIGN_OR_RETURN(NewObjectRights rights, RightsOfNewObject(*this, *impl_));
+    std::vector<uint8_t>& owner = rights.owner;
+    schema::TableDefinition* aces = rights.aces;
 
     CounterGuard guard(*impl_);
     guard.Watch(objects);
@@ -424,17 +508,7 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     if (!blob.empty()) SetByName(objects, row, "LvProp", Value::Binary(blob));
     JET_ASSIGN_OR_RETURN(RowId catalog_row,
                          writer.Insert(objects, State(*impl_).IndexesOf(objects, writer.index_store()), row));
-    if (aces != nullptr) {
-        size_t object = ColumnPosition(*aces, "ObjectId"), acm = ColumnPosition(*aces, "ACM");
-        size_t inheritable = ColumnPosition(*aces, "FInheritable");
-        for (Row grant : grants) {
-            if (object < grant.size()) grant[object] = Value::Long(static_cast<int32_t>(t->tdef_page));
-            if (acm < grant.size()) grant[acm] = Value::Long(schema::catalog::kFullAccess);
-            if (inheritable < grant.size()) grant[inheritable] = Value::Boolean(false);
-            JET_RETURN_IF_ERROR(
-                writer.Insert(*aces, State(*impl_).IndexesOf(*aces, writer.index_store()), grant).status());
-        }
-    }
+    JET_RETURN_IF_ERROR(InsertGrants(*impl_, writer, rights, static_cast<int32_t>(t->tdef_page)));
     JET_RETURN_IF_ERROR(batch.Commit());
     guard.Keep();
 
@@ -449,6 +523,65 @@ Status DatabaseFile::CreateTable(const schema::TableDefinition& definition) {
     uint32_t page = t->tdef_page;
     impl_->tables[page] = std::move(t);
     return Status::OK();
+}
+
+Result<int32_t> DatabaseFile::CreateCatalogObject(const CatalogObjectDef& link) {
+    JET_RETURN_IF_ERROR(impl_->StartChange(*this));
+    for (const CatalogEntry& e : impl_->catalog) {
+        if (e.parent_id == schema::catalog::kTablesContainerId && schema::NamesEqual(e.name, link.name)) {
+            return Status::WithDescription(ErrorNumber::kInvalidOperation,
+                                           "Table '" + link.name + "' already exists.", link.name);
+        }
+    }
+    if (link.type != schema::catalog::kTypeLinkedTable &&
+        link.type != schema::catalog::kTypeLinkedOdbcTable && link.type != schema::catalog::kTypeQuery)
+        return Status::Error(ErrorNumber::kInvalidOperation, link.name + ": not a linked table or query");
+    // Objects that are not tables take ids of their own below zero, one past the highest (a table's
+    // id is its definition's page).
+    int32_t id = INT32_MIN;
+    for (const CatalogEntry& e : impl_->catalog) {
+        if (e.id < 0) id = std::max(id, e.id);
+    }
+    if (id == -1) return Status::Error(ErrorNumber::kInvalidOperation, link.name + ": no object id is left");
+    ++id;
+    schema::TableDefinition& objects = *impl_->msys_objects;
+    JET_ASSIGN_OR_RETURN(NewObjectRights rights, RightsOfNewObject(*this, *impl_));
+
+    CounterGuard guard(*impl_);
+    guard.Watch(objects);
+    if (rights.aces != nullptr) guard.Watch(*rights.aces);
+    storage::WriteBatch batch(*impl_->file);
+    engine::TableWriter writer(*impl_->file, batch);
+    writer.allocator().UseFreePages(&State(*impl_).free_pages);
+    const double now = NowOleDays();
+    Row row(objects.columns.size());
+    SetByName(objects, row, "Id", Value::Long(id));
+    SetByName(objects, row, "ParentId", Value::Long(schema::catalog::kTablesContainerId));
+    SetByName(objects, row, "Name", Value::Text(link.name));
+    SetByName(objects, row, "Type", Value::Integer(link.type));
+    SetByName(objects, row, "DateCreate", Value::DateTime(now));
+    SetByName(objects, row, "DateUpdate", Value::DateTime(now));
+    SetByName(objects, row, "Owner", Value::Binary(rights.owner));
+    SetByName(objects, row, "Flags", Value::Long(link.flags));
+    if (!link.database.empty()) SetByName(objects, row, "Database", Value::Text(link.database));
+    if (!link.foreign_name.empty()) SetByName(objects, row, "ForeignName", Value::Text(link.foreign_name));
+    if (!link.connect.empty()) SetByName(objects, row, "Connect", Value::Text(link.connect));
+    if (!link.properties.empty()) SetByName(objects, row, "LvProp", Value::Binary(link.properties));
+    JET_ASSIGN_OR_RETURN(RowId catalog_row,
+                         writer.Insert(objects, State(*impl_).IndexesOf(objects, writer.index_store()), row));
+    JET_RETURN_IF_ERROR(InsertGrants(*impl_, writer, rights, id));
+    JET_RETURN_IF_ERROR(batch.Commit());
+    guard.Keep();
+
+    CatalogEntry e;
+    e.name = link.name;
+    e.type = link.type;
+    e.flags = link.flags;
+    e.id = id;
+    e.parent_id = schema::catalog::kTablesContainerId;
+    e.catalog_row = catalog_row;
+    impl_->catalog.push_back(e);
+    return id;
 }
 
 }  // namespace jet

@@ -34,7 +34,9 @@ struct ColumnDef {
     uint8_t flags = 0;            // 0x01 fixed, 0x02 updatable, 0x04 AutoNumber Long, 0x40 AutoNumber GUID
     uint8_t extended_flags = 0;   // 0x01 Unicode compression allowed
     uint8_t precision = 0, scale = 0;  // Numeric
-    uint16_t sort_order = 0x0409;      // Text/Memo collation LCID (General)
+    // Text/Memo collation: LCID (0x0409 General) and version. A new column left at 0 takes the
+    // database's default order when its table or the column is created.
+    uint16_t sort_order = 0;
     uint8_t sort_version = 0;
     // Usage maps of a Memo/OLE column's long-value pages (owned, with free space).
     RowPointer lval_owned_map, lval_free_map;

@@ -15,6 +15,16 @@ using storage::StoreU32;
 
 namespace {
 
+// The kind and foreign-key fields of a logical index block.
+void PutLink(uint8_t* block, const LogicalIndexDef& l) {
+    block[tdef::logical_index::kRelatedTableType] = l.related_table_type;
+    StoreU32(block + tdef::logical_index::kRelatedIndex, static_cast<uint32_t>(l.related_index));
+    StoreU32(block + tdef::logical_index::kRelatedTablePage, l.related_table_page);
+    block[tdef::logical_index::kCascadeUpdates] = l.cascade_updates;
+    block[tdef::logical_index::kCascadeDeletes] = l.cascade_deletes;
+    block[tdef::logical_index::kIndexType] = l.index_type;
+}
+
 void PutName(std::vector<uint8_t>& b, const std::string& name) {
     std::vector<uint8_t> utf16 = storage::Utf8ToUtf16Le(name);
     storage::AppendU16(b, static_cast<uint16_t>(utf16.size()));
@@ -106,12 +116,7 @@ std::vector<uint8_t> EncodeTableDefinition(const TableDefinition& t) {
         StoreU32(p, tdef::kMagicValue);
         StoreU32(p + tdef::logical_index::kNumber, l.number);
         StoreU32(p + tdef::logical_index::kRealIndex, l.real_index);
-        p[tdef::logical_index::kRelatedTableType] = l.related_table_type;
-        StoreU32(p + tdef::logical_index::kRelatedIndex, static_cast<uint32_t>(l.related_index));
-        StoreU32(p + tdef::logical_index::kRelatedTablePage, l.related_table_page);
-        p[tdef::logical_index::kCascadeUpdates] = l.cascade_updates;
-        p[tdef::logical_index::kCascadeDeletes] = l.cascade_deletes;
-        p[tdef::logical_index::kIndexType] = l.index_type;
+        PutLink(p, l);
     }
     for (const LogicalIndexDef& l : t.logical_indexes) PutName(b, l.name);
     for (const ColumnDef& c : t.columns) {
@@ -124,24 +129,65 @@ std::vector<uint8_t> EncodeTableDefinition(const TableDefinition& t) {
     return b;
 }
 
-Result<std::vector<uint8_t>> AppendColumnDefinition(const std::vector<uint8_t>& raw, const ColumnDef& column,
-                                                    uint32_t first_page) {
+namespace {
+
+// Where the parts of a definition as read begin.
+struct Sections {
+    uint16_t columns = 0;
+    uint32_t logical = 0, real = 0;
+    size_t names_at = 0;    // column names (after the descriptors)
+    size_t names_end = 0;   // real index blocks, then the logical ones
+    size_t logical_at = 0;  // logical index blocks
+};
+
+Result<Sections> FindSections(const std::vector<uint8_t>& raw, uint32_t first_page) {
     auto bad = [&](const char* what) { return Status::Corrupt(first_page, what); };
     if (raw.size() < tdef::kRealIndexCounts) return bad("short table definition");
     const uint8_t* p = raw.data();
-    uint16_t columns = storage::LoadU16(p + tdef::kColumnCount);
-    uint32_t logical = storage::LoadU32(p + tdef::kLogicalIndexCount);
-    uint32_t real = storage::LoadU32(p + tdef::kRealIndexCount);
-    if (logical > 1000 || real > 1000) return bad("index counts out of range");
-    size_t columns_at = tdef::kRealIndexCounts + tdef::kRealIndexCountSize * real;
-    size_t names_at = columns_at + tdef::kColumnSize * columns;
-    size_t pos = names_at;
-    for (uint16_t i = 0; i < columns; ++i) {
+    Sections s;
+    s.columns = storage::LoadU16(p + tdef::kColumnCount);
+    s.logical = storage::LoadU32(p + tdef::kLogicalIndexCount);
+    s.real = storage::LoadU32(p + tdef::kRealIndexCount);
+    if (s.logical > 1000 || s.real > 1000) return bad("index counts out of range");
+    size_t columns_at = tdef::kRealIndexCounts + tdef::kRealIndexCountSize * s.real;
+    s.names_at = columns_at + tdef::kColumnSize * s.columns;
+    size_t pos = s.names_at;
+    for (uint16_t i = 0; i < s.columns; ++i) {
         if (pos + 2 > raw.size()) return bad("column names run past the definition");
         pos += 2 + storage::LoadU16(p + pos);
     }
-    size_t names_end = pos;
-    pos += tdef::kRealIndexSize * real + tdef::kLogicalIndexSize * logical;
+    s.names_end = pos;
+    s.logical_at = pos + tdef::kRealIndexSize * s.real;
+    if (s.logical_at + tdef::kLogicalIndexSize * s.logical > raw.size())
+        return bad("index blocks run past the definition");
+    return s;
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> SetLogicalIndexLink(const std::vector<uint8_t>& raw, const LogicalIndexDef& link,
+                                                 uint32_t first_page) {
+    JET_ASSIGN_OR_RETURN(Sections s, FindSections(raw, first_page));
+    std::vector<uint8_t> out = raw;
+    for (uint32_t i = 0; i < s.logical; ++i) {
+        uint8_t* block = out.data() + s.logical_at + tdef::kLogicalIndexSize * i;
+        if (storage::LoadU32(block + tdef::logical_index::kNumber) != link.number) continue;
+        PutLink(block, link);
+        return out;
+    }
+    return Status::Corrupt(first_page, "no logical index " + std::to_string(link.number));
+}
+
+Result<std::vector<uint8_t>> AppendColumnDefinition(const std::vector<uint8_t>& raw, const ColumnDef& column,
+                                                    uint32_t first_page) {
+    auto bad = [&](const char* what) { return Status::Corrupt(first_page, what); };
+    JET_ASSIGN_OR_RETURN(Sections s, FindSections(raw, first_page));
+    const uint8_t* p = raw.data();
+    const uint16_t columns = s.columns;
+    const uint32_t logical = s.logical;
+    const size_t names_at = s.names_at;
+    const size_t names_end = s.names_end;
+    size_t pos = s.logical_at + tdef::kLogicalIndexSize * logical;
     for (uint32_t i = 0; i < logical; ++i) {
         if (pos + 2 > raw.size()) return bad("index names run past the definition");
         pos += 2 + storage::LoadU16(p + pos);

@@ -23,6 +23,13 @@ std::vector<uint8_t> EncodeTableDefinition(const TableDefinition& table);
 Result<std::vector<uint8_t>> AppendColumnDefinition(const std::vector<uint8_t>& raw, const ColumnDef& column,
                                                     uint32_t first_page);
 
+// `raw` (a definition as read) with the foreign-key fields of the logical index numbered
+// `link.number` (index type, related table type, index and TDEF page, cascades) set from `link`;
+// nothing else changes, so the buffer keeps its length. 3343 when `raw` does not parse or has no
+// such logical index.
+Result<std::vector<uint8_t>> SetLogicalIndexLink(const std::vector<uint8_t>& raw, const LogicalIndexDef& link,
+                                                 uint32_t first_page);
+
 // Writes `buffer` over the definition's pages (`pages`, first one first), allocating continuation
 // pages when it needs more; `pages` is extended with them.
 Status WriteTableDefinitionPages(storage::PageAllocator& allocator, std::vector<uint32_t>& pages,

@@ -50,7 +50,7 @@ Status PageAllocator::SetFree(uint32_t page_number, bool free) {
     if (record[0] == kReference) {
         size_t k = page_number / kPagesPerBitmapPage;
         if (kReferencePages + 4 * (k + 1) > row.length) return Status::OK();
-        uint32_t bitmap_page = LoadU32(record + kReferencePages + 4 * k);
+        uint32_t bitmap_page = BitmapPage(LoadU32(record + kReferencePages + 4 * k));
         if (bitmap_page == 0) return Status::OK();
         JET_ASSIGN_OR_RETURN(const PageBytes* bitmap, batch_.Read(bitmap_page));
         if ((*bitmap)[0] != kPageTypeUsageBitmap)

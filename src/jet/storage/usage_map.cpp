@@ -1,5 +1,6 @@
 #include "jet/storage/usage_map.h"
 
+#include <algorithm>
 #include <string>
 
 #include "jet/storage/byte_order.h"
@@ -25,6 +26,13 @@ void AddBits(const uint8_t* bitmap, size_t bytes, uint64_t first_page, uint32_t 
     }
 }
 
+// How many of the pages first .. first + count - 1 lie past the end of a file of `page_count` pages.
+uint64_t PastEnd(uint64_t first, uint64_t count, uint32_t page_count) {
+    uint64_t end = first + count;
+    if (end <= page_count) return 0;
+    return end - std::max<uint64_t>(first, page_count);
+}
+
 }  // namespace
 
 Result<UsageMap> ReadUsageMap(const PageFile& file, uint32_t page, uint16_t row) {
@@ -43,6 +51,8 @@ Result<UsageMap> ReadUsageMap(const PageFile& file, uint32_t page, uint16_t row)
         uint32_t start = LoadU32(p + usage_map::kInlineStart);
         AddBits(p + usage_map::kInlineBitmap, length - usage_map::kInlineBitmap, start, file.page_count(),
                 &map);
+        map.covered_past_end =
+            PastEnd(start, static_cast<uint64_t>(length - usage_map::kInlineBitmap) * 8, file.page_count());
         return map;
     }
     if (map.type != usage_map::kReference) {
@@ -51,7 +61,7 @@ Result<UsageMap> ReadUsageMap(const PageFile& file, uint32_t page, uint16_t row)
     }
     size_t references = (length - usage_map::kReferencePages) / 4;
     for (size_t j = 0; j < references; ++j) {
-        uint32_t bitmap_page = LoadU32(p + usage_map::kReferencePages + 4 * j);
+        uint32_t bitmap_page = usage_map::BitmapPage(LoadU32(p + usage_map::kReferencePages + 4 * j));
         if (bitmap_page == 0) continue;
         JET_ASSIGN_OR_RETURN(PageRef bitmap, file.ReadPage(bitmap_page));
         if (bitmap->type() != kPageTypeUsageBitmap) {
@@ -60,6 +70,8 @@ Result<UsageMap> ReadUsageMap(const PageFile& file, uint32_t page, uint16_t row)
         }
         AddBits(bitmap->data() + usage_map::kBitmapPageData, kPageSize - usage_map::kBitmapPageData,
                 static_cast<uint64_t>(j) * usage_map::kPagesPerBitmapPage, file.page_count(), &map);
+        map.covered_past_end += PastEnd(static_cast<uint64_t>(j) * usage_map::kPagesPerBitmapPage,
+                                        usage_map::kPagesPerBitmapPage, file.page_count());
     }
     return map;
 }

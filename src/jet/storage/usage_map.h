@@ -16,6 +16,9 @@ struct UsageMap {
     uint8_t type = 0;             // usage_map::kInline or kReference
     std::vector<uint32_t> pages;  // ascending, each < page_count()
     uint32_t pages_past_end = 0;  // marked pages outside the file
+    // Places for pages past the end in the map's window or bitmap pages: those it does not mark
+    // (covered_past_end - pages_past_end) it holds in use.
+    uint64_t covered_past_end = 0;
 };
 
 // Reads the map record in row `row` of page `page`; kUnrecognizedFormat when it is damaged.

@@ -84,7 +84,7 @@ Result<std::vector<uint32_t>> UsageMapWriter::Pages(RowPointer map) {
     }
     size_t count = (rec.row.length - 1) / 4;
     for (size_t k = 0; k < count; ++k) {
-        uint32_t bitmap_page = LoadU32(r + kReferencePages + 4 * k);
+        uint32_t bitmap_page = BitmapPage(LoadU32(r + kReferencePages + 4 * k));
         if (bitmap_page == 0) continue;
         JET_ASSIGN_OR_RETURN(const PageBytes* bitmap, batch.Read(bitmap_page));
         if ((*bitmap)[0] != kPageTypeUsageBitmap)
@@ -108,7 +108,8 @@ Result<std::optional<uint32_t>> UsageMapWriter::LastPage(RowPointer map) {
         return std::optional<uint32_t>(LoadU32(r + kInlineStart) + *bit);
     }
     std::vector<uint32_t> pointers((rec.row.length - 1) / 4);
-    for (size_t k = 0; k < pointers.size(); ++k) pointers[k] = LoadU32(r + kReferencePages + 4 * k);
+    for (size_t k = 0; k < pointers.size(); ++k)
+        pointers[k] = BitmapPage(LoadU32(r + kReferencePages + 4 * k));
     for (size_t k = pointers.size(); k-- > 0;) {
         if (pointers[k] == 0) continue;
         JET_ASSIGN_OR_RETURN(const PageBytes* bitmap, batch.Read(pointers[k]));
@@ -161,7 +162,7 @@ Status UsageMapWriter::SetBit(RowPointer map, uint32_t page, bool value) {
                                        "the database has grown past what its usage map can hold",
                                        "page " + std::to_string(page));
     }
-    uint32_t bitmap_page = LoadU32(r + kReferencePages + 4 * k);
+    uint32_t bitmap_page = BitmapPage(LoadU32(r + kReferencePages + 4 * k));
     if (bitmap_page == 0) {
         if (!value) return Status::OK();
         PageBytes* bytes = nullptr;

@@ -102,6 +102,19 @@ uint32_t NextCodePoint(const std::string& s, size_t* i) {
     return cp;
 }
 
+std::optional<size_t> FirstBadUtf8Byte(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        if (static_cast<uint8_t>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t at = i;
+        // A bad sequence reads as U+FFFD one byte long; the character U+FFFD itself takes three.
+        if (NextCodePoint(s, &i) == 0xFFFD && i - at == 1) return at;
+    }
+    return std::nullopt;
+}
+
 std::string Utf16LeToUtf8(std::span<const uint8_t> utf16) {
     std::string out;
     out.reserve(utf16.size() / 2);

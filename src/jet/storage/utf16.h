@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ void AppendUtf16LeOf(const std::string& utf8, std::vector<uint8_t>* out);
 size_t Utf16Length(const std::string& utf8);
 // Next code point of UTF-8 text at *i, advancing *i; U+FFFD for a bad sequence (one byte consumed).
 uint32_t NextCodePoint(const std::string& s, size_t* i);
+// The offset of the first byte of `s` that starts no well-formed UTF-8 sequence (a stray
+// continuation byte, a cut or overlong sequence, a surrogate, a code point past U+10FFFF), or
+// nullopt when all of `s` is UTF-8.
+std::optional<size_t> FirstBadUtf8Byte(const std::string& s);
 // Appends code point `cp` as UTF-8.
 void AppendUtf8(uint32_t cp, std::string* out);
 

@@ -11,6 +11,7 @@
 // case). Failures raise platform::Error with the platform's numbers (53, 70, 76, 58, 61, ...).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -115,6 +116,11 @@ class FileSystem {
     std::vector<std::string> redirect_parts_;    // root text then components of the redirected folder
     std::string redirect_host_;
 };
+
+// The length of one file or folder name as this host's file systems limit it (UTF-16 units on
+// Windows, bytes elsewhere), and that limit.
+size_t HostNameLength(const std::string& utf8_name);
+constexpr size_t kMaxHostNameLength = 255;
 
 // Windows-1252 bytes <-> UTF-8 text (for text that goes into the database or on screen).
 std::string Cp1252ToUtf8(const std::string& bytes);

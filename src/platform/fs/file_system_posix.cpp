@@ -266,4 +266,6 @@ FileSystem& FileSystem::Instance() {
     return *instance;
 }
 
+size_t HostNameLength(const std::string& utf8_name) { return utf8_name.size(); }  // NAME_MAX counts bytes
+
 }  // namespace platform::fs

@@ -15,6 +15,7 @@
 #include "platform/fs/windows_path.h"
 #include "platform/text/case.h"
 #include "platform/text/lines.h"
+#include "platform/text/unicode.h"
 
 namespace platform::fs {
 
@@ -311,5 +312,7 @@ FileSystem& FileSystem::Instance() {
     static FileSystem* instance = new FileSystem();
     return *instance;
 }
+
+size_t HostNameLength(const std::string& utf8_name) { return text::Utf8ToUtf16(utf8_name).size(); }
 
 }  // namespace platform::fs

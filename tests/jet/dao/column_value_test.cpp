@@ -55,6 +55,51 @@ TEST(ColumnValueTest, RefusesWhatTheColumnCannotHold) {
     }
 }
 
+// Bytes that are not UTF-8 (a code page's text handed over as it is) are refused, on both ways a
+// value reaches a text column, with the first bad byte named; UTF-8 of every length passes, U+FFFD
+// itself included.
+TEST(ColumnValueTest, TextThatIsNotUtf8IsRefusedNamingTheByte) {
+    struct Case {
+        std::string text;
+        const char* named;  // in the detail; nullptr when the text is UTF-8
+    };
+    const Case kCases[] = {
+        {"M\xFCller", "byte 0xFC at offset 1"},        // Latin-1 ü
+        {"Stra\xC3", "byte 0xC3 at offset 4"},         // a sequence cut at the end
+        {"\xC0\xAF", "byte 0xC0 at offset 0"},         // overlong '/'
+        {"ok \xED\xA0\x80", "byte 0xED at offset 3"},  // a surrogate
+        {"x\x80", "byte 0x80 at offset 1"},            // a stray continuation byte
+        {"Müller € 漢 \xF0\x9F\x98\x80 \xEF\xBF\xBD", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        for (ColumnType type : {ColumnType::kText, ColumnType::kMemo}) {
+            const schema::ColumnDef column = Column(type, type == ColumnType::kText ? 100 : 0);
+            for (int way = 0; way < 2; ++way) {
+                std::string detail;
+                int32_t number = 0;
+                try {
+                    if (way == 0) {
+                        (void)ToColumnValue(Variant(c.text), column);
+                    } else {
+                        Variant into;
+                        AssignColumnValue(Variant(c.text), column, into);
+                    }
+                } catch (const Error& e) {
+                    number = e.number();
+                    detail = e.detail();
+                }
+                if (c.named == nullptr) {
+                    EXPECT_EQ(number, 0) << detail;
+                } else {
+                    EXPECT_EQ(number, 13);
+                    EXPECT_NE(detail.find(c.named), std::string::npos) << detail;
+                }
+            }
+        }
+    }
+}
+
 TEST(ColumnValueTest, EvaluatesLiteralDefaults) {
     struct Case {
         schema::ColumnDef column;

@@ -329,3 +329,40 @@ TEST(DatabaseFileWrite, ADefinitionThatOutgrowsItsPageContinuesOnANewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// New Text and Memo columns take the sort order page 0 names as the database's default (here set
+// to 2052, Chinese PRC, by flipping the masked bytes: the mask is a key stream, so a bit flipped in
+// the stored byte flips the same bit of the value); a column that names its own order keeps it.
+TEST(DatabaseFileWrite, NewTextColumnsTakeTheDatabasesDefaultSortOrder) {
+    testlib::TempDir dir;
+    const std::string path = dir.File("prc.mdb");
+    ASSERT_TRUE(jet::create::CreateEmptyDatabase(jet::DefaultFileSystem(), path, 45000.0).ok());
+    std::vector<uint8_t> bytes = testlib::ReadAll(path);
+    const uint16_t general = 0x0409, prc = 0x0804;
+    bytes[0x6E] ^= static_cast<uint8_t>((general ^ prc) & 0xFF);
+    bytes[0x6F] ^= static_cast<uint8_t>((general ^ prc) >> 8);
+    testlib::WriteAll(path, bytes);
+    {
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, true).value();
+        jet::schema::TableDefinition t = NewTable("TidxTexts")
+                                             .Column("Name", ColumnType::kText, 100)
+                                             .Column("Remark", ColumnType::kMemo)
+                                             .Column("Code", ColumnType::kText, 20)
+                                             .Column("Number", ColumnType::kLong)
+                                             .def();
+        t.columns[2].sort_order = general;  // its own order
+        ASSERT_TRUE(db->CreateTable(t).ok());
+        ASSERT_TRUE(db->AddColumn("TidxTexts", jet::write_test::TextColumn("Added", 40, std::nullopt)).ok());
+    }
+    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false).value();
+    const jet::schema::TableDefinition& t = *db->Table("TidxTexts").value();
+    const std::vector<std::pair<const char*, uint16_t>> kExpected = {
+        {"Name", prc}, {"Remark", prc}, {"Code", general}, {"Added", prc}};
+    for (const auto& [name, order] : kExpected) EXPECT_EQ(t.FindColumn(name)->sort_order, order) << name;
+    // The system tables of the new database keep General.
+    EXPECT_EQ(db->Table("MSysObjects").value()->FindColumn("Name")->sort_order, general);
+}
+
+}  // namespace

@@ -159,8 +159,8 @@ TEST(KeyEncoderTest, SharpSBeforeTheFirstAccentCountsTwice) {
 }
 
 // Sort order 2052 (Chinese PRC) is known as far as entries Access stored in it reach: ideographs
-// weigh differently from General, the Latin letters of the stored names as in General; any other
-// character, or any other order, is refused rather than guessed.
+// weigh differently from General; letters, digits, the blank and the punctuation the stored entries
+// hold as in General; any other character, or any other order, is refused rather than guessed.
 TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
     schema::ColumnDef prc = Column(ColumnType::kText, 510);
     prc.sort_order = 2052;
@@ -172,8 +172,12 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
         {"\xE6\xA8\xA1\xE6\x8B\x9F\xE5\xAD\x98\xE5\x82\xA8\xE8\xBF\x87\xE7\xA8\x8B\xE5\x8F\x82\xE6\x95\xB0",
          "7F AB 44 AC A2 8A 65 88 C0 94 E9 87 A2 85 6B B9 2E 01 00"},  // 模拟存储过程参数, stored
         {"MSysObjects", "7F 60 6B 76 6B 64 4C 5B 51 4D 6D 6B 01 00"},  // as in General
-        {"\xE4\xB8\xAD", "error"},  // 中: no stored entry of this order holds it
-        {"a b", "error"},           // nor the blank
+        {"\xE6\xAC\xA7\xE9\x98\xB3"
+         "1\xE5\x8F\xB7",
+         "7F AD DB C7 A2 38 95 8F 01 00"},             // 欧阳1号, stored
+        {"@#$! 32", "7F 26 0C 0E 09 07 3C 3A 01 00"},  // stored, as in General
+        {"\xE4\xB8\xA2", "error"},                     // 丢: no stored entry of this order holds it
+        {"a.b", "error"},                              // nor the full stop
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jet/schema/tdef_format.h"
+#include "jet/schema/tdef_reader.h"
 #include "jet/storage/page_file.h"
 #include "jet/storage/page_format.h"
 #include "jet/storage/write_batch.h"
@@ -68,6 +69,52 @@ TEST(TdefWriterTest, ADefinitionGoesOutEarlyOnlyWhenItsCountersAloneChanged) {
         ASSERT_EQ(raw.written.size(), 2u);
         EXPECT_EQ(raw.written.front() == kTdef, c.early);
     }
+}
+
+// A link set on one logical index (found by its number, which need not be its place) changes that
+// index's kind and link alone; every other byte of the definition stays as it was.
+TEST(TdefWriterTest, ALinkChangesOnlyItsIndex) {
+    TableDefinition t;
+    t.name = "T";
+    ColumnDef id;
+    id.name = "ID";
+    id.type = ColumnType::kLong;
+    id.length = 4;
+    id.flags = 0x01;
+    t.columns = {id};
+    t.max_column_count = 1;
+    t.real_indexes.resize(1);
+    t.real_indexes[0].columns = {{0, true}};
+    for (uint32_t number : {1u, 0u}) {  // blocks out of number order, as Access has them
+        LogicalIndexDef l;
+        l.name = number == 0 ? "PrimaryKey" : ".rB";
+        l.number = number;
+        l.index_type = number == 0 ? 1 : 0;
+        t.logical_indexes.push_back(l);
+    }
+    const std::vector<uint8_t> raw = EncodeTableDefinition(t);
+    LogicalIndexDef link = t.logical_indexes[0];
+    link.index_type = 2;
+    link.related_table_page = 77;
+    link.related_index = 0;
+    link.related_table_type = 1;
+    link.cascade_deletes = 1;
+    auto linked = SetLogicalIndexLink(raw, link, 2);
+    ASSERT_TRUE(linked.ok()) << linked.status().ToString();
+    ASSERT_EQ(linked->size(), raw.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < raw.size(); ++i) changed += raw[i] != (*linked)[i] ? 1 : 0;
+    EXPECT_LE(changed, 12u);  // the block's 12 bytes of kind and link at most
+    auto read = DecodeTableDefinition(*linked, 2);
+    ASSERT_TRUE(read.ok()) << read.status().ToString();
+    for (const LogicalIndexDef& l : read->logical_indexes) {
+        SCOPED_TRACE(l.name);
+        EXPECT_EQ(l.foreign_key(), l.number == 1);
+        EXPECT_EQ(l.primary_key(), l.number == 0);
+        EXPECT_EQ(l.related_table_page, l.number == 1 ? 77u : 0u);
+    }
+    link.number = 5;
+    EXPECT_FALSE(SetLogicalIndexLink(raw, link, 2).ok());
 }
 
 }  // namespace

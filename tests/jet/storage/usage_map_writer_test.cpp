@@ -5,11 +5,26 @@
 #include <algorithm>
 #include <set>
 
+#include "jet/storage/byte_order.h"
 #include "jet/storage/write_batch.h"
 #include "testlib/memory_file.h"
 
 namespace jet::storage {
 namespace {
+
+// A usage-map writer over a file held in memory (its changes stay in the batch).
+struct MapsOver {
+    explicit MapsOver(std::vector<uint8_t> file)
+        : pages(std::move(PageFile::Wrap(std::make_unique<testlib::MemoryFile>(std::move(file)), true))
+                    .value()),
+          batch(*pages),
+          allocator(batch),
+          maps(allocator) {}
+    std::unique_ptr<PageFile> pages;
+    WriteBatch batch;
+    PageAllocator allocator;
+    UsageMapWriter maps;
+};
 
 // The last page of a reference map, the place the next row goes, as pages come and go at the edges
 // of bytes, of the eight-byte words a bitmap is searched by, and of bitmap pages.
@@ -25,11 +40,8 @@ TEST(UsageMapWriterTest, LastPageOfAReferenceMapFollowsItsHighestPage) {
         file[bitmap * 4096] = 0x05;
         file[bitmap * 4096 + 1] = 0x01;
     }
-    auto pages = PageFile::Wrap(std::make_unique<testlib::MemoryFile>(file), true);
-    ASSERT_TRUE(pages.ok());
-    WriteBatch batch(**pages);
-    PageAllocator allocator(batch);
-    UsageMapWriter maps(allocator);
+    MapsOver over(file);
+    UsageMapWriter& maps = over.maps;
     const RowPointer map{1, 0};
 
     EXPECT_EQ(maps.LastPage(map).value(), std::nullopt);
@@ -50,6 +62,23 @@ TEST(UsageMapWriterTest, LastPageOfAReferenceMapFollowsItsHighestPage) {
         else
             EXPECT_EQ(*last, *held.rbegin()) << "after removing " << page;
     }
+}
+
+// A slot Access left as 0xFFFFFF80 reads as empty, and a page it covers gets a bitmap page of its own.
+TEST(UsageMapWriterTest, ASlotNamingNoPageIsFilledLikeAnEmptyOne) {
+    std::vector<uint8_t> file(4 * 4096);
+    std::vector<uint8_t> reference_map(1 + 4 * 2, 0);
+    reference_map[0] = 0x01;
+    for (size_t k : {0u, 1u}) StoreU32(reference_map.data() + 1 + 4 * k, 0xFFFFFF80u);
+    testlib::PutDataPage(file, 1, 0, {reference_map});
+    MapsOver over(file);
+    UsageMapWriter& maps = over.maps;
+    const RowPointer map{1, 0};
+    EXPECT_EQ(maps.Pages(map).value(), std::vector<uint32_t>{});
+    EXPECT_EQ(maps.LastPage(map).value(), std::nullopt);
+    ASSERT_TRUE(maps.Add(map, 32737).ok());
+    EXPECT_EQ(maps.Pages(map).value(), std::vector<uint32_t>{32737});
+    EXPECT_EQ(maps.LastPage(map).value(), 32737u);
 }
 
 }  // namespace
