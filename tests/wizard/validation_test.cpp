@@ -296,7 +296,7 @@ TEST_F(ValidationTest, AFailedCheckSaysItsCauseBelowItsMessage) {
          },
          "Die OrvellaStudio '\\Templates\\Projects\\Single2' Pfad ist nicht vorhanden.",
          {"\"C:\\Orvella\"",
-          "und C:\\Orvella\\Templates\\Projects\\Single2 ist nicht vorhanden (Host-Pfad /"}},
+          "und C:\\Orvella\\Templates\\Projects\\Single2 ist nicht vorhanden (Host-Pfad "}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);

@@ -18,8 +18,8 @@
 #include "wizard/FCentral.h"
 
 // Last: its HKEY_* macros would replace the product's constants of the same names.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 namespace {
 
@@ -71,11 +71,13 @@ class Win32WizardBoxesTest : public wizard_test::WizardTest {
                 std::sort(edits.begin(), edits.end(),
                           [](drv::Window a, drv::Window b) { return drv::Rect(a)[1] < drv::Rect(b)[1]; });
                 ASSERT_EQ(edits.size(), 6u);
-                for (const auto& [field, text] : {std::pair{edits[4], std::string("Anlage")}, std::pair{edits[5], single_path}}) {
+                for (const auto& [field, text] :
+                     {std::pair{edits[4], std::string("Anlage")}, std::pair{edits[5], single_path}}) {
                     drv::MouseClick(field, 5, 5);
                     ASSERT_TRUE(drv::WaitFor([&] { return drv::Focused(wizard) == field; }));
                     drv::Type(platform::ui::win32::Wide(text));
-                    ASSERT_TRUE(drv::WaitFor([&] { return drv::Text(field) == platform::ui::win32::Wide(text); }));
+                    ASSERT_TRUE(
+                        drv::WaitFor([&] { return drv::Text(field) == platform::ui::win32::Wide(text); }));
                 }
                 drv::Click(drv::Child(wizard, L"Button", L"Starten"));
             }
@@ -124,7 +126,8 @@ TEST_F(Win32WizardBoxesTest, AFailedSetupShowsItsCauseAsASecondParagraph) {
     boxes_.clear();
     EXPECT_EQ(Run("Clinet", "C:\\Neu\\Anlage", "win32-box-513-hint.bmp", IDOK), "");
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].text.find(L"Die angegebene Client Projekt ist nicht vorhanden.\r\n\r\nKein Projekt 'Clinet'"),
+    EXPECT_NE(boxes_[0].text.find(
+                  L"Die angegebene Client Projekt ist nicht vorhanden.\r\n\r\nKein Projekt 'Clinet'"),
               std::wstring::npos)
         << Utf8(boxes_[0].text);
 }
@@ -136,7 +139,8 @@ TEST_F(Win32WizardBoxesTest, TheOverwriteQuestionCarriesTheQuestionIconAndNamesT
     ASSERT_FALSE(boxes_.empty());
     EXPECT_EQ(boxes_[0].icon, "question");
     EXPECT_EQ(boxes_[0].title, L"Client/Server Projekt to Single Projekt");
-    EXPECT_NE(boxes_[0].text.find(L"Alt10.frm und 4 weitere\r\n"), std::wstring::npos) << Utf8(boxes_[0].text);
+    EXPECT_NE(boxes_[0].text.find(L"Alt10.frm und 4 weitere\r\n"), std::wstring::npos)
+        << Utf8(boxes_[0].text);
     EXPECT_NE(boxes_[0].text.find(L"C:\\Voll.backup-JJJJMMTT-HHMMSS"), std::wstring::npos);
     EXPECT_FALSE(fs().FileExists("C:\\Voll\\Anlage.ovs"));
 }
@@ -186,7 +190,9 @@ TEST_F(Win32WizardBoxesTest, ARunWithWarningsEndsWithTheWarningIconAndTheStatusL
     EXPECT_EQ(boxes_[0].icon, "warning");
     EXPECT_EQ(boxes_[0].text.rfind(L"Die Konvertierung wurde mit 1 Warnungen abgeschlossen", 0), 0u)
         << Utf8(boxes_[0].text);
-    EXPECT_EQ(tip, L"Die Konvertierung wurde mit 1 Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.");
+    EXPECT_EQ(
+        tip,
+        L"Die Konvertierung wurde mit 1 Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.");
     EXPECT_GT(label_right, 0);
     EXPECT_LT(label_right, wizard_right);
 }
