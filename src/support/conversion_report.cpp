@@ -124,6 +124,16 @@ void ForEachReportLine(const ReportFacts& f, const std::function<void(std::strin
                ":");
         for (const std::string& s : f.vReplaced) fnLine("  " + s);
     }
+    if (!f.vRegistryValues.empty()) {
+        fnLine("");
+        fnLine(std::string(f.bCheckOnly ? "Würde registrieren" : "Registrierung") + " (HKEY_LOCAL_MACHINE\\" +
+               f.sRegistrationKey + ", " + (f.bKeyExisted ? "ersetzt" : "neu") + "):");
+        for (const RegistryChange& c : f.vRegistryValues)
+            fnLine("  " + c.sName + ": " + (c.sOld ? "\"" + *c.sOld + "\"" : std::string("(keiner)")) +
+                   " -> \"" + c.sNew + "\"");
+        if (!f.sRegistryBefore.empty()) fnLine("Die Registrierung vor dem Lauf: " + f.sRegistryBefore);
+        if (!f.sUndoRecord.empty()) fnLine("Rückgängig: ovs-convert --undo mit diesem Bericht");
+    }
     fnLine("");
     fnLine("Je Tabelle: hinzugefügt / überschrieben / behalten");
     for (const TableCounts& t : CountsPerTable()) {
@@ -196,7 +206,17 @@ std::string ReportJson(const ReportFacts& f) {
     s += "  \"backup\": " + Json(f.sBackupFolder) + ",\n";
     s += "  \"replaced\": [";
     for (size_t i = 0; i < f.vReplaced.size(); ++i) s += (i ? ", " : "") + Json(f.vReplaced[i]);
-    s += "],\n  \"tables\": [";
+    s += "],\n  \"registration\": {\"key\": " + Json(f.sRegistrationKey) +
+         ", \"existed\": " + (f.bKeyExisted ? "true" : "false") + ", \"values\": [";
+    for (size_t i = 0; i < f.vRegistryValues.size(); ++i) {
+        const RegistryChange& c = f.vRegistryValues[i];
+        s += std::string(i ? ", " : "") + "{\"name\": " + Json(c.sName) +
+             ", \"old\": " + (c.sOld ? Json(*c.sOld) : std::string("null")) + ", \"new\": " + Json(c.sNew) +
+             "}";
+    }
+    s += "], \"before_file\": " + Json(f.sRegistryBefore) + ", \"undo_record\": " + Json(f.sUndoRecord) +
+         "},\n";
+    s += "  \"tables\": [";
     const std::vector<TableCounts>& vCounts = CountsPerTable();
     for (size_t i = 0; i < vCounts.size(); ++i) {
         s += std::string(i ? ",\n" : "\n") + "    {\"table\": " + Json(vCounts[i].sTable) +

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/run_log.h"
+#include "support/undo_record.h"
 
 namespace support {
 
@@ -33,6 +34,13 @@ struct ReportFacts {
     // move-in that could not be put back, relative to the directory.
     bool bMovedBack = false;
     std::vector<std::string> vNotRestored;
+    // The registration: its key, whether it was there before, each value set with its old and new data,
+    // and where the old key is kept in registry-export syntax ("" when nothing was written).
+    std::string sRegistrationKey;
+    bool bKeyExisted = false;
+    std::vector<RegistryChange> vRegistryValues;
+    std::string sRegistryBefore;
+    std::string sUndoRecord;  // the record --undo reads, "" when the run cannot be undone
 };
 
 // The report's lines, UTF-8, without line ends.

@@ -21,7 +21,9 @@
 
 #include "platform/ui/form.h"
 #include "support/Dictionary.h"
+#include "support/conversion_report.h"
 #include "support/run_log.h"
+#include "support/undo_record.h"
 
 namespace platform::fs {
 class StagedFolder;
@@ -103,6 +105,19 @@ class FCentral : public platform::ui::Form {
     // Writes the conversion report (UTF-8 text with a byte order mark) into the single directory, or
     // beside it for a run that did not complete, and keeps its path and its JSON form in MGlobalVars.
     void WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds);
+    // The four values of the registration with the data they have now (before the run writes them).
+    void ReadRegistrationBefore(const std::string& sDate);
+    // Before a completed run's report is written: the report, undo record and old key an earlier run
+    // left in the directory go to the backup folder (made when the commit made none), and the facts
+    // learn where the old key and the undo record go.
+    void PrepareUndoFiles(const std::string& sFolder, support::ReportFacts& objFacts);
+    // After the report is written: the old key in registry-export syntax and the undo record (sizes
+    // and hashes of what the run left). Errors are reported; the run's outcome stays.
+    void WriteUndoFiles(const std::string& sFolder, const support::ReportFacts& objFacts);
+    // Keeps what a commit wrote, made and kept (mvWrittenFiles, mvMadeFolders, mvKeptFiles).
+    void NoteCommitted(const platform::fs::StagedFolder& objStaging);
+    // A backup folder beside the single directory that does not exist yet.
+    std::string NewBackupFolder() const;
     // The box that ends a run, with the icon of its outcome; where the Ui can open documents it asks
     // whether to open the report.
     void ShowEndBox(const std::string& sBox, support::Outcome outcome);
@@ -122,4 +137,9 @@ class FCentral : public platform::ui::Form {
     // A move-in undone because the registration failed, and the files it could not put back.
     bool mbMovedBack = false;
     std::vector<std::string> mvNotRestored;
+    // The registration as the run found and set it, and what its commit wrote, for the report and the
+    // undo record: files relative to the single directory, old versions relative to the backup folder.
+    bool mbKeyExisted = false;
+    std::vector<support::RegistryChange> mvRegistryChanges;
+    std::vector<std::string> mvWrittenFiles, mvKeptFiles, mvMadeFolders;
 };

@@ -7,6 +7,7 @@
 // warnings (an entry left out) and failures, and the run ends in one of three states: clean,
 // completed with warnings, or not completed. Only a run without failures registers the project and
 // hands its name back.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/leftovers.h"
 #include "platform/fs/staged_folder.h"
+#include "platform/registry/reg_file.h"
 #include "platform/registry/settings_registry.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
@@ -31,6 +33,7 @@
 #include "support/run_log.h"
 #include "support/run_progress.h"
 #include "support/stop_request.h"
+#include "support/undo_record.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 
@@ -112,6 +115,11 @@ void FCentral::cmdConvert_Click() {
     msRegisteredAt.clear();
     mbMovedBack = false;
     mvNotRestored.clear();
+    mbKeyExisted = false;
+    mvRegistryChanges.clear();
+    mvWrittenFiles.clear();
+    mvKeptFiles.clear();
+    mvMadeFolders.clear();
     // Whatever happens below, the dialog does not stay closed to its close box.
     struct RunEnd {
         bool& bRunning;
@@ -183,12 +191,16 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     objFacts.vReplaced = mvOverwritten;
     objFacts.bMovedBack = mbMovedBack;
     objFacts.vNotRestored = mvNotRestored;
+    objFacts.sRegistrationKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
+    objFacts.bKeyExisted = mbKeyExisted;
+    if (objFacts.bRegistered || MGlobalVars::gbCheckOnly) objFacts.vRegistryValues = mvRegistryChanges;
     std::string sFolder = txtSinglePath.Text();
     while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
     // The report of a run that did not complete goes beside the directory, which stays as it was.
-    const std::string sReport = outcome == support::Outcome::kFailed
-                                    ? sFolder + ".Konvertierungsbericht.txt"
-                                    : sFolder + "\\Konvertierungsbericht.txt";
+    const std::string sReport = outcome == support::Outcome::kFailed ? sFolder + ".Konvertierungsbericht.txt"
+                                                                     : sFolder + "\\" + support::kReportName;
+    const bool bUndoable = objFacts.bRegistered && outcome != support::Outcome::kFailed;
+    if (bUndoable) PrepareUndoFiles(sFolder, objFacts);
     // UTF-8, with the byte order mark Windows editors look for.
     MGlobalVars::gsReportText = support::ReportText(objFacts, "\r\n", "\xEF\xBB\xBF");
     MGlobalVars::gsReportJson = support::ReportJson(objFacts);
@@ -206,6 +218,91 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     MGlobalVars::gsReportPath = support::ErrorTrap("WriteReport", std::string(), [&] {
         platform::fs::FileSystem::Instance().WriteBytes(sReport, sText);
         return sReport;
+    });
+    if (bUndoable && !MGlobalVars::gsReportPath.empty()) WriteUndoFiles(sFolder, objFacts);
+}
+
+namespace {
+
+// What a completed run leaves beside its report, and the old key's file in the backup folder.
+constexpr const char* kRegistryBesideReport = "Konvertierungsbericht.reg";
+constexpr const char* kRegistryInBackup = "Registrierung vorher.reg";
+
+// Moves a host file, making the folders it goes into.
+void MoveHostFile(const std::string& sFrom, const std::string& sTo) {
+    namespace sfs = std::filesystem;
+    const sfs::path objTo(std::u8string(sTo.begin(), sTo.end()));
+    std::error_code ec;
+    sfs::create_directories(objTo.parent_path(), ec);
+    sfs::rename(sfs::path(std::u8string(sFrom.begin(), sFrom.end())), objTo, ec);
+    if (ec) throw platform::Error::FromErrno(ec.value(), sTo);
+}
+
+}  // namespace
+
+void FCentral::PrepareUndoFiles(const std::string& sFolder, support::ReportFacts& objFacts) {
+    support::ErrorTrap("WriteReport", false, [&] {
+        auto& fs = platform::fs::FileSystem::Instance();
+        // An earlier run's report, record and old key are replaced too: they go where the project's
+        // replaced files went, so that undoing this run brings them back.
+        std::vector<std::string> vOld;
+        for (const char* sName : {support::kReportName, support::kUndoRecordName, kRegistryBesideReport}) {
+            if (fs.FileExists(sFolder + "\\" + sName)) vOld.push_back(sName);
+        }
+        if (!vOld.empty() && msBackupFolder.empty()) msBackupFolder = NewBackupFolder();
+        for (const std::string& sName : vOld) {
+            const std::string sFrom = fs.ToHost(sFolder + "\\" + sName).value_or("");
+            const std::string sTo = fs.ToHost(msBackupFolder + "\\" + sName).value_or("");
+            if (sFrom.empty() || sTo.empty()) throw platform::Error::PathNotFound(sFolder + "\\" + sName);
+            MoveHostFile(sFrom, sTo);
+            mvKeptFiles.push_back(sName);
+            mvOverwritten.push_back(sName);
+        }
+        objFacts.sBackupFolder = msBackupFolder;
+        objFacts.vReplaced = mvOverwritten;
+        objFacts.sRegistryBefore = msBackupFolder.empty() ? sFolder + "\\" + kRegistryBesideReport
+                                                          : msBackupFolder + "\\" + kRegistryInBackup;
+        objFacts.sUndoRecord = sFolder + "\\" + support::kUndoRecordName;
+        return true;
+    });
+}
+
+void FCentral::WriteUndoFiles(const std::string& sFolder, const support::ReportFacts& objFacts) {
+    support::ErrorTrap("WriteReport", false, [&] {
+        auto& fs = platform::fs::FileSystem::Instance();
+        if (objFacts.sRegistryBefore.empty() || objFacts.sUndoRecord.empty()) return false;
+        std::vector<std::pair<std::string, std::optional<std::string>>> vBefore;
+        for (const support::RegistryChange& c : mvRegistryChanges) vBefore.emplace_back(c.sName, c.sOld);
+        fs.WriteBytes(objFacts.sRegistryBefore,
+                      platform::registry::RegFile::RestoreText(
+                          "HKEY_LOCAL_MACHINE\\" + objFacts.sRegistrationKey, vBefore, !mbKeyExisted));
+        support::UndoRecord objRecord;
+        objRecord.sSinglePath = sFolder;
+        objRecord.sBackupFolder = msBackupFolder;
+        objRecord.bMadeFolder = mbMadeFolder;
+        objRecord.vMadeFolders = mvMadeFolders;
+        objRecord.sKey = objFacts.sRegistrationKey;
+        objRecord.bKeyExisted = mbKeyExisted;
+        objRecord.vValues = mvRegistryChanges;
+        std::vector<std::string> vWritten = mvWrittenFiles;
+        vWritten.push_back(support::kReportName);
+        if (msBackupFolder.empty()) {
+            vWritten.push_back(kRegistryBesideReport);
+        } else {
+            objRecord.sRegistryBefore = kRegistryInBackup;
+        }
+        const auto fnMark = [&](const std::string& sBase, const std::string& sRelative) {
+            support::FileMark m;
+            m.sRelative = sRelative;
+            const std::string sHost = fs.ToHost(sBase + "\\" + sRelative).value_or("");
+            if (!support::FileHash(sHost, m.lSize, m.sHash))
+                throw platform::Error::PathFileAccess(sBase + "\\" + sRelative);
+            return m;
+        };
+        for (const std::string& s : vWritten) objRecord.vWritten.push_back(fnMark(sFolder, s));
+        for (const std::string& s : mvKeptFiles) objRecord.vKept.push_back(fnMark(msBackupFolder, s));
+        fs.WriteBytes(objFacts.sUndoRecord, support::UndoRecordText(objRecord));
+        return true;
     });
 }
 
@@ -270,6 +367,10 @@ bool FCentral::Convert() {
         if (support::FailureCount() > 0) return true;
         if (MGlobalVars::gbCheckOnly) {
             mvOverwritten = objStaging.Overwritten();
+            support::ErrorTrap("WriteServerRegistry", false, {.lBlanks = 3}, [&] {
+                ReadRegistrationBefore(platform::clock::Now().ToString());
+                return true;
+            });
             mbRegistered = true;  // nothing stood in the way of registering
             return true;
         }
@@ -291,6 +392,7 @@ bool FCentral::Convert() {
             mvNotRestored = objStaging.RollBack();
             return true;
         }
+        NoteCommitted(objStaging);
         if (!objStaging.Finish())
             support::NoteNotice(
                 "Das Protokoll der Übernahme ließ sich nicht entfernen; der nächste Lauf entfernt es.",
@@ -348,6 +450,17 @@ void FCentral::RemoveFolderMadeForTheRun() {
     std::filesystem::remove(std::filesystem::path(std::u8string(sHost->begin(), sHost->end())), ec);
 }
 
+std::string FCentral::NewBackupFolder() const {
+    auto& fs = platform::fs::FileSystem::Instance();
+    std::string sFolder = txtSinglePath.Text();
+    while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
+    const std::string sStamped = sFolder + ".backup-" + BackupStamp();
+    std::string sBackup = sStamped;
+    for (int i = 2; fs.FolderExists(sBackup) || fs.FileExists(sBackup); ++i)
+        sBackup = sStamped + "-" + std::to_string(i);
+    return sBackup;
+}
+
 bool FCentral::MoveIntoPlace(platform::fs::StagedFolder& objStaging) {
     return support::ErrorTrap("MoveIntoPlace", false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
@@ -358,19 +471,52 @@ bool FCentral::MoveIntoPlace(platform::fs::StagedFolder& objStaging) {
         mvOverwritten = objStaging.Overwritten();
         msBackupFolder.clear();
         if (!mvOverwritten.empty()) {
-            std::string sFolder = txtSinglePath.Text();
-            while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
             // A folder of its own: a second run within the same second must not mix its old
             // versions (or, undoing its commit, take them back) with those of the first.
-            msBackupFolder = sFolder + ".backup-" + BackupStamp();
-            const std::string sStamped = msBackupFolder;
-            for (int i = 2; fs.FolderExists(msBackupFolder) || fs.FileExists(msBackupFolder); ++i)
-                msBackupFolder = sStamped + "-" + std::to_string(i);
+            msBackupFolder = NewBackupFolder();
         }
         const std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
         objStaging.Commit(msBackupFolder, RegistrationNote(sKey, txtSinglePath.Text(), msRegisteredAt));
         return true;
     });
+}
+
+void FCentral::ReadRegistrationBefore(const std::string& sDate) {
+    const std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
+    const platform::registry::RegistryAccess objAccess = MGlobalVars::gSettingsRegistry.GetRegistry();
+    constexpr int32_t lMachine = platform::registry::kHKeyLocalMachine;
+    mvRegistryChanges.clear();
+    mbKeyExisted = objAccess.KeyExists(lMachine, sKey);
+    for (const auto& [sName, sValue] :
+         std::initializer_list<std::pair<const char*, std::string>>{{"LastTimeChange", sDate},
+                                                                    {"Path", txtSinglePath.Text()},
+                                                                    {"ProjectType", "Single"},
+                                                                    {"OrvellaVersion", "4.0"}})
+        mvRegistryChanges.push_back({sName, objAccess.FindValue(lMachine, sKey, sName), sValue});
+}
+
+void FCentral::NoteCommitted(const platform::fs::StagedFolder& objStaging) {
+    const platform::fs::StagedFolder::Plan& objPlan = objStaging.committed();
+    auto& fs = platform::fs::FileSystem::Instance();
+    const std::string sTarget = fs.ToHost(txtSinglePath.Text()).value_or("");
+    const std::string sBackup = msBackupFolder.empty() ? "" : fs.ToHost(msBackupFolder).value_or("");
+    // Host paths below `sBase` as Windows relative paths, "" for one outside it.
+    const auto fnRelative = [](const std::string& sHost, const std::string& sBase) -> std::string {
+        if (sBase.empty() || sHost.size() <= sBase.size() + 1 || sHost.compare(0, sBase.size(), sBase) != 0 ||
+            (sHost[sBase.size()] != '/' && sHost[sBase.size()] != '\\'))
+            return "";
+        std::string s = sHost.substr(sBase.size() + 1);
+        std::replace(s.begin(), s.end(), '/', '\\');
+        return s;
+    };
+    for (const platform::fs::StagedFolder::Move& m : objPlan.moves) {
+        mvWrittenFiles.push_back(fnRelative(m.destination, sTarget));
+        if (m.replaces) mvKeptFiles.push_back(fnRelative(m.kept, sBackup));
+    }
+    for (const std::string& sFolder : objPlan.made_folders) {
+        const std::string sRelative = fnRelative(sFolder, sTarget);
+        if (!sRelative.empty()) mvMadeFolders.push_back(sRelative);
+    }
 }
 
 bool FCentral::MakeDesigner() {
@@ -427,10 +573,11 @@ bool FCentral::WriteServerRegistry() {
         std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
         // The four values in one write: no reader sees the project registered in part.
         const std::string sDate = msRegisteredAt.empty() ? platform::clock::Now().ToString() : msRegisteredAt;
-        wizard_calls::WriteMachineValues(sKey, {{"LastTimeChange", sDate},
-                                                {"Path", txtSinglePath.Text()},
-                                                {"ProjectType", "Single"},
-                                                {"OrvellaVersion", "4.0"}});
+        // Under the registry's lock: the old data read here are the ones the write replaces.
+        ReadRegistrationBefore(sDate);
+        std::vector<std::pair<std::string, std::string>> vValues;
+        for (const support::RegistryChange& c : mvRegistryChanges) vValues.emplace_back(c.sName, c.sNew);
+        wizard_calls::WriteMachineValues(sKey, vValues);
         mbRegistered = true;
         return true;
     });

@@ -479,8 +479,14 @@ TEST_F(StagingRunTest, ACompletedRunMovesTheProjectInAndKeepsWhatItReplacedInABa
     EXPECT_EQ(beside[0], "Anlage");
     EXPECT_EQ(beside[1].rfind("Anlage.backup-", 0), 0u);
     const auto backup = Snapshot(Host("C:\\Neu\\" + beside[1]));
-    EXPECT_EQ(backup, (std::map<std::string, std::string>{{"Anlage.vbp", "alt"},
-                                                          {"ovformula/Anlage Formula.vbp", "alt formula"}}));
+    // Beside them the registration as it was (none here: importing the file deletes the key).
+    EXPECT_EQ(backup,
+              (std::map<std::string, std::string>{
+                  {"Anlage.vbp", "alt"},
+                  {"ovformula/Anlage Formula.vbp", "alt formula"},
+                  {"Registrierung vorher.reg",
+                   "Windows Registry Editor Version 5.00\r\n\r\n"
+                   "[-HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Anlage]\r\n"}}));
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
         case ovs_convert::Options::Mode::kBatch:
             ovs_convert::ApplyEnvironment(options);
             return ovs_convert::RunBatch(options);
+        case ovs_convert::Options::Mode::kUndo:
+            ovs_convert::ApplyEnvironment(options);
+            return ovs_convert::RunUndo(options);
         case ovs_convert::Options::Mode::kDemo:
             return ovs_convert::RunDemo(options);
         case ovs_convert::Options::Mode::kGui:

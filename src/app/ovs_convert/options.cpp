@@ -18,6 +18,12 @@ std::string Usage() {
            "      Checks everything --batch would check and builds the single project in a temporary\n"
            "      folder, then prints the conversion report (what would be added, overwritten, copied,\n"
            "      missing) without writing the project, the registry or a report. Exit status as --batch.\n"
+           "  ovs-convert [--check] --undo REPORT [--registry FILE] [--drive L:=HOSTDIR]...\n"
+           "      Puts back the completed run whose conversion report is REPORT (the path printed as\n"
+           "      \"Report: PATH\"): its files leave the single directory, the files it replaced come back\n"
+           "      from the backup folder, and the registration gets its old values back or goes. Refused,\n"
+           "      changing nothing, when a file or the registration changed since the run. With --check it\n"
+           "      only says what it would do. Exit status 0 done (or possible), 1 refused or failed.\n"
            "  ovs-convert demo [DIR]\n"
            "      Builds a demo client/server pair in DIR (default ./ovs-demo) and converts it headless.\n"
            "  ovs-convert --help | --version\n"
@@ -88,6 +94,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (a == "--check") {
             options.mode = Options::Mode::kBatch;
             options.check = true;
+        } else if (a == "--undo") {
+            if (!value(options.undo_report)) return false;
         } else if (a == "--report-json") {
             if (!value(options.report_json)) return false;
         } else if (a == "--yes") {
@@ -99,6 +107,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else {
             positional.push_back(a);
         }
+    }
+    if (!options.undo_report.empty()) {
+        if (!positional.empty() || saw_name || saw_path || saw_keep || saw_yes ||
+            !options.report_json.empty() || (options.mode == Options::Mode::kBatch && !options.check)) {
+            error = "--undo takes only the report, --check, --registry and --drive";
+            return false;
+        }
+        options.mode = Options::Mode::kUndo;
+        return true;
     }
     if (options.mode != Options::Mode::kBatch && !positional.empty() && positional[0] == "demo") {
         if (positional.size() > 2) {

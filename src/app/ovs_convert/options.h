@@ -10,7 +10,7 @@
 namespace ovs_convert {
 
 struct Options {
-    enum class Mode { kGui, kBatch, kDemo, kHelp, kVersion };
+    enum class Mode { kGui, kBatch, kDemo, kHelp, kVersion, kUndo };
     Mode mode = Mode::kGui;
     std::string registry;                              // --registry FILE
     std::vector<std::pair<char, std::string>> drives;  // --drive L:=HOSTDIR
@@ -21,6 +21,7 @@ struct Options {
     bool check = false;                                // --check: --batch that writes nothing
     std::string client, server;                        // CLIENT SERVER
     std::string demo_dir;                              // demo [DIR]
+    std::string undo_report;                           // --undo REPORT (a host path)
 };
 
 // Parses argv[1..]; on bad usage returns false with a message in `error`.

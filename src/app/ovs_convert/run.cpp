@@ -15,6 +15,7 @@
 #include "support/MGlobalVars.h"
 #include "support/stop_request.h"
 #include "wizard/FCentral.h"
+#include "wizard/run_undo.h"
 
 #ifdef OVS_HAVE_QT
 #include <QApplication>
@@ -101,6 +102,13 @@ int RunBatch(const Options& options) {
     if (!WriteJsonReport(options)) return 1;
     if (options.check) return PrintCheck(options);
     return PrintResult(result);
+}
+
+int RunUndo(const Options& options) {
+    const run_undo::UndoResult result = run_undo::UndoRun(options.undo_report, options.check);
+    for (const std::string& line : result.vLines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return result.bDone ? 0 : 1;
 }
 
 int RunGui(const Options& options, int argc, char** argv) {

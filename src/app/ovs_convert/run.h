@@ -14,6 +14,8 @@ void ApplyEnvironment(const Options& options);
 // result as the last line on stdout; returns the exit status (0 clean, 3 completed with
 // warnings, 1 not completed).
 int RunBatch(const Options& options);
+// Undoes the run of the report --undo names (--check: says what it would do); 0 done, 1 not.
+int RunUndo(const Options& options);
 // The Qt wizard; 2 when this build has no GUI or the host no display.
 int RunGui(const Options& options, int argc, char** argv);
 // Builds the demo pair in options.demo_dir, then converts it headless.

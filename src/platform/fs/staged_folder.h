@@ -82,6 +82,8 @@ class StagedFolder {
         std::vector<std::string> made_folders;  // in the order made, outermost first
         std::vector<Move> moves;
     };
+    // What the last Commit did (empty before one): its moves and the folders it made, as host paths.
+    const Plan& committed() const { return plan_; }
 
  private:
     Plan plan_;

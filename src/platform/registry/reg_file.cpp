@@ -333,6 +333,28 @@ void RegFile::Set(const std::string& key, const std::string& name, const std::st
     k->Put(unicode(name), EncodeString(unicode(value)));
 }
 
+bool RegFile::HasKey(const std::string& key) const { return FindKey(Unicode(key)) != nullptr; }
+
+void RegFile::Erase(const std::string& key, const std::string& name) {
+    if (Key* k = FindKey(Unicode(key))) k->Erase(Unicode(name));
+}
+
+void RegFile::Remove(const std::string& key) { RemoveKey(Unicode(key)); }
+
+std::string RegFile::RestoreText(
+    const std::string& key, const std::vector<std::pair<std::string, std::optional<std::string>>>& values,
+    bool key_absent) {
+    std::string text = std::string(kHeader) + "\r\n\r\n";
+    if (key_absent) return text + "[-" + NormalKey(key) + "]\r\n";
+    text += "[" + NormalKey(key) + "]\r\n";
+    for (const auto& [name, value] : values) {
+        text += (name.empty() ? std::string("@") : Quote(name)) + "=";
+        text += value ? EncodeString(Unicode(*value)) : std::string("-");
+        text += "\r\n";
+    }
+    return text;
+}
+
 RegFile::Value* RegFile::Key::Find(const std::string& name) {
     auto it = names.find(text::FoldCase(name));
     return it == names.end() ? nullptr : &values[it->second];

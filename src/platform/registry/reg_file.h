@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::registry {
@@ -41,6 +42,18 @@ class RegFile {
     // Stores a string value, creating the key; Get returns it as given (in UTF-8). A key that names
     // no hive, or a key or name holding a line end, is error 5 and changes nothing.
     void Set(const std::string& key, const std::string& name, const std::string& value);
+    // Whether the key is in the store (with or without values).
+    bool HasKey(const std::string& key) const;
+    // Removes one value; a missing key or value is no error. The key stays, even when empty.
+    void Erase(const std::string& key, const std::string& name);
+    // Removes the key and every key below it, as "[-key]" does; a missing key is no error.
+    void Remove(const std::string& key);
+    // A registry-export text (UTF-8, CR LF) that puts one key back as `values` describe it when
+    // imported: a value with data is set, one without ("Name"=-) deleted; with `key_absent` the whole
+    // key is deleted ("[-key]") instead.
+    static std::string RestoreText(
+        const std::string& key, const std::vector<std::pair<std::string, std::optional<std::string>>>& values,
+        bool key_absent);
 
     // "HKEY_LOCAL_MACHINE\a\b" for " HKEY_LOCAL_MACHINE\\a\b\": single backslashes, neither
     // backslashes nor blanks at the ends.

@@ -152,6 +152,46 @@ void RegistryAccess::WriteValues(int32_t hive, const std::string& key,
     });
 }
 
+std::optional<std::string> RegistryAccess::FindValue(int32_t hive, const std::string& key,
+                                                     const std::string& name) const {
+    std::string full = FullKey(hive, key);
+    if (store_path_.empty()) return ReadSystemValue(hive, key, name);
+    std::string bytes = ReadStore(store_path_);
+    if (bytes.empty()) return std::nullopt;
+    return RegFile::Parse(bytes, store_path_).Get(full, name);
+}
+
+bool RegistryAccess::KeyExists(int32_t hive, const std::string& key) const {
+    std::string full = FullKey(hive, key);
+    if (store_path_.empty()) return SystemKeyExists(hive, key);
+    std::string bytes = ReadStore(store_path_);
+    return !bytes.empty() && RegFile::Parse(bytes, store_path_).HasKey(full);
+}
+
+void RegistryAccess::RestoreValues(
+    int32_t hive, const std::string& key,
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& values, bool remove_key) const {
+    std::string full = FullKey(hive, key);
+    if (store_path_.empty()) {
+        fs::CommitStep("registry");
+        RestoreSystemValues(hive, full, key, values, remove_key);
+        return;
+    }
+    ChangeStore(store_path_, [&](RegFile& file) {
+        if (remove_key) {
+            file.Remove(full);
+            return;
+        }
+        for (const auto& [name, value] : values) {
+            if (value) {
+                file.Set(full, name, *value);
+            } else {
+                file.Erase(full, name);
+            }
+        }
+    });
+}
+
 void RegistryAccess::WriteValue(int32_t hive, const std::string& key, const std::string& name,
                                 const clock::DateTime& value, int32_t kind) const {
     WriteValue(hive, key, name, value.ToString(), kind);

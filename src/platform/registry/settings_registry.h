@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,16 @@ class RegistryAccess {
     // system's transaction manager (one after another where it has none, as under Wine).
     void WriteValues(int32_t hive, const std::string& key,
                      const std::vector<std::pair<std::string, std::string>>& values) const;
+    // The stored value as text, nullopt when the key or the value is missing.
+    std::optional<std::string> FindValue(int32_t hive, const std::string& key, const std::string& name) const;
+    // Whether the key exists (with or without values).
+    bool KeyExists(int32_t hive, const std::string& key) const;
+    // Puts values of one key back in one replacement of the store: a value with data is stored as a
+    // string, one without is deleted; with `remove_key` the key itself (and what is below it) goes
+    // instead. In the system registry one after another.
+    void RestoreValues(int32_t hive, const std::string& key,
+                       const std::vector<std::pair<std::string, std::optional<std::string>>>& values,
+                       bool remove_key) const;
     // Takes the store's lock, waiting as `wait` says (see LockWait). The system registry has no lock:
     // nullptr. A store file's folder is made when missing.
     std::unique_ptr<RegistryHold> Hold(const LockWait& wait) const;

@@ -54,6 +54,14 @@ void WriteSystemValue(int32_t hive, const std::string& full_key, const std::stri
 void WriteSystemValues(int32_t hive, const std::string& full_key, const std::string& key,
                        const std::vector<std::pair<std::string, std::string>>& values);
 
+// Whether the key exists (Linux: error 5 as above).
+bool SystemKeyExists(int32_t hive, const std::string& key);
+// Sets (data) or deletes (nullopt) values of one key, one after another; with `remove_key` deletes
+// the key with what is below it instead (a missing key is no error). Errors as WriteSystemValue.
+void RestoreSystemValues(int32_t hive, const std::string& full_key, const std::string& key,
+                         const std::vector<std::pair<std::string, std::optional<std::string>>>& values,
+                         bool remove_key);
+
 // Whether the key can be opened, or made, for writing (Linux: error 5 as above).
 bool SystemKeyWritable(int32_t hive, const std::string& key);
 

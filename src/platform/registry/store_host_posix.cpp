@@ -90,6 +90,15 @@ void WriteSystemValues(int32_t, const std::string&, const std::string&,
     throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
 }
 
+bool SystemKeyExists(int32_t, const std::string&) {
+    throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
+}
+
+void RestoreSystemValues(int32_t, const std::string&, const std::string&,
+                         const std::vector<std::pair<std::string, std::optional<std::string>>>&, bool) {
+    throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
+}
+
 bool SystemKeyWritable(int32_t, const std::string&) {
     throw Error::InvalidArgument("there is no system registry on this platform; name a store file");
 }

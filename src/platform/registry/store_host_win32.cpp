@@ -196,6 +196,52 @@ void WriteSystemValues(int32_t hive, const std::string& full_key, const std::str
     for (const auto& [name, value] : values) WriteSystemValue(hive, full_key, key, name, value);
 }
 
+bool SystemKeyExists(int32_t hive, const std::string& key) {
+    HKEY opened = nullptr;
+    LSTATUS rc =
+        RegOpenKeyExW(Hive(hive), KeyPath(key).c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened);
+    if (rc == ERROR_FILE_NOT_FOUND) return false;
+    if (rc != ERROR_SUCCESS) throw Error::FromWindowsError(static_cast<uint32_t>(rc), key);
+    RegCloseKey(opened);
+    return true;
+}
+
+void RestoreSystemValues(int32_t hive, const std::string& full_key, const std::string& key,
+                         const std::vector<std::pair<std::string, std::optional<std::string>>>& values,
+                         bool remove_key) {
+    if (remove_key) {
+        // In the 32-bit view: what is below the key first (RegDeleteTree on the key opened there),
+        // then the key itself.
+        HKEY opened = nullptr;
+        LSTATUS rc = RegOpenKeyExW(
+            Hive(hive), KeyPath(key).c_str(), 0,
+            DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_32KEY, &opened);
+        if (rc == ERROR_FILE_NOT_FOUND) return;
+        if (rc == ERROR_SUCCESS) {
+            rc = RegDeleteTreeW(opened, nullptr);
+            RegCloseKey(opened);
+        }
+        if (rc == ERROR_SUCCESS) rc = RegDeleteKeyExW(Hive(hive), KeyPath(key).c_str(), KEY_WOW64_32KEY, 0);
+        if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return;
+        ThrowWriteError(rc, full_key);
+    }
+    HKEY opened = nullptr;
+    LSTATUS rc = RegCreateKeyExW(Hive(hive), KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened, nullptr);
+    if (rc != ERROR_SUCCESS) ThrowWriteError(rc, full_key);
+    for (const auto& [name, value] : values) {
+        if (value) {
+            rc = SetText(opened, name, *value);
+        } else {
+            rc = RegDeleteValueW(opened, fs::Widen(name).c_str());
+            if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_SUCCESS;
+        }
+        if (rc != ERROR_SUCCESS) break;
+    }
+    RegCloseKey(opened);
+    if (rc != ERROR_SUCCESS) ThrowWriteError(rc, full_key);
+}
+
 bool SystemKeyWritable(int32_t hive, const std::string& key) {
     HKEY created = nullptr;
     LSTATUS rc = RegCreateKeyExW(Hive(hive), KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

@@ -174,6 +174,42 @@ TEST(SettingsRegistryTest, ADamagedStoreIsNamedAndNeverOverwritten) {
     }
 }
 
+TEST(SettingsRegistryTest, RestoringValuesPutsTheStoreBackByteForByte) {
+    // A key changed (values replaced and added) or made, then put back: the store file holds the
+    // bytes it had, other keys and the values not touched included.
+    testlib::TempDir dir;
+    const std::string store = dir.File("registry.reg");
+    RegistryAccess reg = SettingsRegistry(store).GetRegistry();
+    const std::string key = kBase + "\\Projects\\Anlage";
+    reg.WriteValue(kHKeyLocalMachine, kBase, "Path", "C:\\Orvella");
+    reg.WriteValue(kHKeyLocalMachine, key, "Path", "C:\\Alt \"x\"");
+    reg.WriteValue(kHKeyLocalMachine, key, "Kommentar", "bleibt");
+    reg.WriteValue(kHKeyLocalMachine, kBase + "\\Projects\\Andere", "Path", "C:\\Andere");
+    const std::string before = testlib::ReadText(store);
+    EXPECT_TRUE(reg.KeyExists(kHKeyLocalMachine, key));
+    EXPECT_EQ(reg.FindValue(kHKeyLocalMachine, key, "ProjectType"), std::nullopt);
+    reg.WriteValues(kHKeyLocalMachine, key, {{"Path", "C:\\Neu"}, {"ProjectType", "Single"}});
+    reg.RestoreValues(kHKeyLocalMachine, key, {{"Path", "C:\\Alt \"x\""}, {"ProjectType", std::nullopt}},
+                      false);
+    EXPECT_EQ(testlib::ReadText(store), before);
+
+    const std::string made = kBase + "\\Projects\\Neu";
+    EXPECT_FALSE(reg.KeyExists(kHKeyLocalMachine, made));
+    reg.WriteValues(kHKeyLocalMachine, made, {{"Path", "C:\\Neu"}});
+    reg.RestoreValues(kHKeyLocalMachine, made, {{"Path", std::nullopt}}, true);
+    EXPECT_EQ(testlib::ReadText(store), before);
+
+    // The same change as an export file: importing it (read here as a store) gives the old values.
+    const std::string text = RegFile::RestoreText(
+        "HKEY_LOCAL_MACHINE\\" + key, {{"Path", "C:\\Alt \"x\""}, {"ProjectType", std::nullopt}}, false);
+    const RegFile file = RegFile::Parse(text, "restore.reg");
+    EXPECT_EQ(file.Get("HKEY_LOCAL_MACHINE\\" + key, "Path"), "C:\\Alt \"x\"");
+    EXPECT_EQ(file.Get("HKEY_LOCAL_MACHINE\\" + key, "ProjectType"), std::nullopt);
+    EXPECT_NE(text.find("\"ProjectType\"=-\r\n"), std::string::npos) << text;
+    EXPECT_FALSE(RegFile::Parse(RegFile::RestoreText("HKEY_LOCAL_MACHINE\\" + made, {}, true), "r.reg")
+                     .HasKey("HKEY_LOCAL_MACHINE\\" + made));
+}
+
 TEST(SettingsRegistryTest, CreateFolderMakesEveryLevel) {
     testlib::TempDir dir;
     std::string windows = "Z:" + dir.path() + "/a/b/c";

@@ -79,5 +79,23 @@ TEST_F(SystemRegistryTest, TheValuesOfAKeyAreWrittenAtOnce) {
     EXPECT_TRUE(VisibleIn(KEY_WOW64_32KEY));
 }
 
+// An undone run's registration in the 32-bit view: values put back (a value the run added goes), and
+// a key the run made removed with what is below it.
+TEST_F(SystemRegistryTest, ValuesAreRestoredAndAKeyTheRunMadeGoes) {
+    EXPECT_FALSE(registry_.KeyExists(kHKeyLocalMachine, kKey));
+    registry_.WriteValues(kHKeyLocalMachine, kKey, {{"Path", "C:\\Alt"}});
+    EXPECT_TRUE(registry_.KeyExists(kHKeyLocalMachine, kKey));
+    registry_.WriteValues(kHKeyLocalMachine, kKey, {{"Path", "C:\\Neu"}, {"ProjectType", "Single"}});
+    registry_.RestoreValues(kHKeyLocalMachine, kKey, {{"Path", "C:\\Alt"}, {"ProjectType", std::nullopt}},
+                            false);
+    EXPECT_EQ(registry_.FindValue(kHKeyLocalMachine, kKey, "Path"), "C:\\Alt");
+    EXPECT_EQ(registry_.FindValue(kHKeyLocalMachine, kKey, "ProjectType"), std::nullopt);
+    registry_.WriteValue(kHKeyLocalMachine, kKey + "\\Unter", "x", "y");
+    registry_.RestoreValues(kHKeyLocalMachine, kKey, {}, true);
+    EXPECT_FALSE(registry_.KeyExists(kHKeyLocalMachine, kKey));
+    EXPECT_FALSE(VisibleIn(KEY_WOW64_32KEY));
+    registry_.RestoreValues(kHKeyLocalMachine, kKey, {}, true);  // a missing key is no error
+}
+
 }  // namespace
 }  // namespace platform::registry
