@@ -18,8 +18,10 @@
 #include "wizard/FCentral.h"
 
 // Last: its HKEY_* macros would replace the product's constants of the same names.
-#include <commctrl.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 namespace {
 
