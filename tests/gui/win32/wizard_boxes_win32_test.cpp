@@ -49,6 +49,22 @@ std::string IconOf(drv::Window box) {
     return "other";
 }
 
+// For EnumThreadWindows: the text of the first tool of a tooltip window, into the std::wstring at `out`.
+BOOL CALLBACK ReadTooltip(HWND w, LPARAM out) {
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    if (std::wstring(cls) != TOOLTIPS_CLASSW) return TRUE;
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    wchar_t text[512] = {};
+    info.lpszText = text;
+    if (SendMessageW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info))) {
+        SendMessageW(w, TTM_GETTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+        *reinterpret_cast<std::wstring*>(out) = text;
+    }
+    return TRUE;
+}
+
 struct SeenBox {
     std::wstring title, text;
     std::string icon;
@@ -169,23 +185,8 @@ TEST_F(Win32WizardBoxesTest, ARunWithWarningsEndsWithTheWarningIconAndTheStatusL
             label_right = r.right;
         }
         // The tooltip window is hidden until the mouse rests: look for it among all of this thread's.
-        EnumThreadWindows(
-            GetWindowThreadProcessId(wizard, nullptr),
-            [](HWND w, LPARAM out) -> BOOL {
-                wchar_t cls[64] = {};
-                GetClassNameW(w, cls, 64);
-                if (std::wstring(cls) != TOOLTIPS_CLASSW) return TRUE;
-                TOOLINFOW info{};
-                info.cbSize = sizeof(info);
-                wchar_t text[512] = {};
-                info.lpszText = text;
-                if (SendMessageW(w, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info))) {
-                    SendMessageW(w, TTM_GETTEXTW, 0, reinterpret_cast<LPARAM>(&info));
-                    *reinterpret_cast<std::wstring*>(out) = text;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&tip));
+        EnumThreadWindows(GetWindowThreadProcessId(wizard, nullptr), ReadTooltip,
+                          reinterpret_cast<LPARAM>(&tip));
     };
     EXPECT_EQ(Run("Client", "C:\\Neu\\Anlage", "win32-box-end-warnings.bmp", IDNO, at_box), "Anlage");
     ASSERT_FALSE(boxes_.empty());
