@@ -86,8 +86,9 @@ else
     fail "ovs-convert.exe --batch: status $status"
 fi
 # The designer files byte for byte; the database by its export (its file holds the dates it was made);
-# the conversion report names its own start time and store, so it is only looked for.
-if diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >"$work/tree.diff" &&
+# the conversion report names its own start time and store, so it is only looked for, and the undo
+# record holds the sizes and hashes of the files written, the database's among them.
+if diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' -x 'Konvertierungsbericht.undo' "$single_linux" "$single_win" >"$work/tree.diff" &&
     [ -f "$single_win/Konvertierungsbericht.txt" ]; then
     pass "the single project's designer files equal the Linux run's byte for byte"
 else
@@ -144,7 +145,7 @@ echo "VBScript, completed conversion:"; sed 's/^/  /' "$work/com-ok.out"
 echo "VBScript, unknown client:"; sed 's/^/  /' "$work/com-unknown.err" "$work/com-unknown.out"
 grep -q 'result=\[Anlage_Single\]' "$work/com-ok.out" && pass "ConvertClientServerToSingle returned the single name" ||
     fail "the COM call did not return the single name"
-diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >/dev/null 2>&1 && pass "the COM call's single project equals the Linux run's" ||
+diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' -x 'Konvertierungsbericht.undo' "$single_linux" "$single_win" >/dev/null 2>&1 && pass "the COM call's single project equals the Linux run's" ||
     fail "the COM call's single project differs"
 "$linux/src/ovs-jet" export "$single_win/Anlage_Single.ovs" >"$work/single.com.json" 2>/dev/null || true
 cmp -s "$work/single.linux.json" "$work/single.com.json" &&
@@ -182,7 +183,7 @@ if "$wine64" 'C:\windows\system32\regsvr32.exe' /s "$dll64"; then
     echo "VBScript in the 64-bit cscript:"; sed 's/^/  /' "$work/com64.out" "$work/com64.err"
     grep -q 'result=\[Anlage_Single\]' "$work/com64.out" && pass "the 64-bit host's call returned the single name" ||
         fail "the 64-bit host's call did not return the single name"
-    diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' "$single_linux" "$single_win" >/dev/null 2>&1 &&
+    diff -r -q -x '*.ovs' -x 'Konvertierungsbericht.txt' -x 'Konvertierungsbericht.undo' "$single_linux" "$single_win" >/dev/null 2>&1 &&
         pass "the 64-bit host's single project equals the Linux run's" || fail "the 64-bit host's single project differs"
     "$wine64" 'C:\windows\system32\regsvr32.exe' /s /u "$dll64" && pass "regsvr32 /u (64-bit)" || fail "regsvr32 /u of the 64-bit DLL failed"
     set +e

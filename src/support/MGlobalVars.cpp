@@ -11,6 +11,7 @@ void ResetGlobals() {
     gsReportJson.clear();
     gsReportText.clear();
     gbCheckOnly = false;
+    gbCopyUnlisted = false;
     gsSelectedPath.clear();
     gcolMessages.RemoveAll();
     glLanguage = 0;

@@ -23,6 +23,9 @@ inline std::string gsReportPath;
 // writes nothing of the project, the registry or the report; the report stays in gsReportJson and
 // gsReportText.
 inline bool gbCheckOnly = false;
+// Whether a run also copies the files of the source projects' folders that no entry names, keeping
+// their paths below their project's folder (--copy-unlisted); a run lists them either way.
+inline bool gbCopyUnlisted = false;
 inline std::string gsReportText;
 inline std::string gsReportJson;
 // The directory chosen in the directory picker, "" after a cancel.

@@ -136,6 +136,8 @@ constexpr Entry kEntries[] = {
     {2014, "Bericht: @1@", "Report: @1@"},
     {2015, "Möchten Sie den Bericht jetzt öffnen?", "Do you want to open the report now?"},
     {2016, "Der Bericht @1@ konnte nicht geöffnet werden.", "The report @1@ could not be opened."},
+    {2040, "@1@ Dateien der Quellprojekte wurden nicht übernommen; siehe Bericht",
+     "@1@ files of the source projects were not copied; see the report"},
 };
 
 }  // namespace

@@ -84,6 +84,24 @@ std::string Json(std::string_view sText) {
     return sOut + "\"";
 }
 
+// The files no entry named, one line each: project, path, size and what became of it.
+void UnlistedLines(const ReportFacts& f, const std::function<void(std::string_view)>& fnLine) {
+    if (f.vUnlisted.empty()) return;
+    fnLine("");
+    fnLine("Dateien der Quellprojekte, die kein Eintrag nennt (" + std::to_string(f.vUnlisted.size()) + ", " +
+           std::to_string(NotCopiedCount(f.vUnlisted)) + " nicht übernommen):");
+    for (const UnlistedFile& u : f.vUnlisted) {
+        std::string sLine = std::string("  ") + (u.sProject == "server" ? "Server" : "Client") + ": " +
+                            u.sPath + " (" + std::to_string(u.lSize) + " Bytes)";
+        if (!u.sCopiedTo.empty()) {
+            sLine += (f.bCheckOnly ? " würde kopiert nach " : " kopiert nach ") + u.sCopiedTo;
+        } else if (!u.sLeftOut.empty()) {
+            sLine += " nicht kopiert: " + u.sLeftOut;
+        }
+        fnLine(sLine);
+    }
+}
+
 }  // namespace
 
 void ForEachReportLine(const ReportFacts& f, const std::function<void(std::string_view)>& fnLine) {
@@ -134,6 +152,7 @@ void ForEachReportLine(const ReportFacts& f, const std::function<void(std::strin
         if (!f.sRegistryBefore.empty()) fnLine("Die Registrierung vor dem Lauf: " + f.sRegistryBefore);
         if (!f.sUndoRecord.empty()) fnLine("Rückgängig: ovs-convert --undo mit diesem Bericht");
     }
+    UnlistedLines(f, fnLine);
     fnLine("");
     fnLine("Je Tabelle: hinzugefügt / überschrieben / behalten");
     for (const TableCounts& t : CountsPerTable()) {
@@ -216,7 +235,16 @@ std::string ReportJson(const ReportFacts& f) {
     }
     s += "], \"before_file\": " + Json(f.sRegistryBefore) + ", \"undo_record\": " + Json(f.sUndoRecord) +
          "},\n";
-    s += "  \"tables\": [";
+    s += "  \"copy_unlisted\": " + std::string(f.bCopyUnlisted ? "true" : "false") + ",\n";
+    s += "  \"unlisted\": [";
+    for (size_t i = 0; i < f.vUnlisted.size(); ++i) {
+        const UnlistedFile& u = f.vUnlisted[i];
+        s += std::string(i ? ",\n" : "\n") + "    {\"project\": " + Json(u.sProject) +
+             ", \"path\": " + Json(u.sPath) + ", \"size\": " + std::to_string(u.lSize) +
+             ", \"copied\": " + (u.sCopiedTo.empty() ? "false" : "true") +
+             ", \"copied_to\": " + Json(u.sCopiedTo) + ", \"left_out\": " + Json(u.sLeftOut) + "}";
+    }
+    s += "],\n  \"tables\": [";
     const std::vector<TableCounts>& vCounts = CountsPerTable();
     for (size_t i = 0; i < vCounts.size(); ++i) {
         s += std::string(i ? ",\n" : "\n") + "    {\"table\": " + Json(vCounts[i].sTable) +

@@ -13,6 +13,7 @@
 
 #include "support/run_log.h"
 #include "support/undo_record.h"
+#include "support/unlisted_file.h"
 
 namespace support {
 
@@ -41,6 +42,10 @@ struct ReportFacts {
     std::vector<RegistryChange> vRegistryValues;
     std::string sRegistryBefore;
     std::string sUndoRecord;  // the record --undo reads, "" when the run cannot be undone
+    // The files below the source projects' folders that no entry named, and whether the run was asked
+    // to copy them (--copy-unlisted).
+    bool bCopyUnlisted = false;
+    std::vector<UnlistedFile> vUnlisted;
 };
 
 // The report's lines, UTF-8, without line ends.

@@ -24,6 +24,7 @@
 #include "support/conversion_report.h"
 #include "support/run_log.h"
 #include "support/undo_record.h"
+#include "support/unlisted_file.h"
 
 namespace platform::fs {
 class StagedFolder;
@@ -142,4 +143,9 @@ class FCentral : public platform::ui::Form {
     bool mbKeyExisted = false;
     std::vector<support::RegistryChange> mvRegistryChanges;
     std::vector<std::string> mvWrittenFiles, mvKeptFiles, mvMadeFolders;
+    // The files of the source projects' folders that no entry named, and what became of them.
+    std::vector<support::UnlistedFile> mvUnlisted;
+    // Lists them (after the stages, while the project is staged) and copies them into the staged
+    // project where MGlobalVars::gbCopyUnlisted asks for it and no stage failed.
+    void TakeUnlisted(platform::fs::StagedFolder& objStaging);
 };

@@ -17,13 +17,16 @@
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/MGlobalFuntions.h"
 #include "designer/entry_placement.h"
+#include "designer/unlisted_files.h"
 #include "platform/clock/clock.h"
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/leftovers.h"
 #include "platform/fs/staged_folder.h"
+#include "platform/fs/windows_path.h"
 #include "platform/registry/reg_file.h"
 #include "platform/registry/settings_registry.h"
+#include "platform/text/case.h"
 #include "platform/ui/ui.h"
 #include "support/ErrorTrap.h"
 #include "support/MGlobalVars.h"
@@ -120,6 +123,7 @@ void FCentral::cmdConvert_Click() {
     mvWrittenFiles.clear();
     mvKeptFiles.clear();
     mvMadeFolders.clear();
+    mvUnlisted.clear();
     // Whatever happens below, the dialog does not stay closed to its close box.
     struct RunEnd {
         bool& bRunning;
@@ -141,6 +145,8 @@ void FCentral::cmdConvert_Click() {
         sBox = MResource::GetMessage(2014, {jet::dao::Variant(MGlobalVars::gsReportPath)}) + "\r" + sBox;
     // A clean run says only how long it took and where its report is; any other names its state first.
     if (outcome != support::Outcome::kClean) sBox = OutcomeText(outcome) + "\r" + sBox;
+    if (const size_t lNotCopied = support::NotCopiedCount(mvUnlisted); lNotCopied > 0)
+        sBox += "\r" + MResource::GetMessage(2040, {jet::dao::Variant(std::to_string(lNotCopied))});
     ShowEndBox(sBox, outcome);
     // The project exists for the development environment only once it is registered.
     MGlobalVars::glConvertOutcome = static_cast<int32_t>(outcome);
@@ -194,6 +200,8 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     objFacts.sRegistrationKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
     objFacts.bKeyExisted = mbKeyExisted;
     if (objFacts.bRegistered || MGlobalVars::gbCheckOnly) objFacts.vRegistryValues = mvRegistryChanges;
+    objFacts.bCopyUnlisted = MGlobalVars::gbCopyUnlisted;
+    objFacts.vUnlisted = mvUnlisted;
     std::string sFolder = txtSinglePath.Text();
     while (sFolder.size() > 3 && sFolder.back() == '\\') sFolder.pop_back();
     // The report of a run that did not complete goes beside the directory, which stays as it was.
@@ -361,6 +369,7 @@ bool FCentral::Convert() {
         };
         MakeDesigner();
         if (!support::StopRequested()) MakeDataBase();
+        TakeUnlisted(objStaging);
         objStaging.EndRedirect();
         if (support::StopRequested()) fnNoteStop();
         // A failed stage or a stop leaves the directory as it was: the staging folder goes.
@@ -551,6 +560,38 @@ bool FCentral::MakeDesigner() {
         MLaufzeitAnzeige::StepDone(*this, false);
         return true;
     });
+}
+
+void FCentral::TakeUnlisted(platform::fs::StagedFolder& objStaging) {
+    // A folder that cannot be read leaves the list short; nothing of the project depends on it.
+    try {
+        const std::string sSingle = txtSinglePath.Text();
+        const std::pair<std::string, std::string> client{txtClientPath.Text(), txtClientName.Text()};
+        const std::pair<std::string, std::string> server{txtServerPath.Text(), txtServerName.Text()};
+        // Each half's files count as read where one folder holds both, or one lies below the other.
+        mvUnlisted = MCopyDesignerFiles::FindUnlisted(client.first, client.second, 1, "client", sSingle,
+                                                      {server.first}, {server});
+        std::vector<support::UnlistedFile> vServer;
+        if (!platform::text::EqualsCaseBlind(platform::fs::WindowsPath::Parse(client.first).ToString(),
+                                             platform::fs::WindowsPath::Parse(server.first).ToString()))
+            vServer = MCopyDesignerFiles::FindUnlisted(server.first, server.second, 1, "server", sSingle,
+                                                       {client.first}, {client});
+        // The server's go first, as its designer copy does: a client file that would land on one of
+        // them in OVFormula is the one left out.
+        vServer.insert(vServer.end(), std::make_move_iterator(mvUnlisted.begin()),
+                       std::make_move_iterator(mvUnlisted.end()));
+        mvUnlisted = std::move(vServer);
+    } catch (const platform::Error& e) {
+        support::NoteNotice("Die Dateien der Quellprojekte ließen sich nicht vollständig auflisten: " +
+                                std::to_string(e.number()) + " " + e.description(),
+                            "");
+    }
+    if (!MGlobalVars::gbCopyUnlisted || support::FailureCount() > 0 || support::StopRequested()) return;
+    // What the run wrote is staged by now; its report comes after the move-in.
+    std::vector<std::string> vWritten = objStaging.StagedFiles();
+    vWritten.push_back("Konvertierungsbericht.txt");
+    MCopyDesignerFiles::CopyUnlisted(mvUnlisted, txtSinglePath.Text(),
+                                     {{"client", ""}, {"server", "OVFormula"}}, vWritten);
 }
 
 bool FCentral::MakeDataBase() {

@@ -104,6 +104,7 @@ TEST_F(CliTest, UsageAndExitCodes) {
         {"--batch --single-name A --single-path C:\\\\A --keep beide Client Server", 2,
          "--keep wants client or server"},
         {"--single-name A Client Server", 2, "belong to --batch"},
+        {"--copy-unlisted Client Server", 2, "--copy-unlisted belongs to --batch and --check"},
         {"--drive C Client Server", 2, "--drive wants L:=HOSTDIR"},
         {"--frobnicate", 2, "unknown option --frobnicate"},
         {"Client Server", 2, "no display for the wizard"},  // no display: the GUI form cannot open

@@ -35,6 +35,9 @@ std::string Usage() {
            "  --keep client       where both projects hold the same item, the client's data win (preset)\n"
            "  --keep server       the server's data win\n"
            "  --report-json FILE  also writes the conversion report as JSON to FILE (a host path)\n"
+           "  --copy-unlisted     (--batch, --check) also copies the files below the source projects'\n"
+           "                      folders that no project file entry names (the report lists them\n"
+           "                      either way), keeping their paths; the server's go below OVFormula\n"
            "\n"
            "Every run writes a conversion report (UTF-8 text) into the single directory, or beside it when\n"
            "the run did not complete; its host path is printed on stdout as \"Report: PATH\".\n"
@@ -98,6 +101,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             if (!value(options.undo_report)) return false;
         } else if (a == "--report-json") {
             if (!value(options.report_json)) return false;
+        } else if (a == "--copy-unlisted") {
+            options.copy_unlisted = true;
         } else if (a == "--yes") {
             options.yes = true;
             saw_yes = true;
@@ -138,6 +143,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 std::string(options.check ? "--check" : "--batch") + " needs --single-name and --single-path";
             return false;
         }
+    } else if (options.copy_unlisted) {
+        error = "--copy-unlisted belongs to --batch and --check";
+        return false;
     } else if (saw_name || saw_path || saw_keep || saw_yes) {
         error = "--single-name, --single-path, --keep and --yes belong to --batch";
         return false;

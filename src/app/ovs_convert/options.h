@@ -19,6 +19,7 @@ struct Options {
     bool yes = false;                                  // --yes
     std::string report_json;                           // --report-json FILE
     bool check = false;                                // --check: --batch that writes nothing
+    bool copy_unlisted = false;                        // --copy-unlisted (with --batch or --check)
     std::string client, server;                        // CLIENT SERVER
     std::string demo_dir;                              // demo [DIR]
     std::string undo_report;                           // --undo REPORT (a host path)

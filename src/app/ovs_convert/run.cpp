@@ -81,6 +81,7 @@ void ApplyEnvironment(const Options& options) {
 int RunBatch(const Options& options) {
     CatchStopSignals();
     MGlobalVars::gbCheckOnly = options.check;
+    MGlobalVars::gbCopyUnlisted = options.copy_unlisted;
     HintingConsoleUi ui(platform::ui::ConsoleUi::Options{options.yes, stderr, stdin, -1}, options);
     ui.SetStopCheck(support::StopRequested);
     platform::ui::SetCurrent(&ui);
