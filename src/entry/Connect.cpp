@@ -7,6 +7,7 @@
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
 #include "support/MResourceTable.h"
+#include "support/box_hints.h"
 #include "support/stop_request.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
@@ -38,15 +39,18 @@ std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::s
 bool Connect::IsOK(std::string sClientName, std::string sServerName) {
     return support::ErrorTrap("IsOK", false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
-        auto fnInformation = [](int32_t lId) {
-            platform::ui::Current().MsgBox(MResource::GetMessage(lId), platform::ui::kOkOnly, "Information");
+        // Each box says below its message why the project was not found, and where it was looked up.
+        auto fnInformation = [](int32_t lId, const std::string& sName) {
+            platform::ui::Current().MsgBoxWithHint(MResource::GetMessage(lId),
+                                                   support::ProjectNotFoundHint(sName), platform::ui::kOkOnly,
+                                                   "Information");
         };
         // The messages below must show their texts even before any wizard started in this process.
         MResourceTable::FillMessageTable();
         std::string sClientPath = wizard_calls::ReadMachineText(
             std::string(wizard_calls::kProjectsKey) + "\\" + sClientName, "Path", "");
         if (sClientPath.empty() || !fs.FileExists(sClientPath + "\\" + sClientName + ".ovs")) {
-            fnInformation(513);
+            fnInformation(513, sClientName);
             return false;
         }
         // The first access to the wizard: its start-up runs here.
@@ -56,7 +60,7 @@ bool Connect::IsOK(std::string sClientName, std::string sServerName) {
         std::string sServerPath = wizard_calls::ReadMachineText(
             std::string(wizard_calls::kProjectsKey) + "\\" + sServerName, "Path", "");
         if (sServerPath.empty() || !fs.FileExists(sServerPath + "\\" + sServerName + ".ovs")) {
-            fnInformation(514);
+            fnInformation(514, sServerName);
             return false;
         }
         mfrmCentral->txtServerPath.SetText(sServerPath);

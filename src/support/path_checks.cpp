@@ -5,6 +5,7 @@
 #include "support/ErrorTrap.h"
 #include "support/MGlobalFuntions.h"
 #include "support/MResource.h"
+#include "support/box_hints.h"
 
 namespace MGlobalFuntions {
 
@@ -28,9 +29,9 @@ const std::string kPathList = "\r >  <  \"  ?  :  *  /  \\  | \r";
 constexpr const char* kNameForbidden = "?|/\\ \"*<>";
 const std::string kNameList = "| ? / \\ \" * < >";
 
-void ShowInformation(int32_t lMsgId, const std::string& sParam) {
-    platform::ui::Current().MsgBox(MResource::GetMessage(lMsgId, {sParam}), platform::ui::kOkOnly,
-                                   "Information");
+void ShowInformation(int32_t lMsgId, const std::string& sParam, const platform::ui::BoxHint& hint = {}) {
+    platform::ui::Current().MsgBoxWithHint(MResource::GetMessage(lMsgId, {sParam}), hint,
+                                           platform::ui::kOkOnly, "Information");
 }
 
 void ShowWithoutTitle(int32_t lMsgId, const std::string& sParam) {
@@ -45,7 +46,10 @@ bool CheckPathString(const std::string& sPath, int32_t lMsgId) {
         size_t lFirst = vParts.size() == 1 ? 0 : 1;
         for (size_t i = lFirst; i < vParts.size(); ++i) {
             if (vParts[i].find_first_of(kPathForbidden) != std::string::npos) {
-                ShowInformation(lMsgId, kPathList);
+                // A path written with slashes is the common cause: say so.
+                ShowInformation(lMsgId, kPathList,
+                                sPath.find('/') != std::string::npos ? support::SlashInPathHint()
+                                                                     : platform::ui::BoxHint{});
                 return false;
             }
         }
@@ -56,7 +60,9 @@ bool CheckPathString(const std::string& sPath, int32_t lMsgId) {
 bool CheckNameString(const std::string& sName, int32_t lMsgId) {
     return support::ErrorTrap("CheckNameString", false, [&] {
         if (sName.find_first_of(kNameForbidden) != std::string::npos) {
-            ShowInformation(lMsgId, kNameList);
+            ShowInformation(
+                lMsgId, kNameList,
+                sName.find(' ') != std::string::npos ? support::BlankInNameHint() : platform::ui::BoxHint{});
             return false;
         }
         return true;

@@ -119,8 +119,9 @@ class FCentral : public platform::ui::Form {
     void NoteCommitted(const platform::fs::StagedFolder& objStaging);
     // A backup folder beside the single directory that does not exist yet.
     std::string NewBackupFolder() const;
-    // The box that ends a run; where the Ui can open documents it asks whether to open the report.
-    void ShowEndBox(const std::string& sBox);
+    // The box that ends a run, with the icon of its outcome; where the Ui can open documents it asks
+    // whether to open the report.
+    void ShowEndBox(const std::string& sBox, support::Outcome outcome);
     // The status text of a run's end state.
     static std::string OutcomeText(support::Outcome outcome);
 

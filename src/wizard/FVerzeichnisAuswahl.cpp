@@ -95,6 +95,9 @@ void FVerzeichnisAuswahl::drvAuswahl_Change() {
     if (lColon != std::string::npos) sDrive = sDrive.substr(0, lColon + 1);
     if (platform::fs::FileSystem::Instance().DriveExists(sDrive)) {
         dirAuswahl.SetPath(drvAuswahl.Drive());
+        // The path line shows where the list now stands: OK takes the new drive's directory, not the
+        // one left on the other drive.
+        txtPfad.SetText(dirAuswahl.Path());
     } else {
         // No retry and no other change: the list stays where it was until a ready drive is chosen.
         platform::ui::Current().MsgBox(MResource::GetMessage(806, {jet::dao::Variant(drvAuswahl.Drive())}) +

@@ -147,7 +147,7 @@ void FCentral::cmdConvert_Click() {
     if (outcome != support::Outcome::kClean) sBox = OutcomeText(outcome) + "\r" + sBox;
     if (const size_t lNotCopied = support::NotCopiedCount(mvUnlisted); lNotCopied > 0)
         sBox += "\r" + MResource::GetMessage(2040, {jet::dao::Variant(std::to_string(lNotCopied))});
-    ShowEndBox(sBox);
+    ShowEndBox(sBox, outcome);
     // The project exists for the development environment only once it is registered.
     MGlobalVars::glConvertOutcome = static_cast<int32_t>(outcome);
     MGlobalVars::gsConvertResult =
@@ -157,15 +157,21 @@ void FCentral::cmdConvert_Click() {
 
 // A windowed run offers to open the report it wrote; a headless one has printed its path and starts
 // nothing.
-void FCentral::ShowEndBox(const std::string& sBox) {
+void FCentral::ShowEndBox(const std::string& sBox, support::Outcome outcome) {
     platform::ui::Ui& ui = platform::ui::Current();
     const std::string& sReport = MGlobalVars::gsReportPath;
+    // The icon says the end state before the text is read: a warning sign for a run with warnings,
+    // the error sign for one that did not complete.
+    const int32_t lIcon = outcome == support::Outcome::kFailed     ? platform::ui::kCritical
+                          : outcome == support::Outcome::kWarnings ? platform::ui::kExclamation
+                                                                   : 0;
     if (sReport.empty() || !ui.CanOpenDocuments()) {
-        ui.MsgBox(sBox, platform::ui::kOkOnly, "Info");
+        ui.MsgBox(sBox, platform::ui::kOkOnly + lIcon, "Info");
         return;
     }
     const std::string sQuestion = sBox + "\r" + MResource::GetMessage(2015);
-    if (ui.MsgBox(sQuestion, platform::ui::kYesNo + platform::ui::kInformation, "Info") != platform::ui::kYes)
+    if (ui.MsgBox(sQuestion, platform::ui::kYesNo + (lIcon != 0 ? lIcon : platform::ui::kInformation),
+                  "Info") != platform::ui::kYes)
         return;
     if (!ui.OpenDocument(sReport))
         ui.MsgBox(MResource::GetMessage(2016, {jet::dao::Variant(sReport)}), platform::ui::kOkOnly, "Info");

@@ -18,14 +18,18 @@
 #include "support/MGlobalFuntions.h"
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
+#include "support/box_hints.h"
 #include "support/single_target.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 
 namespace {
 
-void Information(int32_t lId, const std::vector<jet::dao::Variant>& vParams = {}) {
-    platform::ui::Current().MsgBox(MResource::GetMessage(lId, vParams), platform::ui::kOkOnly, "Information");
+// A box of a failed check: the message, and below it the cause and its fix where there is one to give.
+void Information(int32_t lId, const std::vector<jet::dao::Variant>& vParams = {},
+                 const platform::ui::BoxHint& hint = {}) {
+    platform::ui::Current().MsgBoxWithHint(MResource::GetMessage(lId, vParams), hint, platform::ui::kOkOnly,
+                                           "Information");
 }
 
 // A directory given with its drive ("C:\...") or its share ("\\server\share..."). A relative text
@@ -162,7 +166,7 @@ bool FCentral::IsOK() {
         }
         // The run builds beside the directory and backs up beside it: a drive or a share has no beside.
         if (support::IsVolumeRoot(txtSinglePath.Text())) {
-            Information(539, {jet::dao::Variant(txtSinglePath.Text())});
+            Information(539, {jet::dao::Variant(txtSinglePath.Text())}, support::WholeDriveHint());
             txtSinglePath.SetFocus();
             return false;
         }
@@ -181,9 +185,10 @@ bool FCentral::IsOK() {
         if (MGlobalVars::gbCheckOnly) {
             if (!fs.FolderExists(txtSinglePath.Text()) &&
                 !fs.DriveExists(fs.GetDriveName(txtSinglePath.Text()))) {
-                platform::ui::Current().MsgBox(
-                    MResource::GetMessage(809, {jet::dao::Variant(fs.GetDriveName(txtSinglePath.Text()))}),
-                    platform::ui::kOkOnly);
+                const std::string sDrive = fs.GetDriveName(txtSinglePath.Text());
+                platform::ui::Current().MsgBoxWithHint(
+                    MResource::GetMessage(809, {jet::dao::Variant(sDrive)}),
+                    support::UnmappedDriveHint(sDrive), platform::ui::kOkOnly);
                 return false;
             }
         } else {
@@ -220,8 +225,11 @@ bool FCentral::IsOK() {
         // A check overwrites nothing; its report lists what the run would replace.
         if (!MGlobalVars::gbCheckOnly && fs.FolderExists(sPath) &&
             (!fs.SubFolders(sPath).empty() || !fs.Files(sPath).empty())) {
-            if (platform::ui::Current().MsgBox(MResource::GetMessage(506), platform::ui::kOkCancel,
-                                               "Question") != platform::ui::kOk)
+            // The question names what is there and where replaced files go; it carries the product's title.
+            const std::string sQuestion = MResource::GetMessage(506) + "\r" +
+                                          support::OverwriteDetails(sPath, support::FolderEntries(sPath));
+            if (platform::ui::Current().MsgBox(sQuestion, platform::ui::kOkCancel + platform::ui::kQuestion,
+                                               MResource::GetMessage(0)) != platform::ui::kOk)
                 return false;
         }
         if (platform::text::EqualsCaseBlind(txtSingleName.Text(), txtServerName.Text()) ||
@@ -231,8 +239,11 @@ bool FCentral::IsOK() {
             return false;
         }
         std::string sInstall = wizard_calls::ReadMachineText(wizard_calls::kBaseKey, "Path", "");
+        // Each failure below says which key and value it read and which folder it looked for.
         if (sInstall.empty()) {
-            Information(508);
+            platform::ui::Current().MsgBoxWithHint(MResource::GetMessage(508),
+                                                   support::InstallationHint(sInstall), platform::ui::kOkOnly,
+                                                   "Information");
             return false;
         }
         const struct {
@@ -246,7 +257,9 @@ bool FCentral::IsOK() {
         };
         for (const auto& c : kInstallation) {
             if (!fs.FolderExists(sInstall + c.sSub)) {
-                Information(c.lId);
+                platform::ui::Current().MsgBoxWithHint(MResource::GetMessage(c.lId),
+                                                       support::InstallationHint(sInstall),
+                                                       platform::ui::kOkOnly, "Information");
                 return false;
             }
         }
@@ -314,8 +327,11 @@ bool FCentral::CanStoreSingleTarget() {
          {std::tuple{&txtSinglePath, 540, false}, std::tuple{&txtSingleName, 541, true}}) {
         const support::RefusedCharacter refused = support::FirstRefusedCharacter(pField->Text(), bDesigner);
         if (!refused.sShown.empty()) {
-            Information(lId, {jet::dao::Variant(pField->Text()), jet::dao::Variant(refused.sShown),
-                              jet::dao::Variant(MResource::GetMessage(refused.lReason))});
+            Information(lId,
+                        {jet::dao::Variant(pField->Text()), jet::dao::Variant(refused.sShown),
+                         jet::dao::Variant(MResource::GetMessage(refused.lReason))},
+                        bDesigner && refused.lReason == 543 ? support::DesignerCodePageHint()
+                                                            : support::BeyondUnicodePlaneHint());
             pField->SetFocus();
             return false;
         }
@@ -323,8 +339,10 @@ bool FCentral::CanStoreSingleTarget() {
     const support::LongestName longest = support::LongestMadeName(txtSinglePath.Text(), txtSingleName.Text());
     if (longest.lLength > support::kMaxNameLength) {
         Information(
-            542, {jet::dao::Variant(longest.sName), jet::dao::Variant(static_cast<int32_t>(longest.lLength)),
-                  jet::dao::Variant(static_cast<int32_t>(support::kMaxNameLength))});
+            542,
+            {jet::dao::Variant(longest.sName), jet::dao::Variant(static_cast<int32_t>(longest.lLength)),
+             jet::dao::Variant(static_cast<int32_t>(support::kMaxNameLength))},
+            support::NameTooLongHint());
         // The formula project's file is the name's; every other one the directory's.
         (longest.sName == txtSingleName.Text() + " Formula.vbp" ? txtSingleName : txtSinglePath).SetFocus();
         return false;

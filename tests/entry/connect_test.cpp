@@ -24,17 +24,28 @@ TEST_F(ConnectTest, ProjectsAreLookedUpClientFirstAndAMissingOneStopsWithItsMess
         const char* server;
         std::vector<std::string> boxes;
         bool shown;
+        std::string hint;  // below the box's message: the name looked up and where
     };
+    const std::string kKey =
+        "(gesucht unter HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\";
+    const std::string kLeer =
+        "in " + tmp_.File("registry.reg") +
+        " nennt \"Path\"=\"C:\\Projekte\\Leer\", aber C:\\Projekte\\Leer\\OhneDatei.ovs ist nicht vorhanden";
     const Case kCases[] = {
         // client       server        boxes    wizard   why
-        {"Fehlt", "Server", {k513}, false},      // not registered; the server is not looked up
-        {"Fehlt", "Fehlt2", {k513}, false},      // only the client's message
-        {"OhnePfad", "Server", {k513}, false},   // an empty "Path" counts as missing
-        {"OhneDatei", "Server", {k513}, false},  // registered, but no database named after the project
-        {"Client", "Fehlt", {k514}, false},
-        {"Client", "OhneDatei", {k514}, false},
-        {"Client", "Server", {}, true},
-        {"Client", "Client", {}, true},  // the same project in both groups
+        {"Fehlt",
+         "Server",
+         {k513},
+         false,
+         "Kein Projekt 'Fehlt' mit einem Wert \"Path\" ist in"},    // not registered;
+                                                                    // the server is not looked up
+        {"Fehlt", "Fehlt2", {k513}, false, kKey + "Fehlt)"},        // only the client's message
+        {"OhnePfad", "Server", {k513}, false, kKey + "OhnePfad)"},  // an empty "Path" counts as missing
+        {"OhneDatei", "Server", {k513}, false, kLeer},  // registered, but no database named after the project
+        {"Client", "Fehlt", {k514}, false, kKey + "Fehlt)"},
+        {"Client", "OhneDatei", {k514}, false, kLeer},
+        {"Client", "Server", {}, true, ""},
+        {"Client", "Client", {}, true, ""},  // the same project in both groups
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.client) + " / " + c.server);
@@ -53,6 +64,8 @@ TEST_F(ConnectTest, ProjectsAreLookedUpClientFirstAndAMissingOneStopsWithItsMess
         for (const auto& box : ui.boxes()) {
             EXPECT_EQ(box.style, platform::ui::kOkOnly);
             EXPECT_EQ(box.title, "Information");
+            EXPECT_NE(box.hint.find(c.hint), std::string::npos) << box.hint;
+            EXPECT_NE(box.hint.find(tmp_.File("registry.reg")), std::string::npos) << box.hint;
         }
         EXPECT_EQ(ui.shown().size(), c.shown ? 1u : 0u);
         if (c.shown) {

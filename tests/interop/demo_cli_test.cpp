@@ -155,6 +155,42 @@ TEST_F(CliTest, ADamagedDatabaseEndsWithStatusOneAndRegistersNothing) {
     EXPECT_EQ(ReadText(tmp_.File("registry.reg")).find("Projects\\Anlage]"), std::string::npos);
 }
 
+// README's example of a minimal registry and the batch command after it, taken from README.md as it
+// stands and run on the folders it names: a setup written from it converts.
+TEST_F(CliTest, TheReadmeRegistryExampleConvertsAsWritten) {
+    const std::string readme = ReadText(testlib::SourceDir() + "/README.md");
+    auto fnBlock = [&](const std::string& fence, size_t from) {
+        const size_t start = readme.find("```" + fence + "\n", from);
+        if (start == std::string::npos) return std::pair<std::string, size_t>{"", start};
+        const size_t body = start + fence.size() + 4;
+        const size_t end = readme.find("```", body);
+        return std::pair{readme.substr(body, end - body), end};
+    };
+    const auto [registry, after] = fnBlock("reg", 0);
+    ASSERT_NE(registry.find("Orvella\\4.0\\Projects\\Client]"), std::string::npos)
+        << "README.md: " << registry;
+    auto [command, unused] = fnBlock("sh", after);
+    ASSERT_NE(command.find("--batch"), std::string::npos) << command;
+    (void)Pair();  // the folders and both projects, as README lists them
+    std::ofstream(tmp_.File("my.reg"), std::ios::binary) << registry;
+    auto fnReplace = [&](const std::string& from, const std::string& to) {
+        const size_t at = command.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        command.replace(at, from.size(), to);
+    };
+    while (!command.empty() && command.back() == '\n') command.pop_back();
+    fnReplace("build/src/ovs-convert", "");
+    fnReplace("my.reg", Quote(tmp_.File("my.reg")));
+    fnReplace("/home/me/projects", Quote(tmp_.File("c")));
+    Outcome r = Convert(command);
+    std::printf("$ ovs-convert%s\n%s%s(exit status %d)\n", command.c_str(), r.err.c_str(), r.out.c_str(),
+                r.status);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.LastLine(), "Anlage");
+    EXPECT_TRUE(std::filesystem::exists(tmp_.File("c/Projekte/Anlage/Anlage.ovs")));
+    EXPECT_NE(ReadText(tmp_.File("my.reg")).find("Projects\\Anlage]"), std::string::npos);
+}
+
 TEST_F(CliTest, AQuestionIsCancelledWithoutTerminalAndConfirmedByYes) {
     std::string env = Pair();
     std::filesystem::create_directories(tmp_.File("c/Voll/Alt"));
@@ -162,14 +198,22 @@ TEST_F(CliTest, AQuestionIsCancelledWithoutTerminalAndConfirmedByYes) {
     Outcome no = Convert("--batch " + env + kArgs);
     EXPECT_EQ(no.status, 1);
     EXPECT_EQ(no.out, "\n");  // an empty result line
-    EXPECT_NE(no.err.find("--- Question ---\nDie ausgewählte Verzeichnis ist nicht leer"), std::string::npos)
+    EXPECT_NE(
+        no.err.find(
+            "--- Client/Server Projekt to Single Projekt ---\nDie ausgewählte Verzeichnis ist nicht leer"),
+        std::string::npos)
         << no.err;
-    EXPECT_NE(no.err.find("-> Abbrechen"), std::string::npos);
+    // Refused for want of a terminal: the option that confirms it follows the answer.
+    EXPECT_NE(
+        no.err.find("-> Abbrechen\nhint: --yes confirms replacing files in a folder that is not empty\n"),
+        std::string::npos)
+        << no.err;
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("c/Voll/Anlage.vbg")));
 
     Outcome yes = Convert("--batch --yes " + env + kArgs);
     EXPECT_EQ(yes.status, 0) << yes.err;
     EXPECT_NE(yes.err.find("-> OK"), std::string::npos);
+    EXPECT_EQ(yes.err.find("hint: --yes"), std::string::npos) << yes.err;
     EXPECT_EQ(yes.LastLine(), "Anlage");
 }
 

@@ -70,6 +70,7 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
     EXPECT_EQ(ui_.boxes().front().title, "AddClientFontsToSingle");
     EXPECT_EQ(ui_.boxes().front().style, platform::ui::kOkOnly);
     EXPECT_EQ(ui_.boxes().back().title, "Info");
+    EXPECT_EQ(ui_.boxes().back().style, platform::ui::kOkOnly + platform::ui::kCritical);  // the error sign
     EXPECT_TRUE(std::regex_match(
         ui_.boxes().back().text,
         std::regex(kNotCompleted + "\\rBericht: C:\\\\Neu\\\\Anlage\\.Konvertierungsbericht\\.txt"
@@ -302,8 +303,9 @@ TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
                   "\"before\": \"FaceName=Arial; Size=10; Bold=0\""),
         std::string::npos)
         << json;
-    // The end box names the report.
+    // The end box names the report; a clean run's carries no sign.
     EXPECT_EQ(ui_.boxes().back().text.rfind("Bericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\r", 0), 0u);
+    EXPECT_EQ(ui_.boxes().back().style, platform::ui::kOkOnly);
 }
 
 TEST_F(RealPairRunTest, TheServerDataChoiceReachesTheMerge) {

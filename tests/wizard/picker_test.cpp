@@ -136,6 +136,22 @@ TEST_F(PickerTest, ADriveThatIsNotReadyIsReportedAndNothingElseChanges) {
     fs().MapDrive('D', "");
 }
 
+TEST_F(PickerTest, TheDriveChosenMovesTheListAndThePathLineAndOkTakesIt) {
+    std::filesystem::create_directories(tmp_.File("d/Daten"));
+    fs().MapDrive('D', tmp_.File("d"));
+    Show([&](FVerzeichnisAuswahl& p) {
+        ASSERT_EQ(p.txtPfad.Text(), "C:\\Projekte");
+        for (int16_t i = 0; i < p.drvAuswahl.ListCount(); ++i) {
+            if (p.drvAuswahl.List(i).rfind("d:", 0) == 0) p.drvAuswahl.Pick(i);
+        }
+        EXPECT_EQ(p.dirAuswahl.Path().substr(0, 2), "D:");
+        EXPECT_EQ(p.txtPfad.Text(), p.dirAuswahl.Path());
+        p.cmdOK.Click();
+    });
+    EXPECT_EQ(MGlobalVars::gsSelectedPath.substr(0, 2), "D:");
+    fs().MapDrive('D', "");
+}
+
 TEST_F(PickerTest, OkCreatesATypedDirectoryAndKeepsTheDialogOpenForARejectedOne) {
     Show([&](FVerzeichnisAuswahl& p) {
         p.txtPfad.Type("C:\\Projekte\\A:B");

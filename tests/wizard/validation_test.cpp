@@ -116,7 +116,8 @@ TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
          "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. "
          "Wollen Sie "
          "trotzdem weiter machen?",
-         platform::ui::kOkCancel, "Question", "", true},
+         platform::ui::kOkCancel + platform::ui::kQuestion, "Client/Server Projekt to Single Projekt", "",
+         true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -158,7 +159,7 @@ TEST_F(ValidationTest, AnEmptyExistingDirectoryPassesWithoutAQuestionAndOkOnTheQ
         Fill(frm, "C:\\Leer" + std::to_string(with_file), "Anlage");
         frm.cmdConvert.Click();
         ASSERT_FALSE(ui.boxes().empty());
-        bool asked = ui.boxes()[0].title == "Question";
+        bool asked = (ui.boxes()[0].style & platform::ui::kIconMask) == platform::ui::kQuestion;
         EXPECT_EQ(asked, with_file);
         // The run went on: the wizard closed itself at its end.
         EXPECT_FALSE(frm.Loaded());
@@ -248,3 +249,108 @@ TEST_F(ValidationTest, BeforeAnythingIsWrittenTheInputsAreReadAndTheNameIsLooked
 }
 
 }  // namespace
+
+// The cause of a failed check stands below the message, naming what was read and looked for; the
+// message itself is the table's.
+TEST_F(ValidationTest, AFailedCheckSaysItsCauseBelowItsMessage) {
+    struct Case {
+        const char* why;
+        std::string path, name;
+        std::function<void(WizardTest&)> setup;
+        std::string message;               // the box's text, a prefix
+        std::vector<std::string> in_hint;  // each found in the hint
+    };
+    auto none = [](WizardTest&) {};
+    const Case kCases[] = {
+        {"slashes in the path",
+         "C:/Neu/Anlage",
+         "Anlage",
+         none,
+         "Die Pfad Angabe enthält unerlaubte Zeichen",
+         {"umgekehrte Schrägstriche"}},
+        {"a blank in the name",
+         "C:\\Neu\\Anlage",
+         "An lage",
+         none,
+         "Die Projektname Angabe enthält unerlaubte Zeichen",
+         {"Leerzeichen"}},
+        {"no installation path",
+         "C:\\Neu\\Anlage",
+         "Anlage",
+         [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", ""); },
+         "Die OrvellaStudio Pfad konnte nicht gelesen werden.",
+         {"HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0", "\"Path\"", "registry.reg",
+          "Templates\\Projects\\Single2"}},
+        {"installation folder missing",
+         "C:\\Neu\\Anlage",
+         "Anlage",
+         [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", "C:\\Fehlt"); },
+         "Die OrvellaStudio Pfad ist nicht vorhanden.",
+         {"\"Path\" von HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0 ist \"C:\\Fehlt\"",
+          "C:\\Fehlt\\Templates\\Projects\\Single2", "und C:\\Fehlt ist nicht vorhanden"}},
+        {"template folder missing",
+         "C:\\Neu\\Anlage",
+         "Anlage",
+         [](WizardTest& t) {
+             std::filesystem::remove_all(t.Host("C:\\Orvella\\Templates\\Projects\\Single2"));
+         },
+         "Die OrvellaStudio '\\Templates\\Projects\\Single2' Pfad ist nicht vorhanden.",
+         {"\"C:\\Orvella\"",
+          "und C:\\Orvella\\Templates\\Projects\\Single2 ist nicht vorhanden (Host-Pfad "}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        TearDown();
+        SetUp();
+        c.setup(*this);
+        platform::ui::ScriptedUi ui;
+        FCentral frm;
+        Fill(frm, c.path, c.name);
+        frm.cmdConvert.Click();
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.boxes()[0].text.substr(0, c.message.size()), c.message);
+        for (const std::string& s : c.in_hint)
+            EXPECT_NE(ui.boxes()[0].hint.find(s), std::string::npos) << ui.boxes()[0].hint;
+    }
+}
+
+// The question before replacing files names up to ten of them, then how many more, and where the
+// replaced ones go first; its first line stays the table's message.
+TEST_F(ValidationTest, TheOverwriteQuestionNamesTheFilesAndTheBackupFolder) {
+    struct Case {
+        int files;
+        std::string named;  // the line of names
+    };
+    const Case kCases[] = {
+        {3, "Vorhanden: Datei01.txt, Datei02.txt, OVFormula\\Datei03.txt\r"},
+        {14,
+         "Vorhanden: Datei01.txt, Datei02.txt, Datei04.txt, Datei05.txt, Datei07.txt, Datei08.txt, "
+         "Datei10.txt, Datei11.txt, Datei13.txt, Datei14.txt und 4 weitere\r"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.files);
+        TearDown();
+        SetUp();
+        // Every third file in the formula folder: files of the folder itself come first.
+        for (int i = 1; i <= c.files; ++i) {
+            const std::string n = (i < 10 ? "Datei0" : "Datei") + std::to_string(i) + ".txt";
+            Touch(std::string("C:\\Voll\\") + (i % 3 == 0 ? "OVFormula\\" : "") + n);
+        }
+        platform::ui::ScriptedUi ui;
+        ui.Answer(platform::ui::kCancel);
+        FCentral frm;
+        Fill(frm, "C:\\Voll", "Anlage");
+        frm.cmdConvert.Click();
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        const auto& box = ui.boxes()[0];
+        EXPECT_EQ(box.style, platform::ui::kOkCancel + platform::ui::kQuestion);
+        EXPECT_EQ(box.title, "Client/Server Projekt to Single Projekt");
+        EXPECT_EQ(
+            box.text,
+            "Die ausgewählte Verzeichnis ist nicht leer, es können eventuell Dateien überschrieben werden. "
+            "Wollen Sie trotzdem weiter machen?\r" +
+                c.named +
+                "Dateien, die das Single Projekt ersetzt, werden zuerst nach "
+                "C:\\Voll.backup-JJJJMMTT-HHMMSS verschoben.");
+    }
+}

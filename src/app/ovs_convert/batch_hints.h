@@ -1,8 +1,8 @@
 // app/ovs_convert/batch_hints.h
-// The headless console with hints: where a message box of the converter has a cause the command
-// line knows better (no registry file, a drive without mapping, a database file that is not there,
-// a blank in a name, slashes in a Windows path), one line "hint: ..." follows the box on stderr,
-// naming the cause and the fix. The message texts themselves are left as they are.
+// The headless console with the hints only the command line can give. The product's boxes bring
+// their own hints (support/box_hints.h), printed as "hint: ..." lines by the console; what is left
+// here is the answer the console gave for the user: a question about replacing files, refused because
+// there was no terminal to ask on, is followed by the option that confirms it.
 #pragma once
 
 #include <string>
@@ -20,10 +20,6 @@ class HintingConsoleUi : public platform::ui::ConsoleUi {
 
  private:
     const ovs_convert::Options& run_options_;
-    std::FILE* out_;
 };
-
-// The hint for a box text, "" when there is none to give.
-std::string HintFor(const std::string& text, const Options& options);
 
 }  // namespace ovs_convert

@@ -1,6 +1,8 @@
 // platform/ui/form.cpp
 #include "platform/ui/form.h"
 
+#include <algorithm>
+
 #include "platform/ui/ui.h"
 
 namespace platform::ui {
@@ -77,6 +79,12 @@ void Form::Notify(Control& control, Property property) {
 
 void Form::NotifyForm(Property property) {
     if (observer_ != nullptr) observer_->FormChanged(property);
+}
+
+int32_t RoomForLabel(const Form& form, const Control& label) {
+    const Control* container = label.Container();
+    const int32_t right = container != nullptr ? container->Geometry().width : form.ClientWidth();
+    return std::max(label.Geometry().width, right - label.Geometry().left - kLabelMargin);
 }
 
 }  // namespace platform::ui

@@ -102,6 +102,12 @@ class Form {
     bool enabled_ = true;
 };
 
+// How wide a label may be drawn, in twips: from its left edge to its container's right edge (the
+// form's client area for one without), less a margin of kLabelMargin, and never less than its own
+// width. A label's text that needs more is cut short on screen, with the whole text in its tooltip.
+inline constexpr int32_t kLabelMargin = 120;
+int32_t RoomForLabel(const Form& form, const Control& label);
+
 // Elements of a control array, created with the form: lbl(0) .. lbl(9). An index that the array
 // does not hold raises error 340 ("Control array element does not exist").
 template <class T>

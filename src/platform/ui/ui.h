@@ -47,6 +47,15 @@ MsgBoxResult DefaultAnswerOf(int32_t style);
 // "OK", "Abbrechen", "Ja", "Nein", ... as the German platform labels them.
 std::string ButtonLabel(MsgBoxResult button);
 
+// What a box's message cannot say by itself: the cause found and its fix. `text` is in the user's
+// language for a window; `english` is what the console prints as its "hint:" line, one wording for
+// scripts whatever the language.
+struct BoxHint {
+    std::string text;
+    std::string english;
+    bool empty() const { return text.empty() && english.empty(); }
+};
+
 class Ui {
  public:
     virtual ~Ui() = default;
@@ -54,6 +63,12 @@ class Ui {
     // Shows a modal box and returns the button pressed. An empty title shows the application title.
     virtual MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
                                 const std::string& title = "") = 0;
+    // A box with its message and, where `hint` is not empty, the hint as a second paragraph below
+    // it (the console prints it as a line of its own after the box). The message stays the first text.
+    virtual MsgBoxResult MsgBoxWithHint(const std::string& text, const BoxHint& hint, int32_t style = kOkOnly,
+                                        const std::string& title = "") {
+        return MsgBox(hint.text.empty() ? text : text + "\r\r" + hint.text, style, title);
+    }
     // Lets the window system process the pending messages once.
     virtual void DoEvents() = 0;
     // Shows `form` modally (loading it first) and returns when it is hidden or unloaded.

@@ -133,6 +133,18 @@ MsgBoxResult ConsoleUi::MsgBox(const std::string& text, int32_t style, const std
     return answer;
 }
 
+MsgBoxResult ConsoleUi::MsgBoxWithHint(const std::string& text, const BoxHint& hint, int32_t style,
+                                       const std::string& title) {
+    MsgBoxResult answer = MsgBox(text, style, title);
+    if (!hint.english.empty()) PrintHint(hint.english);
+    return answer;
+}
+
+void ConsoleUi::PrintHint(const std::string& text) {
+    std::fprintf(options_.out, "hint: %s\n", text.c_str());
+    std::fflush(options_.out);
+}
+
 void ConsoleUi::ShowModal(Form& form) {
     form.EnsureLoaded();
     if (!form.Loaded()) return;

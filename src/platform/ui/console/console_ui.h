@@ -29,6 +29,9 @@ class ConsoleUi : public Ui {
 
     MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
                         const std::string& title = "") override;
+    // The box as MsgBox prints it, then the hint's English text as one line "hint: ...".
+    MsgBoxResult MsgBoxWithHint(const std::string& text, const BoxHint& hint, int32_t style = kOkOnly,
+                                const std::string& title = "") override;
     void DoEvents() override {}
     // Loads and activates the form, prints its progress while `on_show` acts on it (the batch fills
     // the fields and presses the start button), then closes it by its close box if still shown.
@@ -36,8 +39,13 @@ class ConsoleUi : public Ui {
 
     std::function<void(Form&)> on_show;
 
- private:
+ protected:
+    // Whether questions are asked on a terminal.
     bool Interactive() const;
+    // Prints "hint: `text`" after a box.
+    void PrintHint(const std::string& text);
+
+ private:
     Options options_;
     std::function<bool()> stop_;
 };

@@ -285,10 +285,19 @@ void FormWindow::Sync(Control& control, Property property) {
             if (kind == ControlKind::kLabel) {
                 auto* label = static_cast<QLabel*>(w);
                 label->setText(caption);
+                label->setToolTip(QString());
                 // The toolkit's font runs wider than the one the twips were laid out for: a label
-                // grows to its text rather than cutting it.
-                int needed = label->sizeHint().width();
-                if (needed > Px(control.Geometry().width)) label->resize(needed, label->height());
+                // grows to its text up to its container's edge; what is still too long (the status
+                // line's longer texts) is cut short at its end, the whole text in the tooltip.
+                const int needed = label->sizeHint().width();
+                const int room = Px(RoomForLabel(form_, control));
+                const int width = std::max(Px(control.Geometry().width), std::min(needed, room));
+                if (needed > width) {
+                    const int chrome = needed - label->fontMetrics().horizontalAdvance(caption);
+                    label->setText(label->fontMetrics().elidedText(caption, Qt::ElideRight, width - chrome));
+                    label->setToolTip(caption);
+                }
+                if (width != label->width()) label->resize(width, label->height());
             }
             if (kind == ControlKind::kFrame && static_cast<Frame&>(control).border)
                 static_cast<QGroupBox*>(w)->setTitle(caption);

@@ -59,12 +59,25 @@ QtUi::~QtUi() {
 }
 
 MsgBoxResult QtUi::MsgBox(const std::string& text, int32_t style, const std::string& title) {
+    return Show(text, "", style, title);
+}
+
+MsgBoxResult QtUi::MsgBoxWithHint(const std::string& text, const BoxHint& hint, int32_t style,
+                                  const std::string& title) {
+    return Show(text, hint.text, style, title);
+}
+
+MsgBoxResult QtUi::Show(const std::string& text, const std::string& hint, int32_t style,
+                        const std::string& title) {
     // A carriage return in a message is a line break on screen.
-    QString shown = Q(text);
-    shown.replace("\r\n", "\n").replace('\r', '\n');
-    QMessageBox box(IconOf(style), Q(TitleOrApp(title)), shown, QMessageBox::NoButton,
+    auto fnShown = [](const std::string& s) {
+        QString shown = Q(s);
+        return shown.replace("\r\n", "\n").replace('\r', '\n');
+    };
+    QMessageBox box(IconOf(style), Q(TitleOrApp(title)), fnShown(text), QMessageBox::NoButton,
                     open_.empty() ? nullptr : open_.back());
     box.setObjectName("MsgBox");
+    if (!hint.empty()) box.setInformativeText(fnShown(hint));
     std::vector<MsgBoxResult> buttons = ButtonsOf(style);
     std::vector<QPushButton*> widgets;
     for (MsgBoxResult b : buttons) {

@@ -28,6 +28,9 @@ class QtUi : public Ui {
 
     MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
                         const std::string& title = "") override;
+    // The hint goes into the box's informative text, a paragraph of its own below the message.
+    MsgBoxResult MsgBoxWithHint(const std::string& text, const BoxHint& hint, int32_t style = kOkOnly,
+                                const std::string& title = "") override;
     void DoEvents() override;
     void ShowModal(Form& form) override;
     void SetMousePointer(MousePointer pointer) override;
@@ -43,6 +46,8 @@ class QtUi : public Ui {
     const std::vector<QDialog*>& open_dialogs() const { return open_; }
 
  private:
+    MsgBoxResult Show(const std::string& text, const std::string& hint, int32_t style,
+                      const std::string& title);
     Ui* previous_;
     std::vector<QDialog*> open_;
     bool wait_cursor_ = false;

@@ -14,11 +14,18 @@ void ScriptedUi::OnShow(const std::string& form_name, std::function<void(Form&)>
 }
 
 MsgBoxResult ScriptedUi::MsgBox(const std::string& text, int32_t style, const std::string& title) {
-    boxes_.push_back(Box{text, style, TitleOrApp(title)});
+    boxes_.push_back(Box{text, style, TitleOrApp(title), ""});
     if (ButtonsOf(style).size() == 1) return ButtonsOf(style).front();
     if (answers_.empty()) return DefaultAnswerOf(style);
     MsgBoxResult answer = answers_.front();
     answers_.pop_front();
+    return answer;
+}
+
+MsgBoxResult ScriptedUi::MsgBoxWithHint(const std::string& text, const BoxHint& hint, int32_t style,
+                                        const std::string& title) {
+    MsgBoxResult answer = MsgBox(text, style, title);
+    boxes_.back().hint = hint.text;
     return answer;
 }
 

@@ -21,6 +21,7 @@ class ScriptedUi : public Ui {
         std::string text;
         int32_t style = 0;
         std::string title;  // as shown: the application title when none was given
+        std::string hint;   // the paragraph below the message, "" for a box without one
     };
 
     // Makes itself the current Ui; the previous one comes back on destruction.
@@ -35,6 +36,9 @@ class ScriptedUi : public Ui {
 
     MsgBoxResult MsgBox(const std::string& text, int32_t style = kOkOnly,
                         const std::string& title = "") override;
+    // Recorded with the message as its text and the hint's own text beside it.
+    MsgBoxResult MsgBoxWithHint(const std::string& text, const BoxHint& hint, int32_t style = kOkOnly,
+                                const std::string& title = "") override;
     void DoEvents() override;
     void ShowModal(Form& form) override;
     void SetMousePointer(MousePointer pointer) override;

@@ -111,6 +111,8 @@ struct FormWindow::Impl {
     std::map<HWND, Control*> by_window;
     HWND saved_focus = nullptr;
     bool syncing = false;
+    // The tooltips of labels cut short; made with the first one, owned by the form's window.
+    HWND tips = nullptr;
 
     Impl(FormWindow& s, Form& f) : self(s), form(f) {}
 
@@ -164,7 +166,9 @@ struct FormWindow::Impl {
         switch (control.Kind()) {
             case ControlKind::kLabel:
                 cls = L"STATIC";
-                style |= SS_LEFTNOWORDWRAP;
+                // Cut short with "..." when its text is wider than its room; SS_NOTIFY lets the mouse
+                // reach it, for the tooltip that then holds the whole text.
+                style |= SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOTIFY;
                 break;
             case ControlKind::kTextBox:
                 cls = L"EDIT";
@@ -280,12 +284,37 @@ struct FormWindow::Impl {
             DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
             SelectObject(dc, old);
             ReleaseDC(w, dc);
-            width = std::max(width, static_cast<int>(r.right));
+            // It grows up to its container's edge; a text still wider is cut short on screen.
+            const int room = Px(RoomForLabel(form, control));
+            width = std::max(width, std::min(static_cast<int>(r.right), room));
+            Tooltip(w, r.right > width ? text : std::wstring());
         }
         int height = Px(g.height);
         // A drop-down combo box's height is that of its open list; the closed box sizes itself.
         if (control.Kind() == ControlKind::kDriveListBox) height *= 10;
         MoveWindow(w, Px(ox + g.left), Px(oy + g.top), width, height, TRUE);
+    }
+
+    // Shows `text` as the tooltip of `label`; an empty text removes it.
+    void Tooltip(HWND label, const std::wstring& text) {
+        if (tips == nullptr && text.empty()) return;
+        if (tips == nullptr) {
+            tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, ModuleInstance(), nullptr);
+            if (tips == nullptr) return;
+            SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, Px(9000));
+        }
+        TOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        info.hwnd = hwnd;
+        info.uId = reinterpret_cast<UINT_PTR>(label);
+        SendMessageW(tips, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&info));
+        if (text.empty()) return;
+        std::wstring shown = text;
+        info.lpszText = shown.data();
+        SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     }
 
     void ForContents(const Control& container, Property property) {
