@@ -111,16 +111,17 @@ class WizardTest : public ::testing::Test {
                   "VERSION 5.00\r\nBegin VB.Form FStart\r\nEnd\r\nAttribute VB_Name = \"FStart\"\r\n");
         }
     }
-    // The wizard as the entry fills it for Client and Server, with the single project "Anlage" in
-    // `single_path`.
-    static void FillPair(FCentral& frm, const std::string& single_path = "C:\\Neu\\Anlage") {
+    // The wizard as the entry fills it for Client and Server, with the single project `single_name`
+    // in `single_path`.
+    static void FillPair(FCentral& frm, const std::string& single_path = "C:\\Neu\\Anlage",
+                         const std::string& single_name = "Anlage") {
         frm.EnsureLoaded();
         frm.txtClientName.SetText("Client");
         frm.txtClientPath.SetText("C:\\Projekte\\Client");
         frm.txtServerName.SetText("Server");
         frm.txtServerPath.SetText("C:\\Projekte\\Server");
         frm.txtSinglePath.SetText(single_path);
-        frm.txtSingleName.SetText("Anlage");
+        frm.txtSingleName.SetText(single_name);
     }
     static void WriteMachine(const std::string& key, const std::string& name, const std::string& value) {
         platform::registry::SettingsRegistry().GetRegistry().WriteValue(platform::registry::kHKeyLocalMachine,

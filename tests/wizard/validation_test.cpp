@@ -17,15 +17,7 @@ using wizard_test::WizardTest;
 class ValidationTest : public WizardTest {
  protected:
     // A loaded wizard filled as the entry fills it.
-    void Fill(FCentral& frm, const std::string& path, const std::string& name) {
-        frm.EnsureLoaded();
-        frm.txtClientName.SetText("Client");
-        frm.txtClientPath.SetText("C:\\Projekte\\Client");
-        frm.txtServerName.SetText("Server");
-        frm.txtServerPath.SetText("C:\\Projekte\\Server");
-        frm.txtSinglePath.SetText(path);
-        frm.txtSingleName.SetText(name);
-    }
+    void Fill(FCentral& frm, const std::string& path, const std::string& name) { FillPair(frm, path, name); }
 };
 
 TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
