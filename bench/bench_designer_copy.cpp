@@ -19,7 +19,7 @@
 
 #include "designer/MCopyDesignerFiles.h"
 #include "platform/fs/file_system.h"
-#include "testlib/file_contents.h"
+#include "testlib/engine/file_contents.h"
 
 namespace {
 

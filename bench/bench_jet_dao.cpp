@@ -17,7 +17,7 @@
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
 #include "jet/schema/table_definition.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/new_table.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string NameOf(int i) { return "Text " + std::to_string(i) + " Müller"; }
 jet::Status Generate(const std::string& path, int rows) {
     JET_ASSIGN_OR_RETURN(auto file, jet::create::CreateDatabase(jet::DefaultFileSystem(), path));
     using jet::ColumnType;
-    JET_RETURN_IF_ERROR(file->CreateTable(jet::write_test::NewTable("TidxTexts")
+    JET_RETURN_IF_ERROR(file->CreateTable(testlib::NewTable("TidxTexts")
                                               .AutoId("ID")
                                               .Column("ParentID", ColumnType::kLong, 4)
                                               .Column("Name", ColumnType::kText, 510)

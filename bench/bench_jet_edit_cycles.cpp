@@ -10,7 +10,7 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/new_table.h"
 
 int main(int argc, char** argv) {
     using jet::ColumnType;
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     const std::string path = (dir / "bench_edit_cycles.ovs").string();
     std::filesystem::remove(path);
     auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-    if (!db->CreateTable(jet::write_test::NewTable("TidxTexts")
+    if (!db->CreateTable(testlib::NewTable("TidxTexts")
                              .AutoId("ID")
                              .Column("Name", ColumnType::kText, 510)
                              .Column("Remark", ColumnType::kMemo)

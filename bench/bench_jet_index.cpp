@@ -14,7 +14,7 @@
 #include "jet/index/index_page.h"
 #include "jet/index/index_tree.h"
 #include "jet/index/table_indexes.h"
-#include "testlib/index_test_table.h"
+#include "testlib/engine/index_test_table.h"
 
 namespace {
 

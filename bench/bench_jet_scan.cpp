@@ -20,7 +20,7 @@
 #include "bench_timing.h"
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/new_table.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ jet::Status Generate(const std::string& path, size_t rows) {
     auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path);
     if (!db.ok()) return db.status();
     using jet::ColumnType;
-    JET_RETURN_IF_ERROR((*db)->CreateTable(jet::write_test::NewTable("TidxTexts")
+    JET_RETURN_IF_ERROR((*db)->CreateTable(testlib::NewTable("TidxTexts")
                                                .AutoId("ID")
                                                .Column("ParentID", ColumnType::kLong, 4)
                                                .Column("Type", ColumnType::kInteger, 2)

@@ -21,7 +21,7 @@
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
 #include "jet/schema/table_definition.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/new_table.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string NameOf(int i) { return "Systemtext " + std::to_string(i) + " Größe
 // AutoNumber primary key, a unique text index, a plain long index and a memo column.
 jet::schema::TableDefinition TextsTable() {
     using jet::ColumnType;
-    return jet::write_test::NewTable("TidxTexts")
+    return testlib::NewTable("TidxTexts")
         .AutoId("ID")
         .Column("Name", ColumnType::kText, 510)
         .Column("ParentID", ColumnType::kLong, 4)

@@ -41,7 +41,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/scripted/scripted_ui.h"
 #include "support/MResourceTable.h"
-#include "testlib/merge_fixtures.h"
+#include "testlib/product/merge_fixtures.h"
 
 extern char** environ;
 

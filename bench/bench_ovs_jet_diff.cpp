@@ -18,7 +18,7 @@
 #include "bench_timing.h"
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/new_table.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ jet::Row TextRow(size_t i, bool changed) {
 // side_b: the merged file (changed, removed and added rows).
 jet::Status Generate(const std::string& path, size_t rows, bool side_b) {
     using jet::ColumnType;
-    auto def = jet::write_test::NewTable("TidxTexts")
+    auto def = testlib::NewTable("TidxTexts")
                    .Column("ID", ColumnType::kLong, 4)
                    .Index("PrimaryKey", {0}, 0x89, 1)
                    .Column("ParentID", ColumnType::kLong, 4)

@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "database/merge_helpers.h"
-#include "testlib/merge_env.h"
+#include "testlib/product/merge_env.h"
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::ProjectFixture;
@@ -92,4 +93,3 @@ TEST_F(GroupLookupTest, AGroupAddedWithTheRootsPlaceAndTypeBecomesTheRoot) {
 }
 
 }  // namespace
-}  // namespace merge_test

@@ -6,10 +6,11 @@
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "support/MResourceTable.h"
-#include "testlib/merge_env.h"
+#include "testlib/product/merge_env.h"
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::ProjectFixture;
@@ -108,7 +109,7 @@ TEST_F(DriverTest, AClientDatabaseThatCannotBeOpenedStopsBeforeAnyStage) {
 TEST_F(DriverTest, AFailingStageLetsTheLaterStagesRun) {
     ProjectFixture server({1031});
     ProjectFixture client({1031});
-    client.Table("TidxFonts").AddColumn(testlib::IntegerColumn("Underline"));
+    client.Table("TidxFonts").AddColumn(testlib::NewColumn("Underline", jet::ColumnType::kInteger));
     client.Font("Arial", "Arial", 10, false);
     client.FontClass("K", 1, {{1031, Value::Text("k")}});
     client.TextFlag(Value::Long(1), 1, {{1031, Value::Text("f")}});
@@ -148,4 +149,3 @@ TEST_F(DriverTest, ASecondRunStartsFromEmptyDictionaries) {
 }
 
 }  // namespace
-}  // namespace merge_test

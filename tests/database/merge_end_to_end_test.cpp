@@ -17,11 +17,12 @@
 #include "platform/ui/control.h"
 #include "platform/ui/form.h"
 #include "support/MResourceTable.h"
-#include "testlib/merge_env.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/merge_env.h"
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::FixtureRow;
@@ -36,7 +37,8 @@ std::vector<FixtureRow> RowsOf(const FixtureTable& table) {
     std::vector<FixtureRow> rows;
     for (const auto& values : table.rows) {
         FixtureRow row;
-        for (size_t i = 0; i < table.columns.size(); ++i) row[table.columns[i].name] = values[i];
+        for (size_t i = 0; i < table.definition.columns.size(); ++i)
+            row[table.definition.columns[i].name] = values[i];
         rows.push_back(std::move(row));
     }
     return rows;
@@ -332,4 +334,3 @@ INSTANTIATE_TEST_SUITE_P(Precedence, EndToEndTest, ::testing::Values(true, false
                          [](const auto& info) { return info.param ? "ClientDataKept" : "ServerDataKept"; });
 
 }  // namespace
-}  // namespace merge_test

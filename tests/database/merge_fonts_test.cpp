@@ -3,10 +3,11 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "testlib/merge_env.h"
+#include "testlib/product/merge_env.h"
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::FixtureRow;
@@ -122,7 +123,8 @@ TEST_P(FlatMergeTest, FontClassNullInANewLanguageBecomesZero) {
     ProjectFixture server({1031});
     server.FontClass("Standard", 1, {{1031, Value::Text("server de")}});
     ProjectFixture client({1031, 1033});
-    client.Table("TidxFontClasses").columns.back().required = false;  // the client lets it be Null
+    client.Table("TidxFontClasses").definition.columns.back().properties.required =
+        false;  // the client lets it be Null
     client.FontClass("Standard", 1, {{1031, Value::Text("client de")}});
     ASSERT_TRUE(Write(server, client));
     OpenWithLanguages(KeepClient());
@@ -191,7 +193,7 @@ TEST_F(FlatMergeErrorTest, AClientColumnTheSingleTableLacksEndsTheFontPass) {
     ProjectFixture server({1031});
     ProjectFixture client({1031});
     client.Font("First", "Arial", 10, false);
-    client.Table("TidxFonts").AddColumn(testlib::IntegerColumn("Underline"));
+    client.Table("TidxFonts").AddColumn(testlib::NewColumn("Underline", jet::ColumnType::kInteger));
     client.Font("Second", "Arial", 10, false);
     ASSERT_TRUE(Write(server, client));
     OpenWithLanguages(true);
@@ -260,4 +262,3 @@ TEST_F(FlatMergeErrorTest, AClientWithoutTcfgSystemRegistersOnlyTheSinglesSystem
 }
 
 }  // namespace
-}  // namespace merge_test

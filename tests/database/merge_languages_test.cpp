@@ -6,10 +6,11 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "testlib/merge_env.h"
+#include "testlib/product/merge_env.h"
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::ProjectFixture;
@@ -103,7 +104,7 @@ TEST_F(LanguageMergeTest, SameLanguagesChangeNothing) {
 TEST_F(LanguageMergeTest, TwoRowsWithOneLcidStopBeforeAnythingIsAdded) {
     ProjectFixture server({1031});
     ProjectFixture client({1033});
-    client.Table("TcfgLanguages").indexes.pop_back();  // no unique index to stop the fixture
+    client.Table("TcfgLanguages").DropIndex("LCID");  // no unique index to stop the fixture
     client.LanguageRow(Value::Long(1033), Value::Text("en"), Value::Text("Arial"));
     ASSERT_TRUE(Write(server, client));
     Open(true);
@@ -117,7 +118,7 @@ TEST_F(LanguageMergeTest, TwoRowsWithOneLcidStopBeforeAnythingIsAdded) {
 TEST_F(LanguageMergeTest, AColumnThatExistsAlreadyLeavesTheLanguagePartlyAdded) {
     ProjectFixture server({1031});
     // The text flags already have a column of the new language's name.
-    server.Table("TidxTextFlags").AddColumn(testlib::TextColumn("L1033"));
+    server.Table("TidxTextFlags").AddColumn(testlib::TextColumn("L1033", 510, true));
     ProjectFixture client({1031, 1033, 1036});
     ASSERT_TRUE(Write(server, client));
     Open(true);
@@ -138,4 +139,3 @@ TEST_F(LanguageMergeTest, AColumnThatExistsAlreadyLeavesTheLanguagePartlyAdded) 
 }
 
 }  // namespace
-}  // namespace merge_test

@@ -10,11 +10,12 @@
 #include "database/module_state.h"
 #include "support/run_counts.h"
 #include "support/run_log.h"
-#include "testlib/merge_env.h"
-#include "testlib/merge_fixtures.h"
+#include "testlib/product/merge_env.h"
+#include "testlib/product/merge_fixtures.h"
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::FixtureRow;
@@ -312,8 +313,9 @@ TEST_F(TextMergeFaultTest, ACollisionSkipsOnlyTheCollidingEntry) {
 TEST_F(TextMergeFaultTest, ATextWhoseGroupCouldNotBeCreatedIsNotAdded) {
     ProjectFixture server({1031});
     // The single database's group names hold fewer characters than the client's.
-    server.Table("TidxGroups").columns[static_cast<size_t>(server.Table("TidxGroups").Column("Name"))].size =
-        10;
+    server.Table("TidxGroups")
+        .definition.columns[static_cast<size_t>(server.Table("TidxGroups").Column("Name"))]
+        .length = 20;
     server.Text(server.SystemRoot("Sys"), "Da", Value(), Value(), {{1031, Value::Text("s")}});
     ProjectFixture client({1031});
     const int32_t c_root = client.SystemRoot();
@@ -488,10 +490,10 @@ TEST_F(TextMergeFaultTest, AGroupAddedAtTheTopLevelWithTheRootsTypeIsTheRootOfTh
 }
 
 }  // namespace
-}  // namespace merge_test
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::ProjectFixture;
@@ -542,10 +544,10 @@ TEST_F(TextRecordTest, PathsMatchWithoutRegardToCaseGermanLettersIncluded) {
 }
 
 }  // namespace
-}  // namespace merge_test
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::ProjectFixture;
@@ -582,4 +584,3 @@ TEST_F(TextRootTest, SeveralRootsShareOneKeySpaceAndNewTextsGoBelowTheFirstRoot)
 }
 
 }  // namespace
-}  // namespace merge_test

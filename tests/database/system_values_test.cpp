@@ -3,10 +3,11 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "testlib/merge_env.h"
+#include "testlib/product/merge_env.h"
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using jet::Value;
 using testlib::ProjectFixture;
@@ -170,4 +171,3 @@ TEST_F(SystemValuesTest, ANullReferenceEndsTheStageThere) {
 }
 
 }  // namespace
-}  // namespace merge_test

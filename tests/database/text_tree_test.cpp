@@ -5,10 +5,11 @@
 
 #include "database/merge_helpers.h"
 #include "platform/error.h"
-#include "testlib/merge_env.h"
+#include "testlib/product/merge_env.h"
 
-namespace merge_test {
 namespace {
+
+using namespace testlib;
 
 using MAccessDatabase::TextRef;
 using MAccessDatabase::TextTree;
@@ -143,4 +144,3 @@ TEST(TextTreeTest, KeysLowerAsLowerTextDoes) {
 }
 
 }  // namespace
-}  // namespace merge_test

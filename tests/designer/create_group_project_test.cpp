@@ -3,14 +3,14 @@
 #include "designer/MGlobalFuntions.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
-using designer_test::CrLf;
-using designer_test::DriveC;
-using designer_test::ReadBytes;
 using MGlobalFuntions::CreateGroupProject;
+using testlib::CrLf;
+using testlib::DriveC;
+using testlib::ReadBytes;
 
 TEST(CreateGroupProjectTest, KeysAreReadInAscendingOrder) {
     struct Case {
@@ -52,7 +52,7 @@ TEST(CreateGroupProjectTest, KeysAreReadInAscendingOrder) {
 TEST(CreateGroupProjectTest, ReadOnlyGroupFileIsReplaced) {
     DriveC c;
     platform::ui::ScriptedUi ui;
-    designer_test::WriteBytes(c.Host("Anlage/Anlage.vbg"), "VBGROUP 5.0\r\nStartupProject=Alt.vbp\r\n");
+    testlib::WriteBytes(c.Host("Anlage/Anlage.vbg"), "VBGROUP 5.0\r\nStartupProject=Alt.vbp\r\n");
     platform::fs::FileSystem::Instance().SetAttributes("C:\\Anlage\\Anlage.vbg", platform::fs::kReadOnly);
     support::Dictionary<int32_t, std::string> dicProjects;
     dicProjects.Add(0, "Anlage");
@@ -70,7 +70,7 @@ TEST(CreateGroupProjectTest, ErrorLeavesTheResultEmptyAndShowsTheBoxWithFiveBlan
     const jet::dao::Variant vResult = CreateGroupProject("C:\\Fehlt", "Anlage", dicProjects);
     EXPECT_TRUE(vResult.IsEmpty()) << vResult.DebugString();
     EXPECT_FALSE(vResult.IsNull());
-    designer_test::ExpectErrorBox(ui, "CreateGroupProject", 76, 5);
+    testlib::ExpectErrorBox(ui, "CreateGroupProject", 76, 5);
 }
 
 }  // namespace

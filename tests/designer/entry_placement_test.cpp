@@ -9,17 +9,17 @@
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
 #include "support/run_log.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
-using designer_test::CrLf;
-using designer_test::DriveC;
-using designer_test::FilesBelow;
-using designer_test::ReadBytes;
-using designer_test::WriteBytes;
 using MCopyDesignerFiles::PlanPlacements;
 using MCopyDesignerFiles::SaveDesignerFile;
+using testlib::CrLf;
+using testlib::DriveC;
+using testlib::FilesBelow;
+using testlib::ReadBytes;
+using testlib::WriteBytes;
 
 class EntryPlacementTest : public ::testing::Test {
  protected:

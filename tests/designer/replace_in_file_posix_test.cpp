@@ -12,14 +12,14 @@
 
 #include "designer/MGlobalFuntions.h"
 #include "platform/ui/scripted/scripted_ui.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
-using designer_test::DriveC;
-using designer_test::ReadBytes;
-using designer_test::WriteBytes;
 using MGlobalFuntions::ReplaceInFile;
+using testlib::DriveC;
+using testlib::ReadBytes;
+using testlib::WriteBytes;
 
 const std::string kForm = "C:\\Anlage\\FStart.frm";
 
@@ -44,8 +44,8 @@ TEST(ReplaceInFileTest, FailedWriteLeavesTheFileAsItWas) {
 
     EXPECT_FALSE(result);
     EXPECT_EQ(ReadBytes(c.Host("Anlage/FStart.frm")), before);
-    EXPECT_EQ(designer_test::FilesBelow(c.root()), std::vector<std::string>{"C/Anlage/FStart.frm"});
-    designer_test::ExpectErrorBox(ui, "ReplaceInFile", 0);
+    EXPECT_EQ(testlib::FilesBelow(c.root()), std::vector<std::string>{"C/Anlage/FStart.frm"});
+    testlib::ExpectErrorBox(ui, "ReplaceInFile", 0);
 }
 
 // The same with a disk that is really full: a small memory file system, mounted in a mount namespace of
@@ -66,14 +66,14 @@ TEST(ReplaceInFileTest, FullDiskLeavesTheFileAsItWas) {
     ASSERT_EQ(ReadBytes(c.Host("Anlage/FStart.frm")), before);
 
     bool result = ReplaceInFile(kForm, "", false, "   Begin Server.", "   Begin Anlage_Formula.");
-    std::vector<std::string> left = designer_test::FilesBelow(disk);
+    std::vector<std::string> left = testlib::FilesBelow(disk);
     std::string after = ReadBytes(c.Host("Anlage/FStart.frm"));
     umount2(disk.c_str(), MNT_DETACH);
 
     EXPECT_FALSE(result);
     EXPECT_EQ(after, before);
     EXPECT_EQ(left, std::vector<std::string>{"FStart.frm"});
-    designer_test::ExpectErrorBox(ui, "ReplaceInFile", 61);
+    testlib::ExpectErrorBox(ui, "ReplaceInFile", 61);
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include "designer/MGlobalFuntions.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
-using designer_test::DriveC;
-using designer_test::ReadBytes;
-using designer_test::WriteBytes;
 using MGlobalFuntions::ReplaceInFile;
+using testlib::DriveC;
+using testlib::ReadBytes;
+using testlib::WriteBytes;
 namespace pfs = platform::fs;
 
 const std::string kForm = "C:\\Anlage\\FStart.frm";
@@ -77,7 +77,7 @@ TEST(ReplaceInFileTest, RewritesOnlyTheDescriptionPart) {
         EXPECT_EQ(ReadBytes(c.Host("Anlage/FStart.frm")), k.after);
     }
     EXPECT_TRUE(ui.boxes().empty());
-    EXPECT_EQ(designer_test::FilesBelow(c.root()), std::vector<std::string>{"C/Anlage/FStart.frm"})
+    EXPECT_EQ(testlib::FilesBelow(c.root()), std::vector<std::string>{"C/Anlage/FStart.frm"})
         << "no temporary file stays behind";
 }
 
@@ -106,7 +106,7 @@ TEST(ReplaceInFileTest, PermissionDeniedEndsSilentlyAndChangesNothing) {
     DriveC c;
     platform::ui::ScriptedUi ui;
     WriteBytes(c.Host("Anlage/FStart.frm"), "   Begin Server.a\n");
-    designer_test::ImmutablePath locked(c.Host("Anlage"));
+    testlib::ImmutablePath locked(c.Host("Anlage"));
     if (!locked.on()) GTEST_SKIP() << "the host does not let this process set the immutable flag";
     EXPECT_FALSE(ReplaceInFile(kForm, "", false, "Server.", "Anlage."));
     EXPECT_EQ(ReadBytes(c.Host("Anlage/FStart.frm")), "   Begin Server.a\n");

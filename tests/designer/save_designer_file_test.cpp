@@ -3,15 +3,15 @@
 #include "designer/MCopyDesignerFiles.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
-using designer_test::CrLf;
-using designer_test::DriveC;
-using designer_test::ReadBytes;
-using designer_test::WriteBytes;
 using MCopyDesignerFiles::SaveDesignerFile;
+using testlib::CrLf;
+using testlib::DriveC;
+using testlib::ReadBytes;
+using testlib::WriteBytes;
 
 class SaveDesignerFileTest : public ::testing::Test {
  protected:
@@ -96,7 +96,7 @@ TEST_F(SaveDesignerFileTest, ConversionRunCopiesBothHalvesByteForByte) {
               "\"FMain\"\r\n");
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/MAIN.frm")), "Begin VB.Form FHaupt\r\nEnd\r\n");
     EXPECT_EQ(
-        designer_test::FilesBelow(c_.Host("Projekte/Anlage")),
+        testlib::FilesBelow(c_.Host("Projekte/Anlage")),
         (std::vector<std::string>{"Anlage.vbp", "FMain.frm", "MAIN.frm", "OVFormula/Anlage Formula.vbp",
                                   "OVFormula/FStart.frm", "OVFormula/FStart.frx", "OVFormula/MServer.bas",
                                   "OVFormula/cMesswert.cls", "ucAnzeige.ctl"}));
@@ -229,7 +229,7 @@ TEST_F(SaveDesignerFileTest, EntryThatFailsStaysAsItStood) {
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/Anlage.vbp")),
               CrLf({"Form=FOhnePunkt", "Module=MHaupt; MHaupt.bas", "Name=\"Anlage\""}));
     EXPECT_EQ(ReadBytes(c_.Host("Projekte/Anlage/MHaupt.bas")), "x\r\n");
-    designer_test::ExpectErrorBox(ui_, "GetSourceFileDescription", 5);
+    testlib::ExpectErrorBox(ui_, "GetSourceFileDescription", 5);
 }
 
 TEST_F(SaveDesignerFileTest, ErrorShowsTheCommonBoxWithThreeBlanks) {
@@ -237,7 +237,7 @@ TEST_F(SaveDesignerFileTest, ErrorShowsTheCommonBoxWithThreeBlanks) {
     WriteBytes(c_.Host("Projekte/Anlage"), "a file where the directory should be");
     EXPECT_FALSE(
         SaveDesignerFile("C:\\Projekte\\Server", "Server", "C:\\Projekte\\Anlage", "Anlage", 1, "", "", ""));
-    designer_test::ExpectErrorBox(ui_, "SaveDesignerFile", 58);
+    testlib::ExpectErrorBox(ui_, "SaveDesignerFile", 58);
 }
 
 }  // namespace

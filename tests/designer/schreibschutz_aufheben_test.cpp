@@ -3,12 +3,12 @@
 #include "designer/MGlobalFuntions.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
-using designer_test::DriveC;
 using MGlobalFuntions::SchreibschutzAufheben;
+using testlib::DriveC;
 namespace pfs = platform::fs;
 
 TEST(SchreibschutzAufhebenTest, ClearsOnlyTheReadOnlyBit) {
@@ -26,7 +26,7 @@ TEST(SchreibschutzAufhebenTest, ClearsOnlyTheReadOnlyBit) {
     DriveC c;
     platform::ui::ScriptedUi ui;
     auto& fso = pfs::FileSystem::Instance();
-    designer_test::WriteBytes(c.Host("Anlage/FStart.frx"), "x");
+    testlib::WriteBytes(c.Host("Anlage/FStart.frx"), "x");
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.why);
         fso.SetAttributes("C:\\Anlage\\FStart.frx", k.before);
@@ -47,12 +47,12 @@ TEST(SchreibschutzAufhebenTest, ClearsOnlyTheReadOnlyBit) {
 TEST(SchreibschutzAufhebenTest, ErrorShowsTheCommonBoxWithThreeBlanks) {
     DriveC c;
     platform::ui::ScriptedUi ui;
-    designer_test::WriteBytes(c.Host("Anlage/FStart.frx"), "x");
+    testlib::WriteBytes(c.Host("Anlage/FStart.frx"), "x");
     pfs::FileSystem::Instance().SetAttributes("C:\\Anlage\\FStart.frx", pfs::kReadOnly);
-    designer_test::ImmutablePath locked(c.Host("Anlage/FStart.frx"));
+    testlib::ImmutablePath locked(c.Host("Anlage/FStart.frx"));
     if (!locked.on()) GTEST_SKIP() << "the host does not let this process set the immutable flag";
     EXPECT_FALSE(SchreibschutzAufheben("C:\\Anlage\\FStart.frx"));
-    designer_test::ExpectErrorBox(ui, "SchreibschutzAufheben", 70);
+    testlib::ExpectErrorBox(ui, "SchreibschutzAufheben", 70);
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include "designer/MCopyDesignerFiles.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
-using designer_test::DriveC;
-using designer_test::ReadBytes;
-using designer_test::WriteBytes;
 using MCopyDesignerFiles::GetSourceFileDescription;
+using testlib::DriveC;
+using testlib::ReadBytes;
+using testlib::WriteBytes;
 namespace pfs = platform::fs;
 
 const std::string kServer = "C:\\Projekte\\Server";
@@ -135,7 +135,7 @@ TEST_F(SourceFileDescriptionTest, EntriesAreListedByFileNameAndTheirFilesCopiedB
         for (const auto& [name, source] : k.copies) expected.push_back("C/" + kTargetHost + "/" + name);
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(designer_test::FilesBelow(c_.root()), expected);
+    EXPECT_EQ(testlib::FilesBelow(c_.root()), expected);
     for (const std::string& source : sources_) {
         EXPECT_EQ(ReadBytes(c_.root() + "/" + source), "' " + source.substr(2) + "\r\n") << source;
     }
@@ -230,7 +230,7 @@ TEST_F(SourceFileDescriptionTest, MissingSourceEditsAFormAlreadyInTheTarget) {
 
 TEST_F(SourceFileDescriptionTest, PermissionDeniedEndsSilently) {
     Source("Projekte/Server/MHaupt.bas");
-    designer_test::ImmutablePath locked(c_.Host(kTargetHost));
+    testlib::ImmutablePath locked(c_.Host(kTargetHost));
     if (!locked.on()) GTEST_SKIP() << "the host does not let this process set the immutable flag";
     std::string sEntry;
     EXPECT_FALSE(GetSourceFileDescription("Module=MHaupt; MHaupt.bas", kServer, kTarget, sEntry));
@@ -257,7 +257,7 @@ TEST_F(SourceFileDescriptionTest, OtherErrorsShowTheCommonBoxWithThreeBlanks) {
         ui_.ClearBoxes();
         std::string sEntry;
         EXPECT_FALSE(GetSourceFileDescription(k.line, kServer, k.target, sEntry));
-        designer_test::ExpectErrorBox(ui_, "GetSourceFileDescription", k.number);
+        testlib::ExpectErrorBox(ui_, "GetSourceFileDescription", k.number);
     }
 }
 

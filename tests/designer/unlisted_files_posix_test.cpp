@@ -6,16 +6,16 @@
 
 #include "designer/MCopyDesignerFiles.h"
 #include "designer/unlisted_files.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
 // A link back to a folder above would make the walk endless: each folder is walked once.
 TEST(UnlistedFilesPosixTest, ALinkToAFolderAboveIsWalkedOnce) {
     MCopyDesignerFiles::ResetModuleState();
-    designer_test::DriveC c;
-    designer_test::WriteBytes(c.Host("P/Client/Client.vbp"), designer_test::CrLf({"Type=Exe"}));
-    designer_test::WriteBytes(c.Host("P/Client/Daten/Werte.csv"), "1;2");
+    testlib::DriveC c;
+    testlib::WriteBytes(c.Host("P/Client/Client.vbp"), testlib::CrLf({"Type=Exe"}));
+    testlib::WriteBytes(c.Host("P/Client/Daten/Werte.csv"), "1;2");
     std::filesystem::create_directory_symlink(c.Host("P/Client"), c.Host("P/Client/Daten/Zurueck"));
 
     const std::vector<support::UnlistedFile> v =

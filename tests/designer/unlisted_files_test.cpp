@@ -7,17 +7,17 @@
 
 #include "designer/MCopyDesignerFiles.h"
 #include "support/run_log.h"
-#include "testlib/designer_files.h"
+#include "testlib/product/designer_files.h"
 
 namespace {
 
-using designer_test::CrLf;
-using designer_test::DriveC;
-using designer_test::FilesBelow;
-using designer_test::ReadBytes;
-using designer_test::WriteBytes;
 using MCopyDesignerFiles::CopyUnlisted;
 using MCopyDesignerFiles::FindUnlisted;
+using testlib::CrLf;
+using testlib::DriveC;
+using testlib::FilesBelow;
+using testlib::ReadBytes;
+using testlib::WriteBytes;
 
 class UnlistedFilesTest : public ::testing::Test {
  protected:

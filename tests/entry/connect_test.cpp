@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "testlib/wizard_fixture.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using wizard_test::WizardTest;
+using testlib::WizardTest;
 
 class ConnectTest : public WizardTest {};
 
 TEST_F(ConnectTest, ProjectsAreLookedUpClientFirstAndAMissingOneStopsWithItsMessage) {
     MakeProject("Leer", "C:\\Projekte\\Leer");
-    WriteMachine(std::string(wizard_test::kProjects) + "\\OhneDatei", "Path", "C:\\Projekte\\Leer");
-    WriteMachine(std::string(wizard_test::kProjects) + "\\OhnePfad", "Path", "");
+    WriteMachine(std::string(testlib::kProjects) + "\\OhneDatei", "Path", "C:\\Projekte\\Leer");
+    WriteMachine(std::string(testlib::kProjects) + "\\OhnePfad", "Path", "");
     const std::string k513 = "Die angegebene Client Projekt ist nicht vorhanden.";
     const std::string k514 = "Die angegebene Server Projekt ist nicht vorhanden.";
     struct Case {
@@ -98,7 +98,7 @@ TEST_F(ConnectTest, TheWizardStartsLocalisedWithTheClientDataChoicePreset) {
 }
 
 TEST_F(ConnectTest, ALocaleIdThatIsNoNumberStopsTheStartUpAndTheDesignCaptionsStay) {
-    WriteMachine(wizard_test::kBase, "LCID", "Deutsch");
+    WriteMachine(testlib::kBase, "LCID", "Deutsch");
     std::string start;
     ui_.OnShow("FCentral", [&](platform::ui::Form& f) {
         start = static_cast<FCentral&>(f).cmdConvert.Caption();

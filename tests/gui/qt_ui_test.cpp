@@ -14,12 +14,12 @@
 
 #include "platform/error.h"
 #include "platform/ui/form.h"
-#include "testlib/gui_app.h"
+#include "testlib/product/gui_app.h"
 
 namespace platform::ui::qt {
 namespace {
 
-using gui_test::App;
+using testlib::App;
 
 class Sample : public Form {
  public:

@@ -13,21 +13,21 @@
 
 #include "entry/Connect.h"
 #include "platform/ui/qt/qt_ui.h"
-#include "testlib/gui_app.h"
-#include "testlib/test_paths.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/gui_app.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using gui_test::App;
+using testlib::App;
 
 struct SeenBox {
     std::string title, text, hint;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-class WizardBoxesGuiTest : public wizard_test::WizardTest {
+class WizardBoxesGuiTest : public testlib::WizardTest {
  protected:
     // Records every box, keeps a picture of the first whose title or text begins with `shot_of` as
     // `shot`, and answers each with `answer` where it has that button (else its default).
@@ -68,7 +68,7 @@ TEST_F(WizardBoxesGuiTest, AFailedSetupShowsItsCauseAsASecondParagraph) {
          "Die angegebene Client Projekt ist nicht vorhanden.",
          "Kein Projekt 'Clinet' mit einem Wert \"Path\" ist in", "box-513-hint.png"},
         {"the environment's key without its install path",
-         [](WizardBoxesGuiTest& t) { t.WriteMachine(wizard_test::kBase, "Path", ""); }, "Client",
+         [](WizardBoxesGuiTest& t) { t.WriteMachine(testlib::kBase, "Path", ""); }, "Client",
          "Die OrvellaStudio Pfad konnte nicht gelesen werden.",
          "Der Schlüssel HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0 in ", "box-508-hint.png"},
     };

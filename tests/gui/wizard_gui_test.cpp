@@ -21,14 +21,14 @@
 
 #include "entry/Connect.h"
 #include "platform/ui/qt/qt_ui.h"
-#include "testlib/gui_app.h"
-#include "testlib/test_paths.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/gui_app.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using gui_test::App;
+using testlib::App;
 
 std::string Text(QWidget* w) {
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
@@ -50,7 +50,7 @@ std::string TabOrder(QWidget* first) {
     return order;
 }
 
-class WizardGuiTest : public wizard_test::WizardTest {};
+class WizardGuiTest : public testlib::WizardTest {};
 
 TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
     App();
@@ -59,7 +59,7 @@ TEST_F(WizardGuiTest, TheWizardOpensWithThePairAndARunCompletes) {
     Touch("C:\\Projekte\\Client\\Client.vbp", "Type=Exe\r\nName=\"Client\"\r\n");
     Touch("C:\\Projekte\\Server\\Server.vbp", "Type=Exe\r\nName=\"Server\"\r\n");
     std::filesystem::create_directories(Host("C:\\Projekte\\Anlage_Süd"));
-    WriteUser(wizard_test::kBase, "DefaultProjectsPath", "C:\\Projekte");
+    WriteUser(testlib::kBase, "DefaultProjectsPath", "C:\\Projekte");
     platform::ui::qt::QtUi ui;
     std::vector<std::string> boxes;
     ui.on_box = [&](QWidget& w) {

@@ -11,30 +11,32 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/interop_support.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 
-using interop::detail::Quote;
 using jet::ColumnType;
 using jet::Value;
-using jet::write_test::NewTable;
+using testlib::NewTable;
+using testlib::ShellQuote;
 
 int RunTool(const std::string& args, std::string* output) {
-    return interop::Run(Quote(testlib::BinaryDir() + "/src/ovs-jet") + " " + args, output);
+    return testlib::RunShell(ShellQuote(testlib::BinaryDir() + "/src/ovs-jet") + " " + args, output);
 }
 
 // Our export of IN and of OUT agree, schema and rows.
 void ExpectSameContents(const std::string& in, const std::string& out, const testlib::TempDir& dir) {
     std::string output;
-    ASSERT_EQ(RunTool("export " + Quote(in) + " > " + Quote(dir.File("in.json")), &output), 0) << output;
-    ASSERT_EQ(RunTool("export " + Quote(out) + " > " + Quote(dir.File("out.json")), &output), 0) << output;
-    EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " + Quote(dir.File("in.json")) +
-                               " " + Quote(dir.File("out.json")),
-                           &output),
+    ASSERT_EQ(RunTool("export " + ShellQuote(in) + " > " + ShellQuote(dir.File("in.json")), &output), 0)
+        << output;
+    ASSERT_EQ(RunTool("export " + ShellQuote(out) + " > " + ShellQuote(dir.File("out.json")), &output), 0)
+        << output;
+    EXPECT_EQ(testlib::RunShell("python3 " + ShellQuote(testlib::JetdumpCompare()) + " " +
+                                    ShellQuote(dir.File("in.json")) + " " + ShellQuote(dir.File("out.json")),
+                                &output),
               0)
         << output;
 }
@@ -98,11 +100,12 @@ TEST(Compact, TheCopyHoldsEverythingTheCatalogNamesAndNothingElse) {
     testlib::TempDir dir;
     const std::string in = WriteFixture(dir), out = dir.File("out.ovs");
     std::string output;
-    ASSERT_EQ(RunTool("compact " + Quote(in) + " " + Quote(out), &output), 0) << output;
-    EXPECT_EQ(RunTool("compact " + Quote(in) + " " + Quote(out), &output), 1) << "OUT exists: " << output;
+    ASSERT_EQ(RunTool("compact " + ShellQuote(in) + " " + ShellQuote(out), &output), 0) << output;
+    EXPECT_EQ(RunTool("compact " + ShellQuote(in) + " " + ShellQuote(out), &output), 1)
+        << "OUT exists: " << output;
     EXPECT_LT(std::filesystem::file_size(out), std::filesystem::file_size(in));
     ExpectSameContents(in, out, dir);
-    ASSERT_EQ(RunTool("check " + Quote(out), &output), 0) << output;
+    ASSERT_EQ(RunTool("check " + ShellQuote(out), &output), 0) << output;
 
     auto source = jet::DatabaseFile::Open(jet::DefaultFileSystem(), in, false).value();
     auto copy = jet::DatabaseFile::Open(jet::DefaultFileSystem(), out, true).value();
@@ -126,12 +129,12 @@ TEST(Compact, TheCopyHoldsEverythingTheCatalogNamesAndNothingElse) {
     ASSERT_TRUE(id.ok()) << id.status().ToString();
     EXPECT_EQ(copy->ReadRow(texts, *id).value()[0], Value::Long(33));
 
-    if (std::string missing = interop::MissingMdbReader(); missing.empty()) {
-        interop::Outcome o = interop::CompareWithMdbReader(out, dir.path());
+    if (std::string missing = testlib::MissingMdbReader(); missing.empty()) {
+        testlib::ReaderOutcome o = testlib::CompareWithMdbReader(out, dir.path());
         EXPECT_TRUE(o.agreed) << o.report;
     }
-    if (std::string missing = interop::MissingMdbtools(); missing.empty()) {
-        interop::Outcome o = interop::CompareWithMdbtools(out, dir.path(), "");
+    if (std::string missing = testlib::MissingMdbtools(); missing.empty()) {
+        testlib::ReaderOutcome o = testlib::CompareWithMdbtools(out, dir.path(), "");
         EXPECT_TRUE(o.agreed) << o.report;
     }
 }
@@ -256,16 +259,16 @@ TEST(Compact, LinksInBothDirectionsAndToItselfSurvive) {
     testlib::TempDir dir;
     const std::string in = WriteLinkedFixture(dir), out = dir.File("out.ovs");
     std::string output;
-    ASSERT_EQ(RunTool("compact " + Quote(in) + " " + Quote(out), &output), 0) << output;
+    ASSERT_EQ(RunTool("compact " + ShellQuote(in) + " " + ShellQuote(out), &output), 0) << output;
     EXPECT_EQ(output.find("without"), std::string::npos) << output;
     ExpectSameLinks(in, out);
-    EXPECT_EQ(RunTool("diff " + Quote(in) + " " + Quote(out), &output), 0) << output;
-    ASSERT_EQ(RunTool("check --quiet " + Quote(out), &output), 0) << output;
-    if (std::string missing = interop::MissingMdbtools(); missing.empty()) {
+    EXPECT_EQ(RunTool("diff " + ShellQuote(in) + " " + ShellQuote(out), &output), 0) << output;
+    ASSERT_EQ(RunTool("check --quiet " + ShellQuote(out), &output), 0) << output;
+    if (std::string missing = testlib::MissingMdbtools(); missing.empty()) {
         // mdbtools lists the indexes it finds by number and the relationships: alike in both.
         std::string before, after;
-        interop::Run("mdb-schema " + Quote(in) + " postgres | grep -v '^--'", &before);
-        interop::Run("mdb-schema " + Quote(out) + " postgres | grep -v '^--'", &after);
+        testlib::RunShell("mdb-schema " + ShellQuote(in) + " postgres | grep -v '^--'", &before);
+        testlib::RunShell("mdb-schema " + ShellQuote(out) + " postgres | grep -v '^--'", &after);
         EXPECT_EQ(after, before);
         EXPECT_NE(after.find("FOREIGN KEY (\"hauptgeraetid\") REFERENCES \"Geraete\""), std::string::npos)
             << after;
@@ -284,29 +287,30 @@ TEST(Compact, EveryCorpusFileIsCopiedWhole) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::string out = dir.File(entry.path().filename().string());
         std::string output;
-        ASSERT_EQ(RunTool("compact " + Quote(entry.path().string()) + " " + Quote(out), &output), 0)
+        ASSERT_EQ(RunTool("compact " + ShellQuote(entry.path().string()) + " " + ShellQuote(out), &output), 0)
             << output;
         ExpectSameContents(entry.path().string(), out, dir);
         ExpectSameLinks(entry.path().string(), out);
-        if (std::string missing = interop::MissingMdbtools(); missing.empty()) {
+        if (std::string missing = testlib::MissingMdbtools(); missing.empty()) {
             // Queries come along: mdbtools lists the same ones and reads the same SQL from each.
             std::string names_in, names_out;
-            interop::Run("mdb-queries -1 " + Quote(entry.path().string()), &names_in);
-            interop::Run("mdb-queries -1 " + Quote(out), &names_out);
+            testlib::RunShell("mdb-queries -1 " + ShellQuote(entry.path().string()), &names_in);
+            testlib::RunShell("mdb-queries -1 " + ShellQuote(out), &names_out);
             EXPECT_EQ(names_out, names_in);
             std::istringstream names(names_in);
             for (std::string name; std::getline(names, name);) {
                 if (name.empty()) continue;
                 std::string sql_in, sql_out;
-                interop::Run("mdb-queries " + Quote(entry.path().string()) + " " + Quote(name), &sql_in);
-                interop::Run("mdb-queries " + Quote(out) + " " + Quote(name), &sql_out);
+                testlib::RunShell("mdb-queries " + ShellQuote(entry.path().string()) + " " + ShellQuote(name),
+                                  &sql_in);
+                testlib::RunShell("mdb-queries " + ShellQuote(out) + " " + ShellQuote(name), &sql_out);
                 EXPECT_EQ(sql_out, sql_in) << name;
                 ++queries;
             }
         }
-        EXPECT_EQ(RunTool("check --quiet " + Quote(out), &output), 0) << output;
-        if (std::string missing = interop::MissingMdbReader(); missing.empty()) {
-            interop::Outcome o = interop::CompareWithMdbReader(out, dir.path());
+        EXPECT_EQ(RunTool("check --quiet " + ShellQuote(out), &output), 0) << output;
+        if (std::string missing = testlib::MissingMdbReader(); missing.empty()) {
+            testlib::ReaderOutcome o = testlib::CompareWithMdbReader(out, dir.path());
             EXPECT_TRUE(o.agreed) << o.report;
         }
     }

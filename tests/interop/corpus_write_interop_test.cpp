@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "jet/engine/database_file.h"
-#include "testlib/interop_support.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
             else
                 changed.refused.push_back(name + ": " + id.status().ToString());
         }
-        jet::Status s = db.AddColumn(name, jet::write_test::TextColumn("Zusatz", 100, true));
+        jet::Status s = db.AddColumn(name, testlib::TextColumn("Zusatz", 100, true));
         if (!s.ok()) {
             changed.refused.push_back(name + ": add column: " + s.ToString());
             continue;
@@ -128,7 +128,7 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
             changed.refused.push_back(name + ": after adding a column: " + id.status().ToString());
     }
     // A new table beside Access's own, with a key, an index and a memo.
-    jet::Status created = db.CreateTable(jet::write_test::NewTable("Neue Tabelle")
+    jet::Status created = db.CreateTable(testlib::NewTable("Neue Tabelle")
                                              .AutoId("ID")
                                              .Column("Name", ColumnType::kText, 100)
                                              .Column("Notiz", ColumnType::kMemo)
@@ -154,8 +154,8 @@ Changed AddRowsAndColumns(jet::DatabaseFile& db) {
 TEST(CorpusWriteInterop, ChangedAccessFilesStayReadableEverywhere) {
     const std::string corpus = testlib::CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
-    const std::string no_reader = interop::MissingMdbReader();
-    const std::string no_mdbtools = interop::MissingMdbtools();
+    const std::string no_reader = testlib::MissingMdbReader();
+    const std::string no_mdbtools = testlib::MissingMdbtools();
     int files = 0, rows_added = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.path().extension() != ".mdb") continue;
@@ -175,7 +175,7 @@ TEST(CorpusWriteInterop, ChangedAccessFilesStayReadableEverywhere) {
         ASSERT_TRUE(db.ok()) << db.status().ToString();
         for (const std::string& line : (*db)->Check()) ADD_FAILURE() << line;
         if (no_reader.empty()) {
-            interop::Outcome o = interop::CompareWithMdbReader(path, dir.path());
+            testlib::ReaderOutcome o = testlib::CompareWithMdbReader(path, dir.path());
             EXPECT_TRUE(o.agreed) << o.report.substr(0, 3000);
         }
         if (no_mdbtools.empty()) {
@@ -191,9 +191,9 @@ TEST(CorpusWriteInterop, ChangedAccessFilesStayReadableEverywhere) {
                                            })
                                 .ok());
                 std::string out;
-                int rc = interop::Run("mdb-json " + interop::detail::Quote(path) + " " +
-                                          interop::detail::Quote(e.name) + " | wc -l",
-                                      &out);
+                int rc = testlib::RunShell(
+                    "mdb-json " + testlib::ShellQuote(path) + " " + testlib::ShellQuote(e.name) + " | wc -l",
+                    &out);
                 EXPECT_EQ(rc, 0) << out;
                 EXPECT_EQ(std::stoi(out), ours) << e.name;
             }

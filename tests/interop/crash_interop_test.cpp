@@ -6,10 +6,10 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/cut_off_file_system.h"
-#include "testlib/interop_support.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/cut_off_file_system.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ using jet::ColumnType;
 using jet::Value;
 
 TEST(CrashInterop, CutOffInsertsLeaveFilesEveryReaderReads) {
-    const std::string no_reader = interop::MissingMdbReader();
-    const std::string no_mdbtools = interop::MissingMdbtools();
+    const std::string no_reader = testlib::MissingMdbReader();
+    const std::string no_mdbtools = testlib::MissingMdbtools();
     if (!no_reader.empty() && !no_mdbtools.empty()) GTEST_SKIP() << no_reader << "; " << no_mdbtools;
     testlib::TempDir dir;
     const std::string base = dir.File("base.ovs");
     {
         auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), base).value();
-        ASSERT_TRUE(db->CreateTable(jet::write_test::NewTable("Texts")
+        ASSERT_TRUE(db->CreateTable(testlib::NewTable("Texts")
                                         .AutoId("ID")
                                         .Column("Name", ColumnType::kText, 510)
                                         .Column("Note", ColumnType::kMemo)
@@ -47,16 +47,16 @@ TEST(CrashInterop, CutOffInsertsLeaveFilesEveryReaderReads) {
         std::filesystem::copy_file(base, path);
         bool finished;
         {
-            jet::write_test::CutOffFileSystem fs(cut);
+            testlib::CutOffFileSystem fs(cut);
             auto db = jet::DatabaseFile::Open(fs, path, true).value();
             finished = db->InsertRow(*db->Table("Texts").value(), pending).ok();
         }
         if (no_reader.empty()) {
-            interop::Outcome o = interop::CompareWithMdbReader(path, dir.path());
+            testlib::ReaderOutcome o = testlib::CompareWithMdbReader(path, dir.path());
             EXPECT_TRUE(o.agreed) << o.report.substr(0, 2000);
         }
         if (no_mdbtools.empty()) {
-            interop::Outcome o = interop::CompareWithMdbtools(path, dir.path(), "");
+            testlib::ReaderOutcome o = testlib::CompareWithMdbtools(path, dir.path(), "");
             EXPECT_TRUE(o.agreed) << o.report.substr(0, 2000);
         }
         if (finished) break;

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <string>
 
-#include "testlib/demo_shell.h"
-#include "testlib/small_pair.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/demo_shell.h"
+#include "testlib/product/small_pair.h"
 
 namespace {
 
@@ -48,15 +48,15 @@ bool ReadUntil(int master, std::string* seen, const std::string& until, int time
     return until.empty() ? false : seen->find(until) != std::string::npos;
 }
 
-using demo_shell::Quote;
 using testlib::ReadText;
+using testlib::ShellQuote;
 
 class CliTest : public ::testing::Test {
  protected:
     Outcome Convert(const std::string& args) {
         Outcome r;
-        r.status = demo_shell::Run(
-            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + demo_shell::Converter() + " " + args,
+        r.status = testlib::RunToFiles(
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + testlib::Converter() + " " + args,
             tmp_.File("out"), tmp_.File("err"));
         r.out = ReadText(tmp_.File("out"));
         r.err = ReadText(tmp_.File("err"));
@@ -85,7 +85,7 @@ class CliTest : public ::testing::Test {
             << "\"Path\"=\"C:\\\\Projekte\\\\Client\"\r\n\r\n"
             << "[HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0\\Projects\\Server]\r\n"
             << "\"Path\"=\"C:\\\\Projekte\\\\Server\"\r\n";
-        return "--registry " + Quote(tmp_.File("registry.reg")) + " --drive " + Quote("C:=" + c);
+        return "--registry " + ShellQuote(tmp_.File("registry.reg")) + " --drive " + ShellQuote("C:=" + c);
     }
     testlib::TempDir tmp_;
 };
@@ -119,7 +119,7 @@ TEST_F(CliTest, UsageAndExitCodes) {
 
 TEST_F(CliTest, BatchPrintsBoxesAndStepsToStderrAndTheResultLast) {
     std::string env = Pair();
-    Outcome r = Convert("--batch " + env + " --report-json " + Quote(tmp_.File("report.json")) +
+    Outcome r = Convert("--batch " + env + " --report-json " + ShellQuote(tmp_.File("report.json")) +
                         " --single-name Anlage --single-path 'C:\\Neu\\Anlage' Client Server");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.LastLine(), "Anlage");
@@ -180,8 +180,8 @@ TEST_F(CliTest, TheReadmeRegistryExampleConvertsAsWritten) {
     };
     while (!command.empty() && command.back() == '\n') command.pop_back();
     fnReplace("build/src/ovs-convert", "");
-    fnReplace("my.reg", Quote(tmp_.File("my.reg")));
-    fnReplace("/home/me/projects", Quote(tmp_.File("c")));
+    fnReplace("my.reg", ShellQuote(tmp_.File("my.reg")));
+    fnReplace("/home/me/projects", ShellQuote(tmp_.File("c")));
     Outcome r = Convert(command);
     std::printf("$ ovs-convert%s\n%s%s(exit status %d)\n", command.c_str(), r.err.c_str(), r.out.c_str(),
                 r.status);
@@ -319,14 +319,14 @@ TEST_F(CliTest, AnUnregisteredProjectShowsItsMessageAndNothingIsConverted) {
 TEST_F(CliTest, BatchAddsOneHintLineWhereItKnowsTheCause) {
     std::string env = Pair();
     const std::string c = tmp_.File("c");
-    const std::string reg = "--registry " + Quote(tmp_.File("registry.reg"));
+    const std::string reg = "--registry " + ShellQuote(tmp_.File("registry.reg"));
     struct Case {
         std::string args;
         std::string message;  // the box as the converter shows it
         std::string hint;     // the line after it
     };
     const std::vector<Case> kCases = {
-        {"--registry " + Quote(tmp_.File("nowhere.reg")) + " --drive " + Quote("C:=" + c) +
+        {"--registry " + ShellQuote(tmp_.File("nowhere.reg")) + " --drive " + ShellQuote("C:=" + c) +
              " --single-name Anlage --single-path 'C:\\Neu' Client Server",
          "Die angegebene Client Projekt ist nicht vorhanden.",
          "hint: registry file not found at " + tmp_.File("nowhere.reg")},

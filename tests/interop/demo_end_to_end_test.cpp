@@ -7,21 +7,21 @@
 #include <fstream>
 #include <string>
 
-#include "testlib/demo_shell.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/demo_shell.h"
 
 namespace {
 
 namespace sfs = std::filesystem;
 
-using demo_shell::Quote;
 using testlib::ReadText;
+using testlib::ShellQuote;
 
 // Runs a shell command; its stdout, and its exit status in `status`.
 std::string Capture(const std::string& cmd, int& status, const std::string& err_file = "/dev/null") {
     std::string out_file = err_file + ".out";
-    status = demo_shell::Run(cmd, out_file, err_file);
+    status = testlib::RunToFiles(cmd, out_file, err_file);
     return ReadText(out_file);
 }
 
@@ -30,7 +30,7 @@ class DemoEndToEndTest : public ::testing::Test {
     void SetUp() override {
         dir_ = tmp_.File("demo");
         int status = 0;
-        out_ = Capture(demo_shell::Converter() + " demo " + Quote(dir_), status, tmp_.File("demo.err"));
+        out_ = Capture(testlib::Converter() + " demo " + ShellQuote(dir_), status, tmp_.File("demo.err"));
         err_ = ReadText(tmp_.File("demo.err"));
         status_ = status;
         single_ = dir_ + "/c/Projekte/Anlage_Single";
@@ -38,7 +38,8 @@ class DemoEndToEndTest : public ::testing::Test {
     }
     std::string Export(const std::string& table) {
         int status = 0;
-        std::string out = Capture("mdb-export " + Quote(db_) + " " + table, status, tmp_.File("mdb.err"));
+        std::string out =
+            Capture("mdb-export " + ShellQuote(db_) + " " + table, status, tmp_.File("mdb.err"));
         EXPECT_EQ(status, 0) << ReadText(tmp_.File("mdb.err"));
         return out;
     }
@@ -91,8 +92,8 @@ TEST_F(DemoEndToEndTest, MdbReaderReadsTheMergedRows) {
         GTEST_SKIP() << "mdb-reader not installed (tools/install-deps.sh installs it)";
     int status = 0;
     std::string json =
-        Capture("node " + Quote(script) + " " + Quote(db_) + " --tables TidxTexts,TcfgLanguages", status,
-                tmp_.File("node.err"));
+        Capture("node " + ShellQuote(script) + " " + ShellQuote(db_) + " --tables TidxTexts,TcfgLanguages",
+                status, tmp_.File("node.err"));
     ASSERT_EQ(status, 0) << ReadText(tmp_.File("node.err"));
     EXPECT_NE(json.find("Acknowledge fault"), std::string::npos) << json.substr(0, 2000);
     EXPECT_NE(json.find("Charger la recette"), std::string::npos);
@@ -114,12 +115,12 @@ TEST_F(DemoEndToEndTest, TheRegistryFileHoldsTheNewProjectAndTheDemoRebuildsOnly
 
     // A second demo in the same directory starts afresh and converts again.
     int status = 0;
-    Capture(demo_shell::Converter() + " demo " + Quote(dir_), status, tmp_.File("again.err"));
+    Capture(testlib::Converter() + " demo " + ShellQuote(dir_), status, tmp_.File("again.err"));
     EXPECT_EQ(status, 0) << ReadText(tmp_.File("again.err"));
     // A directory the demo did not make is left alone.
     sfs::create_directories(tmp_.File("fremd"));
     std::ofstream(tmp_.File("fremd/wichtig.txt")) << "Daten";
-    Capture(demo_shell::Converter() + " demo " + Quote(tmp_.File("fremd")), status, tmp_.File("fremd.err"));
+    Capture(testlib::Converter() + " demo " + ShellQuote(tmp_.File("fremd")), status, tmp_.File("fremd.err"));
     EXPECT_EQ(status, 2);
     EXPECT_EQ(ReadText(tmp_.File("fremd/wichtig.txt")), "Daten");
 }

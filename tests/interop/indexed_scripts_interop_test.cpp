@@ -8,10 +8,10 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/interop_support.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void InsertTexts(jet::DatabaseFile& db, const jet::schema::TableDefinition& t, s
 std::string WriteOwnFile(const testlib::TempDir& dir) {
     const std::string path = dir.File("scripts.ovs");
     auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-    jet::schema::TableDefinition def = jet::write_test::NewTable("Texte")
+    jet::schema::TableDefinition def = testlib::NewTable("Texte")
                                            .AutoId("ID")
                                            .Column("Name", ColumnType::kText, 510)
                                            .Column("Kurz", ColumnType::kText, 100)
@@ -92,7 +92,7 @@ std::string WriteOwnFile(const testlib::TempDir& dir) {
     EXPECT_EQ(db->InsertRow(t, twin).status().number(), jet::ErrorNumber::kDuplicateKey);
     // A text index in sort order 2052 (Chinese PRC), with characters its stored entries show (no
     // entry holds a "K" or a "1", say: those are refused like the "中" below).
-    jet::schema::TableDefinition prc = jet::write_test::NewTable("Namen")
+    jet::schema::TableDefinition prc = testlib::NewTable("Namen")
                                            .AutoId("ID")
                                            .Column("Name", ColumnType::kText, 200)
                                            .Index("Name", {1})
@@ -129,24 +129,24 @@ std::string WriteIntoAccessFile(const testlib::TempDir& dir) {
 }
 
 TEST(IndexedScriptsInterop, MdbReaderReadsTheRows) {
-    std::string missing = interop::MissingMdbReader();
+    std::string missing = testlib::MissingMdbReader();
     if (!missing.empty()) GTEST_SKIP() << missing;
     testlib::TempDir dir;
-    interop::Outcome own = interop::CompareWithMdbReader(WriteOwnFile(dir), dir.path());
+    testlib::ReaderOutcome own = testlib::CompareWithMdbReader(WriteOwnFile(dir), dir.path());
     EXPECT_TRUE(own.agreed) << own.report;
     if (testlib::CorpusDir().empty())
         GTEST_SKIP() << "jet-corpus not present: the Access-made file is not tried";
-    interop::Outcome access = interop::CompareWithMdbReader(WriteIntoAccessFile(dir), dir.path());
+    testlib::ReaderOutcome access = testlib::CompareWithMdbReader(WriteIntoAccessFile(dir), dir.path());
     EXPECT_TRUE(access.agreed) << access.report;
 }
 
 TEST(IndexedScriptsInterop, MdbtoolsReadsTheRows) {
-    std::string missing = interop::MissingMdbtools();
+    std::string missing = testlib::MissingMdbtools();
     if (!missing.empty()) GTEST_SKIP() << missing;
     testlib::TempDir dir;
     // Only our own file: mdb-json cannot print the Access-made file's row of control characters
     // (its output is not valid JSON, before any write of ours); mdb-reader reads that file above.
-    interop::Outcome own = interop::CompareWithMdbtools(WriteOwnFile(dir), dir.path(), "");
+    testlib::ReaderOutcome own = testlib::CompareWithMdbtools(WriteOwnFile(dir), dir.path(), "");
     EXPECT_TRUE(own.agreed) << own.report;
 }
 

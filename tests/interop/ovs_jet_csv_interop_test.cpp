@@ -9,9 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "testlib/interop_support.h"
-#include "testlib/ovs_jet_tool.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/ovs_jet_tool.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ using jet::Value;
 
 TEST(OvsJetCsvInterop, SameTextAsMdbExport) {
     std::string output;
-    if (interop::Run("command -v mdb-export", &output) != 0)
+    if (testlib::RunShell("command -v mdb-export", &output) != 0)
         GTEST_SKIP() << "mdbtools (mdb-export) is not installed";
     testlib::TempDir dir;
     std::string file = dir.File("texts.mdb");
-    auto def = jet::write_test::NewTable("TidxTexts")
+    auto def = testlib::NewTable("TidxTexts")
                    .Column("ID", ColumnType::kLong, 4)
                    .Index("PrimaryKey", {0}, 0x89, 1)
                    .Column("Name", ColumnType::kText, 200)
@@ -47,21 +48,21 @@ TEST(OvsJetCsvInterop, SameTextAsMdbExport) {
              Value::Currency(i * 12345 - 900000), Value::Double(i / 8.0 - 3), Value::Boolean(i % 2 == 0),
              i % 3 == 0 ? Value() : Value::Integer(static_cast<int16_t>(-i))});
     }
-    ovs_jet_test::MakeDatabase(file, {{def, rows}});
+    testlib::MakeDatabase(file, {{def, rows}});
 
     std::string ours = dir.File("ours.csv"), theirs = dir.File("mdb-export.csv");
-    using interop::detail::Quote;
-    ASSERT_EQ(interop::Run(Quote(interop::detail::OvsJet()) + " export " + Quote(file) +
-                               " --csv --table TidxTexts > " + Quote(ours),
-                           &output),
+    using testlib::ShellQuote;
+    ASSERT_EQ(testlib::RunShell(ShellQuote(testlib::BuiltProgram("ovs-jet")) + " export " + ShellQuote(file) +
+                                    " --csv --table TidxTexts > " + ShellQuote(ours),
+                                &output),
               0)
         << output;
-    ASSERT_EQ(
-        interop::Run("mdb-export -T '%Y-%m-%d %H:%M:%S' " + Quote(file) + " TidxTexts > " + Quote(theirs),
-                     &output),
-        0)
+    ASSERT_EQ(testlib::RunShell("mdb-export -T '%Y-%m-%d %H:%M:%S' " + ShellQuote(file) + " TidxTexts > " +
+                                    ShellQuote(theirs),
+                                &output),
+              0)
         << output;
-    EXPECT_EQ(interop::Run("cmp " + Quote(ours) + " " + Quote(theirs), &output), 0) << output;
+    EXPECT_EQ(testlib::RunShell("cmp " + ShellQuote(ours) + " " + ShellQuote(theirs), &output), 0) << output;
     auto bytes = testlib::ReadAll(ours);
     EXPECT_GT(bytes.size(), 300u * 40);
 }
@@ -95,9 +96,9 @@ print(fields, 'fields read back')
 TEST(OvsJetCsvInterop, CorpusTablesReadBackAsTheirValues) {
     std::string corpus = testlib::CorpusDir(), output;
     if (corpus.empty()) GTEST_SKIP() << "jet-corpus not present";
-    if (interop::Run("command -v python3", &output) != 0) GTEST_SKIP() << "python3 is not installed";
-    using interop::detail::Quote;
-    std::string tool = Quote(interop::detail::OvsJet());
+    if (testlib::RunShell("command -v python3", &output) != 0) GTEST_SKIP() << "python3 is not installed";
+    using testlib::ShellQuote;
+    std::string tool = ShellQuote(testlib::BuiltProgram("ovs-jet"));
     testlib::TempDir dir;
     std::string script = dir.File("read_back.py");
     std::ofstream(script) << kReadBack;
@@ -106,22 +107,25 @@ TEST(OvsJetCsvInterop, CorpusTablesReadBackAsTheirValues) {
         if (entry.path().extension() != ".mdb") continue;
         SCOPED_TRACE(entry.path().string());
         ++files;
-        std::string file = Quote(entry.path().string()), dump = dir.File("dump.json");
+        std::string file = ShellQuote(entry.path().string()), dump = dir.File("dump.json");
         std::string tables = dir.File(entry.path().stem().string());
         std::filesystem::create_directories(tables);
-        ASSERT_EQ(interop::Run(tool + " export " + file + " > " + Quote(dump), &output), 0) << output;
-        ASSERT_EQ(interop::Run(tool + " tables --names-only " + file, &output), 0) << output;
+        ASSERT_EQ(testlib::RunShell(tool + " export " + file + " > " + ShellQuote(dump), &output), 0)
+            << output;
+        ASSERT_EQ(testlib::RunShell(tool + " tables --names-only " + file, &output), 0) << output;
         std::string names = output;
         for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
             std::string name = names.substr(at, end - at);
-            ASSERT_EQ(interop::Run(tool + " export " + file + " --csv --table " + Quote(name) + " > " +
-                                       Quote(tables + "/" + name + ".csv"),
-                                   &output),
+            ASSERT_EQ(testlib::RunShell(tool + " export " + file + " --csv --table " + ShellQuote(name) +
+                                            " > " + ShellQuote(tables + "/" + name + ".csv"),
+                                        &output),
                       0)
                 << output;
         }
-        EXPECT_EQ(interop::Run("python3 " + Quote(script) + " " + Quote(dump) + " " + Quote(tables), &output),
-                  0)
+        EXPECT_EQ(
+            testlib::RunShell(
+                "python3 " + ShellQuote(script) + " " + ShellQuote(dump) + " " + ShellQuote(tables), &output),
+            0)
             << output;
     }
     EXPECT_GT(files, 0u);

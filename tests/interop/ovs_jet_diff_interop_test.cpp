@@ -6,9 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "testlib/interop_support.h"
-#include "testlib/ovs_jet_tool.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/ovs_jet_tool.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ if not ok:
 )";
 
 jet::schema::TableDefinition Texts(bool with_l1033) {
-    auto t = jet::write_test::NewTable("TidxTexts")
+    auto t = testlib::NewTable("TidxTexts")
                  .Column("ID", ColumnType::kLong, 4)
                  .Index("PrimaryKey", {0}, 0x89, 1)
                  .Column("ParentID", ColumnType::kLong, 4)
@@ -62,7 +63,7 @@ jet::schema::TableDefinition Texts(bool with_l1033) {
 
 TEST(OvsJetDiffInterop, AgreesWithAnIndependentComparisonOfTheDumps) {
     std::string output;
-    if (interop::Run("command -v python3", &output) != 0) GTEST_SKIP() << "python3 is not installed";
+    if (testlib::RunShell("command -v python3", &output) != 0) GTEST_SKIP() << "python3 is not installed";
     testlib::TempDir dir;
     std::vector<jet::Row> rows_a, rows_b;
     uint32_t state = 12345;
@@ -100,21 +101,26 @@ TEST(OvsJetDiffInterop, AgreesWithAnIndependentComparisonOfTheDumps) {
         rows_b.push_back(
             {Value::Long(id), Value::Long(1), Value::Text("neu"), Value(), Value::Double(0), Value()});
     std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
-    ovs_jet_test::MakeDatabase(a, {{Texts(false), rows_a}});
-    ovs_jet_test::MakeDatabase(b, {{Texts(true), rows_b}});
+    testlib::MakeDatabase(a, {{Texts(false), rows_a}});
+    testlib::MakeDatabase(b, {{Texts(true), rows_b}});
 
-    using interop::detail::Quote;
-    std::string tool = Quote(interop::detail::OvsJet());
+    using testlib::ShellQuote;
+    std::string tool = ShellQuote(testlib::BuiltProgram("ovs-jet"));
     std::string dump_a = dir.File("a.json"), dump_b = dir.File("b.json"), diff = dir.File("diff.json");
-    ASSERT_EQ(interop::Run(tool + " export " + Quote(a) + " > " + Quote(dump_a), &output), 0) << output;
-    ASSERT_EQ(interop::Run(tool + " export " + Quote(b) + " > " + Quote(dump_b), &output), 0) << output;
-    ASSERT_EQ(interop::Run(tool + " diff --json " + Quote(a) + " " + Quote(b) + " > " + Quote(diff), &output),
-              1)
+    ASSERT_EQ(testlib::RunShell(tool + " export " + ShellQuote(a) + " > " + ShellQuote(dump_a), &output), 0)
+        << output;
+    ASSERT_EQ(testlib::RunShell(tool + " export " + ShellQuote(b) + " > " + ShellQuote(dump_b), &output), 0)
+        << output;
+    ASSERT_EQ(
+        testlib::RunShell(
+            tool + " diff --json " + ShellQuote(a) + " " + ShellQuote(b) + " > " + ShellQuote(diff), &output),
+        1)
         << output;
     std::string script = dir.File("cross_check.py");
     std::ofstream(script) << kCrossCheck;
-    int rc = interop::Run(
-        "python3 " + Quote(script) + " " + Quote(dump_a) + " " + Quote(dump_b) + " " + Quote(diff), &output);
+    int rc = testlib::RunShell("python3 " + ShellQuote(script) + " " + ShellQuote(dump_a) + " " +
+                                   ShellQuote(dump_b) + " " + ShellQuote(diff),
+                               &output);
     EXPECT_EQ(rc, 0) << output;
     std::cout << "added, removed, changed: " << output;
 }

@@ -8,16 +8,16 @@
 #include <fstream>
 
 #include "jet/engine/database_file.h"
-#include "testlib/file_contents.h"
-#include "testlib/interop_support.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 
-using interop::detail::Quote;
+using testlib::ShellQuote;
 
-std::string Tool() { return Quote(testlib::BinaryDir() + "/src/ovs-jet"); }
+std::string Tool() { return ShellQuote(testlib::BinaryDir() + "/src/ovs-jet"); }
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -25,7 +25,7 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 int RunTool(const std::string& args, std::string* output) {
-    return interop::Run(Tool() + " " + args, output);
+    return testlib::RunShell(Tool() + " " + args, output);
 }
 
 // A small dump with the column types, properties and indexes the product's tables use.
@@ -60,23 +60,30 @@ TEST(OvsJetWriteCommands, CreateGivesTheDumpBackAndImportAddsRows) {
     testlib::TempDir dir;
     WriteText(dir.File("dump.json"), kDump);
     std::string out;
-    ASSERT_EQ(RunTool("create " + Quote(dir.File("x.ovs")) + " " + Quote(dir.File("dump.json")), &out), 0)
+    ASSERT_EQ(
+        RunTool("create " + ShellQuote(dir.File("x.ovs")) + " " + ShellQuote(dir.File("dump.json")), &out), 0)
         << out;
-    ASSERT_EQ(RunTool("export " + Quote(dir.File("x.ovs")) + " > " + Quote(dir.File("back.json")), &out), 0)
+    ASSERT_EQ(
+        RunTool("export " + ShellQuote(dir.File("x.ovs")) + " > " + ShellQuote(dir.File("back.json")), &out),
+        0)
         << out;
-    EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " +
-                               Quote(dir.File("dump.json")) + " " + Quote(dir.File("back.json")),
-                           &out),
-              0)
+    EXPECT_EQ(
+        testlib::RunShell("python3 " + ShellQuote(testlib::JetdumpCompare()) + " " +
+                              ShellQuote(dir.File("dump.json")) + " " + ShellQuote(dir.File("back.json")),
+                          &out),
+        0)
         << out;
-    EXPECT_NE(RunTool("create " + Quote(dir.File("x.ovs")) + " " + Quote(dir.File("dump.json")), &out), 0)
+    EXPECT_NE(
+        RunTool("create " + ShellQuote(dir.File("x.ovs")) + " " + ShellQuote(dir.File("dump.json")), &out), 0)
         << "create must not overwrite a file";
 
     // Rows by column name; the AutoNumber continues after the highest ID (7).
     WriteText(dir.File("rows.json"),
               R"([{"Name": "Verdana", "Size": 8, "Note": "neu"}, {"Name": "Segoe UI"}])");
     ASSERT_EQ(
-        RunTool("import " + Quote(dir.File("x.ovs")) + " TidxFonts " + Quote(dir.File("rows.json")), &out), 0)
+        RunTool("import " + ShellQuote(dir.File("x.ovs")) + " TidxFonts " + ShellQuote(dir.File("rows.json")),
+                &out),
+        0)
         << out;
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), dir.File("x.ovs"), false).value();
     const jet::schema::TableDefinition& t = *db->Table("TidxFonts").value();
@@ -97,7 +104,8 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
     WriteText(dir.File("dump.json"), kDump);
     const std::string file = dir.File("x.ovs");
     std::string out;
-    ASSERT_EQ(RunTool("create " + Quote(file) + " " + Quote(dir.File("dump.json")), &out), 0) << out;
+    ASSERT_EQ(RunTool("create " + ShellQuote(file) + " " + ShellQuote(dir.File("dump.json")), &out), 0)
+        << out;
     const std::vector<uint8_t> before = testlib::ReadAll(file);
     struct Case {
         const char* rows;
@@ -127,13 +135,17 @@ TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         WriteText(dir.File("rows.json"), c.rows);
-        EXPECT_EQ(RunTool("import " + Quote(file) + " TidxFonts " + Quote(dir.File("rows.json")), &out), 1)
+        EXPECT_EQ(
+            RunTool("import " + ShellQuote(file) + " TidxFonts " + ShellQuote(dir.File("rows.json")), &out),
+            1)
             << out;
         EXPECT_EQ(testlib::ReadAll(file), before);
     }
-    EXPECT_EQ(RunTool("add-column " + Quote(file) + " TidxFonts Name --type text --size 20", &out), 1) << out;
-    EXPECT_EQ(RunTool("add-column " + Quote(file) + " NoTable X --type text", &out), 1) << out;
-    EXPECT_EQ(RunTool("add-column " + Quote(file) + " TidxFonts X --type text --size 300", &out), 2) << out;
+    EXPECT_EQ(RunTool("add-column " + ShellQuote(file) + " TidxFonts Name --type text --size 20", &out), 1)
+        << out;
+    EXPECT_EQ(RunTool("add-column " + ShellQuote(file) + " NoTable X --type text", &out), 1) << out;
+    EXPECT_EQ(RunTool("add-column " + ShellQuote(file) + " TidxFonts X --type text --size 300", &out), 2)
+        << out;
     EXPECT_EQ(testlib::ReadAll(file), before);
     EXPECT_FALSE(std::filesystem::exists(file + ".ovs-jet-new"));
 }
@@ -143,9 +155,10 @@ TEST(OvsJetWriteCommands, AddColumnKeepsRowsAndStoresProperties) {
     WriteText(dir.File("dump.json"), kDump);
     const std::string file = dir.File("x.ovs");
     std::string out;
-    ASSERT_EQ(RunTool("create " + Quote(file) + " " + Quote(dir.File("dump.json")), &out), 0) << out;
+    ASSERT_EQ(RunTool("create " + ShellQuote(file) + " " + ShellQuote(dir.File("dump.json")), &out), 0)
+        << out;
     ASSERT_EQ(
-        RunTool("add-column " + Quote(file) +
+        RunTool("add-column " + ShellQuote(file) +
                     " TidxFonts Deutsch --type text --size 255 --allow-zero-length true --required false"
                     " --default '\"\"'",
                 &out),
@@ -173,8 +186,9 @@ TEST(OvsJetWriteCommands, CheckFindsABrokenIndexEntry) {
     WriteText(dir.File("dump.json"), kDump);
     const std::string file = dir.File("x.ovs");
     std::string out;
-    ASSERT_EQ(RunTool("create " + Quote(file) + " " + Quote(dir.File("dump.json")), &out), 0) << out;
-    ASSERT_EQ(RunTool("check " + Quote(file), &out), 0) << out;
+    ASSERT_EQ(RunTool("create " + ShellQuote(file) + " " + ShellQuote(dir.File("dump.json")), &out), 0)
+        << out;
+    ASSERT_EQ(RunTool("check " + ShellQuote(file), &out), 0) << out;
     // The Name index's root leaf: its first entry starts at 0x1E0. Its first key byte after the flag
     // is the first letter's sort code; change it so the entry no longer matches its row.
     uint32_t root = 0;
@@ -190,7 +204,7 @@ TEST(OvsJetWriteCommands, CheckFindsABrokenIndexEntry) {
     ASSERT_EQ(bytes[root * 4096], 0x04) << "the root of a small index is a leaf";
     bytes[root * 4096 + 0x1E0 + 1] ^= 0x02;
     testlib::WriteAll(file, bytes);
-    EXPECT_EQ(RunTool("check " + Quote(file), &out), 1) << out;
+    EXPECT_EQ(RunTool("check " + ShellQuote(file), &out), 1) << out;
     EXPECT_NE(out.find("Name"), std::string::npos) << out;
 }
 
@@ -207,15 +221,20 @@ TEST(OvsJetWriteCommands, CorpusDumpsMakeEqualDatabases) {
         SCOPED_TRACE(name);
         testlib::TempDir dir;
         std::string out;
-        ASSERT_EQ(RunTool("create " + Quote(dir.File("made.ovs")) + " " + Quote(entry.path().string()), &out),
-                  0)
+        ASSERT_EQ(
+            RunTool("create " + ShellQuote(dir.File("made.ovs")) + " " + ShellQuote(entry.path().string()),
+                    &out),
+            0)
             << out;
         ASSERT_EQ(
-            RunTool("export " + Quote(dir.File("made.ovs")) + " > " + Quote(dir.File("back.json")), &out), 0);
-        EXPECT_EQ(interop::Run("python3 " + Quote(testlib::JetdumpCompare()) + " " +
-                                   Quote(entry.path().string()) + " " + Quote(dir.File("back.json")),
-                               &out),
-                  0)
+            RunTool("export " + ShellQuote(dir.File("made.ovs")) + " > " + ShellQuote(dir.File("back.json")),
+                    &out),
+            0);
+        EXPECT_EQ(
+            testlib::RunShell("python3 " + ShellQuote(testlib::JetdumpCompare()) + " " +
+                                  ShellQuote(entry.path().string()) + " " + ShellQuote(dir.File("back.json")),
+                              &out),
+            0)
             << out.substr(0, 2000);
         ++agreed;
     }

@@ -5,10 +5,10 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/file_contents.h"
-#include "testlib/interop_support.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(UsageMapGrowthInterop, MapsPastTheirWindowStillListEveryPage) {
     const std::string path = dir.File("big.ovs");
     {
         auto db = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-        ASSERT_TRUE(db->CreateTable(jet::write_test::NewTable("Big")
+        ASSERT_TRUE(db->CreateTable(testlib::NewTable("Big")
                                         .AutoId("ID")
                                         .Column("Name", ColumnType::kText, 510)
                                         .Column("Body", ColumnType::kMemo)
@@ -52,14 +52,14 @@ TEST(UsageMapGrowthInterop, MapsPastTheirWindowStillListEveryPage) {
                       return true;
                   }).ok());
     EXPECT_EQ(n, 700);
-    std::string missing = interop::MissingMdbReader();
+    std::string missing = testlib::MissingMdbReader();
     if (missing.empty()) {
-        interop::Outcome o = interop::CompareWithMdbReader(path, dir.path());
+        testlib::ReaderOutcome o = testlib::CompareWithMdbReader(path, dir.path());
         EXPECT_TRUE(o.agreed) << o.report.substr(0, 2000);
     }
-    missing = interop::MissingMdbtools();
+    missing = testlib::MissingMdbtools();
     if (missing.empty()) {
-        interop::Outcome o = interop::CompareWithMdbtools(path, dir.path(), "");
+        testlib::ReaderOutcome o = testlib::CompareWithMdbtools(path, dir.path(), "");
         EXPECT_TRUE(o.agreed) << o.report.substr(0, 2000);
     }
 }

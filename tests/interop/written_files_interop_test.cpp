@@ -6,15 +6,15 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/interop_support.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/interop_support.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
 using jet::ColumnType;
 using jet::Value;
-using jet::write_test::NewTable;
+using testlib::NewTable;
 
 Value Text(const std::string& s) { return Value::Text(s); }
 
@@ -79,12 +79,12 @@ std::string WriteFixture(const testlib::TempDir& dir) {
     for (const char* name : {"Deutsch", "English", "Français", "Español"}) {
         EXPECT_TRUE(db->InsertRow(s, {Value(), Text(name)}).ok());
     }
-    EXPECT_TRUE(db->AddColumn("Sprachen", jet::write_test::TextColumn("Kürzel", 20, false)).ok());
+    EXPECT_TRUE(db->AddColumn("Sprachen", testlib::TextColumn("Kürzel", 20, false)).ok());
     EXPECT_TRUE(db->InsertRow(*db->Table("Sprachen").value(), {Value(), Text("Italiano"), Text("it")}).ok());
     // Enough columns with long names that the definition continues on a second page.
     for (int c = 0; c < 40; ++c) {
         std::string name = "Text_" + std::to_string(c) + "_" + std::string(50, 'y');
-        EXPECT_TRUE(db->AddColumn("Sprachen", jet::write_test::TextColumn(name, 60, true)).ok());
+        EXPECT_TRUE(db->AddColumn("Sprachen", testlib::TextColumn(name, 60, true)).ok());
     }
     jet::Row wide(db->Table("Sprachen").value()->columns.size());
     wide[1] = Text("Nederlands");
@@ -103,7 +103,7 @@ std::string WriteFixture(const testlib::TempDir& dir) {
                                   {Value(), Value::Long(i * 7), Value::DateTime(40000 + i)})
                         .ok());
     }
-    EXPECT_TRUE(db->AddColumn("Zahlen", jet::write_test::TextColumn("Notiz", 80, true)).ok());
+    EXPECT_TRUE(db->AddColumn("Zahlen", testlib::TextColumn("Notiz", 80, true)).ok());
     auto added = db->InsertRow(*db->Table("Zahlen").value(),
                                {Value(), Value::Long(-1), Value(), Text("nach der neuen Spalte")});
     EXPECT_TRUE(added.ok()) << added.status().ToString();
@@ -121,27 +121,27 @@ std::string WriteFixture(const testlib::TempDir& dir) {
 }
 
 TEST(WrittenFilesInterop, MdbReaderReadsWhatWeWrote) {
-    std::string missing = interop::MissingMdbReader();
+    std::string missing = testlib::MissingMdbReader();
     if (!missing.empty()) GTEST_SKIP() << missing;
     testlib::TempDir dir;
     std::string path = WriteFixture(dir);
-    interop::Outcome o = interop::CompareWithMdbReader(path, dir.path());
+    testlib::ReaderOutcome o = testlib::CompareWithMdbReader(path, dir.path());
     EXPECT_TRUE(o.agreed) << o.report;
 }
 
 TEST(WrittenFilesInterop, MdbtoolsReadsWhatWeWrote) {
-    std::string missing = interop::MissingMdbtools();
+    std::string missing = testlib::MissingMdbtools();
     if (!missing.empty()) GTEST_SKIP() << missing;
     testlib::TempDir dir;
     std::string path = WriteFixture(dir);
     // mdbtools prints Binary values only up to their first zero byte and GUIDs in an encoding of its
     // own; mdb-reader compares those columns.
-    interop::Outcome o =
-        interop::CompareWithMdbtools(path, dir.path(), "AllTypes.Bin AllTypes.Pic AllTypes.Guid");
+    testlib::ReaderOutcome o =
+        testlib::CompareWithMdbtools(path, dir.path(), "AllTypes.Bin AllTypes.Pic AllTypes.Guid");
     EXPECT_TRUE(o.agreed) << o.report;
     // mdb-schema reads the definitions: every table and the columns added later.
     std::string schema;
-    ASSERT_EQ(interop::Run("mdb-schema " + interop::detail::Quote(path), &schema), 0) << schema;
+    ASSERT_EQ(testlib::RunShell("mdb-schema " + testlib::ShellQuote(path), &schema), 0) << schema;
     for (const char* name : {"[AllTypes]", "[Sprachen]", "[Kürzel]", "[Guid]", "[Note]", "[Text_39_"}) {
         EXPECT_NE(schema.find(name), std::string::npos) << name << "\n" << schema.substr(0, 3000);
     }

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "testlib/run_process.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/run_process.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 

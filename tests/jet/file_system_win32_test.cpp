@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "jet/file_system.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 

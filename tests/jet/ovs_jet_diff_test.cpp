@@ -6,20 +6,21 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testlib/file_contents.h"
-#include "testlib/ovs_jet_tool.h"
-#include "testlib/run_process.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/ovs_jet_tool.h"
+#include "testlib/engine/run_process.h"
 
 namespace {
 
 using jet::ColumnType;
 using jet::Value;
-using jet::write_test::NewTable;
-using ovs_jet_test::MakeDatabase;
-using ovs_jet_test::Quoted;
-using ovs_jet_test::RunTool;
-using ovs_jet_test::TableFixture;
+using testlib::MakeDatabase;
+using testlib::NewTable;
+using testlib::Quoted;
+using testlib::RunTool;
+using testlib::TableFixture;
 
 TableFixture Ids(const char* name, std::vector<int32_t> ids) {
     TableFixture t{NewTable(name).Column("ID", ColumnType::kLong, 4).Index("PrimaryKey", {0}, 0x89, 1).def(),

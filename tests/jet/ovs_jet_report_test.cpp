@@ -8,23 +8,24 @@
 #include <vector>
 
 #include "jet/engine/database_file.h"
-#include "testlib/file_contents.h"
-#include "testlib/ovs_jet_tool.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/ovs_jet_tool.h"
 
 namespace {
 
 using jet::ColumnType;
 using jet::Value;
-using ovs_jet_test::MakeDatabase;
-using ovs_jet_test::Quoted;
-using ovs_jet_test::RunTool;
+using testlib::MakeDatabase;
+using testlib::Quoted;
+using testlib::RunTool;
 
 // 2024-02-29 13:45:10 as days since 1899-12-30.
 constexpr double kLeapDayAfternoon = 45351.0 + (13 * 3600 + 45 * 60 + 10) / 86400.0;
 
-ovs_jet_test::TableFixture Texts(bool name_index = false) {
-    using jet::write_test::NewTable;
+testlib::TableFixture Texts(bool name_index = false) {
+    using testlib::NewTable;
     auto table = NewTable("TidxTexts")
                      .Column("ID", ColumnType::kLong, 4)
                      .Index("PrimaryKey", {0}, 0x89, 1)
@@ -113,7 +114,7 @@ TEST(OvsJetReportTest, CheckSaysWhatItWalked) {
 TEST(OvsJetReportTest, CsvQuotesTextAndKeepsNullApartFromEmpty) {
     testlib::TempDir dir;
     std::string file = dir.File("kinds.mdb");
-    using jet::write_test::NewTable;
+    using testlib::NewTable;
     auto def = NewTable("Kinds")
                    .Column("ID", ColumnType::kLong, 4)
                    .Index("PrimaryKey", {0}, 0x89, 1)

@@ -9,19 +9,19 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/file_contents.h"
-#include "testlib/ovs_jet_tool.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/ovs_jet_tool.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 
-using ovs_jet_test::Outcome;
-using ovs_jet_test::RunTool;
+using testlib::RunTool;
+using testlib::ToolOutcome;
 
 void MakeFonts(const std::string& path) {
-    jet::schema::TableDefinition def = jet::write_test::NewTable("TidxFonts")
+    jet::schema::TableDefinition def = testlib::NewTable("TidxFonts")
                                            .AutoId("ID")
                                            .Column("Name", jet::ColumnType::kText, 200)
                                            .Properties({false, true, std::nullopt})
@@ -76,7 +76,7 @@ TEST(OvsJetTest, CommandsStatusesAndMessages) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args);
-        Outcome o = RunTool(c.args, dir);
+        ToolOutcome o = RunTool(c.args, dir);
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_NE(o.out.find(c.in_out), std::string::npos) << o.out;
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
@@ -95,7 +95,7 @@ TEST(OvsJetTest, CheckPrintsOneLinePerProblemAndFails) {
         for (size_t k = row + 5; k < end; ++k) bytes[k] = 0xFF;
         testlib::WriteAll(file, bytes);
     }
-    Outcome o = RunTool("check '" + file + "'", dir);
+    ToolOutcome o = RunTool("check '" + file + "'", dir);
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.out.find("is marked free in the global map\n"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("problem(s)"), std::string::npos) << o.err;
@@ -141,7 +141,7 @@ TEST(OvsJetTest, CheckTellsDamageFromNotesAndSaysWhatItCouldNotCheck) {
         std::vector<uint8_t> bytes = base;
         c.change(bytes);
         testlib::WriteAll(file, bytes);
-        Outcome o = RunTool("check --quiet '" + file + "'", dir);
+        ToolOutcome o = RunTool("check --quiet '" + file + "'", dir);
         EXPECT_EQ(o.status, c.status) << o.out << o.err;
         EXPECT_EQ(o.out.rfind(c.line, 0), 0u) << o.out;
         EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), *c.line ? 1 : 0) << o.out;
@@ -163,7 +163,7 @@ TEST(OvsJetTest, WriteCommandsSayWhatTheySettled) {
     bytes[tdef * 4096 + 0x14] = 1;  // the counter (TDEF 0x14) behind the two IDs
     testlib::WriteAll(file, bytes);
     testlib::WriteText(dir.File("rows.json"), R"([{"Name": "Verdana"}])");
-    Outcome o = RunTool("import '" + file + "' TidxFonts '" + dir.File("rows.json") + "'", dir);
+    ToolOutcome o = RunTool("import '" + file + "' TidxFonts '" + dir.File("rows.json") + "'", dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("note: table 'TidxFonts': AutoNumber counter 1 was behind the highest number 2"),
               std::string::npos)
@@ -184,7 +184,7 @@ TEST(OvsJetTest, AUnicodeFileNameReachesTheTool) {
     testlib::TempDir dir;
     std::string file = dir.File("Übung Straße.mdb");
     MakeFonts(file);
-    Outcome o = RunTool("tables '" + file + "'", dir);
+    ToolOutcome o = RunTool("tables '" + file + "'", dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "TidxFonts  2\n");
 }
@@ -203,42 +203,40 @@ TEST(OvsJetTest, ExportThenCreateKeepsCompressionAndForeignKeys) {
     testlib::TempDir dir;
     for (const char* name : {"jackcess_indexTestV2000.mdb", "jackcess_test2V2000.mdb"}) {
         SCOPED_TRACE(name);
-        Outcome dump = RunTool("export " + ovs_jet_test::Quoted(corpus + "/" + name), dir);
+        ToolOutcome dump = RunTool("export " + testlib::Quoted(corpus + "/" + name), dir);
         ASSERT_EQ(dump.status, 0) << dump.err;
         testlib::WriteText(dir.File("dump.json"), dump.out);
         const std::string copy = dir.File(std::string("copy-") + name);
-        Outcome created = RunTool(
-            "create " + ovs_jet_test::Quoted(copy) + " " + ovs_jet_test::Quoted(dir.File("dump.json")), dir);
+        ToolOutcome created =
+            RunTool("create " + testlib::Quoted(copy) + " " + testlib::Quoted(dir.File("dump.json")), dir);
         ASSERT_EQ(created.status, 0) << created.err;
         EXPECT_EQ(created.out, "");
-        Outcome again = RunTool("export " + ovs_jet_test::Quoted(copy), dir);
+        ToolOutcome again = RunTool("export " + testlib::Quoted(copy), dir);
         ASSERT_EQ(again.status, 0) << again.err;
         auto body = [](std::string s) {
             return s.substr(s.find("\"tables\""));
         };  // file name and format differ
         EXPECT_EQ(body(again.out), body(dump.out));
         EXPECT_EQ(
-            RunTool("diff " + ovs_jet_test::Quoted(corpus + "/" + name) + " " + ovs_jet_test::Quoted(copy),
-                    dir)
-                .status,
+            RunTool("diff " + testlib::Quoted(corpus + "/" + name) + " " + testlib::Quoted(copy), dir).status,
             0);
     }
     // What the dumps hold that made them keep it.
     const std::string index_test =
-        RunTool("export " + ovs_jet_test::Quoted(corpus + "/jackcess_indexTestV2000.mdb"), dir).out;
+        RunTool("export " + testlib::Quoted(corpus + "/jackcess_indexTestV2000.mdb"), dir).out;
     EXPECT_NE(index_test.find("\"references\": {\"table\": \"Table2\", \"index\": \".rC\""),
               std::string::npos);
     const std::string test2 =
-        RunTool("export " + ovs_jet_test::Quoted(corpus + "/jackcess_test2V2000.mdb"), dir).out;
+        RunTool("export " + testlib::Quoted(corpus + "/jackcess_test2V2000.mdb"), dir).out;
     EXPECT_NE(test2.find("\"unicodeCompression\": false"), std::string::npos);
 
     std::string plain = index_test;
     for (size_t at; (at = plain.find(", \"references\": {")) != std::string::npos;)
         plain.erase(at, plain.find('}', at) + 1 - at);
     testlib::WriteText(dir.File("plain.json"), plain);
-    Outcome created = RunTool("create " + ovs_jet_test::Quoted(dir.File("plain.mdb")) + " " +
-                                  ovs_jet_test::Quoted(dir.File("plain.json")),
-                              dir);
+    ToolOutcome created = RunTool(
+        "create " + testlib::Quoted(dir.File("plain.mdb")) + " " + testlib::Quoted(dir.File("plain.json")),
+        dir);
     ASSERT_EQ(created.status, 0) << created.err;
     EXPECT_NE(created.out.find("note: index Table1.Table2Table1: the dump names no table it refers to"),
               std::string::npos)

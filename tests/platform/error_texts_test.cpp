@@ -14,7 +14,7 @@
 #include "jet/status.h"
 #include "platform/current_error.h"
 #include "platform/error.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 

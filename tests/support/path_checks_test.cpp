@@ -8,7 +8,7 @@
 #include "support/MGlobalFuntions.h"
 #include "support/MGlobalVars.h"
 #include "support/MResourceTable.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 

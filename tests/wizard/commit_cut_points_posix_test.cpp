@@ -17,13 +17,13 @@
 #include "platform/error.h"
 #include "platform/fs/commit_seam.h"
 #include "support/MGlobalVars.h"
-#include "testlib/file_contents.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using wizard_test::WizardTest;
+using testlib::WizardTest;
 
 // Every file below the host folder with its bytes; hidden siblings and reports are listed by name.
 std::map<std::string, std::string> Snapshot(const std::string& host_dir) {
@@ -51,7 +51,7 @@ class CommitCutPointsTest : public WizardTest {
     void ResetSingle() {
         std::filesystem::remove_all(Host("C:\\Neu"));
         std::filesystem::remove(tmp_.File("registry.reg"));
-        WriteMachine(wizard_test::kBase, "Path", "C:\\Orvella");
+        WriteMachine(testlib::kBase, "Path", "C:\\Orvella");
         MakeRegistered("Client", "C:\\Projekte\\Client");
         MakeRegistered("Server", "C:\\Projekte\\Server");
         Touch("C:\\Neu\\Anlage\\Anlage.vbp", "alt");
@@ -59,7 +59,7 @@ class CommitCutPointsTest : public WizardTest {
         Touch("C:\\Neu\\Anlage\\Notizen.txt", "meins");
     }
     void MakeRegistered(const std::string& name, const std::string& dir) {
-        WriteMachine(std::string(wizard_test::kProjects) + "\\" + name, "Path", dir);
+        WriteMachine(std::string(testlib::kProjects) + "\\" + name, "Path", dir);
     }
     void Run() {
         ui_.Answer(platform::ui::kOk);  // the directory is not empty
@@ -68,7 +68,7 @@ class CommitCutPointsTest : public WizardTest {
         frm.cmdConvert.Click();
     }
     std::string Registered(const std::string& value) const {
-        return ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", value);
+        return ReadMachine(std::string(testlib::kProjects) + "\\Anlage", value);
     }
     // "before", "complete" or what is wrong with the state, for the directory, its siblings and the
     // registry together.

@@ -14,14 +14,14 @@
 #include "support/run_counts.h"
 #include "support/run_log.h"
 #include "support/stop_request.h"
-#include "testlib/file_contents.h"
-#include "testlib/merge_fixtures.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/product/merge_fixtures.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using wizard_test::WizardTest;
+using testlib::WizardTest;
 
 class ConversionRunTest : public WizardTest {
  public:
@@ -37,12 +37,12 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
     // A client font table with a column the single one lacks: the database reads fine, and the font
     // stage fails on the first font it copies.
     WriteRealPair([](testlib::ProjectFixture&, testlib::ProjectFixture& client) {
-        client.Table("TidxFonts").AddColumn(testlib::TextColumn("Extra"));
+        client.Table("TidxFonts").AddColumn(testlib::TextColumn("Extra", 510, true));
         client.Font("Nur im Client", "Tahoma", 8, false);
     });
     FCentral frm;
     Fill(frm);
-    wizard_test::StatusRecorder status(frm);
+    testlib::StatusRecorder status(frm);
     std::vector<std::string> locked;
     bool close_refused = false;
     ui_.on_do_events = [&] {
@@ -83,7 +83,7 @@ TEST_F(ConversionRunTest, AFailingStageEndsTheRunUnfinishedAndRegistersNothing) 
     EXPECT_TRUE(fs().SubFolders("C:\\Neu").empty());
     EXPECT_EQ(fs().Files("C:\\Neu"), std::vector<std::string>{"Anlage.Konvertierungsbericht.txt"});
     // Nothing registered, no name handed back, exit state 1.
-    std::string key = std::string(wizard_test::kProjects) + "\\Anlage";
+    std::string key = std::string(testlib::kProjects) + "\\Anlage";
     EXPECT_EQ(ReadMachine(key, "Path"), "FEHLER");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "");
     EXPECT_EQ(MGlobalVars::glConvertOutcome, 1);
@@ -104,7 +104,7 @@ TEST_F(ConversionRunTest, WithoutTheServerDatabaseNothingIsRegisteredAndTheResul
     std::filesystem::remove(Host("C:\\Projekte\\Server\\Server.ovs"));
     FCentral frm;
     Fill(frm);
-    wizard_test::StatusRecorder status(frm);
+    testlib::StatusRecorder status(frm);
     MGlobalVars::gsConvertResult = "alt";
     frm.cmdConvert.Click();
     ASSERT_EQ(ui_.boxes().size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(ConversionRunTest, WithoutTheServerDatabaseNothingIsRegisteredAndTheResul
     EXPECT_TRUE(status.texts.empty());
     EXPECT_TRUE(frm.Loaded());
     EXPECT_FALSE(fs().FileExists("C:\\Neu\\Anlage\\Anlage.vbp"));
-    EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
+    EXPECT_EQ(ReadMachine(std::string(testlib::kProjects) + "\\Anlage", "Path"), "FEHLER");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "alt");  // the entry clears it; the wizard leaves it
 }
 
@@ -157,7 +157,7 @@ class RealPairRunTest : public ConversionRunTest {
 TEST_F(RealPairRunTest, EveryStepShowsInOrderAndTheRunEndsCleanly) {
     FCentral frm;
     Fill(frm);
-    wizard_test::StatusRecorder status(frm);
+    testlib::StatusRecorder status(frm);
     frm.cmdConvert.Click();
     EXPECT_EQ(status.texts, (std::vector<std::string>{
                                 "Die Designer Daten für den Server werden bearbeitet.",
@@ -225,7 +225,7 @@ TEST_F(RealPairRunTest, AMissingSourceFormCompletesWithAWarning) {
     std::filesystem::remove(Host("C:\\Projekte\\Client\\FStart.frm"));
     FCentral frm;
     Fill(frm);
-    wizard_test::StatusRecorder status(frm);
+    testlib::StatusRecorder status(frm);
     frm.cmdConvert.Click();
     const std::string kWarned =
         "Die Konvertierung wurde mit 1 Warnungen abgeschlossen; übersprungene Einträge stehen im Bericht.";
@@ -234,7 +234,7 @@ TEST_F(RealPairRunTest, AMissingSourceFormCompletesWithAWarning) {
     EXPECT_EQ(ui_.boxes()[0].text.substr(0, kWarned.size() + 1), kWarned + "\r");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "Anlage");
     EXPECT_EQ(MGlobalVars::glConvertOutcome, 3);
-    EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "C:\\Neu\\Anlage");
+    EXPECT_EQ(ReadMachine(std::string(testlib::kProjects) + "\\Anlage", "Path"), "C:\\Neu\\Anlage");
     ASSERT_EQ(support::RunNotes().size(), 1u);
     EXPECT_EQ(support::RunNotes()[0].sConcerns, "C:\\Projekte\\Client\\FStart.frm");
 }
@@ -314,7 +314,7 @@ TEST_F(RealPairRunTest, TheServerDataChoiceReachesTheMerge) {
     frm.optServer.Click();
     // The choice stays in view while the run counts its steps (row counts, when a step lasts long
     // enough to show them, come between).
-    wizard_test::StatusRecorder steps(frm, "lblStep");
+    testlib::StatusRecorder steps(frm, "lblStep");
     frm.cmdConvert.Click();
     std::vector<std::string> step_lines;
     for (const std::string& t : steps.texts) {
@@ -386,7 +386,7 @@ TEST_F(StagingRunTest, AStopDuringTheMergeLeavesTheDirectoryAsItWasAndRegistersN
     const auto before = Snapshot(Host("C:\\Neu"));
     FCentral frm;
     Fill(frm);
-    wizard_test::StatusRecorder status(frm);
+    testlib::StatusRecorder status(frm);
     // Ctrl-C while the user texts are merged.
     ui_.on_do_events = [&] {
         if (!status.texts.empty() && status.texts.back() == "Die Benutzertexte werden bearbeitet.")
@@ -405,7 +405,7 @@ TEST_F(StagingRunTest, AStopDuringTheMergeLeavesTheDirectoryAsItWasAndRegistersN
         << report;
     EXPECT_NE(report.find("Fehler: Convert: Die Konvertierung wurde abgebrochen."), std::string::npos)
         << report;
-    EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
+    EXPECT_EQ(ReadMachine(std::string(testlib::kProjects) + "\\Anlage", "Path"), "FEHLER");
     EXPECT_EQ(MGlobalVars::gsConvertResult, "");
     bool interrupted = false;
     for (const auto& n : support::RunNotes()) interrupted = interrupted || n.lNumber == 18;
@@ -439,7 +439,7 @@ TEST_F(StagingRunTest, AStopPartWayThroughAStageCountsNothingOfIt) {
     });
     FCentral frm;
     Fill(frm);
-    wizard_test::StatusRecorder status(frm);
+    testlib::StatusRecorder status(frm);
     int pumped = 0;
     ui_.on_do_events = [&] {
         if (status.texts.empty() || status.texts.back() != "Die Benutzertexte werden bearbeitet.") return;

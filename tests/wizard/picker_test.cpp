@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "support/MResourceTable.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 #include "wizard/FVerzeichnisAuswahl.h"
 
@@ -15,7 +15,7 @@ using platform::ui::kKeyDown;
 using platform::ui::kKeyLeft;
 using platform::ui::kKeyRight;
 using platform::ui::kKeyUp;
-using wizard_test::WizardTest;
+using testlib::WizardTest;
 
 class PickerTest : public WizardTest {
  public:
@@ -25,7 +25,7 @@ class PickerTest : public WizardTest {
         MResourceTable::FillMessageTable();
         for (const char* d : {"C:\\Projekte\\Anlage1\\Bilder", "C:\\Projekte\\Anlage2"})
             std::filesystem::create_directories(Host(d));
-        WriteUser(wizard_test::kBase, "DefaultProjectsPath", "C:\\Projekte");
+        WriteUser(testlib::kBase, "DefaultProjectsPath", "C:\\Projekte");
     }
     FVerzeichnisAuswahl& Picker() { return FVerzeichnisAuswahl::Instance(); }
     // Shows the picker with `script` acting on it.
@@ -54,7 +54,7 @@ TEST_F(PickerTest, TheStartDirectoryComesFromTheRegistryOnceAndWinsOverAnEarlier
     EXPECT_EQ(MGlobalVars::gsSelectedPath, "");
 
     // A second showing keeps the lists and the field and does not read the registry again.
-    WriteUser(wizard_test::kBase, "DefaultProjectsPath", "C:\\Orvella");
+    WriteUser(testlib::kBase, "DefaultProjectsPath", "C:\\Orvella");
     Show([&](FVerzeichnisAuswahl& p) {
         EXPECT_EQ(p.txtPfad.Text(), "C:\\Projekte\\Anlage1");
         EXPECT_EQ(p.dirAuswahl.Path(), "C:\\Projekte");
@@ -64,7 +64,7 @@ TEST_F(PickerTest, TheStartDirectoryComesFromTheRegistryOnceAndWinsOverAnEarlier
 }
 
 TEST_F(PickerTest, AMissingStartDirectoryLeavesTheListOnTheDeepestOneThatExists) {
-    WriteUser(wizard_test::kBase, "DefaultProjectsPath", "C:\\Projekte\\Anlage1\\Fehlt\\Tiefer");
+    WriteUser(testlib::kBase, "DefaultProjectsPath", "C:\\Projekte\\Anlage1\\Fehlt\\Tiefer");
     Show([&](FVerzeichnisAuswahl& p) {
         EXPECT_EQ(p.dirAuswahl.Path(), "C:\\Projekte\\Anlage1");
         EXPECT_EQ(p.txtPfad.Text(), "C:\\Projekte\\Anlage1");
@@ -76,7 +76,7 @@ TEST_F(PickerTest, AMissingStartDirectoryLeavesTheListOnTheDeepestOneThatExists)
 }
 
 TEST_F(PickerTest, WithoutAStartDirectoryTheListsShowTheProcesssCurrentDirectory) {
-    WriteUser(wizard_test::kBase, "DefaultProjectsPath", "FEHLER");  // read back as missing
+    WriteUser(testlib::kBase, "DefaultProjectsPath", "FEHLER");  // read back as missing
     std::string here = fs().ToWindows(std::filesystem::current_path().string()).value_or("?");
     Show([&](FVerzeichnisAuswahl& p) {
         EXPECT_EQ(p.dirAuswahl.Path(), here);

@@ -13,14 +13,14 @@
 
 #include "support/MGlobalVars.h"
 #include "support/stop_request.h"
-#include "testlib/file_contents.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
 
 namespace {
 
-using wizard_test::WizardTest;
+using testlib::WizardTest;
 
 constexpr const char* kWaiting = "waiting for the settings registry, held by another program\xE2\x80\xA6";
 
@@ -74,7 +74,7 @@ TEST_F(RegistryLockRunTest, AHeldRegistryIsWaitedForInViewAndNothingIsMovedInWit
         if (other_ == 0) HoldRegistry();
         FCentral frm;
         FillPair(frm);
-        wizard_test::StatusRecorder status(frm);
+        testlib::StatusRecorder status(frm);
         ui_.on_do_events = [&] {
             if (stop && !status.texts.empty() && status.texts.back() == kWaiting) support::RequestStop();
         };

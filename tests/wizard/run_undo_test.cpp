@@ -13,7 +13,7 @@
 #include <map>
 #include <sstream>
 
-#include "testlib/wizard_fixture.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::string Differences(const std::map<std::string, std::string>& a,
 
 #define EXPECT_SAME_MACHINE(a, b) EXPECT_TRUE((a) == (b)) << Differences((a), (b))
 
-class RunUndoTest : public wizard_test::WizardTest {
+class RunUndoTest : public testlib::WizardTest {
  public:
     void SetUp() override {
         WizardTest::SetUp();
@@ -79,7 +79,7 @@ class RunUndoTest : public wizard_test::WizardTest {
         Touch("C:\\Neu\\Anlage\\Anlage.ovs", "alte Datenbank");
         Touch("C:\\Neu\\Anlage\\ovformula\\Anlage Formula.vbp", "alt formula");
         Touch("C:\\Neu\\Anlage\\Notizen.txt", "meins");
-        const std::string key = std::string(wizard_test::kProjects) + "\\Anlage";
+        const std::string key = std::string(testlib::kProjects) + "\\Anlage";
         WriteMachine(key, "Path", "C:\\Alt\\Anlage");
         WriteMachine(key, "LastTimeChange", "2026-01-02 03:04:05");
         WriteMachine(key, "Kommentar", "vom Anwender");
@@ -134,7 +134,7 @@ TEST_F(RunUndoTest, ARunIntoANewFolderUndoneTakesTheFolderAndTheKeyAway) {
     const run_undo::UndoResult r = run_undo::UndoRun(report, false);
     ASSERT_TRUE(r.bDone) << testing::PrintToString(r.vLines);
     EXPECT_FALSE(fs().FolderExists("C:\\Neu\\Anlage"));
-    EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path"), "FEHLER");
+    EXPECT_EQ(ReadMachine(std::string(testlib::kProjects) + "\\Anlage", "Path"), "FEHLER");
     // C:\Neu, which the run made on the way, stays (as after a failed run).
     auto now = Machine();
     EXPECT_EQ(now.erase("Neu/"), 1u);
@@ -181,7 +181,7 @@ TEST_F(RunUndoTest, AChangeSinceTheRunOrAPathOutsideItsFoldersRefusesTheUndoAndC
 #endif
         {"the registration was changed",
          [](RunUndoTest&) {
-             WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Woanders");
+             WriteMachine(std::string(testlib::kProjects) + "\\Anlage", "Path", "C:\\Woanders");
          },
          "Path ist \"C:\\Woanders\""},
         {"the record climbs out of the folder",
@@ -198,7 +198,7 @@ TEST_F(RunUndoTest, AChangeSinceTheRunOrAPathOutsideItsFoldersRefusesTheUndoAndC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         sfs::remove_all(Host("C:\\Neu"));
-        WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt\\Anlage");
+        WriteMachine(std::string(testlib::kProjects) + "\\Anlage", "Path", "C:\\Alt\\Anlage");
         Touch("C:\\Neu\\Anlage\\Notizen.txt", "meins");
         Touch("C:\\Neu\\Anlage\\Anlage.vbp", "alt");
         MGlobalVars::gsReportPath.clear();

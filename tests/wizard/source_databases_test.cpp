@@ -11,15 +11,15 @@
 #include "jet/engine/database_file.h"
 #include "support/MGlobalVars.h"
 #include "support/run_log.h"
-#include "testlib/cut_off_insert.h"
-#include "testlib/file_contents.h"
-#include "testlib/immutable_path.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/cut_off_insert.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/immutable_path.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using wizard_test::WizardTest;
+using testlib::WizardTest;
 
 // The first row of a table, with its AutoNumber left to the engine and its name made new.
 jet::Row NewRowLike(const std::string& host_file, const std::string& table, const std::string& name) {

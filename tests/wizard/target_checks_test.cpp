@@ -10,12 +10,12 @@
 #include "platform/fs/file_system.h"
 
 #include "support/single_target.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using wizard_test::WizardTest;
+using testlib::WizardTest;
 
 class TargetChecksTest : public WizardTest {};
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "testlib/designer_files.h"
-#include "testlib/file_contents.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/product/designer_files.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using designer_test::FilesBelow;
+using testlib::FilesBelow;
 
-class UnlistedFilesRunTest : public wizard_test::WizardTest {
+class UnlistedFilesRunTest : public testlib::WizardTest {
  public:
     void SetUp() override {
         WizardTest::SetUp();

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "testlib/merge_fixtures.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/product/merge_fixtures.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 namespace {
 
-using wizard_test::WizardTest;
+using testlib::WizardTest;
 
 class ValidationTest : public WizardTest {
  protected:
@@ -86,10 +86,10 @@ TEST_F(ValidationTest, EachCheckInItsOrderWithItsMessageAndFocus) {
         {"name of the client", kFree, "Client", none, "Die Projektnamen dürfen nicht gleichen Namen haben.",
          0, "Information", "txtSingleName", true},
         {"no installation path", kFree, "Anlage",
-         [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", ""); },
+         [](WizardTest& t) { t.WriteMachine(testlib::kBase, "Path", ""); },
          "Die OrvellaStudio Pfad konnte nicht gelesen werden.", 0, "Information", "", true},
         {"installation missing", kFree, "Anlage",
-         [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", "C:\\Fehlt"); },
+         [](WizardTest& t) { t.WriteMachine(testlib::kBase, "Path", "C:\\Fehlt"); },
          "Die OrvellaStudio Pfad ist nicht vorhanden.", 0, "Information", "", true},
         {"no Templates", kFree, "Anlage",
          [](WizardTest& t) { std::filesystem::remove_all(t.Host("C:\\Orvella\\Templates")); },
@@ -191,21 +191,21 @@ TEST_F(ValidationTest, BeforeAnythingIsWrittenTheInputsAreReadAndTheNameIsLooked
          false},
         {"the name registered for another project, not replaced",
          [](WizardTest& t, const std::string&) {
-             t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt");
+             t.WriteMachine(std::string(testlib::kProjects) + "\\Anlage", "Path", "C:\\Alt");
          },
          platform::ui::kCancel,
          "Der Projektname 'Anlage' ist bereits für ein anderes Projekt im Verzeichnis 'C:\\Alt' registriert.",
          false},
         {"the name registered for another project, replaced",
          [](WizardTest& t, const std::string&) {
-             t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", "C:\\Alt");
+             t.WriteMachine(std::string(testlib::kProjects) + "\\Anlage", "Path", "C:\\Alt");
          },
          platform::ui::kOk, "Der Projektname 'Anlage' ist bereits", true},
         {"the name registered for this very directory: a conversion again, not asked",
          [](WizardTest& t, const std::string& dir) {
              std::string lower = dir;
              for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-             t.WriteMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path", lower);
+             t.WriteMachine(std::string(testlib::kProjects) + "\\Anlage", "Path", lower);
          },
          platform::ui::kOk, "", true},
     };
@@ -218,9 +218,9 @@ TEST_F(ValidationTest, BeforeAnythingIsWrittenTheInputsAreReadAndTheNameIsLooked
         WriteRealPair();
         // Each case converts into a directory of its own; the registry starts afresh.
         std::filesystem::remove(tmp_.File("registry.reg"));
-        WriteMachine(wizard_test::kBase, "Path", "C:\\Orvella");
+        WriteMachine(testlib::kBase, "Path", "C:\\Orvella");
         for (const char* n : {"Client", "Server"})
-            WriteMachine(std::string(wizard_test::kProjects) + "\\" + n, "Path",
+            WriteMachine(std::string(testlib::kProjects) + "\\" + n, "Path",
                          std::string("C:\\Projekte\\") + n);
         const std::string dir = "C:\\Neu\\A" + std::to_string(++run);
         c.setup(*this, dir);
@@ -236,7 +236,7 @@ TEST_F(ValidationTest, BeforeAnythingIsWrittenTheInputsAreReadAndTheNameIsLooked
             EXPECT_EQ(ui.boxes()[0].title, "Info") << ui.boxes()[0].text;
         EXPECT_EQ(!frm.Loaded(), c.runs);
         EXPECT_EQ(fs().FileExists(dir + "\\Anlage.ovs"), c.runs);
-        EXPECT_EQ(ReadMachine(std::string(wizard_test::kProjects) + "\\Anlage", "Path") == dir, c.runs);
+        EXPECT_EQ(ReadMachine(std::string(testlib::kProjects) + "\\Anlage", "Path") == dir, c.runs);
     }
 }
 
@@ -269,14 +269,14 @@ TEST_F(ValidationTest, AFailedCheckSaysItsCauseBelowItsMessage) {
         {"no installation path",
          "C:\\Neu\\Anlage",
          "Anlage",
-         [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", ""); },
+         [](WizardTest& t) { t.WriteMachine(testlib::kBase, "Path", ""); },
          "Die OrvellaStudio Pfad konnte nicht gelesen werden.",
          {"HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0", "\"Path\"", "registry.reg",
           "Templates\\Projects\\Single2"}},
         {"installation folder missing",
          "C:\\Neu\\Anlage",
          "Anlage",
-         [](WizardTest& t) { t.WriteMachine(wizard_test::kBase, "Path", "C:\\Fehlt"); },
+         [](WizardTest& t) { t.WriteMachine(testlib::kBase, "Path", "C:\\Fehlt"); },
          "Die OrvellaStudio Pfad ist nicht vorhanden.",
          {"\"Path\" von HKEY_LOCAL_MACHINE\\Software\\TEMBRAX GmbH\\Orvella\\4.0 ist \"C:\\Fehlt\"",
           "C:\\Fehlt\\Templates\\Projects\\Single2", "und C:\\Fehlt ist nicht vorhanden"}},

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "testlib/file_contents.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 

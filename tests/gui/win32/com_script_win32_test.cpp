@@ -18,19 +18,19 @@
 
 #include "platform/ui/win32/wide_text.h"
 #include "platform/ui/win32/win32_ui.h"
-#include "testlib/file_contents.h"
-#include "testlib/run_process.h"
-#include "testlib/small_pair.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
-#include "testlib/win32_driver.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/run_process.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/small_pair.h"
+#include "testlib/product/win32_driver.h"
 
 // Last: its HKEY_* macros would replace the product's constants of the same names.
 #include <windows.h>
 
 namespace {
 
-namespace drv = win32_driver;
+namespace drv = testlib;
 namespace fs = std::filesystem;
 using platform::ui::win32::kFormWindowClass;
 using platform::ui::win32::Utf8;

@@ -14,10 +14,10 @@
 #include "support/MGlobalVars.h"
 #include "support/MResource.h"
 #include "support/MResourceTable.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
-#include "testlib/win32_driver.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/win32_driver.h"
 #include "wizard/FVerzeichnisAuswahl.h"
 
 // Last: its HKEY_* macros would replace the product's constants of the same names.
@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace drv = win32_driver;
+namespace drv = testlib;
 using platform::ui::win32::Wide;
 
 std::wstring Row(drv::Window list, int row) {

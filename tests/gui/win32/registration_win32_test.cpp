@@ -15,10 +15,10 @@
 
 #include "app/com_server/registration_table.h"
 #include "platform/ui/win32/wide_text.h"
-#include "testlib/file_contents.h"
-#include "testlib/run_process.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/run_process.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 // Last: its HKEY_* macros would replace the product's constants of the same names.
 #include <windows.h>

@@ -20,15 +20,15 @@
 #include "platform/ui/form.h"
 #include "platform/ui/win32/wide_text.h"
 #include "platform/ui/win32/win32_ui.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
-#include "testlib/win32_driver.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/win32_driver.h"
 
 namespace {
 
 using namespace platform::ui;
-namespace drv = win32_driver;
+namespace drv = testlib;
 
 class TestForm : public Form {
  public:

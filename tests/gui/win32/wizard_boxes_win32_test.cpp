@@ -12,9 +12,9 @@
 #include "entry/Connect.h"
 #include "platform/ui/win32/wide_text.h"
 #include "platform/ui/win32/win32_ui.h"
-#include "testlib/test_paths.h"
-#include "testlib/win32_driver.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/win32_driver.h"
+#include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
 
 // Last: its HKEY_* macros would replace the product's constants of the same names.
@@ -25,7 +25,7 @@
 
 namespace {
 
-namespace drv = win32_driver;
+namespace drv = testlib;
 using platform::ui::win32::kFormWindowClass;
 using platform::ui::win32::Utf8;
 
@@ -70,7 +70,7 @@ struct SeenBox {
     std::string icon;
 };
 
-class Win32WizardBoxesTest : public wizard_test::WizardTest {
+class Win32WizardBoxesTest : public testlib::WizardTest {
  protected:
     // Runs the entry for Client/`client` and Server with the wizard filled for `single_path`; the
     // start button pressed, every box recorded, pictured as `shot` (the first one) and answered with
@@ -131,7 +131,7 @@ class Win32WizardBoxesTest : public wizard_test::WizardTest {
 };
 
 TEST_F(Win32WizardBoxesTest, AFailedSetupShowsItsCauseAsASecondParagraph) {
-    WriteMachine(wizard_test::kBase, "Path", "");
+    WriteMachine(testlib::kBase, "Path", "");
     EXPECT_EQ(Run("Client", "C:\\Neu\\Anlage", "win32-box-508-hint.bmp", IDOK), "");
     ASSERT_FALSE(boxes_.empty());
     EXPECT_EQ(boxes_[0].title, L"Information");

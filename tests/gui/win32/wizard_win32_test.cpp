@@ -13,17 +13,17 @@
 #include "platform/ui/win32/file_list_views.h"
 #include "platform/ui/win32/wide_text.h"
 #include "platform/ui/win32/win32_ui.h"
-#include "testlib/file_contents.h"
-#include "testlib/test_paths.h"
-#include "testlib/win32_driver.h"
-#include "testlib/wizard_fixture.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/test_paths.h"
+#include "testlib/product/win32_driver.h"
+#include "testlib/product/wizard_fixture.h"
 
 // Last: its HKEY_* macros would replace the product's constants of the same names.
 #include <windows.h>
 
 namespace {
 
-namespace drv = win32_driver;
+namespace drv = testlib;
 using platform::ui::win32::kFormWindowClass;
 using platform::ui::win32::Utf8;
 
@@ -34,14 +34,14 @@ drv::Window TopBox() {
     return box != nullptr && IsWindowVisible(box) ? box : nullptr;
 }
 
-class Win32WizardTest : public wizard_test::WizardTest {};
+class Win32WizardTest : public testlib::WizardTest {};
 
 TEST_F(Win32WizardTest, TheWizardOpensWithThePairThePickerChoosesAndARunCompletes) {
     WriteRealPair();
     Touch("C:\\Projekte\\Client\\Client.vbp", "Type=Exe\r\nName=\"Client\"\r\n");
     Touch("C:\\Projekte\\Server\\Server.vbp", "Type=Exe\r\nName=\"Server\"\r\n");
     std::filesystem::create_directories(testlib::Utf8Path(Host("C:\\Projekte\\Anlage_Süd")));
-    WriteUser(wizard_test::kBase, "DefaultProjectsPath", "C:\\Projekte");
+    WriteUser(testlib::kBase, "DefaultProjectsPath", "C:\\Projekte");
     platform::ui::win32::Win32Ui ui;
     platform::ui::win32::EnableFileListViews();
 

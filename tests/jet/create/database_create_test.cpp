@@ -4,8 +4,8 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using jet::ColumnType;
 using jet::Value;
 
 jet::schema::TableDefinition FontsTable() {
-    return jet::write_test::NewTable("TidxFonts")
+    return testlib::NewTable("TidxFonts")
         .AutoId("ID")
         .Column("Name", ColumnType::kText, 200)
         .Column("Size", ColumnType::kInteger)

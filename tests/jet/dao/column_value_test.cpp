@@ -2,36 +2,30 @@
 #include <gtest/gtest.h>
 
 #include "jet/dao/dao_internal.h"
-#include "testlib/dao_test_util.h"
+#include "testlib/engine/dao_test_util.h"
+#include "testlib/engine/new_table.h"
 
 namespace jet::dao {
 namespace {
 
-schema::ColumnDef Column(ColumnType type, uint16_t length = 0, const char* default_value = nullptr) {
-    schema::ColumnDef c;
-    c.name = "C";
-    c.type = type;
-    c.length = length;
-    if (default_value != nullptr) c.properties.default_value = default_value;
-    return c;
-}
-
-using testing::ErrorOf;
+using testlib::ErrorOf;
+using testlib::NewColumn;
 
 TEST(ColumnValueTest, ConvertsToTheColumnType) {
-    EXPECT_EQ(ToColumnValue(Variant(12), Column(ColumnType::kText, 20)), Value::Text("12"));
-    EXPECT_EQ(ToColumnValue(Variant("Müller"), Column(ColumnType::kText, 12)),
+    EXPECT_EQ(ToColumnValue(Variant(12), NewColumn("C", ColumnType::kText, 20)), Value::Text("12"));
+    EXPECT_EQ(ToColumnValue(Variant("Müller"), NewColumn("C", ColumnType::kText, 12)),
               Value::Text("Müller"));  // 6 chars
-    EXPECT_EQ(ToColumnValue(Variant("7"), Column(ColumnType::kLong)), Value::Long(7));
-    EXPECT_EQ(ToColumnValue(Variant(-100), Column(ColumnType::kInteger)), Value::Integer(-100));
-    EXPECT_EQ(ToColumnValue(Variant(1), Column(ColumnType::kBoolean)), Value::Boolean(true));
-    EXPECT_EQ(ToColumnValue(Variant(1.5), Column(ColumnType::kCurrency)), Value::Currency(15000));
-    EXPECT_EQ(ToColumnValue(Variant(), Column(ColumnType::kLong)), Value());
+    EXPECT_EQ(ToColumnValue(Variant("7"), NewColumn("C", ColumnType::kLong)), Value::Long(7));
+    EXPECT_EQ(ToColumnValue(Variant(-100), NewColumn("C", ColumnType::kInteger)), Value::Integer(-100));
+    EXPECT_EQ(ToColumnValue(Variant(1), NewColumn("C", ColumnType::kBoolean)), Value::Boolean(true));
+    EXPECT_EQ(ToColumnValue(Variant(1.5), NewColumn("C", ColumnType::kCurrency)), Value::Currency(15000));
+    EXPECT_EQ(ToColumnValue(Variant(), NewColumn("C", ColumnType::kLong)), Value());
     // A field given Empty is set to Null, not to "" or 0.
-    EXPECT_EQ(ToColumnValue(Variant::Empty(), Column(ColumnType::kText, 20)), Value());
-    EXPECT_EQ(ToColumnValue(Variant::Empty(), Column(ColumnType::kLong)), Value());
-    EXPECT_EQ(ToColumnValue(Variant(std::string(70000, 'x')), Column(ColumnType::kMemo)).text().size(),
-              70000u);
+    EXPECT_EQ(ToColumnValue(Variant::Empty(), NewColumn("C", ColumnType::kText, 20)), Value());
+    EXPECT_EQ(ToColumnValue(Variant::Empty(), NewColumn("C", ColumnType::kLong)), Value());
+    EXPECT_EQ(
+        ToColumnValue(Variant(std::string(70000, 'x')), NewColumn("C", ColumnType::kMemo)).text().size(),
+        70000u);
 }
 
 TEST(ColumnValueTest, RefusesWhatTheColumnCannotHold) {
@@ -42,12 +36,12 @@ TEST(ColumnValueTest, RefusesWhatTheColumnCannotHold) {
         const char* why;
     };
     const Case kCases[] = {
-        {Variant("abcd"), Column(ColumnType::kText, 6), 3163, "four characters in Text(3)"},
-        {Variant("abc"), Column(ColumnType::kLong), 13, "no number"},
-        {Variant(40000), Column(ColumnType::kInteger), 3349, "beyond an Integer"},
-        {Variant(256), Column(ColumnType::kByte), 3349, "beyond a Byte"},
-        {Variant("2000-01-01"), Column(ColumnType::kDateTime), 13, "dates are not parsed from text"},
-        {Variant("x"), Column(ColumnType::kOle), 13, "text into OLE"},
+        {Variant("abcd"), NewColumn("C", ColumnType::kText, 6), 3163, "four characters in Text(3)"},
+        {Variant("abc"), NewColumn("C", ColumnType::kLong), 13, "no number"},
+        {Variant(40000), NewColumn("C", ColumnType::kInteger), 3349, "beyond an Integer"},
+        {Variant(256), NewColumn("C", ColumnType::kByte), 3349, "beyond a Byte"},
+        {Variant("2000-01-01"), NewColumn("C", ColumnType::kDateTime), 13, "dates are not parsed from text"},
+        {Variant("x"), NewColumn("C", ColumnType::kOle), 13, "text into OLE"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -74,7 +68,7 @@ TEST(ColumnValueTest, TextThatIsNotUtf8IsRefusedNamingTheByte) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
         for (ColumnType type : {ColumnType::kText, ColumnType::kMemo}) {
-            const schema::ColumnDef column = Column(type, type == ColumnType::kText ? 100 : 0);
+            const schema::ColumnDef column = NewColumn("C", type, type == ColumnType::kText ? 100 : 0);
             for (int way = 0; way < 2; ++way) {
                 std::string detail;
                 int32_t number = 0;
@@ -102,22 +96,26 @@ TEST(ColumnValueTest, TextThatIsNotUtf8IsRefusedNamingTheByte) {
 
 TEST(ColumnValueTest, EvaluatesLiteralDefaults) {
     struct Case {
-        schema::ColumnDef column;
+        schema::ColumnDef column;  // its properties: {allow zero length, required, default}
         Variant expected;
         const char* why;
     };
     const Case kCases[] = {
-        {Column(ColumnType::kText, 510, "0"), Variant("0"), "a language column's default 0 is the text 0"},
-        {Column(ColumnType::kText, 510, "\"\""), Variant(""), "the empty text"},
-        {Column(ColumnType::kText, 510, "\"O\"\"K\""), Variant("O\"K"), "doubled quote"},
-        {Column(ColumnType::kLong, 4, "0"), Variant(Value::Long(0)), "number column"},
-        {Column(ColumnType::kInteger, 2, "-1"), Variant(Value::Integer(-1)), "a sign"},
-        {Column(ColumnType::kBoolean, 1, "No"), Variant(Value::Boolean(false)), "Yes/No words"},
-        {Column(ColumnType::kLong, 4, "=5"), Variant(Value::Long(5)), "a leading ="},
-        {Column(ColumnType::kDateTime, 8, "Now()"), Variant(), "expressions are not evaluated"},
-        {Column(ColumnType::kLong, 4, "\"x\""), Variant(), "a default the column cannot hold"},
-        {Column(ColumnType::kLong, 4), Variant(), "no default"},
-        {Column(ColumnType::kText, 510, ""), Variant(), "an empty property"},
+        {NewColumn("C", ColumnType::kText, 510, 0, {{}, {}, "0"}), Variant("0"),
+         "a language column's default 0 is the text 0"},
+        {NewColumn("C", ColumnType::kText, 510, 0, {{}, {}, "\"\""}), Variant(""), "the empty text"},
+        {NewColumn("C", ColumnType::kText, 510, 0, {{}, {}, "\"O\"\"K\""}), Variant("O\"K"), "doubled quote"},
+        {NewColumn("C", ColumnType::kLong, 4, 0, {{}, {}, "0"}), Variant(Value::Long(0)), "number column"},
+        {NewColumn("C", ColumnType::kInteger, 2, 0, {{}, {}, "-1"}), Variant(Value::Integer(-1)), "a sign"},
+        {NewColumn("C", ColumnType::kBoolean, 1, 0, {{}, {}, "No"}), Variant(Value::Boolean(false)),
+         "Yes/No words"},
+        {NewColumn("C", ColumnType::kLong, 4, 0, {{}, {}, "=5"}), Variant(Value::Long(5)), "a leading ="},
+        {NewColumn("C", ColumnType::kDateTime, 8, 0, {{}, {}, "Now()"}), Variant(),
+         "expressions are not evaluated"},
+        {NewColumn("C", ColumnType::kLong, 4, 0, {{}, {}, "\"x\""}), Variant(),
+         "a default the column cannot hold"},
+        {NewColumn("C", ColumnType::kLong, 4), Variant(), "no default"},
+        {NewColumn("C", ColumnType::kText, 510, 0, {{}, {}, ""}), Variant(), "an empty property"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);

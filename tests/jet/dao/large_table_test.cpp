@@ -10,8 +10,8 @@
 
 #include "jet/dao/db_engine.h"
 #include "jet/dao/table_snapshot.h"
-#include "testlib/jet_builder.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace jet::dao {
 namespace {
@@ -26,12 +26,12 @@ class LargeTableTest : public ::testing::Test {
     void SetUp() override {
         std::vector<std::vector<Variant>> rows;
         for (int i = 0; i < kRows; ++i) rows.push_back({NameOf(i), i % 97, "de " + std::to_string(i)});
-        path_ = testlib::JetBuilder(dir_.File("large.ovs"))
-                    .Table("TidxTexts")
-                    .AutoId("ID")
-                    .Text("Name", 40)
-                    .Long("ParentID")
-                    .Text("L1031", 40)
+        path_ = testlib::DatabaseBuilder(dir_.File("large.ovs"))
+                    .Table(testlib::NewTable("TidxTexts")
+                               .AutoId("ID")
+                               .Text("Name", 40)
+                               .Long("ParentID")
+                               .Text("L1031", 40))
                     .Rows(rows)
                     .Build();
     }

@@ -4,9 +4,9 @@
 
 #include "jet/dao/db_engine.h"
 #include "jet/dao/table_snapshot.h"
-#include "testlib/dao_test_util.h"
-#include "testlib/jet_builder.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/dao_test_util.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace jet::dao {
 namespace {
@@ -14,17 +14,17 @@ namespace {
 class MergeShapesTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        path_ = testlib::JetBuilder(dir_.File("project.ovs"))
-                    .Table("TidxGroups")
-                    .AutoId("ID")
-                    .Long("ParentID")
-                    .Text("Name", 255)
-                    .Integer("Type")
-                    .Integer("Delete")
-                    .Integer("Rename")
-                    .Integer("Parameter")
-                    .Index("ParentID")
-                    .Index("Name")
+        path_ = testlib::DatabaseBuilder(dir_.File("project.ovs"))
+                    .Table(testlib::NewTable("TidxGroups")
+                               .AutoId("ID")
+                               .Long("ParentID")
+                               .Text("Name", 255)
+                               .Integer("Type")
+                               .Integer("Delete")
+                               .Integer("Rename")
+                               .Integer("Parameter")
+                               .IndexOn("ParentID")
+                               .IndexOn("Name"))
                     //     ParentID  Name       Type    Delete Rename Parameter       ID
                     .Rows({{0, "System", -100, 0, 0, 0},  // 1
                            {0, "User", 0, 0, 0, 0},       // 2
@@ -34,11 +34,11 @@ class MergeShapesTest : public ::testing::Test {
                            {1, "Apfel", 0, 1, 1, 0},      // 6: ties with 5
                            {1, "O'Brien", 0, 1, 1, 0},    // 7
                            {1, "Arm", -100, 1, 1, 0}})    // 8
-                    .Table("TcfgSystem")
-                    .AutoId("ID")
-                    .Text("Section", 50)
-                    .Text("Entry", 50)
-                    .Text("Value", 255)
+                    .Table(testlib::NewTable("TcfgSystem")
+                               .AutoId("ID")
+                               .Text("Section", 50)
+                               .Text("Entry", 50)
+                               .Text("Value", 255))
                     .Row({{"Section", "Global"}, {"Entry", "ProjectType"}, {"Value", "Server"}})
                     .Row({{"Section", "Global"}, {"Entry", "ProjectName"}, {"Value", "Anlage"}})
                     .Build();

@@ -8,15 +8,15 @@
 
 #include "jet/dao/db_engine.h"
 #include "jet/query/text_collation.h"
-#include "testlib/dao_test_util.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/dao_test_util.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace jet::dao {
 namespace {
 
-using testing::ErrorOf;
+using testlib::ErrorOf;
 
 class CorpusRecordsetTest : public ::testing::Test {
  protected:

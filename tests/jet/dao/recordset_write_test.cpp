@@ -10,34 +10,34 @@
 #include "jet/create/database_creator.h"
 #include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
-#include "testlib/dao_test_util.h"
-#include "testlib/file_contents.h"
-#include "testlib/jet_builder.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/dao_test_util.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace jet::dao {
 namespace {
 
-using testing::ErrorOf;
+using testlib::ErrorOf;
 
 class RecordsetWriteTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        path_ = testlib::JetBuilder(dir_.File("single.ovs"))
-                    .Table("TidxFonts")
-                    .AutoId("ID")
-                    .Text("Name", 20)
-                    .Long("Size")
-                    .Memo("Remark")
-                    .Index("Name")
+        path_ = testlib::DatabaseBuilder(dir_.File("single.ovs"))
+                    .Table(testlib::NewTable("TidxFonts")
+                               .AutoId("ID")
+                               .Text("Name", 20)
+                               .Long("Size")
+                               .Memo("Remark")
+                               .IndexOn("Name"))
                     .Rows({{"Arial", 10, Variant()}, {"Courier", 12, "fixed"}, {"arial", 14, Variant()}})
-                    .Table("TidxTextFlags")
-                    .AutoId("ID")
-                    .Long("TextID")
-                    .Text("L1031", 255)
-                    .Required()
-                    .AllowZeroLength(false)
-                    .Default("0")
+                    .Table(testlib::NewTable("TidxTextFlags")
+                               .AutoId("ID")
+                               .Long("TextID")
+                               .Text("L1031", 255)
+                               .Required()
+                               .AllowZeroLength(false)
+                               .Default("0"))
                     .Build();
     }
     // The Name of every row, in set order, as a fresh engine reads the file.
@@ -303,13 +303,13 @@ TEST_F(RecordsetWriteTest, ADatabaseLeftOpenLendsNothingToTheNextOpenOfItsPath) 
     // same path and opens it. It must see the new file, not the old handle's pages.
     Database left_open = engine_.OpenDatabase(path_);
     Recordset old_set = left_open.OpenRecordset("TidxFonts");
-    const std::string fresh = testlib::JetBuilder(dir_.File("fresh.ovs"))
-                                  .Table("TidxFonts")
-                                  .AutoId("ID")
-                                  .Text("Name", 20)
-                                  .Long("Size")
-                                  .Memo("Remark")
-                                  .Index("Name")
+    const std::string fresh = testlib::DatabaseBuilder(dir_.File("fresh.ovs"))
+                                  .Table(testlib::NewTable("TidxFonts")
+                                             .AutoId("ID")
+                                             .Text("Name", 20)
+                                             .Long("Size")
+                                             .Memo("Remark")
+                                             .IndexOn("Name"))
                                   .Rows({{"Tahoma", 9, Variant()}})
                                   .Build();
     // Remove, then copy: copy_file's overwrite fails on an existing target in mingw's libstdc++ 12.

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "jet/dao/error.h"
-#include "testlib/dao_test_util.h"
+#include "testlib/engine/dao_test_util.h"
 
 namespace jet::dao {
 namespace {
 
-using testing::ErrorOf;
+using testlib::ErrorOf;
 
 TEST(VariantTest, ConvertsAsThePlatformDoes) {
     EXPECT_EQ(Variant(42).AsText(), "42");

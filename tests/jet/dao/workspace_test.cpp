@@ -7,14 +7,14 @@
 #include <iterator>
 
 #include "jet/dao/db_engine.h"
-#include "testlib/dao_test_util.h"
-#include "testlib/jet_builder.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/dao_test_util.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace jet::dao {
 namespace {
 
-using testing::ErrorOf;
+using testlib::ErrorOf;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -24,14 +24,12 @@ std::string ReadBytes(const std::string& path) {
 class WorkspaceTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        path_ = testlib::JetBuilder(dir_.File("single.ovs"))
-                    .Table("TidxFonts")
-                    .AutoId("ID")
-                    .Text("Name", 40)
-                    .Long("Size")
-                    .Index("Name")
-                    .Rows({{"Arial", 10}, {"Courier", 12}, {"Tahoma", 8}})
-                    .Build();
+        path_ =
+            testlib::DatabaseBuilder(dir_.File("single.ovs"))
+                .Table(
+                    testlib::NewTable("TidxFonts").AutoId("ID").Text("Name", 40).Long("Size").IndexOn("Name"))
+                .Rows({{"Arial", 10}, {"Courier", 12}, {"Tahoma", 8}})
+                .Build();
     }
     // "Name=Size" of every row, in set order, as a fresh engine reads the file.
     std::vector<std::string> Stored() {

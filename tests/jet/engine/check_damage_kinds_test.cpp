@@ -11,9 +11,9 @@
 #include "jet/engine/database_file.h"
 #include "jet/storage/byte_order.h"
 #include "jet/storage/usage_map.h"
-#include "testlib/file_contents.h"
-#include "testlib/jet_builder.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/database_builder.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace jet {
 namespace {
@@ -79,8 +79,9 @@ size_t RowStart(const std::vector<uint8_t>& b, uint32_t page, uint8_t row) {
 
 TEST(CheckDamageKindsTest, EachKindOfDamageGetsTheLinesThatNameIt) {
     testlib::TempDir dir;
-    testlib::JetBuilder builder(dir.File("clean.mdb"));
-    builder.Table("Teile").AutoId("ID").Text("Name", 50).Index("Name").Long("Menge").Memo("Notiz");
+    testlib::DatabaseBuilder builder(dir.File("clean.mdb"));
+    builder.Table(
+        testlib::NewTable("Teile").AutoId("ID").Text("Name", 50).IndexOn("Name").Long("Menge").Memo("Notiz"));
     std::vector<std::vector<dao::Variant>> rows;
     for (int i = 0; i < 1500; ++i) {
         rows.push_back({dao::Variant("Bauteil Nummer " + std::to_string(i * 7919 % 10000)),

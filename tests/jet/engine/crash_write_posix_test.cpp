@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include "jet/create/database_creator.h"
-#include "testlib/crash_rows.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/crash_rows.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
-using namespace testlib::crash;
+using namespace testlib;
 
 TEST(CrashWrite, AKilledWriterLeavesEveryRowItSaved) {
     testlib::TempDir dir;

@@ -11,20 +11,20 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/crash_rows.h"
-#include "testlib/cut_off_file_system.h"
-#include "testlib/cut_off_insert.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/crash_rows.h"
+#include "testlib/engine/cut_off_file_system.h"
+#include "testlib/engine/cut_off_insert.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
 using jet::ColumnType;
 using jet::Value;
-using jet::write_test::CutOffFileSystem;
-using jet::write_test::NewTable;
-using namespace testlib::crash;
+using testlib::CutOffFileSystem;
+using testlib::NewTable;
+using namespace testlib;
 
 TEST(CrashWrite, EveryCutPointOfAnInsertLeavesTheSavedRowsReadable) {
     testlib::TempDir dir;

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "jet/create/database_creator.h"
-#include "testlib/crash_rows.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/crash_rows.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
-using namespace testlib::crash;
+using namespace testlib;
 
 constexpr const char* kDatabaseVariable = "OVS_CRASH_WRITER_DB";
 constexpr const char* kPipeVariable = "OVS_CRASH_WRITER_PIPE";

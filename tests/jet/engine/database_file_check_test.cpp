@@ -6,9 +6,9 @@
 
 #include "jet/engine/database_file.h"
 #include "jet/storage/byte_order.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace jet {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/storage/header_page.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace jet {
 namespace {
@@ -135,7 +135,7 @@ TEST(DatabaseFileTest, IndexEntriesNameEveryRow) {
 TEST(DatabaseFileTest, ReadsEveryColumnTypeOfAnEngineMadeFile) {
     testlib::TempDir dir;
     std::string path = dir.File("types.mdb");
-    schema::TableDefinition def = write_test::NewTable("Types")
+    schema::TableDefinition def = testlib::NewTable("Types")
                                       .AutoId("ID")
                                       .Column("B", ColumnType::kByte, 1)
                                       .Column("S", ColumnType::kSingle, 4)

@@ -10,15 +10,15 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/cut_off_file_system.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/cut_off_file_system.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
 using jet::ColumnType;
 using jet::Value;
-using jet::write_test::NewTable;
+using testlib::NewTable;
 
 jet::schema::TableDefinition Texts() {
     return NewTable("Texts")
@@ -124,7 +124,7 @@ TEST_F(TransactionTest, RollbackLeavesTheFileAsItWasAndTheObjectAsTheFileSays) {
     const jet::schema::TableDefinition& t = *db->Table("Texts").value();
     ASSERT_TRUE(db->BeginTransaction().ok());
     for (int i = 50; i < 400; ++i) ASSERT_TRUE(db->InsertRow(t, TextRow(i)).ok());
-    ASSERT_TRUE(db->AddColumn("Texts", jet::write_test::TextColumn("L1033", 510, true)).ok());
+    ASSERT_TRUE(db->AddColumn("Texts", testlib::TextColumn("L1033", 510, true)).ok());
     ASSERT_TRUE(db->CreateTable(NewTable("Extra").AutoId("ID").def()).ok());
     ASSERT_EQ(t.columns.size(), 4u);
 
@@ -177,7 +177,7 @@ TEST_F(TransactionTest, EveryCutPointOfACommitLeavesTheSavedRowsReadable) {
     {
         const std::string path = dir_.File("count.ovs");
         std::filesystem::copy_file(path_, path);
-        jet::write_test::CutOffFileSystem unlimited(1 << 30);
+        testlib::CutOffFileSystem unlimited(1 << 30);
         ASSERT_TRUE(commit(unlimited, path).ok());
         writes = unlimited.writes_done();
     }
@@ -187,7 +187,7 @@ TEST_F(TransactionTest, EveryCutPointOfACommitLeavesTheSavedRowsReadable) {
         const std::string path = dir_.File("cut" + std::to_string(cut) + ".ovs");
         std::filesystem::copy_file(path_, path);
         {
-            jet::write_test::CutOffFileSystem fs(cut);
+            testlib::CutOffFileSystem fs(cut);
             EXPECT_EQ(commit(fs, path).number(), jet::ErrorNumber::kIoError);
         }
         std::vector<jet::Row> rows = StoredRows(path);

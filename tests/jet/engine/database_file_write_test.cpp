@@ -8,17 +8,17 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/database_rows.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/database_rows.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
 using jet::ColumnType;
 using jet::ErrorNumber;
 using jet::Value;
-using jet::write_test::NewTable;
+using testlib::NewTable;
 
 using testlib::AllRows;
 using testlib::Reopen;
@@ -204,7 +204,7 @@ TEST(DatabaseFileWrite, AddedColumnsReadNullInOldRowsAndCarryTheirProperties) {
     }
     {
         auto db = Reopen(path, true);
-        jet::schema::ColumnDef text = jet::write_test::TextColumn("Deutsch", 510, true);
+        jet::schema::ColumnDef text = testlib::TextColumn("Deutsch", 510, true);
         text.properties.required = false;
         text.properties.default_value = "\"\"";
         ASSERT_TRUE(db->AddColumn("Lang", text).ok());
@@ -310,7 +310,7 @@ TEST(DatabaseFileWrite, ADefinitionThatOutgrowsItsPageContinuesOnANewOne) {
         // 40 columns with 60-character names need about 6 KB of definition.
         for (int c = 0; c < 40; ++c) {
             std::string name = "Sprache_" + std::to_string(c) + "_" + std::string(50, 'x');
-            ASSERT_TRUE(db->AddColumn("Wide", jet::write_test::TextColumn(name, 100, true)).ok()) << c;
+            ASSERT_TRUE(db->AddColumn("Wide", testlib::TextColumn(name, 100, true)).ok()) << c;
         }
         const jet::schema::TableDefinition& wide = *db->Table("Wide").value();
         jet::Row row(wide.columns.size());
@@ -354,7 +354,7 @@ TEST(DatabaseFileWrite, NewTextColumnsTakeTheDatabasesDefaultSortOrder) {
                                              .def();
         t.columns[2].sort_order = general;  // its own order
         ASSERT_TRUE(db->CreateTable(t).ok());
-        ASSERT_TRUE(db->AddColumn("TidxTexts", jet::write_test::TextColumn("Added", 40, std::nullopt)).ok());
+        ASSERT_TRUE(db->AddColumn("TidxTexts", testlib::TextColumn("Added", 40, std::nullopt)).ok());
     }
     auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false).value();
     const jet::schema::TableDefinition& t = *db->Table("TidxTexts").value();

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "jet/engine/database_file.h"
-#include "testlib/file_contents.h"
-#include "testlib/memory_file.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/memory_file.h"
+#include "testlib/engine/test_paths.h"
 
 namespace jet {
 namespace {

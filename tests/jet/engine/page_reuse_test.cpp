@@ -7,17 +7,17 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/database_rows.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/database_rows.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
 using jet::ColumnType;
 using jet::Value;
-using jet::write_test::NewTable;
 using testlib::AllRows;
+using testlib::NewTable;
 using testlib::Reopen;
 
 constexpr size_t kPage = 4096;

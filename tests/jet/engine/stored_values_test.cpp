@@ -7,17 +7,17 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
-#include "testlib/database_rows.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
-#include "testlib/write_test_tables.h"
+#include "testlib/engine/database_rows.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace {
 
 using jet::ColumnType;
 using jet::ErrorNumber;
 using jet::Value;
-using jet::write_test::NewTable;
+using testlib::NewTable;
 
 using testlib::AllRows;
 using testlib::Reopen;
@@ -99,11 +99,11 @@ TEST(StoredValues, NamesIgnoreCaseInEveryScript) {
         ASSERT_TRUE(
             db->CreateTable(NewTable("Łódź").AutoId("ID").Column("Код", ColumnType::kLong).def()).ok());
         EXPECT_FALSE(db->CreateTable(NewTable("ŁÓDŹ").AutoId("ID").def()).ok());
-        EXPECT_EQ(db->AddColumn("łÓdŹ", jet::write_test::TextColumn("КОД", 20, true)).number(),
+        EXPECT_EQ(db->AddColumn("łÓdŹ", testlib::TextColumn("КОД", 20, true)).number(),
                   ErrorNumber::kFieldExists);
-        EXPECT_EQ(db->AddColumn("łÓdŹ", jet::write_test::TextColumn("код", 20, true)).number(),
+        EXPECT_EQ(db->AddColumn("łÓdŹ", testlib::TextColumn("код", 20, true)).number(),
                   ErrorNumber::kFieldExists);
-        EXPECT_TRUE(db->AddColumn("łÓdŹ", jet::write_test::TextColumn("Κωδικός", 20, true)).ok());
+        EXPECT_TRUE(db->AddColumn("łÓdŹ", testlib::TextColumn("Κωδικός", 20, true)).ok());
     }
     auto db = Reopen(path);
     auto t = db->Table("ŁóDź");

@@ -15,9 +15,9 @@
 #include "jet/index/key_encoder.h"
 #include "jet/index/page_file_store.h"
 #include "jet/storage/page_file.h"
-#include "testlib/file_contents.h"
-#include "testlib/memory_page_store.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/memory_page_store.h"
+#include "testlib/engine/test_paths.h"
 
 namespace jet::index {
 namespace {
@@ -155,7 +155,7 @@ TEST(CorpusIndexTest, AccessMadeTreesTakeInsertsAndStaySound) {
             auto table = (*db)->Table(entry.name);
             ASSERT_TRUE(table.ok());
             for (const schema::RealIndexDef& idx : (*table)->real_indexes) {
-                testing::MemoryPageStore store;
+                testlib::MemoryPageStore store;
                 for (uint32_t p = 0; p * 4096 < bytes.size(); ++p) {
                     PageBytes page;
                     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(p) * 4096, 4096, page.begin());
@@ -209,7 +209,7 @@ TEST(CorpusIndexTest, RandomlyDamagedIndexPagesAreHandled) {
     std::mt19937 rng(1234);
     size_t failures_seen = 0;
     for (int round = 0; round < 300; ++round) {
-        testing::MemoryPageStore store;
+        testlib::MemoryPageStore store;
         std::vector<uint32_t> index_pages;
         for (uint32_t p = 0; p * 4096 < bytes.size(); ++p) {
             PageBytes page;

@@ -13,8 +13,8 @@
 #include "jet/index/index_page.h"
 #include "jet/index/page_file_store.h"
 #include "jet/storage/page_file.h"
-#include "testlib/temp_dir.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/temp_dir.h"
+#include "testlib/engine/test_paths.h"
 
 namespace jet::index {
 namespace {

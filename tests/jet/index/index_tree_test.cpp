@@ -11,7 +11,7 @@
 #include <string>
 
 #include "jet/index/table_indexes.h"
-#include "testlib/memory_page_store.h"
+#include "testlib/engine/memory_page_store.h"
 
 namespace jet::index {
 namespace {
@@ -66,7 +66,7 @@ bool Sorted(const std::vector<IndexEntry>& all) {
     return true;
 }
 
-int Depth(testing::MemoryPageStore& store) {
+int Depth(testlib::MemoryPageStore& store) {
     int depth = 0;
     uint32_t page = kRoot;
     for (;;) {
@@ -80,7 +80,7 @@ int Depth(testing::MemoryPageStore& store) {
 }
 
 TEST(IndexTreeTest, RandomInsertsSplitPagesKeepOrderAndRoot) {
-    testing::MemoryPageStore store(kRoot, kOwner);
+    testlib::MemoryPageStore store(kRoot, kOwner);
     IndexTree tree(store, LongIndex(true), kOwner);
     std::vector<int> values(5000);
     for (int i = 0; i < 5000; ++i) values[i] = i * 7 - 10000;
@@ -118,7 +118,7 @@ TEST(IndexTreeTest, RandomInsertsSplitPagesKeepOrderAndRoot) {
 }
 
 TEST(IndexTreeTest, LongTextKeysGrowThreeLevels) {
-    testing::MemoryPageStore store(kRoot, kOwner);
+    testlib::MemoryPageStore store(kRoot, kOwner);
     schema::RealIndexDef idx = LongIndex(false);
     IndexTree tree(store, idx, kOwner);
     std::mt19937 rng(7);
@@ -143,7 +143,7 @@ TEST(IndexTreeTest, LongTextKeysGrowThreeLevels) {
 
 TEST(IndexTreeTest, CountEntriesDistrustsTheEndBitmaps) {
     // Long shared prefixes on every leaf: an entry's end is its only trace on the page.
-    testing::MemoryPageStore store(kRoot, kOwner);
+    testlib::MemoryPageStore store(kRoot, kOwner);
     IndexTree tree(store, LongIndex(false), kOwner);
     for (int i = 0; i < 2000; ++i)
         ASSERT_TRUE(tree.Insert(TextKey("Gruppe/Text " + std::to_string(i)), RowOf(i)).ok());
@@ -181,7 +181,7 @@ TEST(IndexTreeTest, CountEntriesDistrustsTheEndBitmaps) {
 }
 
 TEST(IndexTreeTest, DuplicatesNonUniqueFoundUniqueRejectedWithoutWriting) {
-    testing::MemoryPageStore store(kRoot, kOwner);
+    testlib::MemoryPageStore store(kRoot, kOwner);
     IndexTree plain(store, LongIndex(false), kOwner);
     ASSERT_TRUE(plain.Insert(LongKey(5), RowOf(2)).ok());
     auto again = plain.Insert(LongKey(5), RowOf(1));
@@ -199,7 +199,7 @@ TEST(IndexTreeTest, DuplicatesNonUniqueFoundUniqueRejectedWithoutWriting) {
 }
 
 TEST(IndexTreeTest, FailedAllocationLeavesTheIndexAsItWas) {
-    testing::MemoryPageStore store(kRoot, kOwner);
+    testlib::MemoryPageStore store(kRoot, kOwner);
     IndexTree tree(store, LongIndex(true), kOwner);
     int i = 0;
     for (; store.allocations == 0; ++i) {
@@ -224,7 +224,7 @@ TEST(IndexTreeTest, FailedAllocationLeavesTheIndexAsItWas) {
 }
 
 TEST(IndexTreeTest, RemoveKeepsOrderAndBounds) {
-    testing::MemoryPageStore store(kRoot, kOwner);
+    testlib::MemoryPageStore store(kRoot, kOwner);
     IndexTree tree(store, LongIndex(false), kOwner);
     for (int i = 0; i < 2000; ++i) ASSERT_TRUE(tree.Insert(LongKey(i), RowOf(i)).ok());
     for (int i = 0; i < 2000; i += 3) ASSERT_TRUE(tree.Remove(LongKey(i), RowOf(i)).ok()) << i;
@@ -257,7 +257,7 @@ namespace {
 // every bound must stay the greatest entry below it, also after a leaf was emptied and filled again
 // and when the leaf hangs from its node's tail.
 TEST(IndexTreeTest, BoundsThatGrowOnRemoveAndInsertSplitTheirNodes) {
-    testing::MemoryPageStore store(kRoot, kOwner);
+    testlib::MemoryPageStore store(kRoot, kOwner);
     schema::RealIndexDef idx = LongIndex(false);
     IndexTree tree(store, idx, kOwner);
     std::mt19937 rng(11);
@@ -315,7 +315,7 @@ namespace {
 // pages dropped before each) makes it: keys in order, runs of close keys, keys anywhere, runs of
 // removals that empty leaves and lower their bounds, and lookups between the changes.
 TEST(IndexTreeTest, KeptTreeChangesPagesAsAFreshDescentDoes) {
-    testing::MemoryPageStore kept_store(kRoot, kOwner), fresh_store(kRoot, kOwner);
+    testlib::MemoryPageStore kept_store(kRoot, kOwner), fresh_store(kRoot, kOwner);
     const schema::RealIndexDef idx = LongIndex(false);
     IndexTree kept(kept_store, idx, kOwner), fresh(fresh_store, idx, kOwner);
     std::mt19937 rng(5);

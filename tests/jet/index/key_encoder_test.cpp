@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "testlib/engine/new_table.h"
+
 namespace jet::index {
 namespace {
 
@@ -16,14 +18,6 @@ std::string Hex(const Key& k) {
         s += buf;
     }
     return s;
-}
-
-schema::ColumnDef Column(ColumnType type, uint16_t length = 0) {
-    schema::ColumnDef c;
-    c.name = "c";
-    c.type = type;
-    c.length = length;
-    return c;
 }
 
 std::string KeyOf(const schema::ColumnDef& column, const Value& v, bool ascending = true) {
@@ -59,7 +53,7 @@ TEST(KeyEncoderTest, NumbersSortAsUnsignedBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(KeyOf(Column(c.type), c.value, c.ascending), c.key);
+        EXPECT_EQ(KeyOf(testlib::NewColumn("c", c.type), c.value, c.ascending), c.key);
     }
 }
 
@@ -88,7 +82,7 @@ TEST(KeyEncoderTest, TextInGeneralSortOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text(c.text)), c.key);
+        EXPECT_EQ(KeyOf(testlib::NewColumn("c", ColumnType::kText, 510), Value::Text(c.text)), c.key);
     }
 }
 
@@ -125,7 +119,7 @@ TEST(KeyEncoderTest, TextBeyondLatinTakesTheKeysAccessWrites) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text(c.text)), c.key);
+        EXPECT_EQ(KeyOf(testlib::NewColumn("c", ColumnType::kText, 510), Value::Text(c.text)), c.key);
     }
 }
 
@@ -154,7 +148,7 @@ TEST(KeyEncoderTest, SharpSBeforeTheFirstAccentCountsTwice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text(c.text)), c.key);
+        EXPECT_EQ(KeyOf(testlib::NewColumn("c", ColumnType::kText, 510), Value::Text(c.text)), c.key);
     }
 }
 
@@ -162,7 +156,7 @@ TEST(KeyEncoderTest, SharpSBeforeTheFirstAccentCountsTwice) {
 // weigh differently from General; letters, digits, the blank and the punctuation the stored entries
 // hold as in General; any other character, or any other order, is refused rather than guessed.
 TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
-    schema::ColumnDef prc = Column(ColumnType::kText, 510);
+    schema::ColumnDef prc = testlib::NewColumn("c", ColumnType::kText, 510);
     prc.sort_order = 2052;
     struct Case {
         const char* text;
@@ -189,7 +183,7 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
         }
     }
     for (uint16_t order : {uint16_t{1042}, uint16_t{1049}, uint16_t{1055}}) {
-        schema::ColumnDef other = Column(ColumnType::kText, 510);
+        schema::ColumnDef other = testlib::NewColumn("c", ColumnType::kText, 510);
         other.sort_order = order;
         EXPECT_EQ(KeyOf(other, Value::Text("abc")).rfind("error", 0), 0u) << order;
     }
@@ -199,7 +193,8 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
 
 TEST(KeyEncoderTest, DescendingTextIsInvertedAndEnded) {
     // ascending "ABC" = 7F | 4A 4C 4D 01 00; descending: 80 | ~(4A 4C 4D 01 00) 00
-    EXPECT_EQ(KeyOf(Column(ColumnType::kText, 510), Value::Text("abc"), false), "80 B5 B3 B2 FE FF 00");
+    EXPECT_EQ(KeyOf(testlib::NewColumn("c", ColumnType::kText, 510), Value::Text("abc"), false),
+              "80 B5 B3 B2 FE FF 00");
 }
 
 TEST(KeyEncoderTest, UnmappableTextIsAnErrorNotAKey) {
@@ -215,10 +210,10 @@ TEST(KeyEncoderTest, UnmappableTextIsAnErrorNotAKey) {
     for (const char* t : texts) {
         SCOPED_TRACE(t);
         Key k;
-        Status s = AppendColumnKey(Column(ColumnType::kText, 510), true, Value::Text(t), k);
+        Status s = AppendColumnKey(testlib::NewColumn("c", ColumnType::kText, 510), true, Value::Text(t), k);
         EXPECT_EQ(s.number(), ErrorNumber::kNotSupported);
     }
-    schema::ColumnDef other_order = Column(ColumnType::kText, 510);
+    schema::ColumnDef other_order = testlib::NewColumn("c", ColumnType::kText, 510);
     other_order.sort_order = 0x0407;
     Key k;
     EXPECT_EQ(AppendColumnKey(other_order, true, Value::Text("a"), k).number(), ErrorNumber::kNotSupported);
@@ -227,7 +222,7 @@ TEST(KeyEncoderTest, UnmappableTextIsAnErrorNotAKey) {
 TEST(KeyEncoderTest, MultiColumnKeyConcatenatesInIndexOrder) {
     schema::TableDefinition t;
     t.name = "T";
-    t.columns = {Column(ColumnType::kLong), Column(ColumnType::kText, 20)};
+    t.columns = {testlib::NewColumn("c", ColumnType::kLong), testlib::NewColumn("c", ColumnType::kText, 20)};
     t.columns[0].column_id = 0;
     t.columns[1].column_id = 1;
     schema::RealIndexDef idx;

@@ -7,8 +7,8 @@
 
 #include "jet/index/index_check.h"
 #include "jet/index/index_tree.h"
-#include "testlib/index_test_table.h"
-#include "testlib/memory_page_store.h"
+#include "testlib/engine/index_test_table.h"
+#include "testlib/engine/memory_page_store.h"
 
 namespace jet::index {
 namespace {
@@ -19,7 +19,7 @@ schema::TableDefinition Table() { return testlib::IndexTestTable(kOwner); }
 
 struct Fixture {
     schema::TableDefinition table = Table();
-    testing::MemoryPageStore store;
+    testlib::MemoryPageStore store;
     std::vector<RowWithId> rows;
     std::unique_ptr<TableIndexes> indexes;
     Fixture() {
@@ -130,7 +130,7 @@ TEST(TableIndexesTest, KeptPagesAreDroppedWithAnAbandonedOperation) {
     Fixture f;
     for (int i = 1; i <= 400; ++i) ASSERT_TRUE(f.Insert(Row(i, "t" + std::to_string(i), 1)).ok());
     const auto saved = f.store.pages();
-    testing::MemoryPageStore other;  // a second door to the same pages, as one batch per operation
+    testlib::MemoryPageStore other;  // a second door to the same pages, as one batch per operation
     other.Restore(saved);
     f.indexes->UseStore(other);
     auto plan = f.indexes->PrepareInsert(Row(401, "t401", 1));

@@ -10,23 +10,23 @@
 #include "jet/query/criteria.h"
 #include "jet/query/text_collation.h"
 
+#include "testlib/engine/new_table.h"
+
 namespace jet::query {
 namespace {
 
-schema::ColumnDef Column(const char* name, ColumnType type) {
-    schema::ColumnDef c;
-    c.name = name;
-    c.type = type;
-    return c;
-}
-
-const std::vector<schema::ColumnDef> kColumns = {
-    Column("ID", ColumnType::kLong),        Column("ParentID", ColumnType::kLong),
-    Column("Name", ColumnType::kText),      Column("Type", ColumnType::kInteger),
-    Column("Ratio", ColumnType::kSingle),   Column("Note", ColumnType::kMemo),
-    Column("Blob", ColumnType::kBinary),    Column("Flag", ColumnType::kBoolean),
-    Column("Two Words", ColumnType::kText),
-};
+const std::vector<schema::ColumnDef> kColumns = testlib::NewTable("T")
+                                                    .Column("ID", ColumnType::kLong)
+                                                    .Column("ParentID", ColumnType::kLong)
+                                                    .Column("Name", ColumnType::kText)
+                                                    .Column("Type", ColumnType::kInteger)
+                                                    .Column("Ratio", ColumnType::kSingle)
+                                                    .Column("Note", ColumnType::kMemo)
+                                                    .Column("Blob", ColumnType::kBinary)
+                                                    .Column("Flag", ColumnType::kBoolean)
+                                                    .Column("Two Words", ColumnType::kText)
+                                                    .def()
+                                                    .columns;
 
 std::unordered_map<std::string, size_t> ByName() {
     std::unordered_map<std::string, size_t> by_name;

@@ -4,23 +4,23 @@
 
 #include <vector>
 
+#include "testlib/engine/new_table.h"
+
 namespace jet::query {
 namespace {
 
-schema::ColumnDef Column(const char* name, ColumnType type) {
-    schema::ColumnDef c;
-    c.name = name;
-    c.type = type;
-    return c;
-}
-
 // Columns of a small TidxTexts-like table: ID, ParentID, Type, Name, Section, Amount, Ratio, Flag.
-const std::vector<schema::ColumnDef> kColumns = {
-    Column("ID", ColumnType::kLong),      Column("ParentID", ColumnType::kLong),
-    Column("Type", ColumnType::kInteger), Column("Name", ColumnType::kText),
-    Column("Section", ColumnType::kMemo), Column("Amount", ColumnType::kCurrency),
-    Column("Ratio", ColumnType::kSingle), Column("Flag", ColumnType::kBoolean),
-};
+const std::vector<schema::ColumnDef> kColumns = testlib::NewTable("T")
+                                                    .Column("ID", ColumnType::kLong)
+                                                    .Column("ParentID", ColumnType::kLong)
+                                                    .Column("Type", ColumnType::kInteger)
+                                                    .Column("Name", ColumnType::kText)
+                                                    .Column("Section", ColumnType::kMemo)
+                                                    .Column("Amount", ColumnType::kCurrency)
+                                                    .Column("Ratio", ColumnType::kSingle)
+                                                    .Column("Flag", ColumnType::kBoolean)
+                                                    .def()
+                                                    .columns;
 
 struct Row {
     int32_t id;

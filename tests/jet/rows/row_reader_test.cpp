@@ -6,7 +6,7 @@
 
 #include "jet/rows/lval_reader.h"
 #include "jet/storage/byte_order.h"
-#include "testlib/memory_file.h"
+#include "testlib/engine/memory_file.h"
 
 namespace jet::rows {
 namespace {

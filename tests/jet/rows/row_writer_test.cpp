@@ -6,37 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "testlib/engine/new_table.h"
+
 namespace jet::rows {
 namespace {
 
-schema::ColumnDef Col(const char* name, ColumnType type, uint16_t id, uint16_t length, bool fixed,
-                      uint16_t place) {
-    schema::ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.column_id = id;
-    c.length = length;
-    c.flags = fixed ? 0x01 : 0x00;
-    if (fixed)
-        c.fixed_offset = place;
-    else
-        c.variable_index = place;
-    if (type == ColumnType::kText || type == ColumnType::kMemo) c.extended_flags = 0x01;
-    return c;
+// ID Long, Flag Boolean, Name Text(100), Note Memo, Amount Double: fixed and variable columns.
+testlib::NewTable Columns() {
+    return testlib::NewTable("T").Long("ID").Boolean("Flag").Text("Name", 100).Memo("Note").Double("Amount");
 }
 
-// ID Long, Flag Boolean, Name Text(100), Note Memo, Amount Double: fixed and variable columns.
-schema::TableDefinition Table() {
-    schema::TableDefinition t;
-    t.name = "T";
-    t.columns = {
-        Col("ID", ColumnType::kLong, 0, 4, true, 0), Col("Flag", ColumnType::kBoolean, 1, 0, true, 0),
-        Col("Name", ColumnType::kText, 2, 200, false, 0), Col("Note", ColumnType::kMemo, 3, 0, false, 1),
-        Col("Amount", ColumnType::kDouble, 4, 8, true, 4)};
-    t.max_column_count = 5;
-    t.variable_column_count = 2;
-    return t;
-}
+schema::TableDefinition Table() { return testlib::LaidOut(Columns()); }
 
 using LongFields = std::vector<std::optional<std::vector<uint8_t>>>;
 
@@ -71,12 +51,8 @@ TEST(RowWriterTest, EncodingIntoAReusedBufferGivesTheFreshEncoding) {
 // A row encoded with stand-ins of its long values' sizes takes the real fields in place: the bytes
 // are those of encoding the row with the fields, and a field of another size is refused.
 TEST(RowWriterTest, LongFieldsPlacedIntoTheStandInsGiveTheRowEncodedWithThem) {
-    schema::TableDefinition table = Table();
     // A second memo between two texts, so that data follows a placed field.
-    table.columns.push_back(Col("Title", ColumnType::kText, 5, 100, false, 2));
-    table.columns.push_back(Col("Extra", ColumnType::kMemo, 6, 0, false, 3));
-    table.max_column_count = 7;
-    table.variable_column_count = 4;
+    const schema::TableDefinition table = testlib::LaidOut(Columns().Text("Title", 50).Memo("Extra"));
     const RowWriter writer(table);
     const std::vector<Value> values = {Value::Long(1),   Value(), Value::Text("vorne"),
                                        Value::Text("m"), Value(), Value::Text("hinten"),

@@ -4,7 +4,7 @@
 
 #include "jet/schema/tdef_format.h"
 #include "jet/storage/byte_order.h"
-#include "testlib/memory_file.h"
+#include "testlib/engine/memory_file.h"
 
 namespace jet::schema {
 namespace {

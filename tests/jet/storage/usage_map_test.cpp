@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jet/storage/byte_order.h"
-#include "testlib/memory_file.h"
+#include "testlib/engine/memory_file.h"
 
 namespace jet::storage {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "jet/storage/byte_order.h"
 #include "jet/storage/write_batch.h"
-#include "testlib/memory_file.h"
+#include "testlib/engine/memory_file.h"
 
 namespace jet::storage {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace platform::fs {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/fs/leftovers.h"
 #include "platform/fs/staged_folder.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace platform::fs {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/error.h"
 #include "platform/fs/commit_seam.h"
 #include "platform/registry/settings_registry.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace platform::registry {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/fs/file_system.h"
 #include "platform/registry/reg_file.h"
 #include "platform/text/case.h"
-#include "testlib/file_contents.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/file_contents.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace platform::registry {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/ui/form.h"
 #include "platform/ui/scripted/scripted_ui.h"
-#include "testlib/temp_dir.h"
+#include "testlib/engine/temp_dir.h"
 
 namespace platform::ui {
 namespace {
