@@ -11,6 +11,7 @@ copy() {
     rm -rf "$work/src" "$work/tests"
     cp -r "$top/src" "$work/src"
     mkdir -p "$work/tests/gui"
+    cp -r "$top/tests/testlib" "$top/tests/jet" "$work/tests/"
 }
 run() { "$top/tools/check_layers" "$work/src" "$work/tests" 2>&1; }
 
@@ -38,6 +39,10 @@ cases=(
     "src/support/run_log.cpp|#include \"database/module_state.h\"|support (rank 0) includes database (rank 1)"
     "src/database/merge_texts.cpp|#include  \"designer/MGlobalFuntions.h\"|database (rank 1) includes designer (rank 1)"
     "src/wizard/FCentral.cpp|#include\"entry/Connect.h\"|wizard (rank 2) includes entry (rank 3)"
+    "tests/testlib/engine/temp_dir.cpp|#include \"platform/fs/file_system.h\"|testlib/engine includes only jet/ and testlib/engine/"
+    "tests/testlib/engine/new_table.h|#  include \"testlib/product/merge_fixtures.h\"|testlib/engine includes only jet/ and testlib/engine/"
+    "tests/jet/engine/database_file_test.cpp|#include \"testlib/product/merge_env.h\"|the engine's tests include nothing of testlib/product/"
+    "tests/testlib/product/merge_env.h|#include \"app/ovs_convert/run.h\"|testlib includes nothing of app/"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r file line expect <<<"$c"

@@ -6,30 +6,19 @@
 #include <cstdint>
 
 #include "jet/schema/table_definition.h"
+#include "testlib/engine/new_table.h"
 
 namespace testlib {
 
 inline jet::schema::TableDefinition IndexTestTable(uint32_t tdef_page) {
-    using jet::ColumnType;
-    namespace schema = jet::schema;
-    schema::TableDefinition t;
-    t.name = "TidxTexts";
+    jet::schema::TableDefinition t = LaidOut(NewTable("TidxTexts")
+                                                 .AutoId("ID")
+                                                 .Text("Name", 255)
+                                                 .Long("ParentID")
+                                                 .Index("Name", {1}, 0x81)
+                                                 .Index("ParentID", {2}, 0x82));
     t.tdef_page = tdef_page;
-    schema::ColumnDef id, name, parent;
-    id.name = "ID", id.type = ColumnType::kLong, id.column_id = 0;
-    name.name = "Name", name.type = ColumnType::kText, name.length = 510, name.column_id = 1;
-    parent.name = "ParentID", parent.type = ColumnType::kLong, parent.column_id = 2;
-    t.columns = {id, name, parent};
-    schema::RealIndexDef pk, by_name, by_parent;
-    pk.number = 0, pk.columns = {{0, true}}, pk.root_page = 10, pk.flags = 0x89;
-    by_name.number = 1, by_name.columns = {{1, true}}, by_name.root_page = 11, by_name.flags = 0x81;
-    by_parent.number = 2, by_parent.columns = {{2, true}}, by_parent.root_page = 12, by_parent.flags = 0x82;
-    t.real_indexes = {pk, by_name, by_parent};
-    schema::LogicalIndexDef l0, l1, l2;
-    l0.name = "PrimaryKey", l0.real_index = 0, l0.index_type = 1;
-    l1.name = "Name", l1.number = 1, l1.real_index = 1;
-    l2.name = "ParentID", l2.number = 2, l2.real_index = 2;
-    t.logical_indexes = {l0, l1, l2};
+    for (uint32_t i = 0; i < t.real_indexes.size(); ++i) t.real_indexes[i].root_page = 10 + i;
     return t;
 }
 
