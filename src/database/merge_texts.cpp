@@ -34,13 +34,13 @@ namespace MAccessDatabase {
 namespace {
 
 struct TextKind {
-    // The procedures' names, as the traps take them: a trap per text is not to make its title anew.
-    std::string sPassTitle;
-    std::string sReaderTitle;
-    std::string sAddNewTitle;
-    std::string sGroupTitle;
-    std::string sAddTitle;
-    std::string sEditTitle;
+    // The traps of the kind's procedures (support/trap_titles.h).
+    support::Trap ePassTrap;
+    support::Trap eReaderTrap;
+    support::Trap eAddNewTrap;
+    support::Trap eGroupTrap;
+    support::Trap eAddTrap;
+    support::Trap eEditTrap;
     int32_t lRootType;  // the root group in the single database: ParentID 0 and this Type
     // System texts: a new group takes the type of the client group holding the text. User texts:
     // new groups are of type 0, and adding or saving a text does not yield.
@@ -48,8 +48,6 @@ struct TextKind {
     // The name of the root group the reader is below; kept from call to call, one per reader.
     std::string* sRootName;
 };
-
-const std::string kGetTextInfo = "GetTextInfo";
 
 const char* TextTable(const TextKind& objKind) {
     return objKind.bSystem ? "TidxTexts (Systemtexte)" : "TidxTexts (Benutzertexte)";
@@ -117,22 +115,22 @@ jet::dao::Variant TextValue(std::string_view sText) {
 std::string sSystemRootName;
 std::string sIndexRootName;
 
-const TextKind kSystemTexts{"AddClientSystemTextsToSingle",
-                            "ReadAllSystemTexts",
-                            "AddNewSystemText",
-                            "AddSystemTextGroup",
-                            "AddSystemText",
-                            "EditSystemText",
+const TextKind kSystemTexts{support::Trap::kAddClientSystemTextsToSingle,
+                            support::Trap::kReadAllSystemTexts,
+                            support::Trap::kAddNewSystemText,
+                            support::Trap::kAddSystemTextGroup,
+                            support::Trap::kAddSystemText,
+                            support::Trap::kEditSystemText,
                             -100,
                             true,
                             &sSystemRootName};
 
-const TextKind kIndexTexts{"AddClientUserTextsToSingle",
-                           "ReadAllIndexTexts",
-                           "AddNewIndexText",
-                           "AddIndexTextGroup",
-                           "AddIndexText",
-                           "EditIndexText",
+const TextKind kIndexTexts{support::Trap::kAddClientUserTextsToSingle,
+                           support::Trap::kReadAllIndexTexts,
+                           support::Trap::kAddNewIndexText,
+                           support::Trap::kAddIndexTextGroup,
+                           support::Trap::kAddIndexText,
+                           support::Trap::kEditIndexText,
                            0,
                            false,
                            &sIndexRootName};
@@ -312,7 +310,7 @@ void ReadTexts(jet::dao::Database& db, const std::unordered_set<int32_t>& setVis
                 sName.clear();
                 AppendValue(fldName.Value(), sName);
                 // The record as GetTextInfo builds it, reported under its name.
-                const uint32_t lRow = support::ErrorTrap(kGetTextInfo, kNoRecord,
+                const uint32_t lRow = support::ErrorTrap(support::Trap::kGetTextInfo, kNoRecord,
                                                          [&] { return fnAddRow(objTree, lParentID, sName); });
                 objSnapshot.dicTexts[lParentID].push_back(lRow);
             } else if (bHeld && !bHeldFails) {
@@ -342,7 +340,7 @@ void ReadSnapshot(const TextKind& objKind, jet::dao::Database& db, int32_t lPare
 // read and no entry of the single database looks missing.
 template <typename Add>
 void AddToTree(const TextKind& objKind, Add fnAdd) {
-    support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+    support::ErrorTrap(objKind.eReaderTrap, false, [&] {
         fnAdd();
         return true;
     });
@@ -352,7 +350,7 @@ void AddToTree(const TextKind& objKind, Add fnAdd) {
 // true), read below it.
 void ReadTree(const TextKind& objKind, const TreeSnapshot& objSnapshot, int32_t lParentGroupID,
               const std::string& sParentPath, TextTree& objTree, std::string& sRootName, bool& bRootSet) {
-    support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+    support::ErrorTrap(objKind.eReaderTrap, false, [&] {
         auto itGroups = objSnapshot.dicGroups.find(lParentGroupID);
         if (itGroups == objSnapshot.dicGroups.end()) return true;
         for (const GroupRow& objGroup : itGroups->second) {
@@ -399,7 +397,7 @@ void ReadTree(const TextKind& objKind, const TreeSnapshot& objSnapshot, int32_t 
 void ReadWholeTree(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
                    const std::string& sParentPath, TextTree& objTree) {
     TreeSnapshot objSnapshot;
-    const bool bRead = support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+    const bool bRead = support::ErrorTrap(objKind.eReaderTrap, false, [&] {
         ReadSnapshot(objKind, db, lParentGroupID, objSnapshot, objTree);
         return true;
     });
@@ -439,7 +437,7 @@ void ReadPassTree(const TextKind& objKind, jet::dao::Database& db, std::optional
         objTree = std::move(objHeld->objTree);
         bRead = true;
     } else {
-        bRead = support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+        bRead = support::ErrorTrap(objKind.eReaderTrap, false, [&] {
             ReadGroups(db, objSnapshot);
             std::unordered_set<int32_t> setVisited = VisitedGroups(objKind, objSnapshot, 0);
             if (bFromHeld && objHeld && objHeld->bFinished &&
@@ -559,7 +557,7 @@ TextRef RefOf(const cTextInfo& objInfo) {
 
 int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
                  std::string_view sGroupName, int32_t lClientParentID, GroupLookup* pLookup) {
-    return support::ErrorTrap(objKind.sGroupTitle, int32_t{0}, [&] {
+    return support::ErrorTrap(objKind.eGroupTrap, int32_t{0}, [&] {
         jet::dao::Variant vType(jet::Value::Integer(0));
         if (objKind.bSystem) {
             // The client group that holds the text gives its type to every group of the path.
@@ -585,7 +583,7 @@ int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t
 
 int32_t AddText(const TextKind& objKind, const TextRef& objInfo, jet::dao::Recordset& rsTexts,
                 FieldsByName& fldTexts, int32_t lParentGroupID, std::string_view sTextName) {
-    return support::ErrorTrap(objKind.sAddTitle, int32_t{0}, [&] {
+    return support::ErrorTrap(objKind.eAddTrap, int32_t{0}, [&] {
         rsTexts.AddNew();
         fldTexts("ParentID") = jet::dao::Variant(lParentGroupID);
         fldTexts("Name") = TextValue(sTextName);
@@ -610,7 +608,7 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
     jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
     MoveFirstIfAny(rsGroups);
     MoveFirstIfAny(rsTexts);
-    return support::ErrorTrap(objKind.sAddNewTitle, false, [&] {
+    return support::ErrorTrap(objKind.eAddNewTrap, false, [&] {
         // Groups without texts are not created.
         if (objInfo.lID == -1) return true;
         if (!objState.bGroupsRead) {
@@ -627,7 +625,7 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
         // create it under and none to find it by later. It is left out and the report says which.
         if (vPath.empty()) {
             support::NoteWarning(
-                objKind.sAddNewTitle,
+                support::TitleOf(objKind.eAddNewTrap),
                 "Text ohne Namen nicht übernommen (Client-ID " + std::to_string(objInfo.lID) + ")",
                 TextTable(objKind));
             return true;
@@ -671,7 +669,7 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
 }
 
 bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, PassState& objState) {
-    return support::ErrorTrap(objKind.sEditTitle, false, [&] {
+    return support::ErrorTrap(objKind.eEditTrap, false, [&] {
         jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
         // Without texts the single database can match only group entries, which are not edited.
         MoveFirstIfAny(rsTexts);
@@ -753,7 +751,7 @@ std::vector<int32_t> MatchEntries(const TextTree& objClient, const TextTree& obj
 }
 
 bool MergePass(const TextKind& objKind) {
-    return support::ErrorTrap(objKind.sPassTitle, false, [&] {
+    return support::ErrorTrap(objKind.ePassTrap, false, [&] {
         TextTree objClient(true);
         TextTree objSingle(false);
         ReadPassTrees(objKind, objClient, objSingle);
@@ -791,7 +789,7 @@ void ReadIntoMap(const TextKind& objKind, jet::dao::Database& db, int32_t lParen
         objInfo->sParamNames = objRef.sParamNames;
         objInfo->sDescription = objRef.sDescription;
         objInfo->sLanguages = objRef.sLanguages;
-        support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+        support::ErrorTrap(objKind.eReaderTrap, false, [&] {
             dicTexts.Add(std::string(objTree.Key(i, sKey)), objInfo);
             return true;
         });
@@ -820,7 +818,7 @@ bool EditOne(const TextKind& objKind, const std::shared_ptr<cTextInfo>& objClien
 void ForgetHeldTextReads() { gobjHeld = HeldReads(); }
 
 std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::string& sTextPath) {
-    return support::ErrorTrap("GetTextInfo", std::shared_ptr<cTextInfo>(), [&] {
+    return support::ErrorTrap(support::Trap::kGetTextInfo, std::shared_ptr<cTextInfo>(), [&] {
         TextValues objValues;
         ReadTextValues(ColumnsOf(rs), objValues);
         auto objInfo = std::make_shared<cTextInfo>();
