@@ -224,69 +224,68 @@ std::optional<EntryFiles> DescribeEntry(const std::string& sLine, const std::str
 
 bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
                               std::string& sEntry, std::string sFolder) {
-    return support::ErrorTrap(
-        support::Trap::kGetSourceFileDescription, false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
-            auto& fso = platform::fs::FileSystem::Instance();
-            size_t lEquals = sLine.find('=');
-            if (lEquals == std::string::npos) throw platform::Error::InvalidArgument();
-            std::string sKey = TrimBlanks(sLine.substr(0, lEquals));
-            std::string sValue = TrimBlanks(sLine.substr(lEquals + 1));
-            const EntryKind* pKind = nullptr;
-            for (const EntryKind& kind : EntryKinds()) {
-                if (IsSameText(sKey, kind.sKey)) pKind = &kind;
+    constexpr support::TrapOptions kThreeBlanksSilentOn70{.lBlanks = 3, .bSilentOn70 = true};
+    return support::ErrorTrap(support::Trap::kGetSourceFileDescription, false, kThreeBlanksSilentOn70, [&] {
+        auto& fso = platform::fs::FileSystem::Instance();
+        size_t lEquals = sLine.find('=');
+        if (lEquals == std::string::npos) throw platform::Error::InvalidArgument();
+        std::string sKey = TrimBlanks(sLine.substr(0, lEquals));
+        std::string sValue = TrimBlanks(sLine.substr(lEquals + 1));
+        const EntryKind* pKind = nullptr;
+        for (const EntryKind& kind : EntryKinds()) {
+            if (IsSameText(sKey, kind.sKey)) pKind = &kind;
+        }
+        if (pKind == nullptr) throw platform::Error::InvalidArgument();
+
+        EntryParts parts = SplitValue(*pKind, sValue, sSourcePath);
+        const std::vector<std::string> vExtensions = ExtensionsOf(*pKind, parts);
+
+        // An entry placed in a folder below the target is listed with that folder.
+        const std::string sPlaced = sFolder.empty() ? "" : sFolder + "\\";
+        if (!sFolder.empty()) sTargetPath += "\\" + sFolder;
+        std::string sListed = sPlaced + parts.sBaseName + vExtensions.front();
+        if (pKind->bNamed) sListed = parts.sName + "; " + sListed;
+        if (pKind->bQuoted) sListed = "\"" + sListed + "\"";
+        sEntry = std::string(pKind->sKey) + "=" + sListed;
+
+        if (!sFolder.empty() && !fso.FolderExists(sTargetPath)) CreateFolderChain(sTargetPath);
+
+        // A missing source is passed over; each file of the entry is looked for on its own.
+        std::vector<Edit> vEdits = EditsFor(*pKind, parts.sBaseName);
+        bool bEdited = false;
+        for (size_t i = 0; i < vExtensions.size(); ++i) {
+            std::string sSource = parts.sDirectory + "\\" + parts.sBaseName + vExtensions[i];
+            std::string sTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions[i];
+            if (!fso.FileExists(sSource)) {
+                // Data files are optional (a form without pictures has no .frx); the entry's own file is not.
+                if (i == 0)
+                    support::NoteWarning(support::TitleOf(support::Trap::kGetSourceFileDescription),
+                                         "Quelldatei fehlt", sSource);
+                continue;
             }
-            if (pKind == nullptr) throw platform::Error::InvalidArgument();
-
-            EntryParts parts = SplitValue(*pKind, sValue, sSourcePath);
-            const std::vector<std::string> vExtensions = ExtensionsOf(*pKind, parts);
-
-            // An entry placed in a folder below the target is listed with that folder.
-            const std::string sPlaced = sFolder.empty() ? "" : sFolder + "\\";
-            if (!sFolder.empty()) sTargetPath += "\\" + sFolder;
-            std::string sListed = sPlaced + parts.sBaseName + vExtensions.front();
-            if (pKind->bNamed) sListed = parts.sName + "; " + sListed;
-            if (pKind->bQuoted) sListed = "\"" + sListed + "\"";
-            sEntry = std::string(pKind->sKey) + "=" + sListed;
-
-            if (!sFolder.empty() && !fso.FolderExists(sTargetPath)) CreateFolderChain(sTargetPath);
-
-            // A missing source is passed over; each file of the entry is looked for on its own.
-            std::vector<Edit> vEdits = EditsFor(*pKind, parts.sBaseName);
-            bool bEdited = false;
-            for (size_t i = 0; i < vExtensions.size(); ++i) {
-                std::string sSource = parts.sDirectory + "\\" + parts.sBaseName + vExtensions[i];
-                std::string sTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions[i];
-                if (!fso.FileExists(sSource)) {
-                    // Data files are optional (a form without pictures has no .frx); the entry's own file is
-                    // not.
-                    if (i == 0)
-                        support::NoteWarning(support::TitleOf(support::Trap::kGetSourceFileDescription),
-                                             "Quelldatei fehlt", sSource);
-                    continue;
-                }
-                MGlobalFuntions::SchreibschutzAufheben(sTarget);
-                // The first file is copied and edited in one write: half the writes of a copy followed by
-                // a rewrite, with the same result.
-                if (i == 0 && !vEdits.empty()) {
-                    CopyEdited(sSource, sTarget, vEdits);
-                    bEdited = true;
-                } else {
-                    fso.CopyFile(sSource, sTarget, true);
-                }
-                support::CountEntry("Designer-Dateien", support::Change::kAdded, sSource);
+            MGlobalFuntions::SchreibschutzAufheben(sTarget);
+            // The first file is copied and edited in one write: half the writes of a copy followed by
+            // a rewrite, with the same result.
+            if (i == 0 && !vEdits.empty()) {
+                CopyEdited(sSource, sTarget, vEdits);
+                bEdited = true;
+            } else {
+                fso.CopyFile(sSource, sTarget, true);
             }
+            support::CountEntry("Designer-Dateien", support::Change::kAdded, sSource);
+        }
 
-            // Without a source, a file of that name already in the target directory belongs to the new
-            // project now and is edited where it lies.
-            if (!bEdited) {
-                std::string sFirstTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions.front();
-                for (const Edit& edit : vEdits) {
-                    MGlobalFuntions::ReplaceInFile(sFirstTarget, edit.sKey, edit.bOnce, edit.sFind,
-                                                   edit.sReplace);
-                }
+        // Without a source, a file of that name already in the target directory belongs to the new
+        // project now and is edited where it lies.
+        if (!bEdited) {
+            std::string sFirstTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions.front();
+            for (const Edit& edit : vEdits) {
+                MGlobalFuntions::ReplaceInFile(sFirstTarget, edit.sKey, edit.bOnce, edit.sFind,
+                                               edit.sReplace);
             }
-            return true;
-        });
+        }
+        return true;
+    });
 }
 
 std::vector<std::string> ProjectFolders(const std::string& sSourcePath, const std::string& sSourceName) {

@@ -2,9 +2,10 @@
 // The procedures' error trap. A procedure with a trap of its own runs its body through ErrorTrap:
 // the first platform or engine error ends the body, the common error box reports it (the number in
 // decimal, a run of blanks, the description; OK only, no icon; the procedure's name as the title,
-// from the table of support/trap_titles.h) and the procedure returns its default result. The errors reported
-// are counted and go into the run log (support/run_log.h), so that a conversion run can tell the user whether
-// it went through cleanly. Fail-silent procedures run each statement through ResumeNext instead.
+// from the table of support/trap_titles.h) and the procedure returns its default result. The errors
+// reported are counted and go into the run log (support/run_log.h), so that a conversion run can
+// tell the user whether it went through cleanly. Fail-silent procedures run each statement through
+// ResumeNext instead.
 #pragma once
 
 #include <cstdint>
