@@ -238,6 +238,10 @@ std::vector<Raise> RaisedInSources(std::set<int32_t>& platform_named) {
             } else {
                 continue;  // a parameter (the constructors and helpers themselves)
             }
+            // Outside the engine a number is raised by its name only: a figure, or a constant of the
+            // file's own, could drift from the name every comparison uses.
+            EXPECT_TRUE(named || in_engine)
+                << where << ": error " << value << " raised without its name of platform/error_number.h";
             // Status::Error(ErrorNumber::kX, "...") gives the engine's standard text and a detail.
             const bool describes = verb == "WithDescription" || !engine_name;
             size_t pos = static_cast<size_t>(it->position() + it->length());
