@@ -14,7 +14,7 @@
 #include "platform/ui/scripted/scripted_ui.h"
 #include "support/ErrorTrap.h"
 #include "support/run_log.h"
-#include "testlib/test_paths.h"
+#include "testlib/engine/test_paths.h"
 
 namespace {
 
