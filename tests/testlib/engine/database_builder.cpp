@@ -6,6 +6,7 @@
 #include "jet/file_system.h"
 
 namespace testlib {
+
 DatabaseBuilder::DatabaseBuilder(std::string path) : path_(std::move(path)) {}
 
 DatabaseBuilder::PendingTable& DatabaseBuilder::Current() {
