@@ -13,6 +13,7 @@
 #include "testlib/engine/dao_test_util.h"
 #include "testlib/engine/database_builder.h"
 #include "testlib/engine/file_contents.h"
+#include "testlib/engine/new_table.h"
 #include "testlib/engine/temp_dir.h"
 
 namespace jet::dao {
@@ -343,22 +344,14 @@ TEST(RecordsetFlag40, OnlyGuidColumnsAreFilledIn) {
     const std::string path = dir.File("flag40.ovs");
     {
         auto file = jet::create::CreateDatabase(jet::DefaultFileSystem(), path).value();
-        jet::schema::TableDefinition t;
-        t.name = "T";
-        auto column = [&](const char* name, jet::ColumnType type, uint16_t length) {
-            jet::schema::ColumnDef c;
-            c.name = name;
-            c.type = type;
-            c.length = length;
-            c.flags = 0x40;
-            t.columns.push_back(c);
-        };
-        column("Code", jet::ColumnType::kText, 40);
-        column("At", jet::ColumnType::kDateTime, 8);
-        column("Price", jet::ColumnType::kCurrency, 8);
-        column("Count", jet::ColumnType::kInteger, 2);
-        column("Key", jet::ColumnType::kGuid, 16);
-        ASSERT_TRUE(file->CreateTable(t).ok());
+        ASSERT_TRUE(file->CreateTable(testlib::NewTable("T")
+                                          .Column("Code", jet::ColumnType::kText, 40, 0x40)
+                                          .Column("At", jet::ColumnType::kDateTime, 8, 0x40)
+                                          .Column("Price", jet::ColumnType::kCurrency, 8, 0x40)
+                                          .Column("Count", jet::ColumnType::kInteger, 2, 0x40)
+                                          .Column("Key", jet::ColumnType::kGuid, 16, 0x40)
+                                          .def())
+                        .ok());
     }
     DBEngine engine;
     {

@@ -12,6 +12,7 @@
 
 #include "jet/index/table_indexes.h"
 #include "testlib/engine/memory_page_store.h"
+#include "testlib/engine/new_table.h"
 
 namespace jet::index {
 namespace {
@@ -28,19 +29,15 @@ schema::RealIndexDef LongIndex(bool unique) {
 }
 
 Key LongKey(int32_t v) {
-    schema::ColumnDef c;
-    c.type = ColumnType::kLong;
     Key k;
-    EXPECT_TRUE(AppendColumnKey(c, true, Value::Long(v), k).ok());
+    EXPECT_TRUE(AppendColumnKey(testlib::NewColumn("ID", ColumnType::kLong), true, Value::Long(v), k).ok());
     return k;
 }
 
 Key TextKey(const std::string& s) {
-    schema::ColumnDef c;
-    c.type = ColumnType::kText;
-    c.length = 510;
     Key k;
-    EXPECT_TRUE(AppendColumnKey(c, true, Value::Text(s), k).ok());
+    EXPECT_TRUE(
+        AppendColumnKey(testlib::NewColumn("Name", ColumnType::kText, 510), true, Value::Text(s), k).ok());
     return k;
 }
 

@@ -220,11 +220,8 @@ TEST(KeyEncoderTest, UnmappableTextIsAnErrorNotAKey) {
 }
 
 TEST(KeyEncoderTest, MultiColumnKeyConcatenatesInIndexOrder) {
-    schema::TableDefinition t;
-    t.name = "T";
-    t.columns = {testlib::NewColumn("c", ColumnType::kLong), testlib::NewColumn("c", ColumnType::kText, 20)};
-    t.columns[0].column_id = 0;
-    t.columns[1].column_id = 1;
+    const schema::TableDefinition t =
+        testlib::NewTable("T").Column("c", ColumnType::kLong).Column("c", ColumnType::kText, 20).def();
     schema::RealIndexDef idx;
     idx.columns = {{1, true}, {0, false}};
     auto key = EncodeKey(t, idx, {Value::Long(1), Value::Text("a")});

@@ -7,6 +7,7 @@
 #include "jet/rows/lval_reader.h"
 #include "jet/storage/byte_order.h"
 #include "testlib/engine/memory_file.h"
+#include "testlib/engine/new_table.h"
 
 namespace jet::rows {
 namespace {
@@ -19,38 +20,16 @@ std::unique_ptr<storage::PageFile> Pages(std::vector<uint8_t> bytes) {
     return pages;
 }
 
-ColumnDef Fixed(const char* name, ColumnType type, uint16_t id, uint16_t offset, uint16_t length) {
-    ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.column_id = id;
-    c.fixed_offset = offset;
-    c.length = length;
-    c.flags = 0x03;
-    return c;
-}
-
-ColumnDef Variable(const char* name, ColumnType type, uint16_t id, uint16_t index) {
-    ColumnDef c;
-    c.name = name;
-    c.type = type;
-    c.column_id = id;
-    c.variable_index = index;
-    c.length = type == ColumnType::kText ? 100 : 0;
-    c.flags = 0x02;
-    return c;
-}
-
 // ID Long, Flag Boolean, Name Text (var 0), Price Currency, Note Memo (var 1), Amount Numeric(18,2).
 schema::TableDefinition Table() {
-    schema::TableDefinition t;
-    t.name = "T";
-    t.columns = {Fixed("ID", ColumnType::kLong, 0, 0, 4),   Fixed("Flag", ColumnType::kBoolean, 1, 0, 0),
-                 Variable("Name", ColumnType::kText, 2, 0), Fixed("Price", ColumnType::kCurrency, 3, 4, 8),
-                 Variable("Note", ColumnType::kMemo, 4, 1), Fixed("Amount", ColumnType::kNumeric, 5, 12, 17)};
+    schema::TableDefinition t = testlib::LaidOut(testlib::NewTable("T")
+                                                     .Long("ID")
+                                                     .Boolean("Flag")
+                                                     .Text("Name", 50)
+                                                     .Currency("Price")
+                                                     .Memo("Note")
+                                                     .Column("Amount", ColumnType::kNumeric));
     t.columns[5].scale = 2;
-    t.max_column_count = 6;
-    t.variable_column_count = 2;
     return t;
 }
 
