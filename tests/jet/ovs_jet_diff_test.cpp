@@ -20,23 +20,23 @@ using testlib::MakeDatabase;
 using testlib::NewTable;
 using testlib::Quoted;
 using testlib::RunTool;
-using testlib::TableFixture;
+using testlib::StoredTable;
 
-TableFixture Ids(const char* name, std::vector<int32_t> ids) {
-    TableFixture t{NewTable(name).Column("ID", ColumnType::kLong, 4).Index("PrimaryKey", {0}, 0x89, 1).def(),
-                   {}};
+StoredTable Ids(const char* name, std::vector<int32_t> ids) {
+    StoredTable t{NewTable(name).Column("ID", ColumnType::kLong, 4).Index("PrimaryKey", {0}, 0x89, 1).def(),
+                  {}};
     for (int32_t id : ids) t.rows.push_back({Value::Long(id)});
     return t;
 }
 
 // A table without a primary key: its rows can only be matched by their values.
-TableFixture Bag(std::vector<const char*> words) {
-    TableFixture t{NewTable("TBag").Column("Word", ColumnType::kText, 20).def(), {}};
+StoredTable Bag(std::vector<const char*> words) {
+    StoredTable t{NewTable("TBag").Column("Word", ColumnType::kText, 20).def(), {}};
     for (const char* w : words) t.rows.push_back({Value::Text(w)});
     return t;
 }
 
-TableFixture Keyed(const char* name, int32_t value) {
+StoredTable Keyed(const char* name, int32_t value) {
     return {NewTable("TKeyed")
                 .Column("Name", ColumnType::kText, 40)
                 .Index("PrimaryKey", {0}, 0x89, 1)
@@ -46,30 +46,30 @@ TableFixture Keyed(const char* name, int32_t value) {
 }
 
 void MakePair(const std::string& a, const std::string& b) {
-    TableFixture fonts_a{NewTable("TidxFonts")
-                             .Column("ID", ColumnType::kLong, 4)
-                             .Index("PrimaryKey", {0}, 0x89, 1)
-                             .Column("Name", ColumnType::kText, 64)
-                             .Index("Name", {1})
-                             .Column("Size", ColumnType::kInteger, 2)
-                             .def(),
-                         {{Value::Long(1), Value::Text("Arial"), Value::Integer(10)},
-                          {Value::Long(2), Value::Text("Tahoma"), Value::Integer(8)},
-                          {Value::Long(3), Value::Text("Courier"), Value::Integer(9)}}};
+    StoredTable fonts_a{NewTable("TidxFonts")
+                            .Column("ID", ColumnType::kLong, 4)
+                            .Index("PrimaryKey", {0}, 0x89, 1)
+                            .Column("Name", ColumnType::kText, 64)
+                            .Index("Name", {1})
+                            .Column("Size", ColumnType::kInteger, 2)
+                            .def(),
+                        {{Value::Long(1), Value::Text("Arial"), Value::Integer(10)},
+                         {Value::Long(2), Value::Text("Tahoma"), Value::Integer(8)},
+                         {Value::Long(3), Value::Text("Courier"), Value::Integer(9)}}};
     // B: Name is longer and its index unique, Size became LONG (same values), Note and an index
     // on Size are new; row 2 changed, row 3 is gone, row 4 is new; rows added in another order.
-    TableFixture fonts_b{NewTable("TidxFonts")
-                             .Column("ID", ColumnType::kLong, 4)
-                             .Index("PrimaryKey", {0}, 0x89, 1)
-                             .Column("Name", ColumnType::kText, 100)
-                             .Index("Name", {1}, 0x81)
-                             .Column("Size", ColumnType::kLong, 4)
-                             .Index("Size", {2})
-                             .Column("Note", ColumnType::kText, 40)
-                             .def(),
-                         {{Value::Long(4), Value::Text("Verdana \"fett\""), Value::Long(12), Value()},
-                          {Value::Long(2), Value::Text("Tahoma"), Value::Long(9), Value::Text("größer")},
-                          {Value::Long(1), Value::Text("Arial"), Value::Long(10), Value()}}};
+    StoredTable fonts_b{NewTable("TidxFonts")
+                            .Column("ID", ColumnType::kLong, 4)
+                            .Index("PrimaryKey", {0}, 0x89, 1)
+                            .Column("Name", ColumnType::kText, 100)
+                            .Index("Name", {1}, 0x81)
+                            .Column("Size", ColumnType::kLong, 4)
+                            .Index("Size", {2})
+                            .Column("Note", ColumnType::kText, 40)
+                            .def(),
+                        {{Value::Long(4), Value::Text("Verdana \"fett\""), Value::Long(12), Value()},
+                         {Value::Long(2), Value::Text("Tahoma"), Value::Long(9), Value::Text("größer")},
+                         {Value::Long(1), Value::Text("Arial"), Value::Long(10), Value()}}};
     MakeDatabase(a, {fonts_a, Ids("TOld", {1}), Keyed("Arial", 1), Bag({"x", "x", "y"})});
     MakeDatabase(b, {fonts_b, Ids("TNew", {1, 2}), Keyed("arial", 2), Bag({"y", "x", "y", "z"})});
 }
@@ -191,12 +191,12 @@ TEST(OvsJetDiffTest, AnotherKeyMatchesRowsByEveryColumn) {
     testlib::TempDir dir;
     std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
     auto groups = [](int key_column, const char* last) {
-        TableFixture t{NewTable("TidxGroups")
-                           .Column("ID", ColumnType::kLong, 4)
-                           .Column("Name", ColumnType::kText, 40)
-                           .Index("PrimaryKey", {static_cast<uint16_t>(key_column)}, 0x89, 1)
-                           .def(),
-                       {{Value::Long(1), Value::Text("Alarme")}, {Value::Long(2), Value::Text(last)}}};
+        StoredTable t{NewTable("TidxGroups")
+                          .Column("ID", ColumnType::kLong, 4)
+                          .Column("Name", ColumnType::kText, 40)
+                          .Index("PrimaryKey", {static_cast<uint16_t>(key_column)}, 0x89, 1)
+                          .def(),
+                      {{Value::Long(1), Value::Text("Alarme")}, {Value::Long(2), Value::Text(last)}}};
         return t;
     };
     MakeDatabase(a, {groups(0, "Rezepte")});

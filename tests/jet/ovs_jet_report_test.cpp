@@ -24,7 +24,7 @@ using testlib::RunTool;
 // 2024-02-29 13:45:10 as days since 1899-12-30.
 constexpr double kLeapDayAfternoon = 45351.0 + (13 * 3600 + 45 * 60 + 10) / 86400.0;
 
-testlib::TableFixture Texts(bool name_index = false) {
+testlib::StoredTable Texts(bool name_index = false) {
     using testlib::NewTable;
     auto table = NewTable("TidxTexts")
                      .Column("ID", ColumnType::kLong, 4)

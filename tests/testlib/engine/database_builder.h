@@ -61,15 +61,15 @@ class DatabaseBuilder {
 };
 
 // A table and its rows as stored, for MakeDatabase.
-struct TableFixture {
+struct StoredTable {
     jet::schema::TableDefinition def;
     std::vector<jet::Row> rows;
 };
 
 // A new database at `path` with these tables and rows: DatabaseBuilder with StoredRows.
-inline std::string MakeDatabase(const std::string& path, const std::vector<TableFixture>& tables) {
+inline std::string MakeDatabase(const std::string& path, const std::vector<StoredTable>& tables) {
     DatabaseBuilder builder(path);
-    for (const TableFixture& table : tables) builder.Table(table.def).StoredRows(table.rows);
+    for (const StoredTable& table : tables) builder.Table(table.def).StoredRows(table.rows);
     return builder.Build();
 }
 
