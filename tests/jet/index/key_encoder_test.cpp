@@ -200,8 +200,9 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
 
 // The other measured orders, as far as the entries Access stored in them show them: Turkish weighs
 // I and dotless i alike, dotted İ as i, and Ç Ğ Ö Ş Ü as letters of their own; Croatian reads "lj"
-// as one letter; Korean gives Latin letters weights of its own; Polish is General's for the
-// characters its entries hold. Characters and letter pairs no entry shows are refused, named.
+// as one letter; Korean gives Latin letters weights of its own; Chinese Taiwan gives ideographs
+// weights of their own; Polish is General's for the characters its entries hold. Characters and
+// letter pairs no entry shows are refused, named.
 TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
     struct Case {
         uint16_t order;
@@ -216,7 +217,9 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
         {1055, "Office Temas\xC4\xB1.thmx", "7F 64 53 53 59 4D 51 07 6D 51 60 4A 6B 58 06 1C 6D 57 60 75 01 00"},
         {1055, "B'twin MT540", "7F 4C 6D 73 59 62 07 60 6D 40 3E 36 01 01 01 01 80 0B 06 80 00"},
         {1055, "Quechua MH100 F&B", "7F 68 6F 51 4D 57 6F 4A 07 60 57 38 36 36 07 53 12 4C 01 00"},
-        {1055, "\xC5\x9F", "error: the character U+015F"},  // ş
+        {1055, "Yap\xC4\xB1\xC5\x9Ft\xC4\xB1rma Hatalar\xC4\xB1",                            // stored
+         "7F 76 4A 66 58 06 6C 07 6D 58 06 69 60 4A 07 57 4A 6D 4A 5E 4A 69 58 06 01 00"},
+        {1055, "\xC3\xA7", "error: the character U+00E7"},  // ç
         {1050, "Ponavljaci", "7F 66 64 62 4A 71 5F 03 4A 4D 59 01 00"},             // stored
         {1050, "Ocjene1", "7F 64 4D 5B 51 62 51 38 01 00"},                           // stored
         {1050, "konj", "error: the letter U+006E U+006A"},
@@ -224,6 +227,9 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
         {1042, "korea", "7F CE D6 DB C3 BC 01 00"},                                    // stored
         {1042, "member", "7F D2 C3 D2 BE C3 DB 01 00"},                                // stored
         {1042, "1", "error: the character U+0031"},
+        {1028, "\xE5\x8F\xB0\xE4\xB8\xAD\xE5\xB8\x82\xE6\x99\xAF\xE9\xBB\x9E\xE8\xB3\x87\xE6\x96\x99",  // 台中市景點資料
+         "7F 82 37 81 72 82 4D 95 7C AA F6 9A F9 8C F1 01 00"},
+        {1028, "a-b", "error: the character U+002D"},
         {1045, "44-212", "7F 3E 3E 3A 38 3A 01 01 01 01 80 0F 06 82 00"},             // stored
         {1045, "~TMPCLP198791", "7F 2B 0F 6D 60 66 4D 5E 66 38 48 46 44 48 38 01 00"},  // stored
         {1045, "\xC5\x82", "error: the character U+0142"},  // ł
@@ -250,7 +256,8 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
 // Access-made files its header lists) comes out of the engine's encoder byte for byte.
 TEST(KeyEncoderTest, EveryStoredEntryOfTheMeasuredOrdersIsRecomputed) {
     size_t orders = 0;
-    for (uint16_t order : {uint16_t{1042}, uint16_t{1045}, uint16_t{1050}, uint16_t{1055}, uint16_t{2052}}) {
+    for (uint16_t order :
+         {uint16_t{1028}, uint16_t{1042}, uint16_t{1045}, uint16_t{1050}, uint16_t{1055}, uint16_t{2052}}) {
         const std::string path =
             std::string(OVS_SOURCE_DIR) + "/tools/sortkeys/stored_keys_" + std::to_string(order) + ".txt";
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -281,7 +288,7 @@ TEST(KeyEncoderTest, EveryStoredEntryOfTheMeasuredOrdersIsRecomputed) {
         EXPECT_EQ(equal, entries) << order;
         ++orders;
     }
-    EXPECT_EQ(orders, 5u);
+    EXPECT_EQ(orders, 6u);
 }
 
 TEST(KeyEncoderTest, DescendingTextIsInvertedAndEnded) {
