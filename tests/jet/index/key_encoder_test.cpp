@@ -200,8 +200,8 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
 
 // The other measured orders, as far as the entries Access stored in them show them: Turkish weighs
 // I and dotless i alike, dotted İ as i, and Ç Ğ Ö Ş Ü as letters of their own; Croatian reads "lj"
-// as one letter; Korean gives Latin letters weights of its own; Chinese Taiwan gives ideographs
-// weights of their own; Polish is General's for the characters its entries hold. Characters and
+// as one letter; Korean gives Latin letters and Hangul weights of its own; Chinese Taiwan gives
+// ideographs weights of their own; Polish is General's for the characters its entries hold. Characters and
 // letter pairs no entry shows are refused, named.
 TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
     struct Case {
@@ -226,7 +226,9 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
         {1050, "Ljubo", "error: the letter U+004C U+006A"},
         {1042, "korea", "7F CE D6 DB C3 BC 01 00"},                                    // stored
         {1042, "member", "7F D2 C3 D2 BE C3 DB 01 00"},                                // stored
-        {1042, "1", "error: the character U+0031"},
+        {1042, "\xED\x99\x8D\xEA\xB8\xB8\xEB\x8F\x99", "7F 75 68 4C 3F 51 F9 01 00"},  // 홍길동, stored
+        {1042, "1051020303", "7F 38 36 40 38 36 3A 36 3C 36 3C 01 00"},               // stored
+        {1042, "a-b", "error: the character U+002D"},
         {1028, "\xE5\x8F\xB0\xE4\xB8\xAD\xE5\xB8\x82\xE6\x99\xAF\xE9\xBB\x9E\xE8\xB3\x87\xE6\x96\x99",  // 台中市景點資料
          "7F 82 37 81 72 82 4D 95 7C AA F6 9A F9 8C F1 01 00"},
         {1028, "a-b", "error: the character U+002D"},
