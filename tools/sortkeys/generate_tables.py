@@ -311,11 +311,20 @@ def solve_pair(codes, pairs, key, text, allowed):
         size = (len(primary) - start - rest) // max(others, 1)
         if size < 1 or size > 2:
             continue
-        trial_pairs[pair] = Code("simple", primary=primary[start:start + size])
-        if encode(codes, text, trial_pairs) == key:
-            if found is not None and found[0] != pair:
-                return None
-            found = (pair, trial_pairs[pair])
+        weights = primary[start:start + size]
+        # As a simple letter, or with the accent byte the entry holds at the pair's place.
+        place = len(before)
+        accents = key[len(primary) + 1:].split(bytes([END_TEXT]))[0].rstrip(b"\x00")
+        candidates = [Code("simple", primary=weights)]
+        if place < len(accents) and accents[place] > 0x02:
+            candidates.append(Code("international", primary=weights, extra=accents[place:place + 1]))
+        for candidate in candidates:
+            trial_pairs[pair] = candidate
+            if encode(codes, text, trial_pairs) == key:
+                if found is not None and found[0] != pair:
+                    return None
+                found = (pair, candidate)
+                break
     return found
 
 
@@ -405,6 +414,15 @@ def weight_initializer(code):
     return "%d, {0x%02X, 0x%02X, 0x%02X, 0x%02X}" % (len(code.primary), w[0], w[1], w[2], w[3])
 
 
+def pair_initializer(code):
+    """A letter pair's weights and accent byte (0: none)."""
+    if code is None:
+        return "0, {0, 0, 0, 0}, 0"
+    if code.kind == "international" and len(code.extra) == 1:
+        return weight_initializer(Code("simple", primary=code.primary)) + ", 0x%02X" % code.extra[0]
+    return weight_initializer(code) + ", 0"
+
+
 def emit_orders(orders):
     lines = []
     for lcid, (order, pairs, count) in sorted(orders.items()):
@@ -421,9 +439,7 @@ def emit_orders(orders):
         if pairs:
             lines.append("const OrderPair kPairs%d[] = {" % lcid)
             for pair in sorted(pairs):
-                c = pairs[pair]
-                weights = "0, {0, 0, 0, 0}" if c is None else weight_initializer(c)
-                lines.append("    {0x%04X, 0x%04X, %s}," % (pair[0], pair[1], weights))
+                lines.append("    {0x%04X, 0x%04X, %s}," % (pair[0], pair[1], pair_initializer(pairs[pair])))
             lines.append("};")
     lines.append("const MeasuredOrder kMeasuredOrders[] = {")
     for lcid, (order, pairs, count) in sorted(orders.items()):
@@ -553,7 +569,7 @@ def main():
         print("sort order %d: %d entries reproduced, %d characters (%d with weights of their own), "
               "letter pairs: %s" % (lcid, count, len(order),
                                     sum(1 for cu in order if order[cu].key() != table[cu].key()),
-                                    ", ".join("%s%s %s" % (chr(p[0]), chr(p[1]), "refused" if c is None else c.primary.hex())
+                                    ", ".join("%s%s %s" % (chr(p[0]), chr(p[1]), "refused" if c is None else (c.primary + c.extra).hex())
                                               for p, c in sorted(pairs.items())) or "none"))
     return 0
 

@@ -144,6 +144,11 @@ LetterPair LookUpLetterPair(uint16_t first, uint16_t second, uint16_t lcid, Text
     if (it == end || it->first != first || it->second != second) return LetterPair::kNone;
     if (it->weight_size == 0) return LetterPair::kUnknownLetter;
     code = SimpleCode(it->weight, it->weight_size);
+    if (it->accent != 0) {
+        code.kind = TextSortCode::Kind::kInternational;
+        code.extra = it->accent;
+        code.extra_size = 1;
+    }
     return LetterPair::kLetter;
 }
 

@@ -1124,7 +1124,7 @@ const Expansion kExpansions[] = {
 };
 const size_t kExpansionCount = sizeof kExpansions / sizeof kExpansions[0];
 
-// Sort order 1028: 62 characters, 0 letter pairs, from 29 entries Access stored (stored_keys_1028.txt).
+// Sort order 1028: 65 characters, 0 letter pairs, from 35 entries Access stored (stored_keys_1028.txt).
 const OrderCharacter kOrder1028[] = {
     {0x0020, 0, {0, 0, 0, 0}},
     {0x002E, 0, {0, 0, 0, 0}},
@@ -1139,12 +1139,14 @@ const OrderCharacter kOrder1028[] = {
     {0x0038, 0, {0, 0, 0, 0}},
     {0x0039, 0, {0, 0, 0, 0}},
     {0x0041, 0, {0, 0, 0, 0}},
+    {0x0042, 0, {0, 0, 0, 0}},
     {0x0043, 0, {0, 0, 0, 0}},
     {0x0044, 0, {0, 0, 0, 0}},
     {0x0045, 0, {0, 0, 0, 0}},
     {0x0046, 0, {0, 0, 0, 0}},
     {0x0047, 0, {0, 0, 0, 0}},
     {0x0049, 0, {0, 0, 0, 0}},
+    {0x004C, 0, {0, 0, 0, 0}},
     {0x004D, 0, {0, 0, 0, 0}},
     {0x004E, 0, {0, 0, 0, 0}},
     {0x004F, 0, {0, 0, 0, 0}},
@@ -1178,6 +1180,7 @@ const OrderCharacter kOrder1028[] = {
     {0x0076, 0, {0, 0, 0, 0}},
     {0x0078, 0, {0, 0, 0, 0}},
     {0x0079, 0, {0, 0, 0, 0}},
+    {0x007E, 0, {0, 0, 0, 0}},
     {0x4E2D, 2, {0x81, 0x72, 0x00, 0x00}},
     {0x4E3B, 2, {0x81, 0xFD, 0x00, 0x00}},
     {0x4F48, 2, {0x83, 0xF5, 0x00, 0x00}},
@@ -1317,10 +1320,11 @@ const OrderCharacter kOrder1045[] = {
     {0x007A, 0, {0, 0, 0, 0}},
     {0x007E, 0, {0, 0, 0, 0}},
 };
-// Sort order 1050: 60 characters, 12 letter pairs, from 64 entries Access stored (stored_keys_1050.txt).
+// Sort order 1050: 75 characters, 12 letter pairs, from 961 entries Access stored (stored_keys_1050.txt).
 const OrderCharacter kOrder1050[] = {
     {0x0003, 0, {0, 0, 0, 0}},
     {0x0020, 0, {0, 0, 0, 0}},
+    {0x002D, 0, {0, 0, 0, 0}},
     {0x002E, 0, {0, 0, 0, 0}},
     {0x0030, 0, {0, 0, 0, 0}},
     {0x0031, 0, {0, 0, 0, 0}},
@@ -1328,6 +1332,7 @@ const OrderCharacter kOrder1050[] = {
     {0x0033, 0, {0, 0, 0, 0}},
     {0x0034, 0, {0, 0, 0, 0}},
     {0x0035, 0, {0, 0, 0, 0}},
+    {0x0036, 0, {0, 0, 0, 0}},
     {0x0037, 0, {0, 0, 0, 0}},
     {0x0038, 0, {0, 0, 0, 0}},
     {0x0039, 0, {0, 0, 0, 0}},
@@ -1353,6 +1358,7 @@ const OrderCharacter kOrder1050[] = {
     {0x0054, 0, {0, 0, 0, 0}},
     {0x0055, 0, {0, 0, 0, 0}},
     {0x0056, 0, {0, 0, 0, 0}},
+    {0x005A, 0, {0, 0, 0, 0}},
     {0x005F, 0, {0, 0, 0, 0}},
     {0x0061, 0, {0, 0, 0, 0}},
     {0x0062, 0, {0, 0, 0, 0}},
@@ -1379,22 +1385,34 @@ const OrderCharacter kOrder1050[] = {
     {0x0078, 0, {0, 0, 0, 0}},
     {0x0079, 0, {0, 0, 0, 0}},
     {0x007A, 0, {0, 0, 0, 0}},
+    {0x007B, 0, {0, 0, 0, 0}},
+    {0x007D, 0, {0, 0, 0, 0}},
+    {0x0106, 2, {0x4E, 0x03, 0x00, 0x00}},
+    {0x0107, 2, {0x4E, 0x03, 0x00, 0x00}},
+    {0x010C, 2, {0x4E, 0x02, 0x00, 0x00}},
+    {0x010D, 2, {0x4E, 0x02, 0x00, 0x00}},
+    {0x0110, 2, {0x50, 0x05, 0x00, 0x00}},
+    {0x0111, 2, {0x50, 0x05, 0x00, 0x00}},
+    {0x0160, 2, {0x6C, 0x07, 0x00, 0x00}},
+    {0x0161, 2, {0x6C, 0x07, 0x00, 0x00}},
+    {0x017D, 2, {0x79, 0x05, 0x00, 0x00}},
+    {0x017E, 2, {0x79, 0x05, 0x00, 0x00}},
 };
 const OrderPair kPairs1050[] = {
-    {0x0044, 0x017D, 0, {0, 0, 0, 0}},
-    {0x0044, 0x017E, 0, {0, 0, 0, 0}},
-    {0x004C, 0x004A, 0, {0, 0, 0, 0}},
-    {0x004C, 0x006A, 0, {0, 0, 0, 0}},
-    {0x004E, 0x004A, 0, {0, 0, 0, 0}},
-    {0x004E, 0x006A, 0, {0, 0, 0, 0}},
-    {0x0064, 0x017D, 0, {0, 0, 0, 0}},
-    {0x0064, 0x017E, 0, {0, 0, 0, 0}},
-    {0x006C, 0x004A, 0, {0, 0, 0, 0}},
-    {0x006C, 0x006A, 2, {0x5F, 0x03, 0x00, 0x00}},
-    {0x006E, 0x004A, 0, {0, 0, 0, 0}},
-    {0x006E, 0x006A, 0, {0, 0, 0, 0}},
+    {0x0044, 0x017D, 0, {0, 0, 0, 0}, 0},
+    {0x0044, 0x017E, 2, {0x50, 0x04, 0x00, 0x00}, 0x04},
+    {0x004C, 0x004A, 0, {0, 0, 0, 0}, 0},
+    {0x004C, 0x006A, 2, {0x5F, 0x03, 0x00, 0x00}, 0},
+    {0x004E, 0x004A, 0, {0, 0, 0, 0}, 0},
+    {0x004E, 0x006A, 0, {0, 0, 0, 0}, 0},
+    {0x0064, 0x017D, 0, {0, 0, 0, 0}, 0},
+    {0x0064, 0x017E, 2, {0x50, 0x04, 0x00, 0x00}, 0x04},
+    {0x006C, 0x004A, 0, {0, 0, 0, 0}, 0},
+    {0x006C, 0x006A, 2, {0x5F, 0x03, 0x00, 0x00}, 0},
+    {0x006E, 0x004A, 0, {0, 0, 0, 0}, 0},
+    {0x006E, 0x006A, 2, {0x63, 0x04, 0x00, 0x00}, 0},
 };
-// Sort order 1055: 78 characters, 0 letter pairs, from 297 entries Access stored (stored_keys_1055.txt).
+// Sort order 1055: 80 characters, 0 letter pairs, from 356 entries Access stored (stored_keys_1055.txt).
 const OrderCharacter kOrder1055[] = {
     {0x0003, 0, {0, 0, 0, 0}},
     {0x0020, 0, {0, 0, 0, 0}},
@@ -1469,13 +1487,15 @@ const OrderCharacter kOrder1055[] = {
     {0x00C7, 2, {0x4E, 0x03, 0x00, 0x00}},
     {0x00D6, 2, {0x65, 0x02, 0x00, 0x00}},
     {0x00DC, 2, {0x70, 0x03, 0x00, 0x00}},
+    {0x00E7, 2, {0x4E, 0x03, 0x00, 0x00}},
+    {0x00F6, 2, {0x65, 0x02, 0x00, 0x00}},
     {0x011E, 2, {0x56, 0x02, 0x00, 0x00}},
     {0x0130, 1, {0x59, 0x00, 0x00, 0x00}},
     {0x0131, 2, {0x58, 0x06, 0x00, 0x00}},
     {0x015E, 2, {0x6C, 0x07, 0x00, 0x00}},
     {0x015F, 2, {0x6C, 0x07, 0x00, 0x00}},
 };
-// Sort order 2052: 404 characters, 0 letter pairs, from 1348 entries Access stored (stored_keys_2052.txt).
+// Sort order 2052: 405 characters, 0 letter pairs, from 1427 entries Access stored (stored_keys_2052.txt).
 const OrderCharacter kOrder2052[] = {
     {0x0003, 0, {0, 0, 0, 0}},
     {0x0020, 0, {0, 0, 0, 0}},
@@ -1856,6 +1876,7 @@ const OrderCharacter kOrder2052[] = {
     {0x9707, 2, {0xD0, 0xA3, 0x00, 0x00}},
     {0x971C, 2, {0xB9, 0x54, 0x00, 0x00}},
     {0x9732, 2, {0xA7, 0x0E, 0x00, 0x00}},
+    {0x9898, 2, {0xBC, 0x88, 0x00, 0x00}},
     {0x98CE, 2, {0x90, 0x5C, 0x00, 0x00}},
     {0x98D8, 2, {0xAF, 0x84, 0x00, 0x00}},
     {0x98DE, 2, {0x8F, 0xC8, 0x00, 0x00}},

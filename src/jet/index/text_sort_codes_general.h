@@ -41,11 +41,13 @@ struct OrderCharacter {
 };
 // Two characters the order reads as one letter ("lj" in Croatian), in (first, second) order.
 // weight_size 0: a letter whose weights no stored entry shows, so text holding it is refused.
+// accent: the letter's accent byte ("dž"), 0 for none.
 struct OrderPair {
     uint16_t first;
     uint16_t second;
     uint8_t weight_size;
     uint8_t weight[4];
+    uint8_t accent;
 };
 struct MeasuredOrder {
     uint16_t lcid;

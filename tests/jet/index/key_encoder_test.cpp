@@ -199,10 +199,11 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
 }
 
 // The other measured orders, as far as the entries Access stored in them show them: Turkish weighs
-// I and dotless i alike, dotted İ as i, and Ç Ğ Ö Ş Ü as letters of their own; Croatian reads "lj"
-// as one letter; Korean gives Latin letters and Hangul weights of its own; Chinese Taiwan gives
-// ideographs weights of their own; Polish is General's for the characters its entries hold. Characters and
-// letter pairs no entry shows are refused, named.
+// I and dotless i alike, dotted İ as i, and Ç Ğ Ö Ş Ü as letters of their own; Croatian reads
+// "dž", "lj" and "nj" as one letter each, and weighs č ć đ š ž as letters of their own; Korean gives Latin
+// letters and Hangul weights of its own; Chinese Taiwan gives ideographs weights of their own; Polish is
+// General's for the characters its entries hold. Characters and letter pairs no entry shows are refused,
+// named.
 TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
     struct Case {
         uint16_t order;
@@ -219,11 +220,14 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
         {1055, "Quechua MH100 F&B", "7F 68 6F 51 4D 57 6F 4A 07 60 57 38 36 36 07 53 12 4C 01 00"},
         {1055, "Yap\xC4\xB1\xC5\x9Ft\xC4\xB1rma Hatalar\xC4\xB1",                            // stored
          "7F 76 4A 66 58 06 6C 07 6D 58 06 69 60 4A 07 57 4A 6D 4A 5E 4A 69 58 06 01 00"},
-        {1055, "\xC3\xA7", "error: the character U+00E7"},  // ç
+        {1055, "\xC4\x9F", "error: the character U+011F"},  // ğ
         {1050, "Ponavljaci", "7F 66 64 62 4A 71 5F 03 4A 4D 59 01 00"},             // stored
         {1050, "Ocjene1", "7F 64 4D 5B 51 62 51 38 01 00"},                           // stored
-        {1050, "konj", "error: the letter U+006E U+006A"},
-        {1050, "Ljubo", "error: the letter U+004C U+006A"},
+        {1050, "Ljubinje", "7F 5F 03 6F 4C 59 63 04 51 01 00"},                      // lj, nj: one letter each
+        {1050, "Mad\xC5\xBE" "ar", "7F 60 4A 50 04 4A 69 01 02 02 04 00"},                 // Madžar: dž, with its accent
+        {1050, "Br\xC4\x8D" "ko", "7F 4C 69 4E 02 5C 64 01 00"},                           // Brčko: č after c
+        {1050, "NJIVA", "error: the letter U+004E U+004A"},
+        {1050, "D\xC5\xBD", "error: the letter U+0044 U+017D"},                         // DŽ
         {1042, "korea", "7F CE D6 DB C3 BC 01 00"},                                    // stored
         {1042, "member", "7F D2 C3 D2 BE C3 DB 01 00"},                                // stored
         {1042, "\xED\x99\x8D\xEA\xB8\xB8\xEB\x8F\x99", "7F 75 68 4C 3F 51 F9 01 00"},  // 홍길동, stored
