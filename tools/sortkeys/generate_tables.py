@@ -236,6 +236,15 @@ LETTER_PAIRS = {
 }
 
 
+# Characters an order weighs in a way the encoder does not write, by order, with what the entries
+# show. They are left out of the order (refused), and the entries holding them are not recomputed.
+LEFT_OUT = {
+    # The prolonged sound mark: its entries ("データ", "テーマ") hold a second group in the East
+    # Asian marks section (FF 9C 02 80 FF 80 where General writes FF 02 80 FF 80).
+    1041: {0x30FC},
+}
+
+
 def read_entries(path):
     entries = []
     with open(path, encoding="utf-8") as f:
@@ -333,6 +342,9 @@ def derive_order(table, path, lcid):
     the entries show), and the letter pairs it reads as one letter: pair -> Code, or None where
     no entry shows the pair's weights."""
     entries = read_entries(path)
+    left_out = LEFT_OUT.get(lcid, set())
+    skipped = [e for e in entries if set(e[1]) & left_out]
+    entries = [e for e in entries if not set(e[1]) & left_out]
     own = {}
     for key, text in entries:
         at = 0
@@ -383,6 +395,9 @@ def derive_order(table, path, lcid):
             order[cu] = codes[cu]
     for pair in allowed:
         pairs.setdefault(pair, None)
+    if skipped:
+        print("sort order %d: %d entries not recomputed, holding %s" % (
+            lcid, len(skipped), " ".join("U+%04X" % cu for cu in sorted(left_out))))
     return order, pairs, len(entries)
 
 

@@ -199,11 +199,11 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
 }
 
 // The other measured orders, as far as the entries Access stored in them show them: Turkish weighs
-// I and dotless i alike, dotted İ as i, and Ç Ğ Ö Ş Ü as letters of their own; Croatian reads
-// "dž", "lj" and "nj" as one letter each, and weighs č ć đ š ž as letters of their own; Korean gives Latin
-// letters and Hangul weights of its own; Chinese Taiwan gives ideographs weights of their own; Polish is
-// General's for the characters its entries hold. Characters and letter pairs no entry shows are refused,
-// named.
+// I and dotless i alike, dotted İ as i, and Ç Ğ Ö Ş Ü as letters of their own; Croatian reads "dž",
+// "lj" and "nj" as one letter each and weighs č ć đ š ž as letters of their own; Korean gives Latin
+// letters and Hangul weights of its own; Chinese Taiwan and Japanese give ideographs weights of
+// their own (Japanese katakana are General's); Polish is General's for the characters its entries
+// hold. Characters and letter pairs no entry shows are refused, named.
 TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
     struct Case {
         uint16_t order;
@@ -236,6 +236,9 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
         {1028, "\xE5\x8F\xB0\xE4\xB8\xAD\xE5\xB8\x82\xE6\x99\xAF\xE9\xBB\x9E\xE8\xB3\x87\xE6\x96\x99",  // 台中市景點資料
          "7F 82 37 81 72 82 4D 95 7C AA F6 9A F9 8C F1 01 00"},
         {1028, "a-b", "error: the character U+002D"},
+        {1041, "\xE5\x95\x86\xE5\x93\x81\xE3\x83\x9E\xE3\x82\xB9\xE3\x82\xBF",  // 商品マスタ, stored
+         "7F 86 8F 8A FB 7F 32 7F 14 7F 1A 01 01 01 FF 02 80 FF 80 00"},
+        {1041, "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF", "error: the character U+30C7"},  // データ: デ only in entries with ー
         {1045, "44-212", "7F 3E 3E 3A 38 3A 01 01 01 01 80 0F 06 82 00"},             // stored
         {1045, "~TMPCLP198791", "7F 2B 0F 6D 60 66 4D 5E 66 38 48 46 44 48 38 01 00"},  // stored
         {1045, "\xC5\x82", "error: the character U+0142"},  // ł
@@ -259,18 +262,28 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
 }
 
 // Every entry Access stored in a measured order (tools/sortkeys/stored_keys_LCID.txt, read from the
-// Access-made files its header lists) comes out of the engine's encoder byte for byte.
+// Access-made files its header lists) comes out of the engine's encoder byte for byte, but the
+// entries holding a character the order leaves out (the prolonged sound mark in Japanese), which
+// are refused.
 TEST(KeyEncoderTest, EveryStoredEntryOfTheMeasuredOrdersIsRecomputed) {
-    size_t orders = 0;
-    for (uint16_t order :
-         {uint16_t{1028}, uint16_t{1042}, uint16_t{1045}, uint16_t{1050}, uint16_t{1055}, uint16_t{2052}}) {
-        const std::string path =
-            std::string(OVS_SOURCE_DIR) + "/tools/sortkeys/stored_keys_" + std::to_string(order) + ".txt";
+    struct Order {
+        uint16_t lcid;
+        size_t refused;        // entries holding a character left out of the order
+        const char* left_out;  // that character (UTF-8)
+    };
+    const Order orders[] = {
+        {1028, 0, ""}, {1041, 3, "\xE3\x83\xBC"}, {1042, 0, ""}, {1045, 0, ""}, {1050, 0, ""}, {1055, 0, ""},
+        {2052, 0, ""},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.lcid);
+        const std::string path = std::string(OVS_SOURCE_DIR) + "/tools/sortkeys/stored_keys_" +
+                                 std::to_string(order.lcid) + ".txt";
         std::FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr) << path;
         schema::ColumnDef column = Column(ColumnType::kText, 510);
-        column.sort_order = order;
-        size_t entries = 0, equal = 0;
+        column.sort_order = order.lcid;
+        size_t entries = 0, equal = 0, refused = 0;
         char line[4096];
         while (std::fgets(line, sizeof line, f) != nullptr) {
             std::string l(line);
@@ -280,21 +293,23 @@ TEST(KeyEncoderTest, EveryStoredEntryOfTheMeasuredOrdersIsRecomputed) {
             ASSERT_NE(tab2, std::string::npos) << l;
             std::string stored;
             for (size_t i = 0; i + 1 < tab1; i += 2) stored += (stored.empty() ? "" : " ") + l.substr(i, 2);
-            const std::string computed = KeyOf(column, Value::Text(l.substr(tab2 + 1)));
+            const std::string text = l.substr(tab2 + 1);
+            const std::string computed = KeyOf(column, Value::Text(text));
             ++entries;
             if (computed == stored) {
                 ++equal;
+            } else if (*order.left_out != '\0' && text.find(order.left_out) != std::string::npos &&
+                       computed.rfind("error", 0) == 0) {
+                ++refused;
             } else {
-                ADD_FAILURE() << order << " \"" << l.substr(tab2 + 1) << "\": stored " << stored
-                              << ", computed " << computed;
+                ADD_FAILURE() << "\"" << text << "\": stored " << stored << ", computed " << computed;
             }
         }
         std::fclose(f);
-        EXPECT_GT(entries, 0u) << order;
-        EXPECT_EQ(equal, entries) << order;
-        ++orders;
+        EXPECT_GT(entries, 0u);
+        EXPECT_EQ(refused, order.refused);
+        EXPECT_EQ(equal + refused, entries);
     }
-    EXPECT_EQ(orders, 6u);
 }
 
 TEST(KeyEncoderTest, DescendingTextIsInvertedAndEnded) {
