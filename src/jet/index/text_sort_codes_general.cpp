@@ -1488,7 +1488,7 @@ const OrderPair kPairs1050[] = {
     {0x006E, 0x004A, 0, {0, 0, 0, 0}, 0},
     {0x006E, 0x006A, 2, {0x63, 0x04, 0x00, 0x00}, 0},
 };
-// Sort order 1055: 80 characters, 0 letter pairs, from 356 entries Access stored (stored_keys_1055.txt).
+// Sort order 1055: 80 characters, 0 letter pairs, from 376 entries Access stored (stored_keys_1055.txt).
 const OrderCharacter kOrder1055[] = {
     {0x0003, 0, {0, 0, 0, 0}},
     {0x0020, 0, {0, 0, 0, 0}},
@@ -1571,7 +1571,7 @@ const OrderCharacter kOrder1055[] = {
     {0x015E, 2, {0x6C, 0x07, 0x00, 0x00}},
     {0x015F, 2, {0x6C, 0x07, 0x00, 0x00}},
 };
-// Sort order 2052: 405 characters, 0 letter pairs, from 1427 entries Access stored (stored_keys_2052.txt).
+// Sort order 2052: 406 characters, 0 letter pairs, from 1464 entries Access stored (stored_keys_2052.txt).
 const OrderCharacter kOrder2052[] = {
     {0x0003, 0, {0, 0, 0, 0}},
     {0x0020, 0, {0, 0, 0, 0}},
@@ -1648,6 +1648,7 @@ const OrderCharacter kOrder2052[] = {
     {0x007C, 0, {0, 0, 0, 0}},
     {0x007E, 0, {0, 0, 0, 0}},
     {0x00B7, 0, {0, 0, 0, 0}},
+    {0x200B, 0, {0, 0, 0, 0}},
     {0x4E00, 2, {0xC8, 0xB5, 0x00, 0x00}},
     {0x4E03, 2, {0xB0, 0x69, 0x00, 0x00}},
     {0x4E07, 2, {0xBF, 0x0D, 0x00, 0x00}},
