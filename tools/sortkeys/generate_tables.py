@@ -293,6 +293,15 @@ def solve_weights(codes, pairs, key, text, unknown):
             trial.update({u: Code("simple", primary=w) for u, w in weights.items()})
             if encode(trial, text, pairs) == key:
                 return {u: trial[u] for u in weights}
+            # One unknown character: as a letter with the accent byte the entry holds at its places.
+            if len(weights) == 1:
+                (u, w), = weights.items()
+                accents = key[len(primary) + 1:].split(bytes([END_TEXT]))[0].rstrip(b"\x00")
+                places = {accents[i:i + 1] for i, v in enumerate(units) if v == u}
+                if len(places) == 1 and places != {b""} and next(iter(places))[0] > 0x02:
+                    trial[u] = Code("international", primary=w, extra=next(iter(places)))
+                    if encode(trial, text, pairs) == key:
+                        return {u: trial[u]}
     return None
 
 
@@ -423,19 +432,18 @@ def elements(singles, doubles, c):
 
 
 def weight_initializer(code):
-    if len(code.primary) > 4 or code.kind != "simple" or code.mark:
-        raise SystemExit("an order's own code is not a simple weight of 1 to 4 bytes")
-    w = list(code.primary) + [0] * (4 - len(code.primary))
-    return "%d, {0x%02X, 0x%02X, 0x%02X, 0x%02X}" % (len(code.primary), w[0], w[1], w[2], w[3])
-
-
-def pair_initializer(code):
-    """A letter pair's weights and accent byte (0: none)."""
+    """An own code's weights and accent byte (0: none)."""
     if code is None:
         return "0, {0, 0, 0, 0}, 0"
+    accent = 0
     if code.kind == "international" and len(code.extra) == 1:
-        return weight_initializer(Code("simple", primary=code.primary)) + ", 0x%02X" % code.extra[0]
-    return weight_initializer(code) + ", 0"
+        accent = code.extra[0]
+    elif code.kind != "simple":
+        raise SystemExit("an order's own code is neither simple nor a letter with one accent byte")
+    if len(code.primary) > 4 or code.mark:
+        raise SystemExit("an order's own code has more than 4 weight bytes or a mark")
+    w = list(code.primary) + [0] * (4 - len(code.primary))
+    return "%d, {0x%02X, 0x%02X, 0x%02X, 0x%02X}, 0x%02X" % (len(code.primary), w[0], w[1], w[2], w[3], accent)
 
 
 def emit_orders(orders):
@@ -447,14 +455,14 @@ def emit_orders(orders):
         for cu in sorted(order):
             c = order[cu]
             if c.key() == GENERAL[cu].key():
-                lines.append("    {0x%04X, 0, {0, 0, 0, 0}}," % cu)
+                lines.append("    {0x%04X, 0, {0, 0, 0, 0}, 0}," % cu)
             else:
                 lines.append("    {0x%04X, %s}," % (cu, weight_initializer(c)))
         lines.append("};")
         if pairs:
             lines.append("const OrderPair kPairs%d[] = {" % lcid)
             for pair in sorted(pairs):
-                lines.append("    {0x%04X, 0x%04X, %s}," % (pair[0], pair[1], pair_initializer(pairs[pair])))
+                lines.append("    {0x%04X, 0x%04X, %s}," % (pair[0], pair[1], weight_initializer(pairs[pair])))
             lines.append("};")
     lines.append("const MeasuredOrder kMeasuredOrders[] = {")
     for lcid, (order, pairs, count) in sorted(orders.items()):

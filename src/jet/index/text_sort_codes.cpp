@@ -96,12 +96,17 @@ const general::MeasuredOrder* FindOrder(uint16_t lcid) {
     return nullptr;
 }
 
-// A character (or letter pair) of a measured order that weighs `size` bytes and nothing else.
-TextSortCode SimpleCode(const uint8_t* weight, uint8_t size) {
+// A character (or letter pair) of a measured order that weighs `size` bytes, with an accent byte
+// unless `accent` is 0.
+TextSortCode OwnCode(const uint8_t* weight, uint8_t size, uint8_t accent) {
     TextSortCode code;
-    code.kind = TextSortCode::Kind::kSimple;
+    code.kind = accent == 0 ? TextSortCode::Kind::kSimple : TextSortCode::Kind::kInternational;
     code.primary_size = std::min<uint8_t>(size, sizeof code.primary);
     std::copy(weight, weight + code.primary_size, code.primary);
+    if (accent != 0) {
+        code.extra = accent;
+        code.extra_size = 1;
+    }
     return code;
 }
 
@@ -124,7 +129,7 @@ TextSortCode LookUpTextSortCode(uint16_t code_unit, uint16_t lcid) {
                          [](const general::OrderCharacter& c, uint16_t unit) { return c.code_unit < unit; });
     if (it == end || it->code_unit != code_unit) return {};
     if (it->weight_size == 0) return Table()[code_unit];
-    return SimpleCode(it->weight, it->weight_size);
+    return OwnCode(it->weight, it->weight_size, it->accent);
 }
 
 bool OrderHasLetterPairs(uint16_t lcid) {
@@ -143,12 +148,7 @@ LetterPair LookUpLetterPair(uint16_t first, uint16_t second, uint16_t lcid, Text
                          });
     if (it == end || it->first != first || it->second != second) return LetterPair::kNone;
     if (it->weight_size == 0) return LetterPair::kUnknownLetter;
-    code = SimpleCode(it->weight, it->weight_size);
-    if (it->accent != 0) {
-        code.kind = TextSortCode::Kind::kInternational;
-        code.extra = it->accent;
-        code.extra_size = 1;
-    }
+    code = OwnCode(it->weight, it->weight_size, it->accent);
     return LetterPair::kLetter;
 }
 

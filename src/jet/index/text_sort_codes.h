@@ -48,8 +48,8 @@ TextSortCode LookUpTextSortCode(uint16_t code_unit);
 
 // True for the sort orders whose keys the engine has: General (1033, version 0; 0 is taken as
 // 1033), and orders measured from entries Access stored (1028 Chinese Taiwan, 1041 Japanese, 1042
-// Korean, 1045 Polish, 1050 Croatian, 1055 Turkish, 2052 Chinese PRC, each for the characters its
-// stored entries hold).
+// Korean, 1045 Polish, 1050 Croatian, 1053 Swedish/Finnish, 1055 Turkish, 2052 Chinese PRC, each
+// for the characters its stored entries hold).
 bool KnownSortOrder(uint16_t lcid, uint8_t version);
 // The code of a code unit in a known sort order; kUnknown where the order has none.
 TextSortCode LookUpTextSortCode(uint16_t code_unit, uint16_t lcid);

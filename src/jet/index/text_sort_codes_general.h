@@ -32,12 +32,13 @@ extern const Expansion kExpansions[];
 extern const size_t kExpansionCount;
 
 // Another sort order, as far as entries Access stored show it: the characters it has a code for,
-// in code unit order. weight_size 0: the character's General code; 1 to 4: a simple character with
-// these weight bytes.
+// in code unit order. weight_size 0: the character's General code; 1 to 4: a character with these
+// weight bytes and, where accent is not 0, that accent byte ("w" as an accented "v" in Swedish).
 struct OrderCharacter {
     uint16_t code_unit;
     uint8_t weight_size;
     uint8_t weight[4];
+    uint8_t accent;
 };
 // Two characters the order reads as one letter ("lj" in Croatian), in (first, second) order.
 // weight_size 0: a letter whose weights no stored entry shows, so text holding it is refused.

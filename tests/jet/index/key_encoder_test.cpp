@@ -202,8 +202,9 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
 // I and dotless i alike, dotted İ as i, and Ç Ğ Ö Ş Ü as letters of their own; Croatian reads "dž",
 // "lj" and "nj" as one letter each and weighs č ć đ š ž as letters of their own; Korean gives Latin
 // letters and Hangul weights of its own; Chinese Taiwan and Japanese give ideographs weights of
-// their own (Japanese katakana are General's); Polish is General's for the characters its entries
-// hold. Characters and letter pairs no entry shows are refused, named.
+// their own (Japanese katakana are General's); Swedish/Finnish weighs w as an accented v; Polish is
+// General's for the characters its entries hold. Characters and letter pairs no entry shows are
+// refused, named.
 TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
     struct Case {
         uint16_t order;
@@ -239,6 +240,8 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
         {1041, "\xE5\x95\x86\xE5\x93\x81\xE3\x83\x9E\xE3\x82\xB9\xE3\x82\xBF",  // 商品マスタ, stored
          "7F 86 8F 8A FB 7F 32 7F 14 7F 1A 01 01 01 FF 02 80 FF 80 00"},
         {1041, "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF", "error: the character U+30C7"},  // データ: デ only in entries with ー
+        {1053, "PROJECTwm", "7F 66 69 64 5B 51 4D 6D 71 60 01 02 02 02 02 02 02 02 03 00"},  // w: an accented v
+        {1053, "\xC3\xA5", "error: the character U+00E5"},                                   // å
         {1045, "44-212", "7F 3E 3E 3A 38 3A 01 01 01 01 80 0F 06 82 00"},             // stored
         {1045, "~TMPCLP198791", "7F 2B 0F 6D 60 66 4D 5E 66 38 48 46 44 48 38 01 00"},  // stored
         {1045, "\xC5\x82", "error: the character U+0142"},  // ł
@@ -272,8 +275,10 @@ TEST(KeyEncoderTest, EveryStoredEntryOfTheMeasuredOrdersIsRecomputed) {
         const char* left_out;  // that character (UTF-8)
     };
     const Order orders[] = {
-        {1028, 0, ""}, {1041, 3, "\xE3\x83\xBC"}, {1042, 0, ""}, {1045, 0, ""}, {1050, 0, ""}, {1055, 0, ""},
-        {2052, 0, ""},
+        {1028, 0, ""}, {1041, 2, "\xE3\x83\xBC"},
+        {1042, 0, ""}, {1045, 0, ""},
+        {1050, 0, ""}, {1053, 0, ""},
+        {1055, 0, ""}, {2052, 0, ""},
     };
     for (const Order& order : orders) {
         SCOPED_TRACE(order.lcid);
