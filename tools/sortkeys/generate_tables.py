@@ -275,6 +275,7 @@ def solve_weights(codes, pairs, key, text, unknown):
     order = sorted(unknown)
     if len(order) > 8:
         return None
+    found = []
     for sizes in itertools.product((1, 2), repeat=len(order)):
         size = dict(zip(order, sizes))
         if known + sum(size[u] for u in occurrences) != len(primary):
@@ -292,7 +293,8 @@ def solve_weights(codes, pairs, key, text, unknown):
             trial = dict(codes)
             trial.update({u: Code("simple", primary=w) for u, w in weights.items()})
             if encode(trial, text, pairs) == key:
-                return {u: trial[u] for u in weights}
+                found.append({u: trial[u] for u in weights})
+                continue
             # One unknown character: as a letter with the accent byte the entry holds at its places.
             if len(weights) == 1:
                 (u, w), = weights.items()
@@ -301,8 +303,9 @@ def solve_weights(codes, pairs, key, text, unknown):
                 if len(places) == 1 and places != {b""} and next(iter(places))[0] > 0x02:
                     trial[u] = Code("international", primary=w, extra=next(iter(places)))
                     if encode(trial, text, pairs) == key:
-                        return {u: trial[u]}
-    return None
+                        found.append({u: trial[u]})
+    # Only an entry that admits one reading settles its characters.
+    return found[0] if len(found) == 1 else None
 
 
 def solve_pair(codes, pairs, key, text, allowed):
@@ -374,6 +377,7 @@ def derive_order(table, path, lcid):
     allowed = {(ord(p[0]), ord(p[1])) for p in LETTER_PAIRS.get(lcid, [])}
     pairs = {}
     settled = set(own)  # characters whose code is no longer General's guess
+    unread = []
     while True:
         confirmed, failing = set(settled), []
         for key, text in entries:
@@ -384,20 +388,37 @@ def derive_order(table, path, lcid):
         if not failing:
             break
         failing.sort(key=lambda e: len(set(e[1]) - confirmed))
-        key, text = failing[0]
-        unknown = set(text) - confirmed
-        solved = solve_weights(codes, pairs, key, text, unknown) if unknown else None
-        if solved:
-            codes.update(solved)
-            settled.update(solved)
+        progress = False
+        for key, text in failing:
+            unknown = set(text) - confirmed
+            solved = solve_weights(codes, pairs, key, text, unknown) if unknown else None
+            if solved:
+                codes.update(solved)
+                settled.update(solved)
+                progress = True
+                break
+            pair = solve_pair(codes, pairs, key, text, allowed)
+            if pair:
+                pairs[pair[0]] = pair[1]
+                progress = True
+                break
+        if progress:
             continue
-        pair = solve_pair(codes, pairs, key, text, allowed)
-        if pair:
-            pairs[pair[0]] = pair[1]
-            continue
-        raise SystemExit("%s: %s is not reproduced (stored %s, computed %s)"
-                         % (path, "".join(map(chr, text)), key.hex(),
-                            (encode(codes, text, pairs) or b"").hex()))
+        # No entry left settles a character. One whose characters are all known would need a rule
+        # the encoder lacks: stop. The others stay unread: the characters only they hold are
+        # refused, and they are reported.
+        for key, text in failing:
+            if not set(text) - confirmed:
+                raise SystemExit("%s: %s is not reproduced (stored %s, computed %s)"
+                                 % (path, "".join(map(chr, text)), key.hex(),
+                                    (encode(codes, text, pairs) or b"").hex()))
+        unread = failing
+        break
+    if unread:
+        print("sort order %d: %d entries leave their characters open, refused: %s" % (
+            lcid, len(unread), " ".join(sorted({"U+%04X" % cu for _, t in unread for cu in t} -
+                                                {"U+%04X" % cu for cu in confirmed}))))
+    entries = [e for e in entries if e not in unread]
     order = {}
     for key, text in entries:
         for cu in text:

@@ -266,19 +266,24 @@ TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
 
 // Every entry Access stored in a measured order (tools/sortkeys/stored_keys_LCID.txt, read from the
 // Access-made files its header lists) comes out of the engine's encoder byte for byte, but the
-// entries holding a character the order leaves out (the prolonged sound mark in Japanese), which
-// are refused.
+// entries that leave characters without a code, which are refused: those holding a character the
+// order leaves out (the prolonged sound mark in Japanese) and those that admit more than one
+// reading of their characters' weights (the one Korean entry "Office 테마.thmx").
 TEST(KeyEncoderTest, EveryStoredEntryOfTheMeasuredOrdersIsRecomputed) {
     struct Order {
         uint16_t lcid;
-        size_t refused;        // entries holding a character left out of the order
-        const char* left_out;  // that character (UTF-8)
+        size_t refused;        // entries that leave characters without a code
+        const char* left_out;  // a character they hold (UTF-8)
     };
     const Order orders[] = {
-        {1028, 0, ""}, {1041, 2, "\xE3\x83\xBC"},
-        {1042, 0, ""}, {1045, 0, ""},
-        {1050, 0, ""}, {1053, 0, ""},
-        {1055, 0, ""}, {2052, 0, ""},
+        {1028, 0, ""},
+        {1041, 2, "\xE3\x83\xBC"},
+        {1042, 1, "\xED\x85\x8C"},
+        {1045, 0, ""},
+        {1050, 0, ""},
+        {1053, 0, ""},
+        {1055, 0, ""},
+        {2052, 0, ""},
     };
     for (const Order& order : orders) {
         SCOPED_TRACE(order.lcid);
