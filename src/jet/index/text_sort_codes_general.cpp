@@ -1348,7 +1348,7 @@ const OrderCharacter kOrder1042[] = {
     {0xD638, 2, {0x75, 0x53, 0x00, 0x00}, 0x00},
     {0xD64D, 2, {0x75, 0x68, 0x00, 0x00}, 0x00},
 };
-// Sort order 1045: 57 characters, 0 letter pairs, from 78 entries Access stored (stored_keys_1045.txt).
+// Sort order 1045: 57 characters, 0 letter pairs, from 85 entries Access stored (stored_keys_1045.txt).
 const OrderCharacter kOrder1045[] = {
     {0x002D, 0, {0, 0, 0, 0}, 0},
     {0x0030, 0, {0, 0, 0, 0}, 0},
