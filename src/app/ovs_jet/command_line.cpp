@@ -41,7 +41,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     for (const std::string& a : rest) {
         if (a == "--help" || a == "-h") {
-            out << "usage: ovs-jet " << command->name << " " << command->usage << "\n" << command->summary << "\n";
+            out << "usage: ovs-jet " << command->name << " " << command->usage << "\n"
+                << command->summary << "\n";
             if (!command->example.empty()) out << "e.g. ovs-jet " << command->example << "\n";
             return 0;
         }
