@@ -182,8 +182,10 @@ TEST(OvsJetTest, WriteCommandsSayWhatTheySettled) {
 }
 
 // The executable prints what the command line prints, to the same stream, with the same status: a
-// success, a usage error of its own and of a command, a failure, and output with a line break in a
-// value (which a text-mode stream would change on Windows).
+// success, a usage error of its own and of a command, a failure, and exports, the CSV one with a
+// line break inside a value. Standard output is data and matches byte for byte (a text-mode stream
+// would write "\r\r\n" there on Windows); standard error is for people, and Windows ends its lines
+// with "\r\n".
 TEST(OvsJetTest, TheExecutableGivesTheCommandLinesStatusesAndBytes) {
     testlib::TempDir dir;
     std::string file = dir.File("fonts.mdb");
@@ -196,15 +198,23 @@ TEST(OvsJetTest, TheExecutableGivesTheCommandLinesStatusesAndBytes) {
         ASSERT_TRUE(row.ok()) << row.status().ToString();
     }
     const std::string q = "'" + file + "'";
-    for (const std::string& args : {std::string("--version"), std::string(""), "check " + q + " " + q,
-                                    "schema " + q + " Missing", "export " + q, "tables " + q}) {
+    auto lines = [](std::string text) {
+        for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+        return text;
+    };
+    for (const std::string& args :
+         {std::string("--version"), std::string(""), "check " + q + " " + q, "schema " + q + " Missing",
+          "export " + q, "tables " + q, "export " + q + " --csv --table TidxFonts"}) {
         SCOPED_TRACE(args);
         Outcome in_process = RunInProcess(args, dir);
         Outcome started = ovs_jet_test::RunTool(args, dir);
         EXPECT_EQ(started.status, in_process.status);
         EXPECT_EQ(started.out, in_process.out);
-        EXPECT_EQ(started.err, in_process.err);
+        EXPECT_EQ(lines(started.err), in_process.err);
     }
+    EXPECT_NE(
+        RunInProcess("export " + q + " --csv --table TidxFonts", dir).out.find("\"Zeile 1\r\nZeile 2\""),
+        std::string::npos);
 }
 
 // A file name outside ASCII reaches the tool and the file whole (Windows: the wide command line,
