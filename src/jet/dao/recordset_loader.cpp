@@ -15,6 +15,7 @@ std::shared_ptr<Recordset::Impl> NewSet(const std::shared_ptr<Database::Impl>& d
     auto rs = std::make_shared<Recordset::Impl>();
     rs->db = db;
     rs->table = table;
+    rs->rows.Attach(db.get(), table);
     return rs;
 }
 
@@ -41,11 +42,11 @@ Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::stri
     auto rs = NewSet(db, def.name);
     rs->read_only = read_only || !file.writable();
     rs->SetColumns(def.columns, rs);
-    rs->keyset = true;
-    rs->table_positions.resize(def.columns.size());
-    std::iota(rs->table_positions.begin(), rs->table_positions.end(), size_t{0});
+    rs->rows.keyset = true;
+    rs->rows.table_positions.resize(def.columns.size());
+    std::iota(rs->rows.table_positions.begin(), rs->rows.table_positions.end(), size_t{0});
     ThrowIfError(file.ScanRowIds(def, [&](RowId id) {
-        rs->ids.push_back(id);
+        rs->rows.ids.push_back(id);
         return true;
     }));
     if (db->transaction != 0) {
@@ -175,25 +176,25 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     for (size_t i : selected) columns.push_back(def.columns[i]);
     rs->SetColumns(std::move(columns), rs);
     if (streamed) {
-        rs->keyset = true;
-        rs->ids.reserve(sorted.size());
-        for (uint32_t k : sorted) rs->ids.push_back(ids[taken[k]]);
+        rs->rows.keyset = true;
+        rs->rows.ids.reserve(sorted.size());
+        for (uint32_t k : sorted) rs->rows.ids.push_back(ids[taken[k]]);
         // `taken` counts the rows kept, so a kept row's place is its place in `taken`.
-        rs->kept_rows = std::move(sorted);
-        rs->kept = std::move(kept);
-        rs->kept_column = std::move(kept_column);
-        rs->kept_changes = db->changes;
+        rs->rows.kept_rows = std::move(sorted);
+        rs->rows.kept = std::move(kept);
+        rs->rows.kept_column = std::move(kept_column);
+        rs->rows.kept_changes = db->changes;
         for (size_t k = 0; k < selected.size(); ++k) {
-            if (rs->kept_column[k] != SIZE_MAX) continue;
-            rs->unkept_positions.push_back(selected[k]);
-            rs->unkept_columns.push_back(k);
+            if (rs->rows.kept_column[k] != SIZE_MAX) continue;
+            rs->rows.unkept_positions.push_back(selected[k]);
+            rs->rows.unkept_columns.push_back(k);
         }
     } else {
-        rs->result_rows.reserve(sorted.size());
-        for (uint32_t k : sorted) rs->result_rows.push_back(taken[k]);
-        rs->source = std::move(source);
+        rs->rows.result_rows.reserve(sorted.size());
+        for (uint32_t k : sorted) rs->rows.result_rows.push_back(taken[k]);
+        rs->rows.source = std::move(source);
     }
-    rs->table_positions = std::move(selected);
+    rs->rows.table_positions = std::move(selected);
     return Recordset(rs);
 }
 
