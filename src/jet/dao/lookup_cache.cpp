@@ -102,16 +102,16 @@ void LookupCache::Edited(const Row& stored, const std::vector<size_t>& table_pos
 
 bool LookupCache::KeyAt(const Lookup& lookup, const RowSource& rows, size_t at, std::string& key) {
     auto cached = [&](size_t column) -> const Value& { return rows.ValueAt(at, column).value(); };
-    if (!rows.keyset || rows.KeptCurrent() || rows.RowCached(at))
+    if (!rows.keyset() || rows.KeptCurrent() || rows.RowCached(at))
         return query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, cached, key);
     // A row not at hand is read for the lookup's columns alone.
     std::vector<size_t> positions;
     for (size_t c : lookup.columns) {
-        if (rows.table_positions[c] == SIZE_MAX)
+        if (rows.table_positions()[c] == SIZE_MAX)
             return query::BoundCriteria::CompositeKey(lookup.columns, lookup.types, cached, key);
-        positions.push_back(rows.table_positions[c]);
+        positions.push_back(rows.table_positions()[c]);
     }
-    ThrowIfError(rows.File().ReadRow(rows.Table(), rows.ids[at], positions, &key_row_));
+    ThrowIfError(rows.File().ReadRow(rows.Table(), rows.ids()[at], positions, &key_row_));
     return KeyOfPart(lookup.columns, lookup.types, key_row_, key);
 }
 
@@ -121,16 +121,16 @@ void LookupCache::FillLookup(Lookup& lookup, const RowSource& rows) {
     std::string key;
     size_t walked = 0;  // the lookup holds positions [0, walked)
     std::vector<size_t> positions;
-    for (size_t c : lookup.columns) positions.push_back(rows.table_positions[c]);
+    for (size_t c : lookup.columns) positions.push_back(rows.table_positions()[c]);
     const bool stored = std::find(positions.begin(), positions.end(), SIZE_MAX) == positions.end();
-    if (rows.keyset && !rows.kept && stored) {
+    if (rows.keyset() && !rows.HasKeptValues() && stored) {
         // A dynaset holds the table's rows in scan order, then the rows added through it: one scan
         // of the lookup's columns gives the keys of the rows as long as they come in the set's
         // order. A row the scan passes in another place (one added through the set, or by another
         // set) is read on its own below.
         ThrowIfError(rows.File().ScanRows(rows.Table(), positions, [&](RowId id, const Row& part) {
             if (walked >= count) return false;
-            if (rows.ids[walked] != id) return true;
+            if (rows.ids()[walked] != id) return true;
             if (KeyOfPart(lookup.columns, lookup.types, part, key))
                 lookup.rows.Add(key, static_cast<uint32_t>(walked));
             ++walked;

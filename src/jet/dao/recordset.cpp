@@ -137,21 +137,21 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
     if (rs.db->transaction != 0 && rs.journal_transaction != rs.db->transaction) {
         rs.journal_transaction = rs.db->transaction;
         rs.opened_in_transaction = false;
-        rs.rows_before = rs.rows.ids.size();
+        rs.rows_before = rs.rows.ids().size();
     }
     // Every row a set has decoded is stale from here on, but those this set knows to be current.
     const bool row_current = rs.rows.RowCached(rs.position);
     ++rs.db->changes;
     if (rs.edits.mode() == EditBuffer::Mode::kAdd) {
         const RowId id = ValueOrThrow(file.InsertRow(current, rs.edits.NewRow(rs.columns, current)));
-        const auto position = static_cast<uint32_t>(rs.rows.ids.size());
-        const bool at_end = rs.position >= rs.rows.ids.size();
-        rs.rows.ids.push_back(id);
+        const auto position = static_cast<uint32_t>(rs.rows.ids().size());
+        const bool at_end = rs.position >= rs.rows.ids().size();
+        rs.rows.AppendRow(id);
         rs.lookups.Added(rs.edits.values(), position);
-        if (at_end) rs.position = rs.rows.ids.size();  // still past the last row
+        if (at_end) rs.position = rs.rows.ids().size();  // still past the last row
         rs.rows.SavedNewRow(row_current);
     } else {
-        const RowId id = rs.rows.ids[rs.position];
+        const RowId id = rs.rows.ids()[rs.position];
         // Columns this set did not change keep what the file holds now, including columns added to
         // the table after the set was opened: the row decoded for Edit when nothing has changed since,
         // read again otherwise.
@@ -160,7 +160,7 @@ void Recordset::Update(UpdateType /*type*/, bool /*force*/) {
         // A row saved unchanged (a merge that keeps the other side's values) costs no write.
         if (changed != stored) ThrowIfError(file.UpdateRow(current, id, changed, stored));
         const auto position = static_cast<uint32_t>(rs.position);
-        rs.lookups.Edited(stored, rs.rows.table_positions, rs.edits.values(), position);
+        rs.lookups.Edited(stored, rs.rows.table_positions(), rs.edits.values(), position);
         // The saved row is what the file holds now: it stays decoded as the current row (and the
         // stored one's buffers serve the next save).
         rs.rows.SavedRow(rs.position, changed);
@@ -176,24 +176,18 @@ void RevertToTransactionStart(Recordset::Impl& rs) {
     DatabaseFile& file = rs.db->File();
     const schema::TableDefinition& current = rs.Table();
     // The set's columns by their position in the table as the file holds it.
-    std::vector<size_t>& table_positions = rs.rows.table_positions;
-    for (size_t k = 0; k < rs.columns.size(); ++k) {
-        table_positions[k] = SIZE_MAX;
-        for (size_t i = 0; i < current.columns.size(); ++i)
-            if (current.columns[i].column_id == rs.columns[k].column_id) table_positions[k] = i;
-    }
-    std::vector<RowId>& ids = rs.rows.ids;
+    rs.rows.MapColumns(rs.columns, current);
     if (rs.opened_in_transaction) {
         rs.opened_in_transaction = false;
-        ids.clear();
+        rs.rows.ClearRows();
         ThrowIfError(file.ScanRowIds(current, [&](RowId id) {
-            ids.push_back(id);
+            rs.rows.AppendRow(id);
             return true;
         }));
-    } else if (ids.size() > rs.rows_before) {
-        ids.resize(rs.rows_before);  // rows it edited are read from the file again when visited
+    } else if (rs.rows.ids().size() > rs.rows_before) {
+        rs.rows.KeepRows(rs.rows_before);  // rows it edited are read from the file again when visited
     }
-    rs.position = std::min(rs.position, ids.size());
+    rs.position = std::min(rs.position, rs.rows.ids().size());
 }
 
 void Recordset::CancelUpdate() {

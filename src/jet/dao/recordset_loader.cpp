@@ -42,13 +42,12 @@ Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::stri
     auto rs = NewSet(db, def.name);
     rs->read_only = read_only || !file.writable();
     rs->SetColumns(def.columns, rs);
-    rs->rows.keyset = true;
-    rs->rows.table_positions.resize(def.columns.size());
-    std::iota(rs->rows.table_positions.begin(), rs->rows.table_positions.end(), size_t{0});
+    std::vector<RowId> ids;
     ThrowIfError(file.ScanRowIds(def, [&](RowId id) {
-        rs->rows.ids.push_back(id);
+        ids.push_back(id);
         return true;
     }));
+    rs->rows.SetDynasetRows(std::move(ids), def.columns.size());
     if (db->transaction != 0) {
         // Its rows may include changes the transaction drops again.
         rs->journal_transaction = db->transaction;
@@ -176,25 +175,18 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     for (size_t i : selected) columns.push_back(def.columns[i]);
     rs->SetColumns(std::move(columns), rs);
     if (streamed) {
-        rs->rows.keyset = true;
-        rs->rows.ids.reserve(sorted.size());
-        for (uint32_t k : sorted) rs->rows.ids.push_back(ids[taken[k]]);
+        std::vector<RowId> result_ids;
+        result_ids.reserve(sorted.size());
+        for (uint32_t k : sorted) result_ids.push_back(ids[taken[k]]);
         // `taken` counts the rows kept, so a kept row's place is its place in `taken`.
-        rs->rows.kept_rows = std::move(sorted);
-        rs->rows.kept = std::move(kept);
-        rs->rows.kept_column = std::move(kept_column);
-        rs->rows.kept_changes = db->changes;
-        for (size_t k = 0; k < selected.size(); ++k) {
-            if (rs->rows.kept_column[k] != SIZE_MAX) continue;
-            rs->rows.unkept_positions.push_back(selected[k]);
-            rs->rows.unkept_columns.push_back(k);
-        }
+        rs->rows.SetStreamedResult(std::move(result_ids), std::move(kept), std::move(sorted),
+                                   std::move(kept_column), std::move(selected));
     } else {
-        rs->rows.result_rows.reserve(sorted.size());
-        for (uint32_t k : sorted) rs->rows.result_rows.push_back(taken[k]);
-        rs->rows.source = std::move(source);
+        std::vector<uint32_t> result_rows;
+        result_rows.reserve(sorted.size());
+        for (uint32_t k : sorted) result_rows.push_back(taken[k]);
+        rs->rows.SetSnapshotResult(std::move(source), std::move(result_rows), std::move(selected));
     }
-    rs->rows.table_positions = std::move(selected);
     return Recordset(rs);
 }
 

@@ -41,30 +41,45 @@ class RowSource {
     // the database is closed, as Database::Impl::CurrentTable gives.
     const schema::TableDefinition& Table() const;
 
-    // ---- The rows, set up by the loader (recordset_loader.h), grown at the end by a dynaset's saved
-    // AddNew, and put back by a rollback, which forgets the cached row: a row that is cached keeps its
-    // position. Kept values only in a query result, which nothing adds to.
-    // A keyset (a dynaset, or a query result read from the file) has `ids`, one per row; any other
-    // query result has `source` and `result_rows`, positions in source->rows.
-    bool keyset = false;
-    std::vector<RowId> ids;
-    std::shared_ptr<const TableSnapshot> source;
-    std::vector<uint32_t> result_rows;
-    std::vector<size_t> table_positions;  // each column's position in the table's rows
-    // A query result read from the file: values kept from its scan, by position in the result, with
-    // each column's place in them (SIZE_MAX when not kept), and the columns read from the file when
-    // asked for (table positions and the set's columns, in the same order). The kept values are the
-    // file's while the database's count of changes is kept_changes; after a change the rows are read
-    // whole again.
-    std::unique_ptr<KeptValues> kept;
-    std::vector<uint32_t> kept_rows;  // each position's row in `kept`
-    std::vector<size_t> kept_column;
-    std::vector<size_t> unkept_positions, unkept_columns;
-    uint64_t kept_changes = 0;
+    // ---- The rows, set up once by the loader (recordset_loader.h) with one of the three below, grown at
+    // the end by a dynaset's saved AddNew, and put back by a rollback (which forgets the cached row; a
+    // row that is cached keeps its position otherwise). A keyset (a dynaset, or a query result read
+    // from the file) has an id per row; any other query result has positions in a table snapshot.
+    // REQUIRES of each: Attach first; `table_positions` has one entry per column of the set.
 
-    size_t RowCount() const { return keyset ? ids.size() : result_rows.size(); }
+    // A dynaset: the table's rows by id, the set's columns those of the table in table order.
+    void SetDynasetRows(std::vector<RowId> ids, size_t columns);
+    // A query result read from the file: its rows by id, and the values kept from the scan that
+    // answered it, the file's as long as the database's count of changes stays what it is now: the
+    // row kept_rows[p] of `kept` for position p, at column kept_column[c] of `kept` for column c
+    // (SIZE_MAX for a column not kept, read from the file when asked for).
+    // REQUIRES: kept_rows.size() == ids.size(), kept_column.size() == table_positions.size().
+    void SetStreamedResult(std::vector<RowId> ids, std::unique_ptr<KeptValues> kept,
+                           std::vector<uint32_t> kept_rows, std::vector<size_t> kept_column,
+                           std::vector<size_t> table_positions);
+    // A query result answered from a snapshot: its rows by position in source->rows.
+    void SetSnapshotResult(std::shared_ptr<const TableSnapshot> source, std::vector<uint32_t> result_rows,
+                           std::vector<size_t> table_positions);
+
+    bool keyset() const { return keyset_; }
+    // A keyset's rows by id.
+    const std::vector<RowId>& ids() const { return ids_; }
+    // Each column's position in the table's rows (SIZE_MAX for a column the table no longer has).
+    const std::vector<size_t>& table_positions() const { return table_positions_; }
+    // Whether the rows came with values kept from a scan (a query result read from the file).
+    bool HasKeptValues() const { return kept_ != nullptr; }
+    // A dynaset's row saved by AddNew, after the others. REQUIRES: keyset().
+    void AppendRow(RowId id);
+    // ---- A rollback puts the rows back: the columns found again in the table's `current` definition
+    // by column id (`columns` are the set's), then the ids taken afresh (ClearRows, AppendRow) or cut
+    // to the rows the set had (KeepRows). Each forgets the cached row. REQUIRES: keyset().
+    void MapColumns(const std::vector<schema::ColumnDef>& columns, const schema::TableDefinition& current);
+    void ClearRows();
+    void KeepRows(size_t count);
+
+    size_t RowCount() const { return keyset_ ? ids_.size() : result_rows_.size(); }
     // Whether the kept values of a query result are the file's.
-    bool KeptCurrent() const { return kept != nullptr && kept_changes == *changes_; }
+    bool KeptCurrent() const { return kept_ != nullptr && kept_changes_ == *changes_; }
     // Drops the rows and the cached row (a closed set).
     void Release();
 
@@ -89,7 +104,7 @@ class RowSource {
     void ForgetCachedRow() const { cached_position_ = SIZE_MAX; }
     // Whether the cache holds the row at `at` as it is now.
     bool RowCached(size_t at) const {
-        return cached_position_ == at && (!keyset || cached_changes_ == *changes_);
+        return cached_position_ == at && (!keyset_ || cached_changes_ == *changes_);
     }
     // Makes the row at `at` the cached one, reading from the file what must be read at once.
     // REQUIRES: at < RowCount().
@@ -110,6 +125,19 @@ class RowSource {
  private:
     // Makes the value of `column` of the cached row.
     void FillColumn(size_t column) const;
+
+    bool keyset_ = false;
+    std::vector<RowId> ids_;                       // keysets
+    std::shared_ptr<const TableSnapshot> source_;  // query results from a snapshot
+    std::vector<uint32_t> result_rows_;            // those: positions in source_->rows
+    std::vector<size_t> table_positions_;
+    std::unique_ptr<KeptValues> kept_;
+    std::vector<uint32_t> kept_rows_;  // each position's row in `kept_`
+    std::vector<size_t> kept_column_;
+    // The columns not kept, read together from the file: their table positions and the set's columns,
+    // in the same order.
+    std::vector<size_t> unkept_positions_, unkept_columns_;
+    uint64_t kept_changes_ = 0;  // the database's count of changes when the values were kept
 
     Database::Impl* db_ = nullptr;
     const uint64_t* changes_ = nullptr;  // &db_->changes, read by every visit of a row
