@@ -11,8 +11,8 @@
 //   - for a keyset, the database's count of changes (Database::Impl::changes) is the one it was read
 //     at: a dynaset shows the file's current values, so any saved change, whichever set made it,
 //     makes it stale;
-// and a column of it is made while its stamp in `filled` is the current one (every newly cached row
-// or state of a row takes a new stamp, so no column is cleared one by one).
+// A column of it has been made when its stamp in `filled_` is the current one: every newly cached
+// row, or state of a row, takes a new stamp, so no column is cleared one by one.
 #pragma once
 
 #include <cassert>
