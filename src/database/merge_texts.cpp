@@ -44,7 +44,7 @@ std::vector<int32_t> MatchEntries(const TextTree& objClient, const TextTree& obj
 }
 
 bool MergePass(const TextKind& objKind) {
-    return support::ErrorTrap(objKind.sPassTitle, false, [&] {
+    return support::ErrorTrap(objKind.ePassTrap, false, [&] {
         TextTree objClient(true);
         TextTree objSingle(false);
         ReadPassTrees(objKind, objClient, objSingle);

@@ -10,22 +10,22 @@ std::string sIndexRootName;
 
 }  // namespace
 
-const TextKind kSystemTexts{"AddClientSystemTextsToSingle",
-                            "ReadAllSystemTexts",
-                            "AddNewSystemText",
-                            "AddSystemTextGroup",
-                            "AddSystemText",
-                            "EditSystemText",
+const TextKind kSystemTexts{support::Trap::kAddClientSystemTextsToSingle,
+                            support::Trap::kReadAllSystemTexts,
+                            support::Trap::kAddNewSystemText,
+                            support::Trap::kAddSystemTextGroup,
+                            support::Trap::kAddSystemText,
+                            support::Trap::kEditSystemText,
                             -100,
                             true,
                             &sSystemRootName};
 
-const TextKind kIndexTexts{"AddClientUserTextsToSingle",
-                           "ReadAllIndexTexts",
-                           "AddNewIndexText",
-                           "AddIndexTextGroup",
-                           "AddIndexText",
-                           "EditIndexText",
+const TextKind kIndexTexts{support::Trap::kAddClientUserTextsToSingle,
+                           support::Trap::kReadAllIndexTexts,
+                           support::Trap::kAddNewIndexText,
+                           support::Trap::kAddIndexTextGroup,
+                           support::Trap::kAddIndexText,
+                           support::Trap::kEditIndexText,
                            0,
                            false,
                            &sIndexRootName};

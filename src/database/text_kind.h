@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "support/trap_titles.h"
+
 namespace MAccessDatabase {
 
 struct TextKind {
-    // The procedures' names, as the traps take them: a trap per text is not to make its title anew.
-    std::string sPassTitle;
-    std::string sReaderTitle;
-    std::string sAddNewTitle;
-    std::string sGroupTitle;
-    std::string sAddTitle;
-    std::string sEditTitle;
+    // The traps of the kind's procedures (support/trap_titles.h).
+    support::Trap ePassTrap;
+    support::Trap eReaderTrap;
+    support::Trap eAddNewTrap;
+    support::Trap eGroupTrap;
+    support::Trap eAddTrap;
+    support::Trap eEditTrap;
     int32_t lRootType;  // the root group in the single database: ParentID 0 and this Type
     // System texts: a new group takes the type of the client group holding the text. User texts:
     // new groups are of type 0, and adding or saving a text does not yield.

@@ -26,8 +26,6 @@ namespace MAccessDatabase {
 
 namespace {
 
-const std::string kGetTextInfo = "GetTextInfo";
-
 void AppendValue(const jet::dao::Variant& vValue, std::string& sOut) {
     if (vValue.IsNull()) return;
     // A text is appended as it is held, not copied first.
@@ -189,7 +187,7 @@ void ReadTexts(jet::dao::Database& db, const std::unordered_set<int32_t>& setVis
                 sName.clear();
                 AppendValue(fldName.Value(), sName);
                 // The record as GetTextInfo builds it, reported under its name.
-                const uint32_t lRow = support::ErrorTrap(kGetTextInfo, kNoRecord,
+                const uint32_t lRow = support::ErrorTrap(support::Trap::kGetTextInfo, kNoRecord,
                                                          [&] { return fnAddRow(objTree, lParentID, sName); });
                 objSnapshot.dicTexts[lParentID].push_back(lRow);
             } else if (bHeld && !bHeldFails) {
@@ -219,7 +217,7 @@ void ReadSnapshot(const TextKind& objKind, jet::dao::Database& db, int32_t lPare
 // read and no entry of the single database looks missing.
 template <typename Add>
 void AddToTree(const TextKind& objKind, Add fnAdd) {
-    support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+    support::ErrorTrap(objKind.eReaderTrap, false, [&] {
         fnAdd();
         return true;
     });
@@ -229,7 +227,7 @@ void AddToTree(const TextKind& objKind, Add fnAdd) {
 // true), read below it.
 void ReadTree(const TextKind& objKind, const TreeSnapshot& objSnapshot, int32_t lParentGroupID,
               const std::string& sParentPath, TextTree& objTree, std::string& sRootName, bool& bRootSet) {
-    support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+    support::ErrorTrap(objKind.eReaderTrap, false, [&] {
         auto itGroups = objSnapshot.dicGroups.find(lParentGroupID);
         if (itGroups == objSnapshot.dicGroups.end()) return true;
         for (const GroupRow& objGroup : itGroups->second) {
@@ -276,7 +274,7 @@ void ReadTree(const TextKind& objKind, const TreeSnapshot& objSnapshot, int32_t 
 void ReadWholeTree(const TextKind& objKind, jet::dao::Database& db, int32_t lParentGroupID,
                    const std::string& sParentPath, TextTree& objTree) {
     TreeSnapshot objSnapshot;
-    const bool bRead = support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+    const bool bRead = support::ErrorTrap(objKind.eReaderTrap, false, [&] {
         ReadSnapshot(objKind, db, lParentGroupID, objSnapshot, objTree);
         return true;
     });
@@ -315,7 +313,7 @@ void ReadPassTree(const TextKind& objKind, jet::dao::Database& db, std::optional
         objTree = std::move(objHeld->objTree);
         bRead = true;
     } else {
-        bRead = support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+        bRead = support::ErrorTrap(objKind.eReaderTrap, false, [&] {
             ReadGroups(db, objSnapshot);
             std::unordered_set<int32_t> setVisited = VisitedGroups(objKind, objSnapshot, 0);
             if (bFromHeld && objHeld && objHeld->bFinished &&
@@ -361,7 +359,7 @@ void ReadIntoMap(const TextKind& objKind, jet::dao::Database& db, int32_t lParen
         objInfo->sParamNames = objRef.sParamNames;
         objInfo->sDescription = objRef.sDescription;
         objInfo->sLanguages = objRef.sLanguages;
-        support::ErrorTrap(objKind.sReaderTitle, false, [&] {
+        support::ErrorTrap(objKind.eReaderTrap, false, [&] {
             dicTexts.Add(std::string(objTree.Key(i, sKey)), objInfo);
             return true;
         });
@@ -417,7 +415,7 @@ void TextAddedTo(int32_t lGroupID) {
 void ForgetHeldTextReads() { gobjHeld = HeldReads(); }
 
 std::shared_ptr<cTextInfo> GetTextInfo(jet::dao::Recordset& rs, const std::string& sTextPath) {
-    return support::ErrorTrap("GetTextInfo", std::shared_ptr<cTextInfo>(), [&] {
+    return support::ErrorTrap(support::Trap::kGetTextInfo, std::shared_ptr<cTextInfo>(), [&] {
         TextValues objValues;
         ReadTextValues(ColumnsOf(rs), objValues);
         auto objInfo = std::make_shared<cTextInfo>();

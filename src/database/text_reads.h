@@ -43,7 +43,7 @@ void ReadTextValues(const TextColumns& objColumns, TextValues& objValues);
 // or edited text takes from it, and the single database's into objSingle, keys and IDs only. The name
 // of the root group they are below goes to objKind.sRootName. The first pass of a run holds what the
 // other kind's pass will read, and that pass takes it where it serves. What cannot be read is
-// reported under objKind.sReaderTitle and left out of the tree.
+// reported under objKind.eReaderTrap and left out of the tree.
 // REQUIRES: objClient keeps values and objSingle does not.
 void ReadPassTrees(const TextKind& objKind, TextTree& objClient, TextTree& objSingle);
 

@@ -86,7 +86,7 @@ TextRef RefOf(const cTextInfo& objInfo) {
 
 int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t lParentGroupID,
                  std::string_view sGroupName, int32_t lClientParentID, GroupLookup* pLookup) {
-    return support::ErrorTrap(objKind.sGroupTitle, int32_t{0}, [&] {
+    return support::ErrorTrap(objKind.eGroupTrap, int32_t{0}, [&] {
         jet::dao::Variant vType(jet::Value::Integer(0));
         if (objKind.bSystem) {
             // The client group that holds the text gives its type to every group of the path.
@@ -112,7 +112,7 @@ int32_t AddGroup(const TextKind& objKind, jet::dao::Recordset& rsGroups, int32_t
 
 int32_t AddText(const TextKind& objKind, const TextRef& objInfo, jet::dao::Recordset& rsTexts,
                 FieldsByName& fldTexts, int32_t lParentGroupID, std::string_view sTextName) {
-    return support::ErrorTrap(objKind.sAddTitle, int32_t{0}, [&] {
+    return support::ErrorTrap(objKind.eAddTrap, int32_t{0}, [&] {
         rsTexts.AddNew();
         fldTexts("ParentID") = jet::dao::Variant(lParentGroupID);
         fldTexts("Name") = TextValue(sTextName);
@@ -139,7 +139,7 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
     jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
     MoveFirstIfAny(rsGroups);
     MoveFirstIfAny(rsTexts);
-    return support::ErrorTrap(objKind.sAddNewTitle, false, [&] {
+    return support::ErrorTrap(objKind.eAddNewTrap, false, [&] {
         // Groups without texts are not created.
         if (objInfo.lID == -1) return true;
         if (!objState.bGroupsRead) {
@@ -156,7 +156,7 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
         // create it under and none to find it by later. It is left out and the report says which.
         if (vPath.empty()) {
             support::NoteWarning(
-                objKind.sAddNewTitle,
+                support::TitleOf(objKind.eAddNewTrap),
                 "Text ohne Namen nicht übernommen (Client-ID " + std::to_string(objInfo.lID) + ")",
                 TextTable(objKind));
             return true;
@@ -200,7 +200,7 @@ bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState
 }
 
 bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, PassState& objState) {
-    return support::ErrorTrap(objKind.sEditTitle, false, [&] {
+    return support::ErrorTrap(objKind.eEditTrap, false, [&] {
         jet::dao::Recordset& rsTexts = RegisteredSet(mdicSingleTables, TidxTexts);
         // Without texts the single database can match only group entries, which are not edited.
         MoveFirstIfAny(rsTexts);

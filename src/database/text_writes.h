@@ -58,13 +58,13 @@ struct PassState {
 
 // Adds a client entry the single database lacks: the groups of its path it does not have yet, then
 // the text, counted as added. A group entry (ID -1) adds nothing; a text without a name is left out
-// with a warning. Errors are reported under objKind.sAddNewTitle (and the titles of adding a group or
-// a text); false when one stopped the entry.
+// with a warning. Errors are reported under the title of objKind.eAddNewTrap (and the titles of adding a
+// group or a text); false when one stopped the entry.
 bool AddNew(const TextKind& objKind, const TextRef& objInfo, PassState& objState);
 // Edits the single database's text lSingleID after the client's entry: with client data kept its
 // values are the client's, with server data kept it gains the values of the languages the merge
 // added; counted as overwritten or kept. A group entry has nothing to edit. Errors are reported under
-// objKind.sEditTitle; false then.
+// the title of objKind.eEditTrap; false then.
 bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, PassState& objState);
 
 }  // namespace MAccessDatabase
