@@ -12,6 +12,7 @@ copy() {
     cp -r "$top/src" "$work/src"
     mkdir -p "$work/tests/gui"
     cp -r "$top/tests/testlib" "$top/tests/jet" "$work/tests/"
+    mkdir -p "$work/tests/app" && cp -r "$top/tests/app/ovs_jet" "$work/tests/app/"
 }
 run() { "$top/tools/check_layers" "$work/src" "$work/tests" 2>&1; }
 
@@ -39,9 +40,13 @@ cases=(
     "src/support/run_log.cpp|#include \"database/module_state.h\"|support (rank 0) includes database (rank 1)"
     "src/database/merge_texts.cpp|#include  \"designer/MGlobalFuntions.h\"|database (rank 1) includes designer (rank 1)"
     "src/wizard/FCentral.cpp|#include\"entry/Connect.h\"|wizard (rank 2) includes entry (rank 3)"
+    "src/app/ovs_jet/cmd_check.cpp|#include \"platform/error.h\"|app/ovs_jet/ includes only jet/, app/common/ and app/ovs_jet/"
+    "src/app/ovs_jet/main.cpp|#  include \"support/run_log.h\"|app/ovs_jet/ includes only jet/, app/common/ and app/ovs_jet/"
+    "src/app/ovs_jet/command_line.cpp|#include <QString>|app/ovs_jet/ includes only jet/, app/common/ and app/ovs_jet/, and no Qt"
     "tests/testlib/engine/temp_dir.cpp|#include \"platform/fs/file_system.h\"|testlib/engine includes only jet/ and testlib/engine/"
     "tests/testlib/engine/new_table.h|#  include \"testlib/product/merge_fixtures.h\"|testlib/engine includes only jet/ and testlib/engine/"
-    "tests/jet/engine/database_file_test.cpp|#include \"testlib/product/merge_env.h\"|the engine's tests include nothing of testlib/product/"
+    "tests/jet/engine/database_file_test.cpp|#include \"testlib/product/merge_env.h\"|the engine's and ovs-jet's tests include nothing of testlib/product/"
+    "tests/app/ovs_jet/ovs_jet_test.cpp|#include \"testlib/product/wizard_fixture.h\"|the engine's and ovs-jet's tests include nothing of testlib/product/"
     "tests/testlib/product/merge_env.h|#include \"app/ovs_convert/run.h\"|testlib includes nothing of app/"
 )
 for c in "${cases[@]}"; do
