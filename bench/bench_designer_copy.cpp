@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
         {
             start = std::chrono::steady_clock::now();
             platform::fs::StagedFolder staging(fso, staged_windows);
-            ok = MCopyDesignerFiles::SaveDesignerFile(source_windows, "Server", staged_windows + "\\OVFormula",
-                                                      "Anlage Formula", 1, "", "", "Anlage");
+            ok =
+                MCopyDesignerFiles::SaveDesignerFile(source_windows, "Server", staged_windows + "\\OVFormula",
+                                                     "Anlage Formula", 1, "", "", "Anlage");
             staged_times.push_back(Seconds(start));
             if (!ok) {
                 std::fprintf(stderr, "SaveDesignerFile into the staging folder failed\n");
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
     double staged_total = Median(staged_total_times);
     std::printf("designer copy of %d forms (%.1f MB), median of %d runs:\n", forms,
                 static_cast<double>(bytes) / 1e6, runs);
-    if (!only_staged) std::printf("  SaveDesignerFile into a folder         %.3f s\n", Median(designer_times));
+    if (!only_staged)
+        std::printf("  SaveDesignerFile into a folder         %.3f s\n", Median(designer_times));
     std::printf("  into a staging folder                  %.3f s\n", staged);
     std::printf("  its sync and move-in                   %.3f s\n", commit);
     std::printf("  staged, synced and moved in            %.3f s\n", staged_total);
@@ -177,8 +179,8 @@ int main(int argc, char** argv) {
     double designer = Median(designer_times);
     double cp = Median(cp_times);
     double durable = Median(durable_times);
-    std::printf("  cp                                     %.3f s   ratio folder %.2f, staged total %.2f\n", cp,
-                designer / cp, staged_total / cp);
+    std::printf("  cp                                     %.3f s   ratio folder %.2f, staged total %.2f\n",
+                cp, designer / cp, staged_total / cp);
     std::printf("  copy with fsync a file                 %.3f s   ratio folder %.2f, staged total %.2f\n",
                 durable, designer / durable, staged_total / durable);
     return 0;

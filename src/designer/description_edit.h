@@ -13,8 +13,9 @@ namespace MGlobalFuntions {
 // vLines (Windows-1252 bytes) after one edit: with sKey "" every occurrence of sFind in a line of the
 // description part is replaced by sReplace; with another sKey a line holding both sKey and sFind
 // becomes sKey=sReplace; with bOnce only the first changed line changes. sKey, sFind and sReplace are
-// UTF-8 text; comparisons are exact.
-std::vector<std::string> EditDescription(const std::vector<std::string>& vLines, const std::string& sKey,
-                                         bool bOnce, const std::string& sFind, const std::string& sReplace);
+// UTF-8 text; comparisons are exact. vLines is taken by value: a caller that passes its own lines
+// with std::move has them edited where they are.
+std::vector<std::string> EditDescription(std::vector<std::string> vLines, const std::string& sKey, bool bOnce,
+                                         const std::string& sFind, const std::string& sReplace);
 
 }  // namespace MGlobalFuntions

@@ -167,7 +167,8 @@ void CopyEdited(const std::string& sSource, const std::string& sTarget, const st
     auto& fso = platform::fs::FileSystem::Instance();
     std::vector<std::string> vLines = fso.ReadLines(sSource);
     for (const Edit& edit : vEdits) {
-        vLines = MGlobalFuntions::EditDescription(vLines, edit.sKey, edit.bOnce, edit.sFind, edit.sReplace);
+        vLines = MGlobalFuntions::EditDescription(std::move(vLines), edit.sKey, edit.bOnce, edit.sFind,
+                                                  edit.sReplace);
     }
     int32_t lAttributes = fso.GetAttributes(sSource) & ~platform::fs::kReadOnly;
     fso.WriteLines(sTarget, vLines);

@@ -91,8 +91,11 @@ std::vector<std::string> PartsOf(const WindowsPath& p) {
 }
 
 void FileSystem::WriteLines(const std::string& path, const std::vector<std::string>& lines) const {
+    size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
     std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
+    bytes.reserve(size);
+    for (const std::string& line : lines) bytes.append(line).append("\r\n");
     WriteBytes(path, bytes);
 }
 

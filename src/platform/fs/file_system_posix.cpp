@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/folder_names.h"
 #include "platform/fs/host_io.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/case.h"
@@ -34,16 +35,7 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     struct stat st;
     std::string exact = JoinHost(dir, name);
     if (lstat(exact.c_str(), &st) == 0) return name;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return std::nullopt;
-    std::optional<std::string> best;
-    while (dirent* e = readdir(d)) {
-        std::string candidate = e->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (text::EqualsCaseBlind(candidate, name) && (!best || candidate < *best)) best = candidate;
-    }
-    closedir(d);
-    return best;
+    return FindCaseBlind(dir, name);
 }
 
 bool StatHost(const std::string& host, struct stat& st) { return stat(host.c_str(), &st) == 0; }
@@ -81,8 +73,23 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
     } else {
         return std::nullopt;
     }
+    // Where the exact path exists every level of it does, and each level's exact name is the one a
+    // walk down the levels would take: one look instead of one per level. Else the walk starts at the
+    // deepest level that exists under its exact name.
+    size_t start = skip;  // the first level the walk looks at
+    if (p.components.size() > skip) {
+        std::string parent = host;
+        for (size_t i = skip; i + 1 < p.components.size(); ++i) parent = JoinHost(parent, p.components[i]);
+        const std::string exact = JoinHost(parent, p.components.back());
+        struct stat st;
+        if (lstat(exact.c_str(), &st) == 0) return exact;
+        if (p.components.size() - skip > 1 && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            start = p.components.size() - 1;
+            host = parent;
+        }
+    }
     bool looking = true;  // once a level is missing, nothing below it can exist
-    for (size_t i = skip; i < p.components.size(); ++i) {
+    for (size_t i = start; i < p.components.size(); ++i) {
         const std::string& name = p.components[i];
         if (looking) {
             std::optional<std::string> found = FindEntry(host, name);
