@@ -2,7 +2,8 @@
 // edited for the new project name) against `cp` of the same files, and against a plain copy loop that
 // syncs each file to disk before the next. The copy is timed twice: into a plain folder, and as a run
 // makes it, into a staging folder that is then synced and moved into place (StagedFolder::Commit and
-// Finish), where the total is what the user waits for. Prints the times (median of the runs) and the
+// Finish), where the total is what the user waits for, and cp followed by the same one pass of syncs
+// is the floor of such a durable copy. Prints the times (median of the runs) and the
 // ratios. With "staged" only the staged copy runs (for a profile or a count of its system calls).
 //   bench_designer_copy [forms=500] [runs=5] [staged]
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 
 #include "designer/MCopyDesignerFiles.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/host_io.h"
 #include "platform/fs/staged_folder.h"
 #include "testlib/file_contents.h"
 
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     std::vector<double> commit_times;
     std::vector<double> staged_total_times;
     std::vector<double> cp_times;
+    std::vector<double> cp_sync_times;
     std::vector<double> durable_times;
     for (int run = 0; run < runs; ++run) {
         stdfs::path target = root / ("Anlage" + std::to_string(run));
@@ -154,6 +157,14 @@ int main(int argc, char** argv) {
             return 1;
         }
 
+        // The floor of a durable copy: cp, then the same one pass of syncs the move-in makes.
+        std::vector<std::string> copied;
+        for (int i = 0; i < forms; ++i)
+            copied.push_back((cp_target / ("F" + std::to_string(i) + ".frm")).string());
+        start = std::chrono::steady_clock::now();
+        platform::fs::SyncHostFiles(copied, {cp_target.string()});
+        cp_sync_times.push_back(cp_times.back() + Seconds(start));
+
         stdfs::path durable_target = root / ("durable" + std::to_string(run));
         stdfs::create_directories(durable_target);
         start = std::chrono::steady_clock::now();
@@ -181,6 +192,9 @@ int main(int argc, char** argv) {
     double durable = Median(durable_times);
     std::printf("  cp                                     %.3f s   ratio folder %.2f, staged total %.2f\n",
                 cp, designer / cp, staged_total / cp);
+    double cp_sync = Median(cp_sync_times);
+    std::printf("  cp, then synced in one pass            %.3f s   ratio folder %.2f, staged total %.2f\n",
+                cp_sync, designer / cp_sync, staged_total / cp_sync);
     std::printf("  copy with fsync a file                 %.3f s   ratio folder %.2f, staged total %.2f\n",
                 durable, designer / durable, staged_total / durable);
     return 0;

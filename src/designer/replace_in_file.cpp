@@ -7,11 +7,13 @@
 // returns False with the error reported.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "designer/MGlobalFuntions.h"
 #include "designer/description_edit.h"
 #include "platform/fs/file_system.h"
+#include "platform/text/lines.h"
 #include "support/ErrorTrap.h"
 
 namespace MGlobalFuntions {
@@ -28,9 +30,9 @@ class Needle {
     bool Empty() const { return sText_.empty(); }
     size_t Size() const { return sText_.size(); }
     // Where the text starts in sLine at lFrom or after, npos when it does not.
-    size_t In(const std::string& sLine, size_t lFrom = 0) const {
+    size_t In(std::string_view sLine, size_t lFrom = 0) const {
         auto it = std::search(sLine.begin() + static_cast<std::ptrdiff_t>(lFrom), sLine.end(), searcher_);
-        return it == sLine.end() ? std::string::npos : static_cast<size_t>(it - sLine.begin());
+        return it == sLine.end() ? std::string_view::npos : static_cast<size_t>(it - sLine.begin());
     }
 
  private:
@@ -38,41 +40,86 @@ class Needle {
     std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
 };
 
-// The lines rewritten in place; sKey, sFind and sReplace in the file's code page.
-void RewriteLines(std::vector<std::string>& vLines, const std::string& sKey, bool bOnce,
-                  const std::string& sFind, const std::string& sReplace) {
-    const Needle attribute(kAttributeLine), key(sKey), find(sFind);
-    for (std::string& sLine : vLines) {
-        // Below the description part no line changes: the rest of the file is left unread.
-        if (attribute.In(sLine) != std::string::npos) return;
-        // An empty key is found in every line that is not empty, as the platform's InStr finds it.
-        bool bHasKey = key.Empty() ? !sLine.empty() : key.In(sLine) != std::string::npos;
-        size_t lHit = find.Empty() ? std::string::npos : find.In(sLine);
-        bool bHasFind = find.Empty() ? !sLine.empty() : lHit != std::string::npos;
-        if (!bHasKey || !bHasFind) continue;
-        if (!key.Empty()) {
-            sLine = sKey + "=" + sReplace;
-        } else if (!find.Empty()) {
-            // Every occurrence, left to right, as MCopyDesignerFiles::ReplaceAll replaces them.
-            std::string sResult;
-            size_t lPos = 0;
-            for (; lHit != std::string::npos; lHit = find.In(sLine, lPos)) {
-                sResult.append(sLine, lPos, lHit - lPos).append(sReplace);
-                lPos = lHit + find.Size();
-            }
-            sLine = sResult.append(sLine, lPos, std::string::npos);
+// One edit going down the lines of one file. It looks at its own texts where they lie, so it stays
+// where it was made.
+class LineEdit {
+ public:
+    explicit LineEdit(const DescriptionEdit& edit)
+        : sKey_(platform::fs::Utf8ToCp1252(edit.sKey)),
+          sFind_(platform::fs::Utf8ToCp1252(edit.sFind)),
+          sReplace_(platform::fs::Utf8ToCp1252(edit.sReplace)),
+          bOnce_(edit.bOnce),
+          attribute_(kAttributeLine),
+          key_(sKey_),
+          find_(sFind_) {}
+    LineEdit(const LineEdit&) = delete;
+    LineEdit& operator=(const LineEdit&) = delete;
+
+    // Past the description part, or past its one change: no further line changes.
+    bool Done() const { return bDone_; }
+    // True when the edit changes sLine, the new line then in sChanged (which sLine must not view).
+    bool Apply(std::string_view sLine, std::string& sChanged) {
+        if (bDone_) return false;
+        if (attribute_.In(sLine) != std::string_view::npos) {
+            bDone_ = true;
+            return false;
         }
-        if (bOnce) return;
+        // An empty key is found in every line that is not empty, as the platform's InStr finds it.
+        bool bHasKey = key_.Empty() ? !sLine.empty() : key_.In(sLine) != std::string_view::npos;
+        size_t lHit = find_.Empty() ? std::string_view::npos : find_.In(sLine);
+        bool bHasFind = find_.Empty() ? !sLine.empty() : lHit != std::string_view::npos;
+        if (!bHasKey || !bHasFind) return false;
+        if (bOnce_) bDone_ = true;
+        if (!key_.Empty()) {
+            sChanged = sKey_ + "=" + sReplace_;
+            return true;
+        }
+        if (find_.Empty()) return false;  // nothing to replace
+        // Every occurrence, left to right, as MCopyDesignerFiles::ReplaceAll replaces them.
+        sChanged.clear();
+        size_t lPos = 0;
+        for (; lHit != std::string_view::npos; lHit = find_.In(sLine, lPos)) {
+            sChanged.append(sLine.substr(lPos, lHit - lPos)).append(sReplace_);
+            lPos = lHit + find_.Size();
+        }
+        sChanged.append(sLine.substr(lPos));
+        return true;
     }
-}
+
+ private:
+    const std::string sKey_, sFind_, sReplace_;
+    const bool bOnce_;
+    const Needle attribute_, key_, find_;
+    bool bDone_ = false;
+};
 
 }  // namespace
 
 std::vector<std::string> EditDescription(std::vector<std::string> vLines, const std::string& sKey, bool bOnce,
                                          const std::string& sFind, const std::string& sReplace) {
-    RewriteLines(vLines, platform::fs::Utf8ToCp1252(sKey), bOnce, platform::fs::Utf8ToCp1252(sFind),
-                 platform::fs::Utf8ToCp1252(sReplace));
+    LineEdit edit({sKey, bOnce, sFind, sReplace});
+    std::string sChanged;
+    // Below the description part no line changes: the rest of the lines is left unread.
+    for (auto it = vLines.begin(); it != vLines.end() && !edit.Done(); ++it) {
+        if (edit.Apply(*it, sChanged)) it->swap(sChanged);
+    }
     return vLines;
+}
+
+std::string EditDescriptionText(std::string_view sBytes, const std::vector<DescriptionEdit>& vEdits) {
+    std::vector<std::unique_ptr<LineEdit>> vLineEdits;
+    for (const DescriptionEdit& edit : vEdits) vLineEdits.push_back(std::make_unique<LineEdit>(edit));
+    // Each edit writes its change into a buffer of its own: the next one reads it from there.
+    std::vector<std::string> vChanged(vLineEdits.size());
+    std::string sText;
+    sText.reserve(sBytes.size() + sBytes.size() / 32 + 2);
+    platform::text::ForEachLine(sBytes, [&](std::string_view sLine) {
+        for (size_t i = 0; i < vLineEdits.size(); ++i) {
+            if (vLineEdits[i]->Apply(sLine, vChanged[i])) sLine = vChanged[i];
+        }
+        sText.append(sLine).append("\r\n");
+    });
+    return sText;
 }
 
 bool ReplaceInFile(std::string sFile, std::string sKey, bool bOnce, std::string sFind, std::string sReplace) {

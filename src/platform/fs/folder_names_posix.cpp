@@ -32,7 +32,9 @@ std::optional<std::string> Pick(const Names& names, const std::string& name) {
     return *it->second.begin();
 }
 
-bool Skipped(const char* entry) { return entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0)); }
+bool Skipped(const char* entry) {
+    return entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0));
+}
 
 // Every entry of the open folder `d` into `names`.
 void ReadNames(DIR* d, Names* names) {
@@ -58,8 +60,8 @@ std::optional<std::string> Scan(const std::string& dir, const std::string& name)
 
 #ifdef __linux__
 
-constexpr uint32_t kNotices = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
-                              IN_ONLYDIR;
+constexpr uint32_t kNotices =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // Enough for the folders of a conversion (sources, target, staging and their subfolders).
 constexpr size_t kMaxFolders = 256;
 
@@ -151,7 +153,8 @@ class FolderIndex {
         Folder folder{dir, st.st_dev, st.st_ino, {}};
         ReadNames(d, &folder.names);
         struct stat opened;
-        const bool same = fstat(dirfd(d), &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+        const bool same =
+            fstat(dirfd(d), &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
         closedir(d);
         std::optional<std::string> found = Pick(folder.names, name);
         if (!same) {
@@ -220,7 +223,7 @@ class FolderIndex {
     std::mutex mutex_;
     bool opened_ = false;
     int notices_ = -1;
-    std::unordered_map<int, Folder> folders_;          // by watch
+    std::unordered_map<int, Folder> folders_;        // by watch
     std::unordered_map<std::string, int> watch_of_;  // folder path -> watch
 };
 

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/fs/commit_seam.h"
@@ -188,6 +192,12 @@ void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t m
     });
 }
 
+namespace {
+// Threads besides the caller's that wait for syncs, once there are this many files per thread.
+constexpr size_t kSyncHelpers = 3;
+constexpr size_t kFilesPerHelper = 16;
+}  // namespace
+
 void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
 #ifdef __linux__
     // Started for every file first: the waits below then find most of the data on its way.
@@ -198,13 +208,34 @@ void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std:
         close(fd);
     }
 #endif
-    for (const std::string& file : files) {
-        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw Error::FromErrno(errno, file);
-        int err = fsync(fd) == 0 ? 0 : errno;
-        close(fd);
-        if (err != 0) throw Error::FromErrno(err, file);
-        NoteSynced(file);
+    // The waits overlap: a few threads each take the next file, and the disk's flushes serve
+    // several files at once. What failed is reported in the files' order once all are done.
+    std::vector<int> errors(files.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < files.size(); i = next++) {
+            int fd = open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                errors[i] = errno;
+                continue;
+            }
+            errors[i] = fsync(fd) == 0 ? 0 : errno;
+            close(fd);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t n = 0; n < (files.size() >= kFilesPerHelper ? kSyncHelpers : 0); ++n) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers, or none: the work is the same
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (errors[i] != 0) throw Error::FromErrno(errors[i], files[i]);
+        NoteSynced(files[i]);
     }
     for (const std::string& folder : folders) {
         int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
