@@ -74,22 +74,21 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
         return std::nullopt;
     }
     // Where the exact path exists every level of it does, and each level's exact name is the one a
-    // walk down the levels would take: one look instead of one per level. Else the walk starts at the
-    // deepest level that exists under its exact name.
-    size_t start = skip;  // the first level the walk looks at
+    // walk down the levels would take: one look instead of one per level. Where only the last level
+    // is missing (a file about to be written), the walk would come to the same folder; else it goes
+    // down level by level.
     if (p.components.size() > skip) {
         std::string parent = host;
         for (size_t i = skip; i + 1 < p.components.size(); ++i) parent = JoinHost(parent, p.components[i]);
         const std::string exact = JoinHost(parent, p.components.back());
         struct stat st;
         if (lstat(exact.c_str(), &st) == 0) return exact;
-        if (p.components.size() - skip > 1 && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            start = p.components.size() - 1;
-            host = parent;
-        }
+        // The exact last name was just found missing: only a spelling in another case is left.
+        if (p.components.size() - skip > 1 && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return JoinHost(parent, FindCaseBlind(parent, p.components.back()).value_or(p.components.back()));
     }
     bool looking = true;  // once a level is missing, nothing below it can exist
-    for (size_t i = start; i < p.components.size(); ++i) {
+    for (size_t i = skip; i < p.components.size(); ++i) {
         const std::string& name = p.components[i];
         if (looking) {
             std::optional<std::string> found = FindEntry(host, name);

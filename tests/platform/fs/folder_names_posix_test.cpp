@@ -50,8 +50,10 @@ TEST(FolderNamesTest, ChangesMadeBehindTheLookupsShowInTheNextOne) {
         {"a second spelling: the first in byte order", [&] { Touch(dir + "/fstart.frm"); }, "fStart.Frm",
          "FStart.frm"},
         {"the first removed", [&] { sfs::remove(dir + "/FStart.frm"); }, "FSTART.FRM", "fstart.frm"},
-        {"renamed away", [&] { sfs::rename(dir + "/fstart.frm", dir + "/Alt.frm"); }, "FSTART.FRM", std::nullopt},
-        {"renamed in", [&] { sfs::rename(dir + "/Alt.frm", dir + "/FSTART.frm"); }, "fstart.frm", "FSTART.frm"},
+        {"renamed away", [&] { sfs::rename(dir + "/fstart.frm", dir + "/Alt.frm"); }, "FSTART.FRM",
+         std::nullopt},
+        {"renamed in", [&] { sfs::rename(dir + "/Alt.frm", dir + "/FSTART.frm"); }, "fstart.frm",
+         "FSTART.frm"},
         {"a folder", [&] { sfs::create_directory(dir + "/OVFormula"); }, "ovformula", "OVFormula"},
         {"non-ASCII letters", [&] { Touch(dir + "/Übersicht.frm"); }, "üBERSICHT.FRM", "Übersicht.frm"},
         {"the folder replaced by another of its name",
@@ -79,7 +81,7 @@ TEST(FolderNamesTest, AForkedChildsLookupsTakeNothingFromTheParent) {
     const std::string dir = tmp.File("Ziel");
     sfs::create_directories(dir);
     ASSERT_EQ(FindCaseBlind(dir, "NEU.TXT"), std::nullopt);  // the folder's names are kept from here
-    Touch(dir + "/Neu.txt");                                  // a notice waits for the next lookup
+    Touch(dir + "/Neu.txt");                                 // a notice waits for the next lookup
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(FindCaseBlind(dir, "neu.TXT") == std::optional<std::string>("Neu.txt") ? 0 : 1);
