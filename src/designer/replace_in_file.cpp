@@ -123,7 +123,7 @@ std::string EditDescriptionText(std::string_view sBytes, const std::vector<Descr
 }
 
 bool ReplaceInFile(std::string sFile, std::string sKey, bool bOnce, std::string sFind, std::string sReplace) {
-    return support::ErrorTrap("ReplaceInFile", false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
+    return support::ErrorTrap(support::Trap::kReplaceInFile, false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         if (!fso.FileExists(sFile)) return false;
         SchreibschutzAufheben(sFile);
