@@ -26,18 +26,18 @@ constexpr std::string_view kAttributeLine = "Attribute VB_Name = \"";
 // A text looked for in line after line, each look skipping ahead by the text's own length.
 class Needle {
  public:
-    explicit Needle(std::string_view sText) : sText_(sText), searcher_(sText_.begin(), sText_.end()) {}
+    explicit Needle(std::string_view sText) : sText_(sText), objSearcher_(sText_.begin(), sText_.end()) {}
     bool Empty() const { return sText_.empty(); }
     size_t Size() const { return sText_.size(); }
     // Where the text starts in sLine at lFrom or after, npos when it does not.
     size_t In(std::string_view sLine, size_t lFrom = 0) const {
-        auto it = std::search(sLine.begin() + static_cast<std::ptrdiff_t>(lFrom), sLine.end(), searcher_);
+        auto it = std::search(sLine.begin() + static_cast<std::ptrdiff_t>(lFrom), sLine.end(), objSearcher_);
         return it == sLine.end() ? std::string_view::npos : static_cast<size_t>(it - sLine.begin());
     }
 
  private:
     std::string_view sText_;
-    std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
+    std::boyer_moore_horspool_searcher<std::string_view::const_iterator> objSearcher_;
 };
 
 // One edit going down the lines of one file. It looks at its own texts where they lie, so it stays
@@ -49,9 +49,9 @@ class LineEdit {
           sFind_(platform::fs::Utf8ToCp1252(edit.sFind)),
           sReplace_(platform::fs::Utf8ToCp1252(edit.sReplace)),
           bOnce_(edit.bOnce),
-          attribute_(kAttributeLine),
-          key_(sKey_),
-          find_(sFind_) {}
+          objAttribute_(kAttributeLine),
+          objKey_(sKey_),
+          objFind_(sFind_) {}
     LineEdit(const LineEdit&) = delete;
     LineEdit& operator=(const LineEdit&) = delete;
 
@@ -60,27 +60,27 @@ class LineEdit {
     // True when the edit changes sLine, the new line then in sChanged (which sLine must not view).
     bool Apply(std::string_view sLine, std::string& sChanged) {
         if (bDone_) return false;
-        if (attribute_.In(sLine) != std::string_view::npos) {
+        if (objAttribute_.In(sLine) != std::string_view::npos) {
             bDone_ = true;
             return false;
         }
         // An empty key is found in every line that is not empty, as the platform's InStr finds it.
-        bool bHasKey = key_.Empty() ? !sLine.empty() : key_.In(sLine) != std::string_view::npos;
-        size_t lHit = find_.Empty() ? std::string_view::npos : find_.In(sLine);
-        bool bHasFind = find_.Empty() ? !sLine.empty() : lHit != std::string_view::npos;
+        bool bHasKey = objKey_.Empty() ? !sLine.empty() : objKey_.In(sLine) != std::string_view::npos;
+        size_t lHit = objFind_.Empty() ? std::string_view::npos : objFind_.In(sLine);
+        bool bHasFind = objFind_.Empty() ? !sLine.empty() : lHit != std::string_view::npos;
         if (!bHasKey || !bHasFind) return false;
         if (bOnce_) bDone_ = true;
-        if (!key_.Empty()) {
+        if (!objKey_.Empty()) {
             sChanged = sKey_ + "=" + sReplace_;
             return true;
         }
-        if (find_.Empty()) return false;  // nothing to replace
+        if (objFind_.Empty()) return false;  // nothing to replace
         // Every occurrence, left to right, as MCopyDesignerFiles::ReplaceAll replaces them.
         sChanged.clear();
         size_t lPos = 0;
-        for (; lHit != std::string_view::npos; lHit = find_.In(sLine, lPos)) {
+        for (; lHit != std::string_view::npos; lHit = objFind_.In(sLine, lPos)) {
             sChanged.append(sLine.substr(lPos, lHit - lPos)).append(sReplace_);
-            lPos = lHit + find_.Size();
+            lPos = lHit + objFind_.Size();
         }
         sChanged.append(sLine.substr(lPos));
         return true;
@@ -89,7 +89,7 @@ class LineEdit {
  private:
     const std::string sKey_, sFind_, sReplace_;
     const bool bOnce_;
-    const Needle attribute_, key_, find_;
+    const Needle objAttribute_, objKey_, objFind_;
     bool bDone_ = false;
 };
 
