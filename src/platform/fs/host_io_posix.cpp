@@ -31,7 +31,8 @@ std::string ReadHostFile(const std::string& host, const std::string& windows_pat
     std::string bytes;
     size_t done = 0;
     for (;;) {
-        if (bytes.size() - done < 65536) bytes.resize(std::max(done + 65536, expected + 1));
+        // One byte beyond the size the file had, so that its end is seen by the first read past it.
+        if (done == bytes.size()) bytes.resize(std::max({done * 2, expected + 1, size_t{4096}}));
         ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
