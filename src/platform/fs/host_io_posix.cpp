@@ -200,40 +200,43 @@ constexpr size_t kFilesPerHelper = 16;
 }  // namespace
 
 void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+    // Every file's write-back is started before the first is waited for, and the waits overlap: a
+    // few threads each take the next file, so the disk's flushes serve several files at once. What
+    // failed is reported in the files' order once all are done.
+    std::vector<int> errors(files.size(), 0);
+    auto in_parallel = [&](auto&& each) {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i = next++; i < files.size(); i = next++) each(i);
+        };
+        std::vector<std::thread> helpers;
+        for (size_t n = 0; n < (files.size() >= kFilesPerHelper ? kSyncHelpers : 0); ++n) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer helpers, or none: the work is the same
+            }
+        }
+        work();
+        for (std::thread& helper : helpers) helper.join();
+    };
 #ifdef __linux__
-    // Started for every file first: the waits below then find most of the data on its way.
-    for (const std::string& file : files) {
-        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;  // the wait below reports it
+    in_parallel([&](size_t i) {
+        int fd = open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;  // the wait below reports it
         (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         close(fd);
-    }
+    });
 #endif
-    // The waits overlap: a few threads each take the next file, and the disk's flushes serve
-    // several files at once. What failed is reported in the files' order once all are done.
-    std::vector<int> errors(files.size(), 0);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < files.size(); i = next++) {
-            int fd = open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                errors[i] = errno;
-                continue;
-            }
-            errors[i] = fsync(fd) == 0 ? 0 : errno;
-            close(fd);
+    in_parallel([&](size_t i) {
+        int fd = open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            errors[i] = errno;
+            return;
         }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t n = 0; n < (files.size() >= kFilesPerHelper ? kSyncHelpers : 0); ++n) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer helpers, or none: the work is the same
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+        errors[i] = fsync(fd) == 0 ? 0 : errno;
+        close(fd);
+    });
     for (size_t i = 0; i < files.size(); ++i) {
         if (errors[i] != 0) throw Error::FromErrno(errors[i], files[i]);
         NoteSynced(files[i]);

@@ -285,7 +285,9 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
         // The name the target already has, in its own letter case, or the new one.
         m.destination = fs_.ToHost(target_file).value_or("");
         if (m.destination.empty()) throw Error::PathNotFound(target_file);
-        m.replaces = fs_.FileExists(target_file);
+        // A file at the name just found (FileExists, without finding the name a second time).
+        std::error_code ec;
+        m.replaces = sfs::is_regular_file(HostPath(m.destination), ec);
         if (m.replaces) {
             // Under the path it had in the target, its letter case included.
             std::string as_found = Text(sfs::relative(HostPath(m.destination), HostPath(target_host)));
