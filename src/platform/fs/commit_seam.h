@@ -1,8 +1,8 @@
 // platform/fs/commit_seam.h
 // The steps of a run's commit (the sync of the staged files, each file moved in or aside, each
-// journal write, the registry's replacement) pass through one hook, so that a test can fail or end the
-// process at any one of them and look at what the next run makes of it. Without a hook a step only counts
-// itself.
+// journal write, the registry's replacement) pass through one hook, so that a test can fail or end
+// the process at any one of them and look at what the next run makes of it. Without a hook a step
+// only counts itself.
 #pragma once
 
 #include <functional>
