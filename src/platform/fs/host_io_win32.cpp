@@ -192,10 +192,8 @@ void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std:
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD err = h.ok() ? 0 : GetLastError();
-        const DWORD attributes = GetFileAttributesW(native.c_str());
-        const bool read_only =
-            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-        if (err == ERROR_ACCESS_DENIED && read_only) {
+        const DWORD attributes = err == ERROR_ACCESS_DENIED ? GetFileAttributesW(native.c_str()) : 0;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
             // A flush needs write access, which a read-only file refuses: lifted for the flush.
             if (SetFileAttributesW(native.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
                 h.Reset(CreateFileW(native.c_str(), GENERIC_WRITE,

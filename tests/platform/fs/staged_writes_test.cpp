@@ -59,12 +59,15 @@ TEST_F(StagedWritesTest, EveryStagedFileIsSyncedBeforeTheFirstMovesIn) {
         fs_.WriteLines("C:\\Ziel\\OVFormula\\FStart.frm", {"Begin VB.Form FStart", "End"});
         fs_.WriteBytes("C:\\Ziel\\Anlage.vbp", "neu");
         fs_.CopyFile("C:\\Ziel\\Anlage.vbp", "C:\\Ziel\\Kopie.vbp");
+        // A read-only one too: a flush needs write access on Windows.
+        fs_.WriteBytes("C:\\Ziel\\Nur.txt", "lesen");
+        fs_.SetAttributes("C:\\Ziel\\Nur.txt", kReadOnly);
         EXPECT_TRUE(synced.empty()) << "a staged write syncs nothing";
         for (const auto& e : sfs::recursive_directory_iterator(testlib::Utf8Path(staging.host_dir()))) {
             EXPECT_EQ(TemporaryOwner(e.path().filename().string()), 0) << "no temporary file: " << e.path();
             if (e.is_regular_file()) staged.insert(Slashed(e.path().string()));
         }
-        ASSERT_EQ(staged.size(), 3u);
+        ASSERT_EQ(staged.size(), 4u);
         staging.Commit("C:\\Ziel.alt", "note");
         EXPECT_TRUE(staging.Finish());
     }
@@ -83,6 +86,8 @@ TEST_F(StagedWritesTest, EveryStagedFileIsSyncedBeforeTheFirstMovesIn) {
     EXPECT_EQ(testlib::ReadText(tmp_.File("Ziel/Anlage.vbp")), "neu");
     EXPECT_EQ(testlib::ReadText(tmp_.File("Ziel/Kopie.vbp")), "neu");
     EXPECT_EQ(testlib::ReadText(tmp_.File("Ziel.alt/Anlage.vbp")), "alt");
+    EXPECT_EQ(testlib::ReadText(tmp_.File("Ziel/Nur.txt")), "lesen");
+    EXPECT_EQ(fs_.GetAttributes("C:\\Ziel\\Nur.txt") & kReadOnly, kReadOnly);
 }
 
 // Only what lies below a marked folder is staged: a path that merely starts alike, or differs in
