@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "jet/index/text_sort_codes.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::query {
 namespace {
@@ -99,7 +99,7 @@ void AppendFoldCase(std::string_view utf8, std::string& out) {
             for (size_t k = from; k < i; ++k) *w++ = utf8[k];  // unchanged, including undecodable bytes
         } else {
             std::string folded;
-            storage::AppendUtf8(static_cast<uint32_t>(f), &folded);
+            unicode::AppendUtf8(static_cast<uint32_t>(f), &folded);
             for (char ch : folded) *w++ = ch;
         }
     }
