@@ -77,20 +77,21 @@ void AppendUtf8(char32_t cp, std::string* out) {
     }
 }
 
+void AppendUtf16(char32_t cp, std::u16string* out) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out->push_back(static_cast<char16_t>(cp));
+    }
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     size_t i = 0;
-    while (i < utf8.size()) {
-        char32_t cp = NextCodePoint(utf8, &i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
+    while (i < utf8.size()) AppendUtf16(NextCodePoint(utf8, &i), &out);
     return out;
 }
 
@@ -112,7 +113,8 @@ size_t Utf16Length(std::string_view utf8) {
 void Utf16Sink::Unit(uint16_t u) {
     if (pending_high_ != 0) {
         if (u >= 0xDC00 && u <= 0xDFFF) {
-            AppendUtf8(0x10000 + ((static_cast<char32_t>(pending_high_) - 0xD800) << 10) + (u - 0xDC00u), out_);
+            AppendUtf8(0x10000 + ((static_cast<char32_t>(pending_high_) - 0xD800) << 10) + (u - 0xDC00u),
+                       out_);
             pending_high_ = 0;
             return;
         }

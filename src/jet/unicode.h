@@ -34,8 +34,9 @@ char32_t NextCodePoint(std::string_view s, size_t* i);
 // continuation byte, a cut or overlong sequence, a surrogate, a code point past U+10FFFF, a byte
 // C0, C1 or F5..FF), or nullopt when all of `s` is UTF-8.
 std::optional<size_t> FirstBadUtf8Byte(std::string_view s);
-// Appends `cp` (a Unicode scalar value) as UTF-8.
+// Appends `cp` (a Unicode scalar value) as UTF-8, or as UTF-16 (a surrogate pair past U+FFFF).
 void AppendUtf8(char32_t cp, std::string* out);
+void AppendUtf16(char32_t cp, std::u16string* out);
 
 // UTF-8 to UTF-16 code units and back.
 std::u16string Utf8ToUtf16(std::string_view utf8);

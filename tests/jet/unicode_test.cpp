@@ -46,15 +46,25 @@ TEST(UnicodeTest, IllFormedUtf8BecomesOneReplacementPerMaximalSubpart) {
         {"U+110000", "\xF4\x90\x80\x80", {R, R, R, R}, 0},
         {"lead byte F5 with its trail", "\xF5\x80\x80\x80", {R, R, R, R}, 0},
         {"five-byte form", "\xF8\x88\x80\x80\x80", {R, R, R, R, R}, 0},
-        {"bytes C0, C1, F5 to FF alone", "\xC0\xC1\xF5\xF6\xF7\xF8\xFB\xFC\xFD\xFE\xFF", std::u16string(11, R), 0},
+        {"bytes C0, C1, F5 to FF alone", "\xC0\xC1\xF5\xF6\xF7\xF8\xFB\xFC\xFD\xFE\xFF",
+         std::u16string(11, R), 0},
         {"stray continuation bytes", "ok\x80\xBF", {u'o', u'k', R, R}, 2},
         {"Latin-1 text", "M\xFCller", {u'M', R, u'l', u'l', u'e', u'r'}, 1},
-        {"the Unicode Standard's example", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
-         {u'a', R, R, R, u'b', R, u'c', R, R, u'd'}, 1},
+        {"the Unicode Standard's example",
+         "a\xF1\x80\x80\xE1\x80\xC2"
+         "b\x80"
+         "c\x80\xBF"
+         "d",
+         {u'a', R, R, R, u'b', R, u'c', R, R, u'd'},
+         1},
         // Well-formed edges convert exactly, U+FFFD itself included.
-        {"edges of each length", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD",
-         {0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFD}, std::nullopt},
-        {"U+10000 and U+10FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", {0xD800, 0xDC00, 0xDBFF, 0xDFFF},
+        {"edges of each length",
+         "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD",
+         {0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFD},
+         std::nullopt},
+        {"U+10000 and U+10FFFF",
+         "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+         {0xD800, 0xDC00, 0xDBFF, 0xDFFF},
          std::nullopt},
     };
     for (const Case& c : kCases) {
@@ -88,9 +98,15 @@ TEST(UnicodeTest, LoneSurrogatesAndHalfUnitsBecomeReplacements) {
     };
     const Case kCases[] = {
         {"high surrogate at the end", {u'a', 0xD800}, "a\xEF\xBF\xBD"},
-        {"high surrogate before ASCII", {0xD83D, u'a', u'b'}, "\xEF\xBF\xBD" "ab"},
+        {"high surrogate before ASCII",
+         {0xD83D, u'a', u'b'},
+         "\xEF\xBF\xBD"
+         "ab"},
         {"high surrogate before a BMP letter", {0xD83D, 0x00E4}, "\xEF\xBF\xBD\xC3\xA4"},
-        {"low surrogate alone", {u'x', 0xDE00, u'y'}, "x\xEF\xBF\xBD" "y"},
+        {"low surrogate alone",
+         {u'x', 0xDE00, u'y'},
+         "x\xEF\xBF\xBD"
+         "y"},
         {"pair in the wrong order", {0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"two highs, then a low", {0xD800, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
         {"a pair", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
