@@ -96,7 +96,7 @@ link() {
 for t in "${targets[@]}"; do
     case "$t" in
         fuzz_database_file | fuzz_query_text) link "$t" "$out/libjet.a" ;;
-        fuzz_reg_file) link "$t" "$out/libplatform.a" "${icu_libs[@]}" ;;
+        fuzz_reg_file) link "$t" "$out/libplatform.a" "$out/libjet.a" "${icu_libs[@]}" ;;
         fuzz_designer_copy)
             link "$t" "$out/libproduct.a" "$out/libplatform.a" "$out/libjet.a" "${icu_libs[@]}" ;;
         fuzz_dump_json) link "$t" "${ovs_jet_objs[@]}" "$out/libjet.a" ;;

@@ -89,6 +89,12 @@ void AppendBinary(const std::vector<uint8_t>& data, bool ascending, Key& out) {
 bool ToUtf16(const std::string& s, std::u16string& out) {
     size_t i = 0;
     while (i < s.size()) {
+        const auto byte = static_cast<uint8_t>(s[i]);
+        if (byte < 0x80) {  // most key text is ASCII
+            out.push_back(byte);
+            ++i;
+            continue;
+        }
         const int32_t cp = unicode::NextUtf8(s, &i);
         if (cp == unicode::kIllFormed) return false;
         unicode::AppendUtf16(static_cast<char32_t>(cp), &out);
