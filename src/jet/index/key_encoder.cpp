@@ -153,8 +153,21 @@ Status AppendText(const schema::ColumnDef& column, const std::string& utf8, bool
     size_t accent_prefix = 0;      // a modifier that opened the section counts in no place
     size_t position = 0;
     char16_t uncounted = 0;  // an expansion before the first accent whose count is not known
-    for (char16_t c : text) {
-        const TextSortCode code = LookUpTextSortCode(c, order);
+    const bool letter_pairs = OrderHasLetterPairs(order);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        TextSortCode code;
+        LetterPair pair = LetterPair::kNone;
+        if (letter_pairs && i + 1 < text.size()) pair = LookUpLetterPair(c, text[i + 1], order, code);
+        if (pair == LetterPair::kUnknownLetter) {
+            return Unsupported(column, "the letter " + CharName(c) + " " + CharName(text[i + 1]) +
+                                           " has no place in " + OrderName(order) + " known to the engine");
+        }
+        if (pair == LetterPair::kLetter) {
+            ++i;  // the pair weighs as one letter, in one position
+        } else {
+            code = LookUpTextSortCode(c, order);
+        }
         const size_t here = position;
         if (code.kind == TextSortCode::Kind::kUnknown) {
             return Unsupported(column, "the character " + CharName(c) + " has no place in " +
