@@ -38,7 +38,34 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     return FindCaseBlind(dir, name);
 }
 
-bool StatHost(const std::string& host, struct stat& st) { return stat(host.c_str(), &st) == 0; }
+// What the last ToHost of this thread found of the path it returned, where that settles what a
+// stat() of it would give: the path is missing (its lstat() failed), or it is no link and lstat()
+// gave its status. Taken by the StatHost right after, so a file is not asked for twice in a row.
+struct Look {
+    bool known = false;
+    bool exists = false;
+    std::string host;
+    struct stat st;
+};
+thread_local Look last_look;
+
+void NoteLook(const std::string& host, const struct stat* st) {
+    last_look.known = st == nullptr || !S_ISLNK(st->st_mode);
+    if (!last_look.known) return;
+    last_look.exists = st != nullptr;
+    if (st != nullptr) last_look.st = *st;
+    last_look.host = host;
+}
+
+bool StatHost(const std::string& host, struct stat& st) {
+    if (last_look.known && last_look.host == host) {
+        last_look.known = false;
+        if (last_look.exists) st = last_look.st;
+        return last_look.exists;
+    }
+    last_look.known = false;
+    return stat(host.c_str(), &st) == 0;
+}
 
 }  // namespace
 
@@ -47,6 +74,7 @@ FileSystem::FileSystem() : drives_{{'Z', "/"}} {}
 std::map<char, std::string> FileSystem::drives() const { return drives_; }
 
 std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) const {
+    last_look.known = false;
     if (windows_path.find('\0') != std::string::npos) return std::nullopt;
     WindowsPath p = WindowsPath::Parse(windows_path);
     std::string host;
@@ -82,10 +110,18 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
         for (size_t i = skip; i + 1 < p.components.size(); ++i) parent = JoinHost(parent, p.components[i]);
         const std::string exact = JoinHost(parent, p.components.back());
         struct stat st;
-        if (lstat(exact.c_str(), &st) == 0) return exact;
+        if (lstat(exact.c_str(), &st) == 0) {
+            NoteLook(exact, &st);
+            return exact;
+        }
+        const bool missing = errno == ENOENT;
         // The exact last name was just found missing: only a spelling in another case is left.
-        if (p.components.size() - skip > 1 && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return JoinHost(parent, FindCaseBlind(parent, p.components.back()).value_or(p.components.back()));
+        if (p.components.size() - skip > 1 && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::optional<std::string> other = FindCaseBlind(parent, p.components.back(), st);
+            if (other) return JoinHost(parent, *other);
+            if (missing) NoteLook(exact, nullptr);
+            return exact;
+        }
     }
     bool looking = true;  // once a level is missing, nothing below it can exist
     for (size_t i = skip; i < p.components.size(); ++i) {
@@ -176,6 +212,7 @@ void FileSystem::DeleteFile(const std::string& path, bool force) const {
     struct stat st;
     if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) throw Error::FileNotFound(path);
     if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0 && !force) throw Error::PermissionDenied(path);
+    last_look.known = false;  // what the look saw is gone
     if (unlink(host.c_str()) != 0) throw Error::FromErrno(errno, path);
 }
 
@@ -185,6 +222,7 @@ void FileSystem::CreateFolder(const std::string& path) const {
     if (lstat(host.c_str(), &st) == 0) throw Error::FileExists(path);
     std::string parent = std::filesystem::path(host).parent_path().string();
     if (!StatHost(parent, st) || !S_ISDIR(st.st_mode)) throw Error::PathNotFound(path);
+    last_look.known = false;
     if (mkdir(host.c_str(), 0777) != 0) throw Error::FromErrno(errno, path);
 }
 
@@ -238,8 +276,9 @@ void FileSystem::SetAttributes(const std::string& path, int32_t attributes) cons
     mode_t mode = st.st_mode & 07777;
     // Read-only takes every write bit away; clearing it gives the owner's back (the others stay as the
     // host's umask left them when the file was made).
+    const mode_t now = mode;
     mode = (attributes & kReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-    if (chmod(host.c_str(), mode) != 0) throw Error::FromErrno(errno, path);
+    if (mode != now && chmod(host.c_str(), mode) != 0) throw Error::FromErrno(errno, path);
     WriteAttributeBits(host, attributes & (kHidden | kSystem | kArchive));
 }
 

@@ -9,6 +9,8 @@
 // every lookup, as they are when the notices are not available.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 
@@ -18,5 +20,9 @@ namespace platform::fs {
 // text::EqualsCaseBlind compares), the first in byte order when several do; nullopt when none does or
 // the folder cannot be read. Safe to call from several threads.
 std::optional<std::string> FindCaseBlind(const std::string& dir, const std::string& name);
+// The same, for a caller that has just found `dir` to be a folder by stat(): `dir_stat` is what that
+// stat gave, and the folder is not asked for again.
+std::optional<std::string> FindCaseBlind(const std::string& dir, const std::string& name,
+                                         const struct stat& dir_stat);
 
 }  // namespace platform::fs

@@ -102,12 +102,19 @@ class FolderIndex {
         return *index;
     }
 
-    std::optional<std::string> Find(const std::string& dir, const std::string& name) {
+    // `dir_stat`: what a stat() of `dir` just gave, or null to make one here.
+    std::optional<std::string> Find(const std::string& dir, const std::string& name,
+                                    const struct stat* dir_stat) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!Open()) return Scan(dir, name);
         Apply();
         struct stat st;
-        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (dir_stat != nullptr) {
+            st = *dir_stat;
+        } else if (stat(dir.c_str(), &st) != 0) {
+            st.st_mode = 0;
+        }
+        if (!S_ISDIR(st.st_mode)) {
             Forget(dir);
             return Scan(dir, name);
         }
@@ -233,8 +240,18 @@ class FolderIndex {
 
 std::optional<std::string> FindCaseBlind(const std::string& dir, const std::string& name) {
 #ifdef __linux__
-    return FolderIndex::Instance().Find(dir, name);
+    return FolderIndex::Instance().Find(dir, name, nullptr);
 #else
+    return Scan(dir, name);
+#endif
+}
+
+std::optional<std::string> FindCaseBlind(const std::string& dir, const std::string& name,
+                                         const struct stat& dir_stat) {
+#ifdef __linux__
+    return FolderIndex::Instance().Find(dir, name, &dir_stat);
+#else
+    (void)dir_stat;
     return Scan(dir, name);
 #endif
 }

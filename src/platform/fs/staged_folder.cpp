@@ -214,7 +214,8 @@ std::string Slashed(std::string path) {
 
 // Whether the host folder `staged_host` (`staged` slashed) holds exactly the files `files` (slashed
 // host paths below it), and folders only above them.
-bool HoldsOnly(const std::string& staged, const std::string& staged_host, const std::set<std::string>& files) {
+bool HoldsOnly(const std::string& staged, const std::string& staged_host,
+               const std::set<std::string>& files) {
     std::set<std::string> above;  // the folders between `staged` and each file
     for (const std::string& file : files) {
         for (sfs::path p = HostPath(file).parent_path(); Text(p).size() > staged.size(); p = p.parent_path())
@@ -242,12 +243,14 @@ std::vector<FolderMove> FolderMoves(const StagedFolder::Plan& plan, const std::s
     std::vector<std::string> found_at;  // their destinations, slashed
     const std::string prefix = Slashed(target_host) + "/";
     auto below = [](const std::string& path, const std::string& folder) {
-        return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+        return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+               path[folder.size()] == '/';
     };
     for (const std::string& made_host : plan.made_folders) {
         const std::string made = Slashed(made_host);
         if (made.size() <= prefix.size() || made.compare(0, prefix.size(), prefix) != 0) continue;
-        if (std::any_of(found_at.begin(), found_at.end(), [&](const std::string& f) { return below(made, f); }))
+        if (std::any_of(found_at.begin(), found_at.end(),
+                        [&](const std::string& f) { return below(made, f); }))
             continue;
         FolderMove f;
         f.destination = made_host;
