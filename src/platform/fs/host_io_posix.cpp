@@ -194,23 +194,31 @@ void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t m
 }
 
 namespace {
-// Threads besides the caller's that wait for syncs, once there are this many files per thread.
-constexpr size_t kSyncHelpers = 3;
+// Threads besides the caller's that wait for syncs, once there are this many files per thread. The
+// threads mostly wait for the disk; more waits at a time let one flush of the file system's journal
+// serve more files.
+constexpr size_t kSyncHelpers = 7;
 constexpr size_t kFilesPerHelper = 16;
+// Files held open between the start of their write-back and the wait for it, at most.
+constexpr size_t kSyncBatch = 256;
 }  // namespace
 
 void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
-    // Every file's write-back is started before the first is waited for, and the waits overlap: a
-    // few threads each take the next file, so the disk's flushes serve several files at once. What
-    // failed is reported in the files' order once all are done.
+    // Every file's write-back is started before the first is waited for (in batches, so that a large
+    // project never holds too many files open), and the waits overlap: a few threads each take the
+    // next file, so the disk's flushes serve several files at once. What failed is reported in the
+    // files' order once all are done.
     std::vector<int> errors(files.size(), 0);
+    std::vector<int> open_files(std::min(files.size(), kSyncBatch), -1);
+    size_t batch_start = 0, batch_end = 0;
     auto in_parallel = [&](auto&& each) {
-        std::atomic<size_t> next{0};
+        std::atomic<size_t> next{batch_start};
         auto work = [&] {
-            for (size_t i = next++; i < files.size(); i = next++) each(i);
+            for (size_t i = next++; i < batch_end; i = next++) each(i);
         };
         std::vector<std::thread> helpers;
-        for (size_t n = 0; n < (files.size() >= kFilesPerHelper ? kSyncHelpers : 0); ++n) {
+        const size_t count = batch_end - batch_start;
+        for (size_t n = 0; n < std::min(kSyncHelpers, count / kFilesPerHelper); ++n) {
             try {
                 helpers.emplace_back(work);
             } catch (const std::system_error&) {
@@ -220,23 +228,27 @@ void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std:
         work();
         for (std::thread& helper : helpers) helper.join();
     };
+    for (batch_start = 0; batch_start < files.size(); batch_start = batch_end) {
+        batch_end = std::min(files.size(), batch_start + kSyncBatch);
+        in_parallel([&](size_t i) {
+            int& fd = open_files[i - batch_start];
+            fd = open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                errors[i] = errno;
+                return;
+            }
 #ifdef __linux__
-    in_parallel([&](size_t i) {
-        int fd = open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;  // the wait below reports it
-        (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        close(fd);
-    });
+            (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-    in_parallel([&](size_t i) {
-        int fd = open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            errors[i] = errno;
-            return;
-        }
-        errors[i] = fsync(fd) == 0 ? 0 : errno;
-        close(fd);
-    });
+        });
+        in_parallel([&](size_t i) {
+            int& fd = open_files[i - batch_start];
+            if (fd < 0) return;
+            errors[i] = fsync(fd) == 0 ? 0 : errno;
+            close(fd);
+            fd = -1;
+        });
+    }
     for (size_t i = 0; i < files.size(); ++i) {
         if (errors[i] != 0) throw Error::FromErrno(errors[i], files[i]);
         NoteSynced(files[i]);

@@ -134,8 +134,15 @@ bool ParseJournal(const std::string& text, StagedFolder::Plan* plan, bool* all_i
 // The journal is on disk, under its name, before the step it announces is made.
 void WriteJournal(const std::string& journal, const StagedFolder::Plan& plan, bool all_in) {
     CommitStep(all_in ? "journal: every file in" : "journal");
+    // A write that replaces a file syncs the new one before the rename (host_io.h): the second
+    // journal needs only its folder synced, the first one itself too.
+    const bool replaces = Exists(journal);
     WriteHostFileAtomic(journal, JournalText(plan, all_in), 0666 & ~CurrentUmask(), journal);
-    SyncHostFiles({journal}, {Text(HostPath(journal).parent_path())});
+    const std::string folder = Text(HostPath(journal).parent_path());
+    if (replaces)
+        SyncHostFiles({}, {folder});
+    else
+        SyncHostFiles({journal}, {folder});
 }
 
 // The folders whose entries the moves of `plan` changed: where the files went, where the replaced
