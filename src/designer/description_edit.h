@@ -31,5 +31,9 @@ std::vector<std::string> EditDescription(std::vector<std::string> vLines, const 
 // by EditDescription with each of vEdits in turn, and joined as FileSystem::WriteLines writes them
 // (every line ending in CR LF), in one pass over the bytes.
 std::string EditDescriptionText(std::string_view sBytes, const std::vector<DescriptionEdit>& vEdits);
+// The same into sText (its contents replaced; what it holds already is reused, so a copy of many
+// files takes no new memory for each).
+void EditDescriptionText(std::string_view sBytes, const std::vector<DescriptionEdit>& vEdits,
+                         std::string& sText);
 
 }  // namespace MGlobalFuntions

@@ -107,11 +107,18 @@ std::vector<std::string> EditDescription(std::vector<std::string> vLines, const 
 }
 
 std::string EditDescriptionText(std::string_view sBytes, const std::vector<DescriptionEdit>& vEdits) {
+    std::string sText;
+    EditDescriptionText(sBytes, vEdits, sText);
+    return sText;
+}
+
+void EditDescriptionText(std::string_view sBytes, const std::vector<DescriptionEdit>& vEdits,
+                         std::string& sText) {
     std::vector<std::unique_ptr<LineEdit>> vLineEdits;
     for (const DescriptionEdit& edit : vEdits) vLineEdits.push_back(std::make_unique<LineEdit>(edit));
     // Each edit writes its change into a buffer of its own: the next one reads it from there.
     std::vector<std::string> vChanged(vLineEdits.size());
-    std::string sText;
+    sText.clear();
     sText.reserve(sBytes.size() + sBytes.size() / 32 + 2);
     platform::text::ForEachLine(sBytes, [&](std::string_view sLine) {
         for (size_t i = 0; i < vLineEdits.size(); ++i) {
@@ -119,7 +126,6 @@ std::string EditDescriptionText(std::string_view sBytes, const std::vector<Descr
         }
         sText.append(sLine).append("\r\n");
     });
-    return sText;
 }
 
 bool ReplaceInFile(std::string sFile, std::string sKey, bool bOnce, std::string sFind, std::string sReplace) {

@@ -161,7 +161,9 @@ std::vector<DescriptionEdit> EditsFor(const EntryKind& kind, const std::string& 
 void CopyEdited(const std::string& sSource, const std::string& sTarget,
                 const std::vector<DescriptionEdit>& vEdits) {
     auto& fso = platform::fs::FileSystem::Instance();
-    const std::string sText = MGlobalFuntions::EditDescriptionText(fso.ReadBytes(sSource), vEdits);
+    // Kept from form to form: the copy of hundreds of forms asks the heap for no new text each time.
+    thread_local std::string sText;
+    MGlobalFuntions::EditDescriptionText(fso.ReadBytes(sSource), vEdits, sText);
     int32_t lAttributes = fso.GetAttributes(sSource) & ~platform::fs::kReadOnly;
     fso.WriteBytes(sTarget, sText);
     fso.SetAttributes(sTarget, lAttributes);
