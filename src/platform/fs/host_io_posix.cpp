@@ -55,7 +55,9 @@ namespace {
 template <class Fill>
 bool WriteNewStaged(const std::string& target, mode_t mode, const std::string& windows_path,
                     const std::string& attributes_from, Fill fill) {
-    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Made with its mode where the umask leaves that mode whole; else it gets it once written.
+    const bool made_with_mode = (mode & ~static_cast<mode_t>(0777)) == 0 && (mode & CurrentUmask()) == 0;
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, made_with_mode ? mode : 0600);
     if (fd < 0) {
         if (errno == EEXIST) return false;
         if (errno == ENOENT || errno == ENOTDIR) throw Error::PathNotFound(windows_path);
@@ -68,7 +70,7 @@ bool WriteNewStaged(const std::string& target, mode_t mode, const std::string& w
         throw Error::FromErrno(err, windows_path);
     };
     if (int err = fill(fd)) fail(err);
-    if (fchmod(fd, mode) != 0) fail(errno);
+    if (!made_with_mode && fchmod(fd, mode) != 0) fail(errno);
     if (close(fd) != 0) {
         int err = errno;
         unlink(target.c_str());
