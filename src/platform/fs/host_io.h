@@ -32,9 +32,9 @@ void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t m
                         const std::string& windows_from, const std::string& windows_to);
 // Puts the bytes of every file in `files` and the entries of every folder in `folders` on disk
 // (fsync; on Windows FlushFileBuffers of the files, while the volume's own log keeps the folders'
-// entries). The write-back of all files is started before the first is waited for, so the disk
-// takes them in one go rather than one flush per file. Raises platform::Error naming the host path
-// of the first that fails.
+// entries). The write-back of all files is started before the first is waited for (on Linux for
+// each 256 at a time, so few files are held open), so the disk takes them in one go rather than one
+// flush per file. Raises platform::Error naming the host path of the first that fails.
 void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std::string>& folders = {});
 // Attribute bits kept in the extended attribute (0 when there is none or the host has no such thing).
 int32_t ReadAttributeBits(const std::string& host);
