@@ -90,10 +90,14 @@ struct PairFiles {
     std::string Drive() const { return dir + "/c"; }
     std::string Registry() const { return dir + "/registry.reg"; }
     std::string FreshRegistry() const { return dir + "/registry.fresh"; }
-    std::string Server() const { return Drive() + "/Projekte/" + ovs_convert::demo::kServer + "/" +
-                                        ovs_convert::demo::kServer + ".ovs"; }
-    std::string Client() const { return Drive() + "/Projekte/" + ovs_convert::demo::kClient + "/" +
-                                        ovs_convert::demo::kClient + ".ovs"; }
+    std::string Server() const {
+        return Drive() + "/Projekte/" + ovs_convert::demo::kServer + "/" + ovs_convert::demo::kServer +
+               ".ovs";
+    }
+    std::string Client() const {
+        return Drive() + "/Projekte/" + ovs_convert::demo::kClient + "/" + ovs_convert::demo::kClient +
+               ".ovs";
+    }
     std::string Single() const { return Drive() + "/Projekte/" + ovs_convert::demo::kSingle; }
     std::string Json() const { return dir + "/report.json"; }
 };
@@ -167,8 +171,8 @@ double FloorOnce(const PairFiles& files, const std::map<std::string, std::vector
 struct ConvertRun {
     double seconds = -1;  // -1 when the run failed
     long peak_kb = 0;
-    int row_lines = 0;           // "... Zeilen" progress lines on stderr
-    double shortest_gap = 1e9;   // seconds between two of them
+    int row_lines = 0;          // "... Zeilen" progress lines on stderr
+    double shortest_gap = 1e9;  // seconds between two of them
 };
 
 // One conversion from a fresh start: no single project, the registry as the pair left it.
@@ -246,8 +250,8 @@ void KeepOutputs(const PairFiles& files, int32_t texts, bool keep_client) {
     std::error_code ec;
     sfs::create_directories(to, ec);
     const auto over = sfs::copy_options::overwrite_existing;
-    sfs::copy_file(files.Single() + "/" + ovs_convert::demo::kSingle + ".ovs", to + "/Single" + suffix + ".ovs",
-                   over, ec);
+    sfs::copy_file(files.Single() + "/" + ovs_convert::demo::kSingle + ".ovs",
+                   to + "/Single" + suffix + ".ovs", over, ec);
     sfs::copy_file(files.Single() + "/Konvertierungsbericht.txt", to + "/Report" + suffix + ".txt", over, ec);
     sfs::copy_file(files.Json(), to + "/Report" + suffix + ".json", over, ec);
 }
@@ -289,8 +293,9 @@ bool RunSize(const std::string& convert, int32_t texts, int runs, SizeResult* re
                 ok = run.seconds >= 0;
                 if (!ok) break;
                 std::error_code ec;
-                report_mb[keep] = static_cast<double>(sfs::file_size(
-                                      files.Single() + "/Konvertierungsbericht.txt", ec)) / 1048576.0;
+                report_mb[keep] =
+                    static_cast<double>(sfs::file_size(files.Single() + "/Konvertierungsbericht.txt", ec)) /
+                    1048576.0;
                 json_mb[keep] = static_cast<double>(sfs::file_size(files.Json(), ec)) / 1048576.0;
                 if (r + 1 == runs) KeepOutputs(files, texts, keep == 1);
             }
@@ -306,7 +311,8 @@ bool RunSize(const std::string& convert, int32_t texts, int runs, SizeResult* re
             for (int keep = 1; keep >= 0; --keep) {
                 result->convert[keep] = Median(times[keep]);
                 std::printf(
-                    "    %-18s %8.3f s  ratio %5.2fx floor  peak %7.1f MB (%4.2fx the inputs)  report %.1f MB, "
+                    "    %-18s %8.3f s  ratio %5.2fx floor  peak %7.1f MB (%4.2fx the inputs)  report %.1f "
+                    "MB, "
                     "json %.1f MB; %d row lines",
                     keep ? "client data kept:" : "server data kept:", result->convert[keep],
                     result->convert[keep] / result->floor, peak[keep] / 1024.0, peak[keep] / inputs_kb,
@@ -367,8 +373,9 @@ int main(int argc, char** argv) {
     for (const SizeResult& big : results) {
         for (const SizeResult& small : results) {
             if (small.texts * 10 != big.texts) continue;
-            std::printf("%d -> %d texts: time x%.1f (client data kept), x%.1f (server data kept)\n", small.texts,
-                        big.texts, big.convert[1] / small.convert[1], big.convert[0] / small.convert[0]);
+            std::printf("%d -> %d texts: time x%.1f (client data kept), x%.1f (server data kept)\n",
+                        small.texts, big.texts, big.convert[1] / small.convert[1],
+                        big.convert[0] / small.convert[0]);
         }
     }
     return status;

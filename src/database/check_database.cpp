@@ -4,7 +4,6 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "jet/dao/fields.h"
 #include "platform/current_error.h"
 
 namespace MAccessDatabase {
@@ -20,12 +19,7 @@ std::string CheckProjectDatabase(const std::string& sPath, const std::string& sN
         jet::dao::Database db = OpenProjectDatabase(sPath, sName, true);
         for (const char* sTableName : kTables) {
             sTable = sTableName;
-            jet::dao::Recordset rs = db.OpenRecordset(sTable);
-            const jet::dao::Fields fields = rs.GetFields();
-            for (; !rs.AtEOF(); rs.MoveNext()) {
-                for (int32_t i = 0; i < fields.Count(); ++i) (void)fields[i].Value();
-            }
-            rs.Close();
+            db.ReadThrough(sTable);
         }
         db.Close();
         return "";

@@ -8,6 +8,7 @@ void ResetGlobals() {
     gsConvertResult.clear();
     glConvertOutcome = 1;
     gsReportPath.clear();
+    gsReportFacts.reset();
     gsReportJson.clear();
     gsReportText.clear();
     gbCheckOnly = false;

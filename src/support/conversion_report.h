@@ -56,5 +56,8 @@ void ForEachReportLine(const ReportFacts& objFacts, const std::function<void(std
 std::string ReportText(const ReportFacts& objFacts, std::string_view sLineEnd, std::string_view sStart = {});
 // The same as one JSON object.
 std::string ReportJson(const ReportFacts& objFacts);
+// The same JSON in pieces, each handed to fnPiece as it is made (valid for the call only), so that a
+// report of a million entries goes to its file without being held whole.
+void ForEachJsonPiece(const ReportFacts& objFacts, const std::function<void(std::string_view)>& fnPiece);
 
 }  // namespace support

@@ -9,8 +9,10 @@
 // hands its name back.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "database/MAccessDatabase.h"
@@ -33,6 +35,7 @@
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
 #include "support/conversion_report.h"
+#include "support/run_counts.h"
 #include "support/run_log.h"
 #include "support/run_progress.h"
 #include "support/stop_request.h"
@@ -178,6 +181,7 @@ void FCentral::ShowEndBox(const std::string& sBox, support::Outcome outcome) {
 }
 
 void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds) {
+    mobjReportMark = support::FileMark{};
     support::ReportFacts objFacts;
     objFacts.sClientName = txtClientName.Text();
     objFacts.sClientPath = txtClientPath.Text();
@@ -210,8 +214,12 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     const bool bUndoable = objFacts.bRegistered && outcome != support::Outcome::kFailed;
     if (bUndoable) PrepareUndoFiles(sFolder, objFacts);
     // UTF-8, with the byte order mark Windows editors look for.
-    MGlobalVars::gsReportText = support::ReportText(objFacts, "\r\n", "\xEF\xBB\xBF");
-    MGlobalVars::gsReportJson = support::ReportJson(objFacts);
+    constexpr std::string_view kStart = "\xEF\xBB\xBF", kLineEnd = "\r\n";
+    if (support::StoredChangeBytes() <= MGlobalVars::kReportKeptInMemory) {
+        MGlobalVars::gsReportText = support::ReportText(objFacts, kLineEnd, kStart);
+        MGlobalVars::gsReportJson = support::ReportJson(objFacts);
+    }
+    MGlobalVars::gsReportFacts = objFacts;
     if (MGlobalVars::gbCheckOnly) return;
     // A failure report an earlier run left beside the directory is out of date once a run completes.
     if (outcome != support::Outcome::kFailed) {
@@ -222,9 +230,22 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
             return true;
         });
     }
-    const std::string& sText = MGlobalVars::gsReportText;
+    // Written as its lines are made, and hashed on the way for the undo record.
     MGlobalVars::gsReportPath = support::ErrorTrap("WriteReport", std::string(), [&] {
-        platform::fs::FileSystem::Instance().WriteBytes(sReport, sText);
+        support::BytesHash objHash;
+        platform::fs::FileSystem::Instance().WriteBytesFrom(
+            sReport, [&](const std::function<void(std::string_view)>& fnWrite) {
+                const auto fnBytes = [&](std::string_view sBytes) {
+                    objHash.Add(sBytes);
+                    fnWrite(sBytes);
+                };
+                fnBytes(kStart);
+                support::ForEachReportLine(objFacts, [&](std::string_view sLine) {
+                    fnBytes(sLine);
+                    fnBytes(kLineEnd);
+                });
+            });
+        mobjReportMark = support::FileMark{support::kReportName, objHash.Size(), objHash.Hex()};
         return sReport;
     });
     if (bUndoable && !MGlobalVars::gsReportPath.empty()) WriteUndoFiles(sFolder, objFacts);
@@ -307,7 +328,8 @@ void FCentral::WriteUndoFiles(const std::string& sFolder, const support::ReportF
                 throw platform::Error::PathFileAccess(sBase + "\\" + sRelative);
             return m;
         };
-        for (const std::string& s : vWritten) objRecord.vWritten.push_back(fnMark(sFolder, s));
+        for (const std::string& s : vWritten)
+            objRecord.vWritten.push_back(s == mobjReportMark.sRelative ? mobjReportMark : fnMark(sFolder, s));
         for (const std::string& s : mvKeptFiles) objRecord.vKept.push_back(fnMark(msBackupFolder, s));
         fs.WriteBytes(objFacts.sUndoRecord, support::UndoRecordText(objRecord));
         return true;

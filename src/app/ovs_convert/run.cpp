@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 #include "app/ovs_convert/batch_hints.h"
 #include "app/ovs_convert/stop_signals.h"
@@ -13,6 +14,7 @@
 #include "platform/registry/settings_registry.h"
 #include "platform/ui/console/console_ui.h"
 #include "support/MGlobalVars.h"
+#include "support/conversion_report.h"
 #include "support/stop_request.h"
 #include "wizard/FCentral.h"
 #include "wizard/run_undo.h"
@@ -46,25 +48,36 @@ int PrintResult(const std::string& result) {
     return MGlobalVars::glConvertOutcome == 3 ? 3 : MGlobalVars::glConvertOutcome == 0 ? 0 : 1;
 }
 
-// A check prints its report (without the byte order mark) and then, as the last line, the name the
-// conversion would register, "" when it would not complete; the exit status is the run's would-be one.
+// A check prints its report (without the byte order mark and the CRs) and then, as the last line, the
+// name the conversion would register, "" when it would not complete; the exit status is the run's
+// would-be one. The lines are printed as they are made.
 int PrintCheck(const Options& options) {
-    const std::string& text = MGlobalVars::gsReportText;
-    std::string shown = text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
-    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
-    std::fputs(shown.c_str(), stdout);
+    if (!MGlobalVars::gsReportFacts) {
+        std::printf("\n");
+        std::fflush(stdout);
+        return 1;
+    }
+    std::string shown;
+    support::ForEachReportLine(*MGlobalVars::gsReportFacts, [&](std::string_view line) {
+        shown.assign(line);
+        shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+        shown += '\n';
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+    });
     const int32_t outcome = MGlobalVars::glConvertOutcome;
-    std::printf("%s\n", outcome == 1 || shown.empty() ? "" : options.single_name.c_str());
+    std::printf("%s\n", outcome == 1 ? "" : options.single_name.c_str());
     std::fflush(stdout);
-    return shown.empty() ? 1 : outcome;
+    return outcome;
 }
 
-// The run's report as JSON where --report-json asked for it; false (with a message) when it could not
-// be written. Without a run there is no report, and the file is not touched.
+// The run's report as JSON where --report-json asked for it, written as it is made; false (with a
+// message) when it could not be written. Without a run there is no report, and the file is not touched.
 bool WriteJsonReport(const Options& options) {
-    if (options.report_json.empty() || MGlobalVars::gsReportJson.empty()) return true;
+    if (options.report_json.empty() || !MGlobalVars::gsReportFacts) return true;
     std::ofstream out(options.report_json, std::ios::binary | std::ios::trunc);
-    out << MGlobalVars::gsReportJson;
+    support::ForEachJsonPiece(*MGlobalVars::gsReportFacts, [&](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
     if (out.flush()) return true;
     std::fprintf(stderr, "ovs-convert: cannot write %s\n", options.report_json.c_str());
     return false;

@@ -1,0 +1,127 @@
+#include "support/spill_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace support {
+
+namespace {
+
+constexpr size_t kPieceBytes = 1 << 20;
+
+// A new file in the system's temporary folder, open for reading and writing; its path in sPath.
+std::unique_ptr<std::fstream> MakeFile(std::string& sPath) {
+    namespace sfs = std::filesystem;
+    std::error_code ec;
+    const sfs::path objFolder = sfs::temp_directory_path(ec);
+    if (ec) return nullptr;
+    std::random_device objRandom;
+    for (int lTry = 0; lTry < 8; ++lTry) {
+        const sfs::path objPath =
+            objFolder / ("ovs-report-entries-" + std::to_string(objRandom()) + std::to_string(objRandom()) + ".tmp");
+        if (sfs::exists(objPath, ec)) continue;
+        auto pFile = std::make_unique<std::fstream>(
+            objPath, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!pFile->is_open()) return nullptr;
+        sPath = objPath.string();
+#ifndef _WIN32
+        // Unlinked at once, the file lives as long as it is open, even when the process is killed.
+        sfs::remove(objPath, ec);
+        if (!ec) sPath.clear();
+#endif
+        return pFile;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+SpillFile::~SpillFile() { Clear(); }
+
+void SpillFile::Append(std::string_view sBytes) {
+    sBuffer_.append(sBytes);
+    if (sBuffer_.size() >= kPieceBytes) Flush();
+}
+
+void SpillFile::CutTo(uint64_t lSize) {
+    if (lSize >= lFlushed_) {
+        sBuffer_.resize(static_cast<size_t>(lSize - lFlushed_));
+        return;
+    }
+    // What lies in the file past the new end is written over by the next flush and never read.
+    sBuffer_.clear();
+    lFlushed_ = lSize;
+    if (bNoFile_) sMemory_.resize(static_cast<size_t>(lSize));
+}
+
+bool SpillFile::Flush() {
+    if (sBuffer_.empty()) return true;
+    if (!bNoFile_ && pFile_ == nullptr) {
+        pFile_ = MakeFile(sPath_);
+        bNoFile_ = pFile_ == nullptr;
+    }
+    if (!bNoFile_) {
+        pFile_->clear();
+        pFile_->seekp(static_cast<std::streamoff>(lFlushed_));
+        pFile_->write(sBuffer_.data(), static_cast<std::streamsize>(sBuffer_.size()));
+        if (!pFile_->flush()) {
+            // The temporary folder is full or gone: what the file holds comes back into memory and
+            // the rest stays there too.
+            std::string sPending = std::move(sBuffer_);
+            sBuffer_.clear();
+            std::string sBack;
+            ReadBack([&](std::string_view sPiece) { sBack.append(sPiece); });
+            const bool bComplete = sBack.size() == lFlushed_;
+            pFile_.reset();
+            bNoFile_ = true;
+            sMemory_ = std::move(sBack);
+            sMemory_.append(sPending);
+            lFlushed_ = sMemory_.size();
+            return bComplete;
+        }
+        lFlushed_ += sBuffer_.size();
+        sBuffer_.clear();
+        return true;
+    }
+    sMemory_.append(sBuffer_);
+    lFlushed_ = sMemory_.size();
+    sBuffer_.clear();
+    return true;
+}
+
+void SpillFile::ReadBack(const std::function<void(std::string_view)>& fnPiece) {
+    if (!sBuffer_.empty()) Flush();
+    if (bNoFile_ || pFile_ == nullptr) {
+        const std::string_view sAll(sMemory_);
+        for (size_t i = 0; i < sAll.size(); i += kPieceBytes) fnPiece(sAll.substr(i, kPieceBytes));
+        return;
+    }
+    std::string sPiece(kPieceBytes, '\0');
+    pFile_->clear();
+    pFile_->seekg(0);
+    for (uint64_t lDone = 0; lDone < lFlushed_;) {
+        const size_t lWant = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, lFlushed_ - lDone));
+        pFile_->read(sPiece.data(), static_cast<std::streamsize>(lWant));
+        const auto lGot = static_cast<size_t>(pFile_->gcount());
+        if (lGot == 0) break;
+        fnPiece(std::string_view(sPiece.data(), lGot));
+        lDone += lGot;
+    }
+}
+
+void SpillFile::Clear() {
+    pFile_.reset();
+    if (!sPath_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(sPath_), ec);
+        sPath_.clear();
+    }
+    bNoFile_ = false;
+    std::string().swap(sMemory_);
+    std::string().swap(sBuffer_);
+    lFlushed_ = 0;
+}
+
+}  // namespace support
