@@ -19,8 +19,8 @@ std::unique_ptr<std::fstream> MakeFile(std::string& sPath) {
     if (ec) return nullptr;
     std::random_device objRandom;
     for (int lTry = 0; lTry < 8; ++lTry) {
-        const sfs::path objPath =
-            objFolder / ("ovs-report-entries-" + std::to_string(objRandom()) + std::to_string(objRandom()) + ".tmp");
+        const sfs::path objPath = objFolder / ("ovs-report-entries-" + std::to_string(objRandom()) +
+                                               std::to_string(objRandom()) + ".tmp");
         if (sfs::exists(objPath, ec)) continue;
         auto pFile = std::make_unique<std::fstream>(
             objPath, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
