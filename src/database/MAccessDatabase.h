@@ -11,8 +11,9 @@
 //
 // Bodies: merge_driver.cpp (CopyClientDatabaseData), open_databases.cpp (OpenRecorsets, that is
 // "OpenRecordsets" as the module has always spelled it; CloseDatabases), merge_languages.cpp,
-// merge_texts.cpp (both text trees), merge_fonts.cpp (fonts, font classes, text flags),
-// system_values.cpp (ChangeSystemValues, EditiereSystemInfo, ChangeFormulaValues), merge_helpers.cpp.
+// merge_texts.cpp with text_reads.cpp and text_writes.cpp (both text trees), merge_fonts.cpp (fonts,
+// font classes, text flags), system_values.cpp (ChangeSystemValues, EditiereSystemInfo,
+// ChangeFormulaValues), merge_helpers.cpp.
 #pragma once
 
 #include <cstdint>
@@ -79,7 +80,7 @@ bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::stri
 // Points the formula components and formulas at the single project's formula project.
 bool ChangeFormulaValues();
 
-// ---- Text trees (merge_texts.cpp) -----------------------------------------------------------------
+// ---- Text trees (merge_texts.cpp, text_reads.cpp, text_writes.cpp) --------------------------------
 // Each family reads both trees into text maps keyed by the lower-cased path below the root group,
 // adds the client texts whose path the single database lacks (creating the missing groups of the path)
 // and updates those it has by the data-precedence choice. Nothing is deleted; names, groups and IDs of

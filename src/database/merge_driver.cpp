@@ -31,7 +31,7 @@ void RunInTransaction(Stage fnStage) {
         support::RestoreCounts(objCounted);
         return;
     }
-    support::ErrorTrap("CopyClientDatabaseData", false, [&] {
+    support::ErrorTrap(support::Trap::kCopyClientDatabaseData, false, [&] {
         wsEngine.CommitTrans();
         return true;
     });
@@ -54,7 +54,7 @@ bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath, st
                             std::string sClientPath, std::string sClientName, std::string sServerPath,
                             std::string sServerName, bool bKeepClientData) {
     (void)sServerPath;  // the single database already is the server's copy
-    return support::ErrorTrap("CopyClientDatabaseData", false, [&] {
+    return support::ErrorTrap(support::Trap::kCopyClientDatabaseData, false, [&] {
         msSinglePath = sSinglePath;
         msSingleName = sSingleName;
         msClientPath = sClientPath;

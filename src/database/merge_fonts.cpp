@@ -107,19 +107,19 @@ std::string NameCriteria(jet::dao::Recordset& rs) {
 }  // namespace
 
 bool AddClientFontsToSingle() {
-    return support::ErrorTrap("AddClientFontsToSingle", false, [] {
+    return support::ErrorTrap(support::Trap::kAddClientFontsToSingle, false, [] {
         return MergeFlatTable(FlatRules{TidxFonts, false, false, false}, NameCriteria);
     });
 }
 
 bool AddClientFontClassesToSingle() {
-    return support::ErrorTrap("AddClientFontClassesToSingle", false, [] {
+    return support::ErrorTrap(support::Trap::kAddClientFontClassesToSingle, false, [] {
         return MergeFlatTable(FlatRules{TidxFontClasses, true, true, true}, NameCriteria);
     });
 }
 
 bool AddTextFlagsToSingle() {
-    return support::ErrorTrap("AddTextFlagsToSingle", false, [] {
+    return support::ErrorTrap(support::Trap::kAddTextFlagsToSingle, false, [] {
         // A Null TextID leaves the criteria incomplete; the search reports it and ends the pass.
         return MergeFlatTable(FlatRules{TidxTextFlags, true, false, true}, [](jet::dao::Recordset& rs) {
             return "TextID = " + FieldText(rs.Fields("TextID").Value());

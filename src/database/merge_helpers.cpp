@@ -55,7 +55,7 @@ bool IsIdColumn(const std::string& sName) {
 
 jet::dao::Recordset& RegisteredSet(RecordsetRegistry& dicTables, const std::string& sTable) {
     jet::dao::Recordset* rs = dicTables.Find(sTable);
-    if (rs == nullptr) throw platform::Error(424, "Object required");
+    if (rs == nullptr) throw platform::Error(platform::ErrorNumber::kObjectRequired, "Object required");
     return *rs;
 }
 

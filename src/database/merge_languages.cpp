@@ -47,7 +47,7 @@ void AddLanguageColumn(const char* sTable, const std::string& sColumn, bool bAll
 }  // namespace
 
 bool AddNewLanguagesToSingle() {
-    return support::ErrorTrap("AddNewLanguagesToSingle", false, [] {
+    return support::ErrorTrap(support::Trap::kAddNewLanguagesToSingle, false, [] {
         LanguageMap dicSingle;
         LanguageMap dicClient;
         // The single set stays open: the new languages' rows are added through it.

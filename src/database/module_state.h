@@ -36,7 +36,7 @@ inline std::string msServerName;
 // Back to the state of a freshly started process: databases and record sets released (not closed),
 // dictionaries emptied, settings cleared. For tests.
 void ResetModuleState();
-// Drops what the first text pass of a run read for the second (merge_texts.cpp); done whenever a
+// Drops what the first text pass of a run read for the second (text_reads.cpp); done whenever a
 // project database opens or the databases close, so that nothing read is carried past them.
 void ForgetHeldTextReads();
 

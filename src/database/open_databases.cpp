@@ -91,7 +91,7 @@ jet::dao::Database OpenSourceDatabase(const std::string& sPath, const std::strin
 }
 
 bool OpenRecorsets() {
-    return support::ErrorTrap("OpenRecorsets", false, [] {
+    return support::ErrorTrap(support::Trap::kOpenRecorsets, false, [] {
         // The language merge has run before this, so the sets of TidxTexts, TidxTextFlags and
         // TidxFontClasses are opened with the language columns it added.
         RegisterSet(mdbSingle, mdicSingleTables, TcfgSystem);

@@ -68,7 +68,7 @@ std::string ReplaceReferencePrefix(const std::string& sText, const std::string& 
 
 bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::string sEntry,
                         std::string sValue) {
-    return support::ErrorTrap("EditiereSystemInfo", false, kThreeBlanks, [&] {
+    return support::ErrorTrap(support::Trap::kEditiereSystemInfo, false, kThreeBlanks, [&] {
         rs.FindFirst("Section=" + QuotedText(sSection) + " AND Entry=" + QuotedText(sEntry));
         // A missing setting is not created.
         if (rs.NoMatch()) return false;
@@ -80,7 +80,7 @@ bool EditiereSystemInfo(jet::dao::Recordset& rs, std::string sSection, std::stri
 }
 
 bool ChangeSystemValues() {
-    return support::ErrorTrap("ChangeSystemValues", false, [] {
+    return support::ErrorTrap(support::Trap::kChangeSystemValues, false, [] {
         jet::dao::Recordset& rs = RegisteredSet(mdicSingleTables, TcfgSystem);
         EditiereSystemInfo(rs, "Global", "ProjectName", msSingleName);
         EditiereSystemInfo(rs, "Global", "ProjectPath", msSinglePath);
@@ -94,7 +94,7 @@ bool ChangeSystemValues() {
 }
 
 bool ChangeFormulaValues() {
-    return support::ErrorTrap("ChangeFormulaValues", false, kThreeBlanks, [] {
+    return support::ErrorTrap(support::Trap::kChangeFormulaValues, false, kThreeBlanks, [] {
         // The server's designer project becomes the single project's formula project.
         const std::string sOldPrefix = msServerName + ".";
         const std::string sNewPrefix = msSingleName + "_" + "Formula" + ".";

@@ -52,7 +52,8 @@ void TextTree::AddEntry(const Entry& objNew) {
     Entry objEntry = objNew;
     objEntry.lHash = HashOf(sNewKey_);
     if (Find(sNewKey_, objEntry.lHash) >= 0)
-        throw platform::Error(457, "This key is already associated with an element of this collection");
+        throw platform::Error(platform::ErrorNumber::kKeyAlreadyInCollection,
+                              "This key is already associated with an element of this collection");
     if ((vEntries_.size() + 1) * 2 > vSlots_.size()) Grow();
     vEntries_.push_back(objEntry);
     const size_t lMask = vSlots_.size() - 1;

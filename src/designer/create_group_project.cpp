@@ -9,7 +9,7 @@ namespace MGlobalFuntions {
 jet::dao::Variant CreateGroupProject(std::string sPath, std::string sName,
                                      support::Dictionary<int32_t, std::string>& dicProjects) {
     // After an error the result is left as it was before anything was assigned: Empty.
-    return support::ErrorTrap("CreateGroupProject", jet::dao::Variant::Empty(), [&] {
+    return support::ErrorTrap(support::Trap::kCreateGroupProject, jet::dao::Variant::Empty(), [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         std::string sFile = sPath + "\\" + sName + ".vbg";
         if (fso.FileExists(sFile)) fso.DeleteFile(sFile, true);

@@ -7,6 +7,7 @@
 #include "platform/fs/file_system.h"
 #include "platform/text/case.h"
 #include "support/run_log.h"
+#include "support/trap_titles.h"
 
 namespace MCopyDesignerFiles {
 
@@ -84,7 +85,7 @@ std::vector<Placement> PlanPlacements(const std::vector<ProjectCopy>& vCopies) {
                                       copy.sSourcePath + ": " + sLine, sTarget});
             }
             if (pTaken == nullptr) continue;
-            support::NoteWarning("SaveDesignerFile",
+            support::NoteWarning(support::TitleOf(support::Trap::kSaveDesignerFile),
                                  "Eintrag abgelegt unter " +
                                      Join(copy.sTargetFolder, Join(placed.sFolder, files->vNames[0])) +
                                      ", da " + placed.sTaken + " schon belegt ist (" + placed.sTakenBy + ")",

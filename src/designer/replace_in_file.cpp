@@ -49,7 +49,7 @@ std::vector<std::string> EditDescription(const std::vector<std::string>& vLines,
 }
 
 bool ReplaceInFile(std::string sFile, std::string sKey, bool bOnce, std::string sFind, std::string sReplace) {
-    return support::ErrorTrap("ReplaceInFile", false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
+    return support::ErrorTrap(support::Trap::kReplaceInFile, false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         if (!fso.FileExists(sFile)) return false;
         SchreibschutzAufheben(sFile);

@@ -8,6 +8,7 @@
 #include "support/ErrorTrap.h"
 #include "support/run_log.h"
 #include "support/stop_request.h"
+#include "support/trap_titles.h"
 
 namespace MCopyDesignerFiles {
 
@@ -56,7 +57,7 @@ void FillExtensionTable(int32_t lProjectKind) {
 bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::string sTargetPath,
                       std::string sTargetName, int32_t lProjectKind, std::string sRemotePath,
                       std::string sStandAlone, std::string sParentProject) {
-    return support::ErrorTrap("SaveDesignerFile", false, {.lBlanks = 3}, [&] {
+    return support::ErrorTrap(support::Trap::kSaveDesignerFile, false, {.lBlanks = 3}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         gsSourceName = sSourceName;
         gsTargetName = sTargetName;
@@ -66,7 +67,8 @@ bool SaveDesignerFile(std::string sSourcePath, std::string sSourceName, std::str
         if (!fso.FileExists(sSourceFile)) {
             // Silent to the user, as ever; but a group project naming a project that is not there is
             // no finished conversion.
-            support::NoteFailure("SaveDesignerFile", "Projektdatei fehlt", sSourceFile);
+            support::NoteFailure(support::TitleOf(support::Trap::kSaveDesignerFile), "Projektdatei fehlt",
+                                 sSourceFile);
             return false;
         }
         if (!fso.FolderExists(sTargetPath)) CreateFolderChain(sTargetPath);

@@ -6,7 +6,7 @@
 namespace MGlobalFuntions {
 
 bool SchreibschutzAufheben(std::string sFile) {
-    return support::ErrorTrap("SchreibschutzAufheben", false, {.lBlanks = 3}, [&] {
+    return support::ErrorTrap(support::Trap::kSchreibschutzAufheben, false, {.lBlanks = 3}, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         if (fso.FileExists(sFile)) {
             int32_t lAttributes = fso.GetAttributes(sFile);

@@ -13,6 +13,7 @@
 #include "support/ErrorTrap.h"
 #include "support/run_counts.h"
 #include "support/run_log.h"
+#include "support/trap_titles.h"
 
 namespace MCopyDesignerFiles {
 
@@ -223,7 +224,8 @@ std::optional<EntryFiles> DescribeEntry(const std::string& sLine, const std::str
 
 bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::string sTargetPath,
                               std::string& sEntry, std::string sFolder) {
-    return support::ErrorTrap("GetSourceFileDescription", false, {.lBlanks = 3, .bSilentOn70 = true}, [&] {
+    constexpr support::TrapOptions kThreeBlanksSilentOn70{.lBlanks = 3, .bSilentOn70 = true};
+    return support::ErrorTrap(support::Trap::kGetSourceFileDescription, false, kThreeBlanksSilentOn70, [&] {
         auto& fso = platform::fs::FileSystem::Instance();
         size_t lEquals = sLine.find('=');
         if (lEquals == std::string::npos) throw platform::Error::InvalidArgument();
@@ -256,7 +258,9 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
             std::string sTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions[i];
             if (!fso.FileExists(sSource)) {
                 // Data files are optional (a form without pictures has no .frx); the entry's own file is not.
-                if (i == 0) support::NoteWarning("GetSourceFileDescription", "Quelldatei fehlt", sSource);
+                if (i == 0)
+                    support::NoteWarning(support::TitleOf(support::Trap::kGetSourceFileDescription),
+                                         "Quelldatei fehlt", sSource);
                 continue;
             }
             MGlobalFuntions::SchreibschutzAufheben(sTarget);

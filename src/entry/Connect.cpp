@@ -23,7 +23,7 @@ std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::s
     MGlobalVars::gsReportJson.clear();
     MGlobalVars::gsReportText.clear();
     support::ClearStopRequest();
-    bool bEnded = support::ErrorTrap("ConvertClientServerToSingle", false, [&] {
+    bool bEnded = support::ErrorTrap(support::Trap::kConvertClientServerToSingle, false, [&] {
         mfrmCentral = std::make_unique<FCentral>();
         if (IsOK(sClientName, sServerName)) platform::ui::Current().ShowModal(*mfrmCentral);
         return true;
@@ -38,7 +38,7 @@ std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::s
 }
 
 bool Connect::IsOK(std::string sClientName, std::string sServerName) {
-    return support::ErrorTrap("IsOK", false, [&] {
+    return support::ErrorTrap(support::Trap::kIsOK, false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
         // Each box says below its message why the project was not found, and where it was looked up.
         auto fnInformation = [](int32_t lId, const std::string& sName) {

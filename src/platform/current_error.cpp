@@ -9,7 +9,7 @@
 namespace platform {
 
 namespace {
-constexpr int32_t kInternalError = 51;
+constexpr int32_t kInternalError = Number(ErrorNumber::kInternalError);
 std::atomic<ErrorLanguage> g_language{ErrorLanguage::kEnglish};
 
 ErrorValue Raised() {

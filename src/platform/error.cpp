@@ -13,6 +13,11 @@ std::string With(const std::string& description, const std::string& what) {
     return what.empty() ? description : description + ": " + what;
 }
 
+// The error of `number` with its standard English description, and `what` after it when given.
+Error Standard(ErrorNumber number, const std::string& what) {
+    return Error(number, With(EnglishDescription(Number(number)), what));
+}
+
 // The file or folder concerned followed by the system's reason, in the language errors are shown in.
 std::string WithReason(const std::string& what, const std::string& reason) {
     return what.empty() ? reason : what + " (" + reason + ")";
@@ -26,17 +31,19 @@ Error::Error(int32_t number, std::string description)
 
 // The platform's description, followed by the file or folder concerned when the caller names it: on
 // the host a bare "Path not found" would leave the user guessing which of many copied files failed.
-Error Error::FileNotFound(const std::string& what) { return Error(53, With(EnglishDescription(53), what)); }
+Error Error::FileNotFound(const std::string& what) { return Standard(ErrorNumber::kFileNotFound, what); }
 Error Error::PermissionDenied(const std::string& what) {
-    return Error(70, With(EnglishDescription(70), what));
+    return Standard(ErrorNumber::kPermissionDenied, what);
 }
-Error Error::PathNotFound(const std::string& what) { return Error(76, With(EnglishDescription(76), what)); }
-Error Error::FileExists(const std::string& what) { return Error(58, With(EnglishDescription(58), what)); }
-Error Error::DiskFull() { return Error(61, EnglishDescription(61)); }
-Error Error::PathFileAccess(const std::string& what) { return Error(75, With(EnglishDescription(75), what)); }
-Error Error::InvalidArgument(const std::string& what) { return Error(5, With(EnglishDescription(5), what)); }
+Error Error::PathNotFound(const std::string& what) { return Standard(ErrorNumber::kPathNotFound, what); }
+Error Error::FileExists(const std::string& what) { return Standard(ErrorNumber::kFileExists, what); }
+Error Error::DiskFull() { return Standard(ErrorNumber::kDiskFull, {}); }
+Error Error::PathFileAccess(const std::string& what) { return Standard(ErrorNumber::kPathFileAccess, what); }
+Error Error::InvalidArgument(const std::string& what) {
+    return Standard(ErrorNumber::kInvalidArgument, what);
+}
 Error Error::DeviceUnavailable(const std::string& what) {
-    return Error(68, With(EnglishDescription(68), what));
+    return Standard(ErrorNumber::kDeviceUnavailable, what);
 }
 
 Error Error::FromErrno(int err, const std::string& what) {

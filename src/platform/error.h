@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "platform/error_number.h"
 
 namespace platform {
 
 class Error : public std::runtime_error {
  public:
     Error(int32_t number, std::string description);
+    Error(ErrorNumber number, std::string description) : Error(Number(number), std::move(description)) {}
     int32_t number() const { return number_; }
     const std::string& description() const { return description_; }
 

@@ -44,7 +44,8 @@ class Dictionary {
     // Adds at the end; a key that is present already is error 457, as on the platform.
     V& Add(const K& key, V item) {
         if (Exists(key))
-            throw platform::Error(457, "This key is already associated with an element of this collection");
+            throw platform::Error(platform::ErrorNumber::kKeyAlreadyInCollection,
+                                  "This key is already associated with an element of this collection");
         entries_.emplace_back(key, std::move(item));
         index_.emplace(KeyRule::Normal(key), std::prev(entries_.end()));
         return entries_.back().second;
@@ -66,7 +67,8 @@ class Dictionary {
     // Removes one item; a missing key is error 32811 ("Element not found").
     void Remove(const K& key) {
         auto it = index_.find(KeyRule::Normal(key));
-        if (it == index_.end()) throw platform::Error(32811, "Element not found");
+        if (it == index_.end())
+            throw platform::Error(platform::ErrorNumber::kElementNotFound, "Element not found");
         entries_.erase(it->second);
         index_.erase(it);
     }

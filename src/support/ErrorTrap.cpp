@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/current_error.h"
+#include "platform/error_number.h"
 #include "platform/ui/ui.h"
 #include "support/report_hold.h"
 #include "support/run_log.h"
@@ -11,8 +12,8 @@ namespace support {
 
 namespace {
 std::atomic<int32_t> glErrorCount{0};
-// Error 18, a stop asked for from outside the run.
-constexpr int32_t kUserInterrupt = 18;
+constexpr int32_t kUserInterrupt = platform::Number(platform::ErrorNumber::kUserInterrupt);
+constexpr int32_t kPermissionDenied = platform::Number(platform::ErrorNumber::kPermissionDenied);
 }  // namespace
 
 void ReportError(const std::string& sProcedure, int32_t lNumber, const std::string& sDescription,
@@ -28,7 +29,7 @@ void ReportError(const std::string& sProcedure, int32_t lNumber, const std::stri
     if (lNumber == kUserInterrupt && bStopShown) return;
     // The silent exit shows nothing, but the run still owes the user the entry it left out.
     NoteError(sProcedure, lNumber, sDescription);
-    if (options.bSilentOn70 && lNumber == 70) return;
+    if (options.bSilentOn70 && lNumber == kPermissionDenied) return;
     ++glErrorCount;
     std::string sText =
         std::to_string(lNumber) + std::string(static_cast<size_t>(options.lBlanks), ' ') + sDescription;
@@ -38,9 +39,9 @@ void ReportError(const std::string& sProcedure, int32_t lNumber, const std::stri
 int32_t ErrorCount() { return glErrorCount.load(); }
 void ResetErrorCount() { glErrorCount.store(0); }
 
-void detail::ReportCurrentException(const std::string& sProcedure, const TrapOptions& options) {
+void detail::ReportCurrentException(Trap eTrap, const TrapOptions& options) {
     const platform::ErrorValue error = platform::CurrentError();
-    ReportError(sProcedure, error.number, error.description, options);
+    ReportError(TitleOf(eTrap), error.number, error.description, options);
 }
 
 }  // namespace support

@@ -18,7 +18,9 @@ namespace {
 template <class T>
 T& ControlOf(platform::ui::Form& frm, const std::string& sName) {
     T* ctl = dynamic_cast<T*>(frm.Find(sName));
-    if (ctl == nullptr) throw platform::Error(438, "Object doesn't support this property or method");
+    if (ctl == nullptr)
+        throw platform::Error(platform::ErrorNumber::kNoSuchPropertyOrMethod,
+                              "Object doesn't support this property or method");
     return *ctl;
 }
 

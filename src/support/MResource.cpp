@@ -34,7 +34,7 @@ std::string ParamText(const jet::dao::Variant& vParam) {
     char sBuffer[64];
     switch (value.kind()) {
         case jet::Value::Kind::kNull:
-            throw platform::Error(94, "Invalid use of Null");
+            throw platform::Error(platform::ErrorNumber::kInvalidUseOfNull, "Invalid use of Null");
         case jet::Value::Kind::kText:
             return value.text();
         case jet::Value::Kind::kBoolean:
@@ -59,7 +59,7 @@ std::string ParamText(const jet::dao::Variant& vParam) {
         case jet::Value::Kind::kDateTime:
             return platform::clock::DateTime::FromOleDate(value.real()).ToString();
         default:
-            throw platform::Error(13, "Type mismatch");
+            throw platform::Error(platform::ErrorNumber::kTypeMismatch, "Type mismatch");
     }
 }
 
@@ -82,14 +82,15 @@ int64_t LeadingNumber(const std::string& sText, size_t lFrom) {
 int32_t TagNumber(const std::string& sTag) {
     size_t a = sTag.find_first_not_of(' ');
     size_t b = sTag.find_last_not_of(' ');
-    if (a == std::string::npos) throw platform::Error(13, "Type mismatch");
+    if (a == std::string::npos) throw platform::Error(platform::ErrorNumber::kTypeMismatch, "Type mismatch");
     std::string s = sTag.substr(a, b - a + 1);
     size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
     if (i >= s.size() || s.find_first_not_of("0123456789", i) != std::string::npos || s.size() - i > 10) {
-        throw platform::Error(13, "Type mismatch");
+        throw platform::Error(platform::ErrorNumber::kTypeMismatch, "Type mismatch");
     }
     long long lValue = std::stoll(s);
-    if (lValue > INT32_MAX || lValue < INT32_MIN) throw platform::Error(6, "Overflow");
+    if (lValue > INT32_MAX || lValue < INT32_MIN)
+        throw platform::Error(platform::ErrorNumber::kOverflow, "Overflow");
     return static_cast<int32_t>(lValue);
 }
 

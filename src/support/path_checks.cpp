@@ -41,7 +41,7 @@ void ShowWithoutTitle(int32_t lMsgId, const std::string& sParam) {
 }  // namespace
 
 bool CheckPathString(const std::string& sPath, int32_t lMsgId) {
-    return support::ErrorTrap("CheckPathString", false, [&] {
+    return support::ErrorTrap(support::Trap::kCheckPathString, false, [&] {
         std::vector<std::string> vParts = SplitAtBackslash(sPath);
         size_t lFirst = vParts.size() == 1 ? 0 : 1;
         for (size_t i = lFirst; i < vParts.size(); ++i) {
@@ -58,7 +58,7 @@ bool CheckPathString(const std::string& sPath, int32_t lMsgId) {
 }
 
 bool CheckNameString(const std::string& sName, int32_t lMsgId) {
-    return support::ErrorTrap("CheckNameString", false, [&] {
+    return support::ErrorTrap(support::Trap::kCheckNameString, false, [&] {
         if (sName.find_first_of(kNameForbidden) != std::string::npos) {
             ShowInformation(
                 lMsgId, kNameList,
@@ -70,7 +70,7 @@ bool CheckNameString(const std::string& sName, int32_t lMsgId) {
 }
 
 bool CreatePath(const std::string& sPath) {
-    return support::ErrorTrap("CreatePath", false, [&] {
+    return support::ErrorTrap(support::Trap::kCreatePath, false, [&] {
         platform::fs::FileSystem& fso = platform::fs::FileSystem::Instance();
         if (fso.FolderExists(sPath)) return true;
         if (sPath.find('\\') == std::string::npos) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/error_number.h"
 #include "support/run_counts.h"
+#include "support/trap_titles.h"
 
 namespace support {
 
@@ -13,24 +15,6 @@ std::vector<RunNote> gcolNotes;
 std::vector<RunNote> gcolNotices;
 std::string gsSubject;
 
-// Procedures that handle one entry of a stage: what they trap leaves that entry out and the stage
-// goes on with the next one.
-constexpr const char* kEntryProcedures[] = {
-    "AddNewSystemText", "AddSystemTextGroup",       "AddSystemText", "EditSystemText",
-    "AddNewIndexText",  "AddIndexTextGroup",        "AddIndexText",  "EditIndexText",
-    "GetTextInfo",      "GetSourceFileDescription", "ReplaceInFile", "SchreibschutzAufheben",
-};
-
-// Error 457: the text map refused a second entry whose path differs only in case.
-constexpr int32_t kDuplicateKey = 457;
-// Error 18: the run was asked to stop.
-constexpr int32_t kUserInterrupt = 18;
-
-bool IsEntryProcedure(const std::string& sProcedure) {
-    return std::any_of(std::begin(kEntryProcedures), std::end(kEntryProcedures),
-                       [&](const char* s) { return sProcedure == s; });
-}
-
 void Add(Severity severity, const std::string& sProcedure, int32_t lNumber, const std::string& sText,
          const std::string& sConcerns) {
     gcolNotes.push_back(RunNote{severity, sProcedure, lNumber, sText, sConcerns});
@@ -38,30 +22,22 @@ void Add(Severity severity, const std::string& sProcedure, int32_t lNumber, cons
 
 }  // namespace
 
+// --- the classification: from the trap's row in support/trap_titles.h --------------------------
+
 Severity SeverityOf(const std::string& sProcedure, int32_t lNumber) {
     // A stop asked for ends the run wherever it is met.
-    if (lNumber == kUserInterrupt) return Severity::kFailure;
-    if (IsEntryProcedure(sProcedure)) return Severity::kWarning;
-    // The tree readers trap two things under their name: a collision, which leaves one entry out,
-    // and a table that could not be read, which leaves the whole tree out.
-    if ((sProcedure == "ReadAllSystemTexts" || sProcedure == "ReadAllIndexTexts") && lNumber == kDuplicateKey)
+    if (lNumber == platform::Number(platform::ErrorNumber::kUserInterrupt)) return Severity::kFailure;
+    const TrapTitle* pRow = FindTrapTitle(sProcedure);
+    if (pRow == nullptr) return Severity::kFailure;
+    if (pRow->bCollisionIsWarning &&
+        lNumber == platform::Number(platform::ErrorNumber::kKeyAlreadyInCollection))
         return Severity::kWarning;
-    return Severity::kFailure;
+    return pRow->severity.value_or(Severity::kFailure);
 }
 
 std::string TableOf(const std::string& sProcedure) {
-    static const std::pair<const char*, const char*> kTables[] = {
-        {"AddNewLanguagesToSingle", "TcfgLanguages"}, {"ChangeSystemValues", "TcfgSystem"},
-        {"EditiereSystemInfo", "TcfgSystem"},         {"ChangeFormulaValues", "TvbfFormulas"},
-        {"AddClientFontsToSingle", "TidxFonts"},      {"AddClientFontClassesToSingle", "TidxFontClasses"},
-        {"AddTextFlagsToSingle", "TidxTextFlags"},    {"AddSystemTextGroup", "TidxGroups"},
-        {"AddIndexTextGroup", "TidxGroups"},
-    };
-    for (const auto& [sName, sTable] : kTables) {
-        if (sProcedure == sName) return sTable;
-    }
-    if (sProcedure.find("Text") != std::string::npos) return "TidxTexts";
-    return "";
+    const TrapTitle* pRow = FindTrapTitle(sProcedure);
+    return pRow == nullptr ? "" : pRow->sTable;
 }
 
 void BeginRun() {

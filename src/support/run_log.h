@@ -32,9 +32,10 @@ struct RunNote {
     std::string sConcerns;   // the file or table, "" when unknown
 };
 
-// The severity of an error trapped by sProcedure with error lNumber (see the paragraph above).
+// The severity of an error trapped by sProcedure with error lNumber (see the paragraph above): the
+// severity of the trap titled sProcedure in support/trap_titles.h; a failure for a title no trap has.
 Severity SeverityOf(const std::string& sProcedure, int32_t lNumber);
-// The table or file a procedure of the merge works on ("" when it is not one of them).
+// The table a procedure of the merge works on, from the same row ("" when it is not one of them).
 std::string TableOf(const std::string& sProcedure);
 
 // Empties the log, and the counts of run_counts.h, at the start of a run.

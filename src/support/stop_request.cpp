@@ -17,7 +17,8 @@ bool StopRequested() { return gbStopRequested.load(); }
 void ClearStopRequest() { gbStopRequested.store(false); }
 
 void StopPoint() {
-    if (gbStopRequested.load()) throw platform::Error(18, "User interrupt occurred");
+    if (gbStopRequested.load())
+        throw platform::Error(platform::ErrorNumber::kUserInterrupt, "User interrupt occurred");
 }
 
 }  // namespace support

@@ -128,7 +128,7 @@ void FCentral::Layout() {
 void FCentral::Form_Load() { InitMe(); }
 
 bool FCentral::InitMe() {
-    return support::ErrorTrap("InitMe", false, [&] {
+    return support::ErrorTrap(support::Trap::kInitMe, false, [&] {
         std::string sLCID = wizard_calls::ReadMachineText(wizard_calls::kBaseKey, "LCID", "FEHLER");
         // The locale id also picks the message column: German (and anything unknown) the German texts.
         MResource::SelectLanguage(

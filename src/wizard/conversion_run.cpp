@@ -39,6 +39,7 @@
 #include "support/run_log.h"
 #include "support/run_progress.h"
 #include "support/stop_request.h"
+#include "support/trap_titles.h"
 #include "support/undo_record.h"
 #include "wizard/FCentral.h"
 #include "wizard/wizard_calls.h"
@@ -223,7 +224,7 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     if (MGlobalVars::gbCheckOnly) return;
     // A failure report an earlier run left beside the directory is out of date once a run completes.
     if (outcome != support::Outcome::kFailed) {
-        support::ErrorTrap("WriteReport", false, [&] {
+        support::ErrorTrap(support::Trap::kWriteReport, false, [&] {
             auto& fs = platform::fs::FileSystem::Instance();
             const std::string sStale = sFolder + ".Konvertierungsbericht.txt";
             if (fs.FileExists(sStale)) fs.DeleteFile(sStale, true);
@@ -231,7 +232,7 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
         });
     }
     // Written as its lines are made, and hashed on the way for the undo record.
-    MGlobalVars::gsReportPath = support::ErrorTrap("WriteReport", std::string(), [&] {
+    MGlobalVars::gsReportPath = support::ErrorTrap(support::Trap::kWriteReport, std::string(), [&] {
         support::BytesHash objHash;
         platform::fs::FileSystem::Instance().WriteBytesFrom(
             sReport, [&](const std::function<void(std::string_view)>& fnWrite) {
@@ -270,7 +271,7 @@ void MoveHostFile(const std::string& sFrom, const std::string& sTo) {
 }  // namespace
 
 void FCentral::PrepareUndoFiles(const std::string& sFolder, support::ReportFacts& objFacts) {
-    support::ErrorTrap("WriteReport", false, [&] {
+    support::ErrorTrap(support::Trap::kWriteReport, false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
         // An earlier run's report, record and old key are replaced too: they go where the project's
         // replaced files went, so that undoing this run brings them back.
@@ -297,7 +298,7 @@ void FCentral::PrepareUndoFiles(const std::string& sFolder, support::ReportFacts
 }
 
 void FCentral::WriteUndoFiles(const std::string& sFolder, const support::ReportFacts& objFacts) {
-    support::ErrorTrap("WriteReport", false, [&] {
+    support::ErrorTrap(support::Trap::kWriteReport, false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
         if (objFacts.sRegistryBefore.empty() || objFacts.sUndoRecord.empty()) return false;
         std::vector<std::pair<std::string, std::optional<std::string>>> vBefore;
@@ -370,7 +371,7 @@ void FCentral::EndConvert(support::Outcome outcome) {
 }
 
 bool FCentral::Convert() {
-    return support::ErrorTrap("Convert", false, [&] {
+    return support::ErrorTrap(support::Trap::kConvert, false, [&] {
         // The single project is built in a staging folder beside its directory, under the directory's
         // own path; the directory itself changes only when everything was built.
         auto& fs = platform::fs::FileSystem::Instance();
@@ -384,7 +385,7 @@ bool FCentral::Convert() {
         // After a stop no further step begins: the report names the one it ended.
         const auto fnNoteStop = [&] {
             const std::string sStep = support::CurrentStepText();
-            support::NoteFailure("Convert",
+            support::NoteFailure(support::TitleOf(support::Trap::kConvert),
                                  "Die Konvertierung wurde abgebrochen." +
                                      (sStep.empty() ? std::string() : " Schritt: " + sStep),
                                  txtSinglePath.Text());
@@ -398,7 +399,7 @@ bool FCentral::Convert() {
         if (support::FailureCount() > 0) return true;
         if (MGlobalVars::gbCheckOnly) {
             mvOverwritten = objStaging.Overwritten();
-            support::ErrorTrap("WriteServerRegistry", false, {.lBlanks = 3}, [&] {
+            support::ErrorTrap(support::Trap::kWriteServerRegistry, false, {.lBlanks = 3}, [&] {
                 ReadRegistrationBefore(platform::clock::Now().ToString());
                 return true;
             });
@@ -438,7 +439,7 @@ bool FCentral::Convert() {
 }
 
 bool FCentral::HoldRegistry(std::unique_ptr<platform::registry::RegistryHold>& objHold) {
-    return support::ErrorTrap("WriteServerRegistry", false, {.lBlanks = 3}, [&] {
+    return support::ErrorTrap(support::Trap::kWriteServerRegistry, false, {.lBlanks = 3}, [&] {
         platform::registry::LockWait wait = wizard_calls::RegistryWait();
         wait.waiting = [&] {
             lblInfo.SetCaption("waiting for the settings registry, held by another program\xE2\x80\xA6");
@@ -493,7 +494,7 @@ std::string FCentral::NewBackupFolder() const {
 }
 
 bool FCentral::MoveIntoPlace(platform::fs::StagedFolder& objStaging) {
-    return support::ErrorTrap("MoveIntoPlace", false, [&] {
+    return support::ErrorTrap(support::Trap::kMoveIntoPlace, false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
         const std::string sDatabase = txtSinglePath.Text() + "\\" + txtSingleName.Text() + ".ovs";
         // A read-only single database left in the directory is not replaced behind the user's back.
@@ -551,7 +552,7 @@ void FCentral::NoteCommitted(const platform::fs::StagedFolder& objStaging) {
 }
 
 bool FCentral::MakeDesigner() {
-    return support::ErrorTrap("MakeDesigner", false, [&] {
+    return support::ErrorTrap(support::Trap::kMakeDesigner, false, [&] {
         mdicDesignerProjects.RemoveAll();
         // Where every entry lands is settled before the first file is copied: no entry's file may
         // replace another's or one the run writes.
@@ -617,7 +618,7 @@ void FCentral::TakeUnlisted(platform::fs::StagedFolder& objStaging) {
 }
 
 bool FCentral::MakeDataBase() {
-    return support::ErrorTrap("MakeDataBase", false, [&] {
+    return support::ErrorTrap(support::Trap::kMakeDataBase, false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
         std::string sTarget = txtSinglePath.Text() + "\\" + txtSingleName.Text() + ".ovs";
         // In the staging folder this finds nothing; the directory's own database is seen to when the
@@ -632,7 +633,7 @@ bool FCentral::MakeDataBase() {
 }
 
 bool FCentral::WriteServerRegistry() {
-    return support::ErrorTrap("WriteServerRegistry", false, {.lBlanks = 3}, [&] {
+    return support::ErrorTrap(support::Trap::kWriteServerRegistry, false, {.lBlanks = 3}, [&] {
         std::string sKey = std::string(wizard_calls::kProjectsKey) + "\\" + txtSingleName.Text();
         // The four values in one write: no reader sees the project registered in part.
         const std::string sDate = msRegisteredAt.empty() ? platform::clock::Now().ToString() : msRegisteredAt;

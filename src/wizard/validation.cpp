@@ -134,7 +134,7 @@ bool SameFolder(const std::string& sA, const std::string& sB) {
 }  // namespace
 
 bool FCentral::IsOK() {
-    return support::ErrorTrap("IsOK", false, [&] {
+    return support::ErrorTrap(support::Trap::kIsOK, false, [&] {
         auto& fs = platform::fs::FileSystem::Instance();
         mbMadeFolder = false;
         // A field is empty only when it holds no character at all: blanks count.
@@ -330,8 +330,9 @@ bool FCentral::CanStoreSingleTarget() {
             Information(lId,
                         {jet::dao::Variant(pField->Text()), jet::dao::Variant(refused.sShown),
                          jet::dao::Variant(MResource::GetMessage(refused.lReason))},
-                        bDesigner && refused.lReason == 543 ? support::DesignerCodePageHint()
-                                                            : support::BeyondUnicodePlaneHint());
+                        bDesigner && refused.lReason == support::kDesignerCodePage
+                            ? support::DesignerCodePageHint()
+                            : support::BeyondUnicodePlaneHint());
             pField->SetFocus();
             return false;
         }

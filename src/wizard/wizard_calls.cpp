@@ -53,8 +53,9 @@ int32_t CLng(const std::string& sText) {
     while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
     bool bEmpty = end == begin;
     if (bEmpty || *end != '\0' || errno == ERANGE || !std::isfinite(dValue))
-        throw platform::Error(13, "Type mismatch");
-    if (dValue > 2147483647.0 || dValue < -2147483648.0) throw platform::Error(6, "Overflow");
+        throw platform::Error(platform::ErrorNumber::kTypeMismatch, "Type mismatch");
+    if (dValue > 2147483647.0 || dValue < -2147483648.0)
+        throw platform::Error(platform::ErrorNumber::kOverflow, "Overflow");
     // Banker's rounding, as the platform's CLng.
     return static_cast<int32_t>(std::nearbyint(dValue));
 }

@@ -171,32 +171,45 @@ std::string Literals(const std::string& s, size_t& pos) {
     }
 }
 
+// The enumerators of an error-number enum (jet/status.h, platform/error_number.h) by name.
+std::map<std::string, int32_t> Enumerators(const std::filesystem::path& header) {
+    const std::string text = ReadAll(header);
+    const std::regex enumerator(R"((k\w+)\s*=\s*(\d+))");
+    std::map<std::string, int32_t> numbers;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), enumerator); it != std::sregex_iterator();
+         ++it) {
+        numbers[(*it)[1]] = std::stoi((*it)[2]);
+    }
+    return numbers;
+}
+
 // The numbers raised in src/ (the inspection tool aside, which the product never shows), with the
 // literal description where the raise gives one: the engine's error numbers, the descriptions of
-// its own, and every Error(number, "description") of the platform layers and the product.
-std::vector<Raise> RaisedInSources() {
+// its own, the platform's named numbers, and every Error(number, "description") of the platform
+// layers and the product, the number written as a figure or by name. `platform_named` gets the
+// numbers raised by a name of platform/error_number.h.
+std::vector<Raise> RaisedInSources(std::set<int32_t>& platform_named) {
     const std::filesystem::path src = std::filesystem::path(testlib::SourceDir()) / "src";
-    std::map<std::string, int32_t> engine_numbers;
-    const std::string status = ReadAll(src / "jet" / "status.h");
-    const std::regex enumerator(R"((k\w+)\s*=\s*(\d+))");
-    for (auto it = std::sregex_iterator(status.begin(), status.end(), enumerator);
-         it != std::sregex_iterator(); ++it) {
-        engine_numbers[(*it)[1]] = std::stoi((*it)[2]);
-    }
+    const std::map<std::string, int32_t> engine_numbers = Enumerators(src / "jet" / "status.h");
+    const std::map<std::string, int32_t> platform_numbers = Enumerators(src / "platform" / "error_number.h");
     std::vector<Raise> raises;
     for (const auto& [name, number] : engine_numbers) {
         if (number != 0) raises.push_back({number, "", false, "jet/status.h " + name});
     }
+    for (const auto& [name, number] : platform_numbers)
+        raises.push_back({number, "", false, "platform/error_number.h " + name});
     const std::regex cast(R"(static_cast<(?:jet::)?ErrorNumber>\((\d+)\))");
     const std::regex named_constant(R"(constexpr\s+(?:int32_t|int|ErrorNumber)\s+(k\w+)\s*=\s*(\d+))");
-    // Error(70, "..."), Error(kCorrupt, "..."), WithDescription(ErrorNumber::kX, "...").
-    const std::regex raise(R"(\b(WithDescription|Error)\(\s*((?:jet::)?ErrorNumber::)?(\w+)\s*,)");
+    // Error(70, "..."), Error(kCorrupt, "..."), WithDescription(ErrorNumber::kX, "..."),
+    // platform::Error(platform::ErrorNumber::kX, "...").
+    const std::regex raise(R"(\b(WithDescription|Error)\(\s*((?:(jet|platform)::)?ErrorNumber::)?(\w+)\s*,)");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
         const std::string path = entry.path().generic_string();
         if (!entry.is_regular_file() || path.find("/app/ovs_jet/") != std::string::npos) continue;
         if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
         const std::string s = ReadAll(entry.path());
         const std::string where = std::filesystem::relative(entry.path(), src).generic_string();
+        const bool in_engine = where.rfind("jet/", 0) == 0;
         std::map<std::string, int32_t> constants = engine_numbers;
         for (auto it = std::sregex_iterator(s.begin(), s.end(), named_constant); it != std::sregex_iterator();
              ++it)
@@ -205,16 +218,30 @@ std::vector<Raise> RaisedInSources() {
             raises.push_back({std::stoi((*it)[1]), "", false, where});
         for (auto it = std::sregex_iterator(s.begin(), s.end(), raise); it != std::sregex_iterator(); ++it) {
             const std::string verb = (*it)[1];
-            const bool engine_name = (*it)[2].matched;
-            const std::string value = (*it)[3];
+            // ErrorNumber:: names the engine's enum inside the engine, the platform's outside it.
+            const bool named = (*it)[2].matched;
+            const bool engine_name = named && ((*it)[3].matched ? (*it)[3] == "jet" : in_engine);
+            const std::string value = (*it)[4];
             int32_t number = 0;
-            if (std::isdigit(static_cast<unsigned char>(value[0]))) {
+            if (named) {
+                const std::map<std::string, int32_t>& names = engine_name ? engine_numbers : platform_numbers;
+                const auto found = names.find(value);
+                // A name the enum lacks does not compile; the scan's reading of the enum would be wrong.
+                EXPECT_TRUE(found != names.end()) << where << ": ErrorNumber::" << value;
+                if (found == names.end()) continue;
+                number = found->second;
+                if (!engine_name) platform_named.insert(number);
+            } else if (std::isdigit(static_cast<unsigned char>(value[0]))) {
                 number = std::stoi(value);
             } else if (constants.count(value)) {
                 number = constants[value];
             } else {
                 continue;  // a parameter (the constructors and helpers themselves)
             }
+            // Outside the engine a number is raised by its name only: a figure, or a constant of the
+            // file's own, could drift from the name every comparison uses.
+            EXPECT_TRUE(named || in_engine)
+                << where << ": error " << value << " raised without its name of platform/error_number.h";
             // Status::Error(ErrorNumber::kX, "...") gives the engine's standard text and a detail.
             const bool describes = verb == "WithDescription" || !engine_name;
             size_t pos = static_cast<size_t>(it->position() + it->length());
@@ -250,7 +277,8 @@ bool Known(const Raise& r) {
 TEST(ErrorTextsTest, EveryNumberAndWordingTheCodeRaisesHasItsTexts) {
     if (!std::filesystem::is_directory(std::filesystem::path(testlib::SourceDir()) / "src"))
         GTEST_SKIP() << "the source tree " << testlib::SourceDir() << " cannot be read from here";
-    const std::vector<Raise> raises = RaisedInSources();
+    std::set<int32_t> platform_named;
+    const std::vector<Raise> raises = RaisedInSources(platform_named);
     std::set<int32_t> numbers;
     for (const Raise& r : raises) {
         numbers.insert(r.number);
@@ -261,6 +289,9 @@ TEST(ErrorTextsTest, EveryNumberAndWordingTheCodeRaisesHasItsTexts) {
     for (int32_t expected : {5, 13, 18, 53, 58, 61, 62, 68, 70, 75, 76, 457, 1015, 3022, 3058, 3343, 32811})
         EXPECT_TRUE(numbers.count(expected)) << expected << " not found in the sources";
     EXPECT_GT(raises.size(), 100u);
+    // And it reads the raises that name the platform's numbers, in the platform layers and the product.
+    for (int32_t expected : {5, 6, 13, 18, 62, 70, 76, 424, 457, 1015, 32811})
+        EXPECT_TRUE(platform_named.count(expected)) << expected << " not raised by name in the sources";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(ErrorTrapTest, ReportsTheFirstErrorAndReturnsTheDefault) {
     ScriptedUi ui;
     support::ResetErrorCount();
     int reached = 0;
-    bool result = support::ErrorTrap("MakeDesigner", false, [&] {
+    bool result = support::ErrorTrap(support::Trap::kMakeDesigner, false, [&] {
         ++reached;
         throw platform::Error(53, "File not found");
         ++reached;
@@ -33,30 +33,34 @@ TEST(ErrorTrapTest, ReportsTheFirstErrorAndReturnsTheDefault) {
     EXPECT_EQ(support::ErrorCount(), 1);
 
     // A result comes back untouched; a text default converts.
-    EXPECT_EQ(support::ErrorTrap("IsOK", 0, [] { return 42; }), 42);
-    std::string text = support::ErrorTrap("GetSourceFileDescription", "", {3, true}, []() -> std::string {
-        throw platform::Error(76, "Path not found");
-    });
+    EXPECT_EQ(support::ErrorTrap(support::Trap::kIsOK, 0, [] { return 42; }), 42);
+    std::string text =
+        support::ErrorTrap(support::Trap::kGetSourceFileDescription, "", {3, true},
+                           []() -> std::string { throw platform::Error(76, "Path not found"); });
     EXPECT_EQ(text, "");
     EXPECT_EQ(ui.boxes().back().text, "76   Path not found");  // three blanks
 
     // The silent exit on 70 shows nothing and counts nothing.
-    support::ErrorTrap("ReplaceInFile", {3, true}, [] { throw platform::Error::PermissionDenied(); });
+    support::ErrorTrap(support::Trap::kReplaceInFile, {3, true},
+                       [] { throw platform::Error::PermissionDenied(); });
     ASSERT_EQ(ui.boxes().size(), 2u);
     EXPECT_EQ(support::ErrorCount(), 2);
-    support::ErrorTrap("WriteServerRegistry", {3, false}, [] { throw platform::Error::PermissionDenied(); });
+    support::ErrorTrap(support::Trap::kWriteServerRegistry, {3, false},
+                       [] { throw platform::Error::PermissionDenied(); });
     EXPECT_EQ(ui.boxes().back().text, "70   Permission denied");
 
     // The engine's errors are trapped alike, with the engine's number and description.
     EXPECT_EQ(
-        support::ErrorTrap("OpenDatabases", -1,
+        support::ErrorTrap(support::Trap::kOpenRecorsets, -1,
                            []() -> int { throw jet::dao::Error(3024, "Could not find file 'C:\\x.ovs'."); }),
         -1);
     EXPECT_EQ(ui.boxes().back().text, "3024     Could not find file 'C:\\x.ovs'.");
-    EXPECT_EQ(ui.boxes().back().title, "OpenDatabases");
+    EXPECT_EQ(ui.boxes().back().title, "OpenRecorsets");
 
     // A foreign exception ends only the procedure too.
-    EXPECT_EQ(support::ErrorTrap("CopyRow", -1, []() -> int { throw std::out_of_range("vector"); }), -1);
+    EXPECT_EQ(support::ErrorTrap(support::Trap::kCopyClientDatabaseData, -1,
+                                 []() -> int { throw std::out_of_range("vector"); }),
+              -1);
     EXPECT_EQ(ui.boxes().back().text.rfind("51     Internal error", 0), 0u);
     EXPECT_EQ(support::ErrorCount(), 5);
     support::ResetErrorCount();
@@ -86,19 +90,20 @@ TEST(ErrorTrapTest, TheBoxDescribesTheErrorInTheUsersLanguage) {
     for (const Case& c : cases) {
         support::BeginRun();  // one stop box a run
         MResource::SelectLanguage(c.lLCID);
-        support::ErrorTrap("CreatePath",
+        support::ErrorTrap(support::Trap::kCreatePath,
                            [] { throw platform::Error::PermissionDenied("C:\\Projekte\\Neu"); });
         EXPECT_EQ(ui.boxes().back().text, c.sPermission) << c.lLCID;
         EXPECT_EQ(ui.boxes().back().title, "CreatePath");
-        support::ErrorTrap("CopyDesignerFiles", [] { throw platform::Error(18, "User interrupt occurred"); });
+        support::ErrorTrap(support::Trap::kMakeDesigner,
+                           [] { throw platform::Error(18, "User interrupt occurred"); });
         EXPECT_EQ(ui.boxes().back().text, c.sStop) << c.lLCID;
-        support::ErrorTrap("OpenDatabases", [] {
+        support::ErrorTrap(support::Trap::kOpenRecorsets, [] {
             jet::dao::Fail(jet::ErrorNumber::kUnrecognizedFormat, "page 0: no Jet header");
         });
         EXPECT_EQ(ui.boxes().back().text, c.sEngine) << c.lLCID;
     }
     MGlobalVars::ResetGlobals();
-    support::ErrorTrap("CreatePath", [] { throw platform::Error::PermissionDenied(); });
+    support::ErrorTrap(support::Trap::kCreatePath, [] { throw platform::Error::PermissionDenied(); });
     EXPECT_EQ(ui.boxes().back().text, "70     Permission denied");
     support::BeginRun();
     support::ResetErrorCount();

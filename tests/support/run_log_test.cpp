@@ -50,7 +50,7 @@ TEST(RunLogTest, TheOutcomeFollowsTheWorstNoteAndTheRunsEnd) {
     // The silent exit on 70 shows no box, and is still a warning naming the file being copied.
     {
         support::ScopedSubject subject("C:\\Projekte\\Client\\FStart.frm");
-        support::ErrorTrap("GetSourceFileDescription", false, {3, true},
+        support::ErrorTrap(support::Trap::kGetSourceFileDescription, false, {3, true},
                            [&]() -> bool { throw platform::Error::PermissionDenied(); });
     }
     EXPECT_TRUE(ui.boxes().empty());
@@ -60,7 +60,7 @@ TEST(RunLogTest, TheOutcomeFollowsTheWorstNoteAndTheRunsEnd) {
     EXPECT_EQ(support::RunOutcome(true), Outcome::kWarnings);
 
     // A failing stage names its table when no subject was set.
-    support::ErrorTrap("AddClientFontClassesToSingle", false,
+    support::ErrorTrap(support::Trap::kAddClientFontClassesToSingle, false,
                        []() -> bool { throw platform::Error(3022, "duplicate"); });
     EXPECT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(support::RunNotes().back().sConcerns, "TidxFontClasses");
@@ -70,8 +70,9 @@ TEST(RunLogTest, TheOutcomeFollowsTheWorstNoteAndTheRunsEnd) {
 
     // A stop: whatever procedures it ends, only the first says so, in one box and one entry.
     const size_t boxes = ui.boxes().size();
-    for (const char* stage :
-         {"AddClientUserTextsToSingle", "AddClientSystemTextsToSingle", "AddTextFlagsToSingle"})
+    for (support::Trap stage :
+         {support::Trap::kAddClientUserTextsToSingle, support::Trap::kAddClientSystemTextsToSingle,
+          support::Trap::kAddTextFlagsToSingle})
         support::ErrorTrap(stage, false,
                            []() -> bool { throw platform::Error(18, "User interrupt occurred"); });
     EXPECT_EQ(ui.boxes().size(), boxes + 1);

@@ -37,8 +37,8 @@ class Signal {
     bool raised_ = false;
 };
 
-void Trapped(const std::string& procedure, int32_t number) {
-    support::ErrorTrap(procedure, [&] { throw platform::Error(number, "Fehler " + std::to_string(number)); });
+void Trapped(support::Trap trap, int32_t number) {
+    support::ErrorTrap(trap, [&] { throw platform::Error(number, "Fehler " + std::to_string(number)); });
 }
 
 std::vector<std::string> Titles(const ScriptedUi& ui) {
@@ -60,12 +60,12 @@ TEST(SideBySideTest, RunsAtOnceAndReportsInTheOrderOfOneAfterTheOther) {
             held_in_first = support::WindowsWorkHeld();
             // The second piece reports before the first does.
             first_waited = second_reported.Wait();
-            Trapped("ReadAllSystemTexts", 3021);
-            Trapped("ReadAllIndexTexts", 3022);
+            Trapped(support::Trap::kReadAllSystemTexts, 3021);
+            Trapped(support::Trap::kReadAllIndexTexts, 3022);
         },
         [&] {
             held_in_second = support::WindowsWorkHeld();
-            Trapped("GetTextInfo", 94);
+            Trapped(support::Trap::kGetTextInfo, 94);
             EXPECT_TRUE(ui.boxes().empty());  // held back while the pieces run
             second_reported.Raise();
         });
@@ -91,10 +91,11 @@ TEST(SideBySideTest, FailuresLeaveInTheOrderOfOneAfterTheOther) {
     };
     // clang-format off
     const Case cases[] = {
-        {true,  false, 5,  {"First"}},            // the second would not have run: its report is dropped
-        {false, true,  6,  {"First", "Second"}},
-        {true,  true,  5,  {"First"}},
-        {false, false, 0,  {"First", "Second"}},
+        // the second would not have run: its report is dropped
+        {true,  false, 5,  {"AddSystemText"}},
+        {false, true,  6,  {"AddSystemText", "AddIndexText"}},
+        {true,  true,  5,  {"AddSystemText"}},
+        {false, false, 0,  {"AddSystemText", "AddIndexText"}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -103,11 +104,11 @@ TEST(SideBySideTest, FailuresLeaveInTheOrderOfOneAfterTheOther) {
         try {
             support::RunSideBySide(
                 [&] {
-                    Trapped("First", 1);
+                    Trapped(support::Trap::kAddSystemText, 1);
                     if (c.first_fails) throw platform::Error(5, "Invalid procedure call or argument");
                 },
                 [&] {
-                    Trapped("Second", 2);
+                    Trapped(support::Trap::kAddIndexText, 2);
                     if (c.second_fails) throw platform::Error(6, "Overflow");
                 });
         } catch (const platform::Error& e) {

@@ -7,7 +7,7 @@ namespace platform::fs {
 TextReader::TextReader(const FileSystem& fs, const std::string& path) : lines_(fs.ReadLines(path)) {}
 
 std::string TextReader::ReadLine() {
-    if (AtEndOfStream()) throw Error(62, "Input past end of file");
+    if (AtEndOfStream()) throw Error(ErrorNumber::kInputPastEndOfFile, "Input past end of file");
     return lines_[next_++];
 }
 

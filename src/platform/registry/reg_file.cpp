@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
 constexpr const char* kHeader4 = "REGEDIT4";
-constexpr int32_t kCorrupt = 1015;  // the platform's "The registry is corrupted."
 
 class ParseError {
  public:
@@ -296,8 +295,9 @@ RegFile RegFile::Parse(const std::string& bytes, const std::string& file_name) {
                 key->Put(name, raw);
         }
     } catch (const ParseError& e) {
-        throw Error(kCorrupt, "The settings store " + file_name + " is damaged at line " +
-                                  std::to_string(e.line) + ": " + e.what + ". It is left as it is.");
+        throw Error(ErrorNumber::kRegistryCorrupt, "The settings store " + file_name +
+                                                       " is damaged at line " + std::to_string(e.line) +
+                                                       ": " + e.what + ". It is left as it is.");
     }
     return file;
 }

@@ -107,13 +107,14 @@ std::unique_ptr<RegistryHold> RegistryAccess::Hold(const LockWait& wait) const {
             said = true;
             if (wait.waiting) wait.waiting();
         }
-        if (wait.stop && wait.stop()) throw Error(18, "User interrupt occurred");
+        if (wait.stop && wait.stop()) throw Error(ErrorNumber::kUserInterrupt, "User interrupt occurred");
         if (waited >= wait.give_up_after) {
             const auto ms = wait.give_up_after.count();
             const std::string waited_text =
                 ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-            throw Error(70, "Permission denied: the settings registry " + store_path_ +
-                                " is held by another program; gave up after " + waited_text);
+            throw Error(ErrorNumber::kPermissionDenied,
+                        "Permission denied: the settings registry " + store_path_ +
+                            " is held by another program; gave up after " + waited_text);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -151,9 +151,10 @@ LSTATUS SetText(HKEY key, const std::string& name, const std::string& value) {
 
 [[noreturn]] void ThrowWriteError(LSTATUS rc, const std::string& full_key) {
     if (rc == ERROR_ACCESS_DENIED) {
-        throw Error(70, "Permission denied: writing " + full_key +
-                            " needs the right to change this part of the registry (administrator rights for "
-                            "HKEY_LOCAL_MACHINE)");
+        throw Error(ErrorNumber::kPermissionDenied,
+                    "Permission denied: writing " + full_key +
+                        " needs the right to change this part of the registry (administrator rights for "
+                        "HKEY_LOCAL_MACHINE)");
     }
     throw Error::FromWindowsError(static_cast<uint32_t>(rc), full_key);
 }

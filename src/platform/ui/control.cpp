@@ -9,9 +9,12 @@ namespace platform::ui {
 namespace {
 
 platform::Error NoSuchProperty() {
-    return platform::Error(438, "Object doesn't support this property or method");
+    return platform::Error(platform::ErrorNumber::kNoSuchPropertyOrMethod,
+                           "Object doesn't support this property or method");
 }
-platform::Error InvalidValue() { return platform::Error(380, "Invalid property value"); }
+platform::Error InvalidValue() {
+    return platform::Error(platform::ErrorNumber::kInvalidPropertyValue, "Invalid property value");
+}
 
 }  // namespace
 
@@ -90,7 +93,8 @@ bool Control::Reachable() const {
 
 void Control::SetFocus() {
     if (!CanFocus()) throw NoSuchProperty();
-    if (!Reachable()) throw platform::Error(5, "Invalid procedure call or argument");
+    if (!Reachable())
+        throw platform::Error(platform::ErrorNumber::kInvalidArgument, "Invalid procedure call or argument");
     form_.SetActiveControl(this);
 }
 

@@ -12,7 +12,9 @@
 namespace platform::ui {
 namespace {
 
-platform::Error BadIndex() { return platform::Error(381, "Invalid property array index"); }
+platform::Error BadIndex() {
+    return platform::Error(platform::ErrorNumber::kInvalidPropertyArrayIndex, "Invalid property array index");
+}
 
 char DriveLetterOf(const std::string& text) {
     if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':')
@@ -85,7 +87,7 @@ void DriveListBox::SetDrive(const std::string& text) {
             return;
         }
     }
-    throw platform::Error(68, "Device unavailable");
+    throw platform::Error(platform::ErrorNumber::kDeviceUnavailable, "Device unavailable");
 }
 
 void DriveListBox::StartAtCurrentDrive() {
@@ -124,7 +126,8 @@ void DirListBox::SetPath(const std::string& path) {
         target = it != current_of_drive_.end() ? it->second : std::string(1, letter) + ":\\";
     }
     char letter = DriveLetterOf(target);
-    if (letter == 0 || !Fs().FolderExists(target)) throw platform::Error(76, "Path not found");
+    if (letter == 0 || !Fs().FolderExists(target))
+        throw platform::Error(platform::ErrorNumber::kPathNotFound, "Path not found");
 
     // Rebuild the chain with the names as the file system spells them, so that entries compare
     // exactly with the paths the list hands out.
@@ -180,7 +183,7 @@ std::string DirListBox::List(int16_t index) const {
 
 void DirListBox::SetListIndex(int16_t index) {
     if (!(index >= 0 && index < ListCount()) && !(index < 0 && -index <= static_cast<int>(chain_.size())))
-        throw platform::Error(380, "Invalid property value");
+        throw platform::Error(platform::ErrorNumber::kInvalidPropertyValue, "Invalid property value");
     list_index_ = index;
     Changed(Property::kValue);
 }

@@ -122,7 +122,8 @@ class ControlArray {
     T& operator()(int16_t index) const {
         auto it = elements_.find(index);
         if (it == elements_.end())
-            throw platform::Error(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
+            throw platform::Error(platform::ErrorNumber::kNoControlArrayElement,
+                                  "Control array element '" + std::to_string(index) + "' doesn't exist");
         return *it->second;
     }
     int16_t Count() const { return static_cast<int16_t>(elements_.size()); }

@@ -204,7 +204,8 @@ struct FormWindow::Impl {
             case ControlKind::kDirListBox: {
                 const FileListViews* views = CurrentFileListViews();
                 if (views == nullptr)
-                    throw platform::Error(5, "The drive and directory lists are not enabled in this program");
+                    throw platform::Error(platform::ErrorNumber::kInvalidArgument,
+                                          "The drive and directory lists are not enabled in this program");
                 return views->Create(control, hwnd, id);
             }
             case ControlKind::kListView:
@@ -220,7 +221,8 @@ struct FormWindow::Impl {
             CreateWindowExW(ex, cls, L"", style, 0, 0, 0, 0, hwnd,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
         if (w == nullptr)
-            throw platform::Error(7, "The window of control " + control.Name() + " could not be made");
+            throw platform::Error(platform::ErrorNumber::kOutOfMemory,
+                                  "The window of control " + control.Name() + " could not be made");
         if (control.Kind() == ControlKind::kFrame) SetWindowSubclass(w, OpaqueFrameProc, 1, 0);
         if (control.Kind() == ControlKind::kCommandButton && (style & BS_ICON) != 0)
             SendMessageW(w, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(FolderIcon(true)));
@@ -727,7 +729,9 @@ void RegisterFormClass() {
         wc.lpszClassName = kFormWindowClass;
         return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }();
-    if (!done) throw platform::Error(7, "The form window class could not be registered");
+    if (!done)
+        throw platform::Error(platform::ErrorNumber::kOutOfMemory,
+                              "The form window class could not be registered");
 }
 
 }  // namespace
@@ -739,7 +743,9 @@ FormWindow::FormWindow(Form& form, WindowHandle owner) : impl_(std::make_unique<
                                 Wide(form.Caption()).c_str(),
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 100, 100, owner, nullptr, ModuleInstance(), impl_.get());
-    if (hwnd == nullptr) throw platform::Error(7, "The window of form " + form.Name() + " could not be made");
+    if (hwnd == nullptr)
+        throw platform::Error(platform::ErrorNumber::kOutOfMemory,
+                              "The window of form " + form.Name() + " could not be made");
     impl_->dpi = WindowDpi(hwnd);
     try {
         impl_->Build();
