@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,8 +145,11 @@ class FCentral : public platform::ui::Form {
     bool mbKeyExisted = false;
     std::vector<support::RegistryChange> mvRegistryChanges;
     std::vector<std::string> mvWrittenFiles, mvKeptFiles, mvMadeFolders;
-    // The report file as WriteReport wrote it (size and hash taken as it went), for the undo record.
+    // The report file as WriteReport wrote it (size and hash taken as it went), and the files the
+    // commit wrote, hashed on a thread of their own while the report is written; for the undo record.
     support::FileMark mobjReportMark;
+    std::future<std::vector<support::FileMark>> mfutWrittenMarks;
+    void StartHashingWritten(const std::string& sFolder);
     // The files of the source projects' folders that no entry named, and what became of them.
     std::vector<support::UnlistedFile> mvUnlisted;
     // Lists them (after the stages, while the project is staged) and copies them into the staged

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "database/MAccessDatabase.h"
 #include "designer/MCopyDesignerFiles.h"
@@ -213,6 +215,7 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     const std::string sReport = outcome == support::Outcome::kFailed ? sFolder + ".Konvertierungsbericht.txt"
                                                                      : sFolder + "\\" + support::kReportName;
     const bool bUndoable = objFacts.bRegistered && outcome != support::Outcome::kFailed;
+    if (bUndoable && !MGlobalVars::gbCheckOnly) StartHashingWritten(sFolder);
     if (bUndoable) PrepareUndoFiles(sFolder, objFacts);
     // UTF-8, with the byte order mark Windows editors look for.
     constexpr std::string_view kStart = "\xEF\xBB\xBF", kLineEnd = "\r\n";
@@ -269,6 +272,29 @@ void MoveHostFile(const std::string& sFrom, const std::string& sTo) {
 }
 
 }  // namespace
+
+void FCentral::StartHashingWritten(const std::string& sFolder) {
+    // The commit's files are final now; hashing them (the single database is most of the bytes)
+    // takes as long as writing a large report, so it runs beside it. Files of the report's own
+    // names are left to WriteUndoFiles, since PrepareUndoFiles may move them.
+    auto& fs = platform::fs::FileSystem::Instance();
+    std::vector<std::pair<std::string, std::string>> vFiles;  // relative, host
+    for (const std::string& s : mvWrittenFiles) {
+        if (s == support::kReportName || s == support::kUndoRecordName || s == kRegistryBesideReport)
+            continue;
+        if (std::optional<std::string> sHost = fs.ToHost(sFolder + "\\" + s)) vFiles.emplace_back(s, *sHost);
+    }
+    mfutWrittenMarks = std::async(std::launch::async, [vFiles = std::move(vFiles)] {
+        std::vector<support::FileMark> vMarks;
+        for (const auto& [sRelative, sHost] : vFiles) {
+            support::FileMark m;
+            m.sRelative = sRelative;
+            // A file that cannot be read here is marked again, and reported, by WriteUndoFiles.
+            if (support::FileHash(sHost, m.lSize, m.sHash)) vMarks.push_back(std::move(m));
+        }
+        return vMarks;
+    });
+}
 
 void FCentral::PrepareUndoFiles(const std::string& sFolder, support::ReportFacts& objFacts) {
     support::ErrorTrap(support::Trap::kWriteReport, false, [&] {
@@ -329,8 +355,16 @@ void FCentral::WriteUndoFiles(const std::string& sFolder, const support::ReportF
                 throw platform::Error::PathFileAccess(sBase + "\\" + sRelative);
             return m;
         };
-        for (const std::string& s : vWritten)
-            objRecord.vWritten.push_back(s == mobjReportMark.sRelative ? mobjReportMark : fnMark(sFolder, s));
+        std::unordered_map<std::string, support::FileMark> dicMarked;
+        if (mfutWrittenMarks.valid()) {
+            for (support::FileMark& m : mfutWrittenMarks.get()) dicMarked.emplace(m.sRelative, std::move(m));
+        }
+        for (const std::string& s : vWritten) {
+            const auto it = dicMarked.find(s);
+            objRecord.vWritten.push_back(s == mobjReportMark.sRelative ? mobjReportMark
+                                         : it != dicMarked.end()       ? it->second
+                                                                       : fnMark(sFolder, s));
+        }
         for (const std::string& s : mvKeptFiles) objRecord.vKept.push_back(fnMark(msBackupFolder, s));
         fs.WriteBytes(objFacts.sUndoRecord, support::UndoRecordText(objRecord));
         return true;
