@@ -1,9 +1,12 @@
 #include "support/spill_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <random>
 #include <system_error>
+
+#include "platform/fs/host_io.h"
 
 namespace support {
 
@@ -11,25 +14,28 @@ namespace {
 
 constexpr size_t kPieceBytes = 1 << 20;
 
-// A new file in the system's temporary folder, open for reading and writing; its path in sPath.
-std::unique_ptr<std::fstream> MakeFile(std::string& sPath) {
+// A new file in the system's temporary folder, open for reading and writing; its path in objPath
+// while it must still be removed.
+std::unique_ptr<std::fstream> MakeFile(std::filesystem::path& objKeptPath) {
     namespace sfs = std::filesystem;
     std::error_code ec;
     const sfs::path objFolder = sfs::temp_directory_path(ec);
     if (ec) return nullptr;
-    std::random_device objRandom;
+    // Named after this process and the moment, so that two runs at once never share a file.
+    static std::atomic<uint32_t> glMade{0};
+    const std::string sStem = "ovs-report-entries-" + std::to_string(platform::fs::CurrentProcessId()) + "-" +
+                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int lTry = 0; lTry < 8; ++lTry) {
-        const sfs::path objPath = objFolder / ("ovs-report-entries-" + std::to_string(objRandom()) +
-                                               std::to_string(objRandom()) + ".tmp");
+        const sfs::path objPath = objFolder / (sStem + "-" + std::to_string(glMade++) + ".tmp");
         if (sfs::exists(objPath, ec)) continue;
         auto pFile = std::make_unique<std::fstream>(
             objPath, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
         if (!pFile->is_open()) return nullptr;
-        sPath = objPath.string();
+        objKeptPath = objPath;
 #ifndef _WIN32
         // Unlinked at once, the file lives as long as it is open, even when the process is killed.
         sfs::remove(objPath, ec);
-        if (!ec) sPath.clear();
+        if (!ec) objKeptPath.clear();
 #endif
         return pFile;
     }
@@ -59,7 +65,7 @@ void SpillFile::CutTo(uint64_t lSize) {
 bool SpillFile::Flush() {
     if (sBuffer_.empty()) return true;
     if (!bNoFile_ && pFile_ == nullptr) {
-        pFile_ = MakeFile(sPath_);
+        pFile_ = MakeFile(objPath_);
         bNoFile_ = pFile_ == nullptr;
     }
     if (!bNoFile_) {
@@ -113,10 +119,10 @@ void SpillFile::ReadBack(const std::function<void(std::string_view)>& fnPiece) {
 
 void SpillFile::Clear() {
     pFile_.reset();
-    if (!sPath_.empty()) {
+    if (!objPath_.empty()) {
         std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(sPath_), ec);
-        sPath_.clear();
+        std::filesystem::remove(objPath_, ec);
+        objPath_.clear();
     }
     bNoFile_ = false;
     std::string().swap(sMemory_);

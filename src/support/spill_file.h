@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -36,7 +37,7 @@ class SpillFile {
  private:
     bool Flush();
     std::unique_ptr<std::fstream> pFile_;  // null until the first flush, or when none could be made
-    std::string sPath_;                    // the file's path while it must still be removed
+    std::filesystem::path objPath_;        // the file's path while it must still be removed
     bool bNoFile_ = false;                 // none could be made: the bytes stay in sMemory_
     std::string sMemory_;
     std::string sBuffer_;
