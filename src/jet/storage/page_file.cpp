@@ -12,7 +12,7 @@
 namespace jet::storage {
 
 namespace {
-// Page files open in this process, which share the cache bound.
+// Page files open in this process: several share one cache bound.
 std::atomic<size_t> g_open_files{0};
 }  // namespace
 
@@ -22,8 +22,9 @@ PageFile::PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, 
 }
 
 size_t PageFile::CacheLimit() {
-    const size_t open = std::max<size_t>(1, g_open_files.load(std::memory_order_relaxed));
-    return std::max(kMinCachedPages, kMaxCachedPages / open);
+    const size_t open = g_open_files.load(std::memory_order_relaxed);
+    if (open <= 1) return kMaxCachedPages;
+    return std::max(kMinCachedPages, kSharedCachedPages / open);
 }
 
 Result<std::unique_ptr<PageFile>> PageFile::Open(FileSystem& fs, const std::string& path, OpenMode mode) {

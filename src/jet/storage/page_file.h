@@ -1,8 +1,11 @@
 // jet/storage/page_file.h
 // A database file as a run of 4096-byte pages; knows nothing of what a page holds. Pages read are
 // kept in a bounded cache, so a scan that comes back to a page (long values, usage maps) does not
-// read it again. The bound is shared by the files open at the same time (a merge has three or four):
-// together they cache about 8 MiB, each at least 1 MiB. Reading never changes the file. A page given to
+// read it again. A file open alone caches up to 8 MiB, for the lookups that come back to its rows
+// and index pages. Files open together are a conversion's merge or a comparison, which read their
+// files through and write at the end: they share 1 MiB (each at least 256 KiB), which serves them as
+// fast (measured by bench_merge, bench_convert, bench_ovs_jet_diff) and leaves the memory to the
+// merge. Reading never changes the file. A page given to
 // WritePage is in the file when the call returns (every reader sees it, and it survives the end of this
 // process) and on stable storage when Sync returns.
 //
@@ -103,9 +106,10 @@ class PageFile {
 
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
-    static constexpr size_t kMaxCachedPages = 2048;  // 8 MiB, for all open files together
-    static constexpr size_t kMinCachedPages = 256;   // 1 MiB, for each
-    // This file's share of kMaxCachedPages while the others stay open.
+    static constexpr size_t kMaxCachedPages = 2048;    // 8 MiB, for a file open alone
+    static constexpr size_t kSharedCachedPages = 256;  // 1 MiB, for the files open together
+    static constexpr size_t kMinCachedPages = 64;      // 256 KiB, for each of them
+    // How many pages this file may cache (and keep as spare buffers) while the others stay open.
     static size_t CacheLimit();
     // A cached page and whether it was read again since the last sweep.
     struct Cached {
