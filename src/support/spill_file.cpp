@@ -12,7 +12,10 @@ namespace support {
 
 namespace {
 
+// Read back in pieces of a megabyte; written through a buffer a quarter of that, which is what the
+// run holds while it counts (its buffer's capacity stays put: it is flushed before it would grow).
 constexpr size_t kPieceBytes = 1 << 20;
+constexpr size_t kBufferBytes = 256 * 1024;
 
 // A new file in the system's temporary folder, open for reading and writing; its path in objPath
 // while it must still be removed.
@@ -47,8 +50,17 @@ std::unique_ptr<std::fstream> MakeFile(std::filesystem::path& objKeptPath) {
 SpillFile::~SpillFile() { Clear(); }
 
 void SpillFile::Append(std::string_view sBytes) {
+    if (sBuffer_.size() + sBytes.size() > kBufferBytes) {
+        Flush();
+        if (sBytes.size() >= kBufferBytes) {
+            sBuffer_.assign(sBytes);
+            Flush();
+            std::string().swap(sBuffer_);
+            return;
+        }
+    }
+    if (sBuffer_.capacity() < kBufferBytes) sBuffer_.reserve(kBufferBytes);
     sBuffer_.append(sBytes);
-    if (sBuffer_.size() >= kPieceBytes) Flush();
 }
 
 void SpillFile::CutTo(uint64_t lSize) {
