@@ -20,6 +20,7 @@ std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::s
     MGlobalVars::glConvertOutcome = 1;
     MGlobalVars::gsReportPath.clear();
     MGlobalVars::gsReportFacts.reset();
+    MGlobalVars::gbReportJsonWritten = false;
     MGlobalVars::gsReportJson.clear();
     MGlobalVars::gsReportText.clear();
     support::ClearStopRequest();

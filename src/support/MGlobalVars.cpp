@@ -9,6 +9,8 @@ void ResetGlobals() {
     glConvertOutcome = 1;
     gsReportPath.clear();
     gsReportFacts.reset();
+    gsReportJsonFile.clear();
+    gbReportJsonWritten = false;
     gsReportJson.clear();
     gsReportText.clear();
     gbCheckOnly = false;

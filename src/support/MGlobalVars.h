@@ -36,6 +36,10 @@ inline std::optional<support::ReportFacts> gsReportFacts;
 inline constexpr uint64_t kReportKeptInMemory = 1 << 20;
 inline std::string gsReportText;
 inline std::string gsReportJson;
+// Where the run also writes its report as JSON (a host path, "" for nowhere): set by the caller
+// before the run; whether the last run wrote it there.
+inline std::string gsReportJsonFile;
+inline bool gbReportJsonWritten = false;
 // The directory chosen in the directory picker, "" after a cancel.
 inline std::string gsSelectedPath;
 

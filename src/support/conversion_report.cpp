@@ -1,6 +1,7 @@
 #include "support/conversion_report.h"
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string_view>
 
@@ -297,6 +298,14 @@ void ForEachJsonPiece(const ReportFacts& f, const std::function<void(std::string
         fnPiece(sEntry);
     });
     fnPiece("]\n}\n");
+}
+
+bool WriteReportJson(const ReportFacts& f, const std::string& sHostPath) {
+    std::ofstream out(sHostPath, std::ios::binary | std::ios::trunc);
+    ForEachJsonPiece(f, [&](std::string_view sPiece) {
+        out.write(sPiece.data(), static_cast<std::streamsize>(sPiece.size()));
+    });
+    return static_cast<bool>(out.flush());
 }
 
 std::string ReportJson(const ReportFacts& f) {

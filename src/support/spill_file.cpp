@@ -90,7 +90,7 @@ bool SpillFile::Flush() {
             std::string sPending = std::move(sBuffer_);
             sBuffer_.clear();
             std::string sBack;
-            ReadBack([&](std::string_view sPiece) { sBack.append(sPiece); });
+            ReadFile([&](std::string_view sPiece) { sBack.append(sPiece); }, nullptr);
             const bool bComplete = sBack.size() == lFlushed_;
             pFile_.reset();
             bNoFile_ = true;
@@ -110,19 +110,33 @@ bool SpillFile::Flush() {
 }
 
 void SpillFile::ReadBack(const std::function<void(std::string_view)>& fnPiece) {
+    std::unique_lock objLock(mFile_);
     if (!sBuffer_.empty()) Flush();
     if (bNoFile_ || pFile_ == nullptr) {
+        objLock.unlock();
         const std::string_view sAll(sMemory_);
         for (size_t i = 0; i < sAll.size(); i += kPieceBytes) fnPiece(sAll.substr(i, kPieceBytes));
         return;
     }
+    objLock.unlock();
+    ReadFile(fnPiece, &mFile_);
+}
+
+void SpillFile::ReadFile(const std::function<void(std::string_view)>& fnPiece, std::mutex* pLock) {
+    // Each reader keeps its own place; only the seek and the read of a piece share the stream.
     std::string sPiece(kPieceBytes, '\0');
-    pFile_->clear();
-    pFile_->seekg(0);
-    for (uint64_t lDone = 0; lDone < lFlushed_;) {
-        const size_t lWant = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, lFlushed_ - lDone));
-        pFile_->read(sPiece.data(), static_cast<std::streamsize>(lWant));
-        const auto lGot = static_cast<size_t>(pFile_->gcount());
+    const uint64_t lEnd = lFlushed_;
+    for (uint64_t lDone = 0; lDone < lEnd;) {
+        const size_t lWant = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, lEnd - lDone));
+        size_t lGot = 0;
+        {
+            std::unique_lock<std::mutex> objLock;
+            if (pLock != nullptr) objLock = std::unique_lock(*pLock);
+            pFile_->clear();
+            pFile_->seekg(static_cast<std::streamoff>(lDone));
+            pFile_->read(sPiece.data(), static_cast<std::streamsize>(lWant));
+            lGot = static_cast<size_t>(pFile_->gcount());
+        }
         if (lGot == 0) break;
         fnPiece(std::string_view(sPiece.data(), lGot));
         lDone += lGot;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -29,13 +30,17 @@ class SpillFile {
     // Drops every byte from lSize on (lSize at most Size()).
     void CutTo(uint64_t lSize);
     // Hands the bytes from the start to fnPiece in pieces of at most about a megabyte, in order
-    // (each piece valid for its call only). Appending may go on afterwards.
+    // (each piece valid for its call only). Appending may go on afterwards. Several threads may read
+    // back at once (the report's text and its JSON are written side by side), none appending then.
     void ReadBack(const std::function<void(std::string_view)>& fnPiece);
     // Empties the spill and gives its file back.
     void Clear();
 
  private:
     bool Flush();
+    // The file's bytes in pieces; pLock (when given) is held for each piece's seek and read.
+    void ReadFile(const std::function<void(std::string_view)>& fnPiece, std::mutex* pLock);
+    std::mutex mFile_;                     // the stream's position, shared by readers
     std::unique_ptr<std::fstream> pFile_;  // null until the first flush, or when none could be made
     std::filesystem::path objPath_;        // the file's path while it must still be removed
     bool bNoFile_ = false;                 // none could be made: the bytes stay in sMemory_

@@ -224,7 +224,21 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
         MGlobalVars::gsReportJson = support::ReportJson(objFacts);
     }
     MGlobalVars::gsReportFacts = objFacts;
-    if (MGlobalVars::gbCheckOnly) return;
+    // The JSON form, where the caller asked for a file, is written beside the text on a thread of its
+    // own: each reads the entries back for itself.
+    std::future<bool> futJson;
+    if (!MGlobalVars::gsReportJsonFile.empty()) {
+        futJson = std::async(std::launch::async, [objFacts, sFile = MGlobalVars::gsReportJsonFile] {
+            return support::WriteReportJson(objFacts, sFile);
+        });
+    }
+    const auto fnJsonDone = [&] {
+        if (futJson.valid()) MGlobalVars::gbReportJsonWritten = futJson.get();
+    };
+    if (MGlobalVars::gbCheckOnly) {
+        fnJsonDone();
+        return;
+    }
     // A failure report an earlier run left beside the directory is out of date once a run completes.
     if (outcome != support::Outcome::kFailed) {
         support::ErrorTrap(support::Trap::kWriteReport, false, [&] {
@@ -253,6 +267,7 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
         return sReport;
     });
     if (bUndoable && !MGlobalVars::gsReportPath.empty()) WriteUndoFiles(sFolder, objFacts);
+    fnJsonDone();
 }
 
 namespace {

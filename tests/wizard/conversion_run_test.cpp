@@ -312,18 +312,22 @@ TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
 
 TEST_F(RealPairRunTest, AReportTooLargeToKeepIsWrittenAsItIsMadeAndTheRunCanBeUndone) {
     // A generated pair whose report lists more entries than a run keeps in memory: the file is written
-    // line by line from the facts, the text and JSON are not held, and the undo record's hash of the
-    // report (taken while it was written) matches the file.
+    // line by line from the facts, the text and JSON are not held, the JSON file is the JSON, and the
+    // undo record's hash of the report (taken while it was written) matches the file.
     const testlib::GeneratedPair pair = testlib::GeneratePair(12000);
     for (const char* n : {"Client", "Server"})
         std::filesystem::remove(Host(std::string("C:\\Projekte\\") + n + "\\" + n + ".ovs"));
     ASSERT_TRUE(pair.server.Write(Host("C:\\Projekte\\Server\\Server.ovs")));
     ASSERT_TRUE(pair.client.Write(Host("C:\\Projekte\\Client\\Client.ovs")));
+    // The JSON goes to a file of its own, written beside the text, each reading the entries back.
+    MGlobalVars::gsReportJsonFile = Host("C:\\report.json");
     FCentral frm;
     Fill(frm);
     frm.cmdConvert.Click();
     ASSERT_EQ(MGlobalVars::glConvertOutcome, 0);
     ASSERT_GT(support::StoredChangeBytes(), MGlobalVars::kReportKeptInMemory);
+    EXPECT_TRUE(MGlobalVars::gbReportJsonWritten);
+    EXPECT_EQ(testlib::ReadText(Host("C:\\report.json")), support::ReportJson(*MGlobalVars::gsReportFacts));
     EXPECT_TRUE(MGlobalVars::gsReportText.empty());
     EXPECT_TRUE(MGlobalVars::gsReportJson.empty());
     ASSERT_TRUE(MGlobalVars::gsReportFacts.has_value());

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 #include "app/ovs_convert/batch_hints.h"
@@ -70,15 +69,12 @@ int PrintCheck(const Options& options) {
     return outcome;
 }
 
-// The run's report as JSON where --report-json asked for it, written as it is made; false (with a
-// message) when it could not be written. Without a run there is no report, and the file is not touched.
+// The run wrote its report as JSON where --report-json asked for it (MGlobalVars::gsReportJsonFile);
+// false (with a message) when it could not. Without a run there is no report, and the file is not
+// touched.
 bool WriteJsonReport(const Options& options) {
-    if (options.report_json.empty() || !MGlobalVars::gsReportFacts) return true;
-    std::ofstream out(options.report_json, std::ios::binary | std::ios::trunc);
-    support::ForEachJsonPiece(*MGlobalVars::gsReportFacts, [&](std::string_view piece) {
-        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    });
-    if (out.flush()) return true;
+    if (options.report_json.empty() || !MGlobalVars::gsReportFacts || MGlobalVars::gbReportJsonWritten)
+        return true;
     std::fprintf(stderr, "ovs-convert: cannot write %s\n", options.report_json.c_str());
     return false;
 }
@@ -110,6 +106,7 @@ int RunBatch(const Options& options) {
         }
         frm->cmdConvert.Click();
     };
+    MGlobalVars::gsReportJsonFile = options.report_json;
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     platform::ui::SetCurrent(nullptr);
@@ -145,6 +142,7 @@ int RunGui(const Options& options, int argc, char** argv) {
             dialog->close();
     });
     stop_watch.start(200);
+    MGlobalVars::gsReportJsonFile = options.report_json;
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     if (!WriteJsonReport(options)) return 1;
