@@ -59,8 +59,7 @@ bool ParseUndoRecord(const std::string& sText, const std::string& sProjectsKey, 
 // A 64-bit FNV-1a hash of the file's bytes as 16 hex digits, with the size; false when it cannot be read.
 bool FileHash(const std::string& sHostPath, uint64_t& lSize, std::string& sHash);
 
-// The same hash of bytes given piece by piece, for a file whose writer sees every byte anyway (the
-// report, written as it is made), so that it need not be read back.
+// The same hash of bytes given piece by piece.
 class BytesHash {
  public:
     void Add(std::string_view sBytes);

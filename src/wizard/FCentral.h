@@ -145,9 +145,8 @@ class FCentral : public platform::ui::Form {
     bool mbKeyExisted = false;
     std::vector<support::RegistryChange> mvRegistryChanges;
     std::vector<std::string> mvWrittenFiles, mvKeptFiles, mvMadeFolders;
-    // The report file as WriteReport wrote it (size and hash taken as it went), and the files the
-    // commit wrote, hashed on a thread of their own while the report is written; for the undo record.
-    support::FileMark mobjReportMark;
+    // The files the commit wrote, hashed on a thread of their own while the report is written, for
+    // the undo record.
     std::future<std::vector<support::FileMark>> mfutWrittenMarks;
     void StartHashingWritten(const std::string& sFolder);
     // The files of the source projects' folders that no entry named, and what became of them.

@@ -184,7 +184,6 @@ void FCentral::ShowEndBox(const std::string& sBox, support::Outcome outcome) {
 }
 
 void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds) {
-    mobjReportMark = support::FileMark{};
     support::ReportFacts objFacts;
     objFacts.sClientName = txtClientName.Text();
     objFacts.sClientPath = txtClientPath.Text();
@@ -248,22 +247,17 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
             return true;
         });
     }
-    // Written as its lines are made, and hashed on the way for the undo record.
+    // Written as its lines are made. Hashed for the undo record afterwards, while the JSON thread
+    // (whose text is the longer one) is still at work.
     MGlobalVars::gsReportPath = support::ErrorTrap(support::Trap::kWriteReport, std::string(), [&] {
-        support::BytesHash objHash;
         platform::fs::FileSystem::Instance().WriteBytesFrom(
             sReport, [&](const std::function<void(std::string_view)>& fnWrite) {
-                const auto fnBytes = [&](std::string_view sBytes) {
-                    objHash.Add(sBytes);
-                    fnWrite(sBytes);
-                };
-                fnBytes(kStart);
+                fnWrite(kStart);
                 support::ForEachReportLine(objFacts, [&](std::string_view sLine) {
-                    fnBytes(sLine);
-                    fnBytes(kLineEnd);
+                    fnWrite(sLine);
+                    fnWrite(kLineEnd);
                 });
             });
-        mobjReportMark = support::FileMark{support::kReportName, objHash.Size(), objHash.Hex()};
         return sReport;
     });
     if (bUndoable && !MGlobalVars::gsReportPath.empty()) WriteUndoFiles(sFolder, objFacts);
@@ -376,9 +370,7 @@ void FCentral::WriteUndoFiles(const std::string& sFolder, const support::ReportF
         }
         for (const std::string& s : vWritten) {
             const auto it = dicMarked.find(s);
-            objRecord.vWritten.push_back(s == mobjReportMark.sRelative ? mobjReportMark
-                                         : it != dicMarked.end()       ? it->second
-                                                                       : fnMark(sFolder, s));
+            objRecord.vWritten.push_back(it != dicMarked.end() ? it->second : fnMark(sFolder, s));
         }
         for (const std::string& s : mvKeptFiles) objRecord.vKept.push_back(fnMark(msBackupFolder, s));
         fs.WriteBytes(objFacts.sUndoRecord, support::UndoRecordText(objRecord));
