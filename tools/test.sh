@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test (unit, interop with mdbtools and mdb-reader, offscreen GUI,
-# and the Windows builds under Wine). In CI (CI=true) warnings are errors, the engine's tests also run
-# once under ASan and UBSan, and the Windows suites run with no locale in their environment, as on a
-# fresh machine. Before building it checks the include layering (tools/check_layers) and the
+# and the Windows builds under Wine). In CI (CI=true) warnings are errors, the engine's and ovs-jet's
+# tests also run once under ASan and UBSan, and the Windows suites run with no locale in their
+# environment, as on a fresh machine. Before building it checks the include layering (tools/check_layers) and the
 # formatting (tools/format.sh --check: a file clang-format-14 would change fails the run).
 # Every suite runs whatever an earlier one did. The closing lines are the summary of all of them
 # (tools/test-summary.py); the exit status is the number of suites that failed.
@@ -27,13 +27,17 @@ suite() { printf '%s\n' "$(IFS=$'\t'; echo "$*")" >>"$results/suites"; }
 if [ "${CI:-}" = "true" ] || [ "${OVS_SANITIZE_JOB:-0}" = "1" ]; then
     asan="$top/build-asan"
     if cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DOVS_SANITIZE=ON -DOVS_GUI=OFF -DOVS_BENCH=OFF \
-            "${extra[@]}" >/dev/null && cmake --build "$asan" -j"$(nproc)" --target jet_tests ovs-jet; then
-        echo "Engine tests under ASan and UBSan:"
-        (cd "$asan/tests" && ./jet_tests --gtest_brief=1 --gtest_output="xml:$results/asan-jet_tests.xml") ||
-            failed=$((failed + 1))
+            "${extra[@]}" >/dev/null &&
+        cmake --build "$asan" -j"$(nproc)" --target jet_tests ovs_jet_tests ovs-jet; then
+        echo "Engine and inspection tool tests under ASan and UBSan:"
+        for t in jet_tests ovs_jet_tests; do
+            (cd "$asan/tests" && ./$t --gtest_brief=1 --gtest_output="xml:$results/asan-$t.xml") ||
+                failed=$((failed + 1))
+        done
         suite gtest "engine under ASan+UBSan" "$results/asan-jet_tests.xml"
+        suite gtest "ovs-jet under ASan+UBSan" "$results/asan-ovs_jet_tests.xml"
     else
-        suite missing "engine under ASan+UBSan" "its build failed (see above)"
+        suite missing "engine and ovs-jet under ASan+UBSan" "its build failed (see above)"
         failed=$((failed + 1))
     fi
 fi

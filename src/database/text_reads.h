@@ -40,10 +40,11 @@ void ReadTextValues(const TextColumns& objColumns, TextValues& objValues);
 // ---- The trees of a pass ---------------------------------------------------------------------------
 
 // The trees of objKind's pass, read side by side: the client's into objClient, with everything a new
-// or edited text takes from it, and the single database's into objSingle, keys and IDs only. The name of the
-// root group they are below goes to objKind.sRootName. The first pass of a run holds what the other kind's
-// pass will read, and that pass takes it where it serves. What cannot be read is reported under
-// objKind.eReaderTrap and left out of the tree. REQUIRES: objClient keeps values and objSingle does not.
+// or edited text takes from it, and the single database's into objSingle, keys and IDs only. The name
+// of the root group they are below goes to objKind.sRootName. The first pass of a run holds what the
+// other kind's pass will read, and that pass takes it where it serves. What cannot be read is
+// reported under objKind.eReaderTrap and left out of the tree.
+// REQUIRES: objClient keeps values and objSingle does not.
 void ReadPassTrees(const TextKind& objKind, TextTree& objClient, TextTree& objSingle);
 
 // A text saved to the single database below lGroupID: a held read of that group no longer is what a

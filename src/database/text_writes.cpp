@@ -230,12 +230,13 @@ bool Edit(const TextKind& objKind, const TextRef& objClient, int32_t lSingleID, 
             // client's values, each from the first of the client's columns of its name.
             for (const auto& [sColumn, sItem] : mdicNewLanguages) {
                 bool bTaken = false;
-                ForEachLanguage(objClient.sLanguages,
-                                [&](std::string_view sClientColumn, std::string_view sValue) {
-                                    if (bTaken || !SameText(sClientColumn, sColumn)) return;
-                                    fldTexts(sColumn) = TextValue(sValue);
-                                    bTaken = true;
-                                });
+                // sColumn captured by name: clang before 16 cannot capture a structured binding.
+                ForEachLanguage(objClient.sLanguages, [&, &sColumn = sColumn](std::string_view sClientColumn,
+                                                                              std::string_view sValue) {
+                    if (bTaken || !SameText(sClientColumn, sColumn)) return;
+                    fldTexts(sColumn) = TextValue(sValue);
+                    bTaken = true;
+                });
                 LetWindowsWork();
             }
         }

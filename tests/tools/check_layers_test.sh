@@ -38,6 +38,9 @@ cases=(
     "src/support/run_log.cpp|#include \"database/module_state.h\"|support (rank 0) includes database (rank 1)"
     "src/database/merge_texts.cpp|#include  \"designer/MGlobalFuntions.h\"|database (rank 1) includes designer (rank 1)"
     "src/wizard/FCentral.cpp|#include\"entry/Connect.h\"|wizard (rank 2) includes entry (rank 3)"
+    "src/app/ovs_jet/cmd_check.cpp|#include \"platform/error.h\"|app/ovs_jet/ includes only jet/, app/common/ and app/ovs_jet/"
+    "src/app/ovs_jet/main.cpp|#  include \"support/run_log.h\"|app/ovs_jet/ includes only jet/, app/common/ and app/ovs_jet/"
+    "src/app/ovs_jet/command_line.cpp|#include <QString>|app/ovs_jet/ includes only jet/, app/common/ and app/ovs_jet/, and no Qt"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r file line expect <<<"$c"

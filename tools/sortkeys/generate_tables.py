@@ -25,6 +25,7 @@ are listed in CONFIRMED_EXPANSIONS (the engine refuses the others where the coun
 """
 
 import gzip
+import itertools
 import os
 import sys
 
@@ -124,11 +125,28 @@ def decode(key1, key2):
     return Code("international" if middle else "simple", primary=primary, extra=middle, mark=mark)
 
 
-def encode(table, text):
-    """The key of a text (code units) from the codes, positions counted per character."""
+def encode(table, text, pairs=None):
+    """The key of a text (code units) from the codes, positions counted per character; `pairs`
+    (code unit pair -> Code) are the pairs an order reads as one letter."""
     while text and text[-1] == 0x20:
         text = text[:-1]
-    codes = [table[cu] for cu in text]
+    return encode_codes([table[u] if isinstance(u, int) else pairs[u] for u in letters(text, pairs)])
+
+
+def letters(text, pairs):
+    """The text's code units, with each pair an order reads as one letter taken together."""
+    out, i = [], 0
+    while i < len(text):
+        if pairs and i + 1 < len(text) and (text[i], text[i + 1]) in pairs:
+            out.append((text[i], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return out
+
+
+def encode_codes(codes):
     out = bytearray()
     accents, accent_chars, prefix = None, 0, 0
     unprintables, marks = bytearray(), bytearray()
@@ -210,8 +228,24 @@ def is_ideograph(cu):
     return 0x3400 <= cu <= 0x4DBF or 0x4E00 <= cu <= 0x9FFF or 0xF900 <= cu <= 0xFAFF
 
 
-def derive_order(table, path):
-    """The measured characters of another sort order: code unit -> Code (General's or own weights)."""
+# Letters an order writes with two characters, by order. Entries Access stored show which of them
+# it weighs as one letter and with which weights; the others (and their other case forms) are
+# refused in that order until entries show them.
+LETTER_PAIRS = {
+    1050: ["DŽ", "Dž", "dŽ", "dž", "LJ", "Lj", "lJ", "lj", "NJ", "Nj", "nJ", "nj"],
+}
+
+
+# Characters an order weighs in a way the encoder does not write, by order, with what the entries
+# show. They are left out of the order (refused), and the entries holding them are not recomputed.
+LEFT_OUT = {
+    # The prolonged sound mark: its entries ("データ", "テーマ") hold a second group in the East
+    # Asian marks section (FF 9C 02 80 FF 80 where General writes FF 02 80 FF 80).
+    1041: {0x30FC},
+}
+
+
+def read_entries(path):
     entries = []
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -222,6 +256,107 @@ def derive_order(table, path):
             if key[:1] != b"\x7f":
                 raise SystemExit("%s: not an ascending value: %s" % (path, line))
             entries.append((key[1:], [ord(ch) for ch in text]))
+    return entries
+
+
+def primary_of(key):
+    return key[:key.index(END_TEXT)]
+
+
+def solve_weights(codes, pairs, key, text, unknown):
+    """Weights for the unknown characters of one entry, read off its primary section with every
+    other character's weights known: each unknown character is tried as a simple character of one
+    or two weight bytes. Returns {code unit: Code} when exactly that gives the stored key."""
+    units = letters(text, pairs)
+    primary = primary_of(key)
+    known = sum(len((pairs[u] if isinstance(u, tuple) else codes[u]).primary)
+                for u in units if isinstance(u, tuple) or u not in unknown)
+    occurrences = [u for u in units if isinstance(u, int) and u in unknown]
+    order = sorted(unknown)
+    if len(order) > 8:
+        return None
+    found = []
+    for sizes in itertools.product((1, 2), repeat=len(order)):
+        size = dict(zip(order, sizes))
+        if known + sum(size[u] for u in occurrences) != len(primary):
+            continue
+        at, weights = 0, {}
+        for u in units:
+            if isinstance(u, int) and u in unknown:
+                w = primary[at:at + size[u]]
+                if weights.setdefault(u, w) != w:
+                    break
+                at += size[u]
+            else:
+                at += len((pairs[u] if isinstance(u, tuple) else codes[u]).primary)
+        else:
+            trial = dict(codes)
+            trial.update({u: Code("simple", primary=w) for u, w in weights.items()})
+            if encode(trial, text, pairs) == key:
+                found.append({u: trial[u] for u in weights})
+                continue
+            # One unknown character: as a letter with the accent byte the entry holds at its places.
+            if len(weights) == 1:
+                (u, w), = weights.items()
+                accents = key[len(primary) + 1:].split(bytes([END_TEXT]))[0].rstrip(b"\x00")
+                places = {accents[i:i + 1] for i, v in enumerate(units) if v == u}
+                if len(places) == 1 and places != {b""} and next(iter(places))[0] > 0x02:
+                    trial[u] = Code("international", primary=w, extra=next(iter(places)))
+                    if encode(trial, text, pairs) == key:
+                        found.append({u: trial[u]})
+    # Only an entry that admits one reading settles its characters.
+    return found[0] if len(found) == 1 else None
+
+
+def solve_pair(codes, pairs, key, text, allowed):
+    """The one letter pair of an entry (among `allowed`) whose weights, read off the primary
+    section, give the stored key; None when no pair or more than one does."""
+    found = None
+    primary = primary_of(key)
+    for i in range(len(text) - 1):
+        pair = (text[i], text[i + 1])
+        if pair not in allowed or pair in pairs:
+            continue
+        trial_pairs = dict(pairs)
+        trial_pairs[pair] = None
+        units = letters(text, trial_pairs)
+        before = []
+        for u in units:
+            if u == pair:
+                break
+            before.append(u)
+        start = sum(len((pairs[u] if isinstance(u, tuple) else codes[u]).primary) for u in before)
+        rest = sum(len((pairs[u] if isinstance(u, tuple) else codes[u]).primary)
+                   for u in units if u != pair) - start
+        others = sum(1 for u in units if u == pair)
+        size = (len(primary) - start - rest) // max(others, 1)
+        if size < 1 or size > 2:
+            continue
+        weights = primary[start:start + size]
+        # As a simple letter, or with the accent byte the entry holds at the pair's place.
+        place = len(before)
+        accents = key[len(primary) + 1:].split(bytes([END_TEXT]))[0].rstrip(b"\x00")
+        candidates = [Code("simple", primary=weights)]
+        if place < len(accents) and accents[place] > 0x02:
+            candidates.append(Code("international", primary=weights, extra=accents[place:place + 1]))
+        for candidate in candidates:
+            trial_pairs[pair] = candidate
+            if encode(codes, text, trial_pairs) == key:
+                if found is not None and found[0] != pair:
+                    return None
+                found = (pair, candidate)
+                break
+    return found
+
+
+def derive_order(table, path, lcid):
+    """The measured characters of another sort order: code unit -> Code (General's or the weights
+    the entries show), and the letter pairs it reads as one letter: pair -> Code, or None where
+    no entry shows the pair's weights."""
+    entries = read_entries(path)
+    left_out = LEFT_OUT.get(lcid, set())
+    skipped = [e for e in entries if set(e[1]) & left_out]
+    entries = [e for e in entries if not set(e[1]) & left_out]
     own = {}
     for key, text in entries:
         at = 0
@@ -236,19 +371,64 @@ def derive_order(table, path):
                 at += 2
             else:
                 at += len(c.primary)
-    order = {}
+    codes = dict(table)
     for cu, weight in own.items():
-        order[cu] = Code("simple", primary=weight)
+        codes[cu] = Code("simple", primary=weight)
+    allowed = {(ord(p[0]), ord(p[1])) for p in LETTER_PAIRS.get(lcid, [])}
+    pairs = {}
+    settled = set(own)  # characters whose code is no longer General's guess
+    unread = []
+    while True:
+        confirmed, failing = set(settled), []
+        for key, text in entries:
+            if encode(codes, text, pairs) == key:
+                confirmed.update(text)
+            else:
+                failing.append((key, text))
+        if not failing:
+            break
+        failing.sort(key=lambda e: len(set(e[1]) - confirmed))
+        progress = False
+        for key, text in failing:
+            unknown = set(text) - confirmed
+            solved = solve_weights(codes, pairs, key, text, unknown) if unknown else None
+            if solved:
+                codes.update(solved)
+                settled.update(solved)
+                progress = True
+                break
+            pair = solve_pair(codes, pairs, key, text, allowed)
+            if pair:
+                pairs[pair[0]] = pair[1]
+                progress = True
+                break
+        if progress:
+            continue
+        # No entry left settles a character. One whose characters are all known would need a rule
+        # the encoder lacks: stop. The others stay unread: the characters only they hold are
+        # refused, and they are reported.
+        for key, text in failing:
+            if not set(text) - confirmed:
+                raise SystemExit("%s: %s is not reproduced (stored %s, computed %s)"
+                                 % (path, "".join(map(chr, text)), key.hex(),
+                                    (encode(codes, text, pairs) or b"").hex()))
+        unread = failing
+        break
+    if unread:
+        print("sort order %d: %d entries leave their characters open, refused: %s" % (
+            lcid, len(unread), " ".join(sorted({"U+%04X" % cu for _, t in unread for cu in t} -
+                                                {"U+%04X" % cu for cu in confirmed}))))
+    entries = [e for e in entries if e not in unread]
+    order = {}
     for key, text in entries:
-        codes = dict(table)
-        codes.update(order)
-        computed = encode(codes, text)
-        if computed != key:
-            raise SystemExit("%s: %s is not reproduced (stored %s, computed %s)"
-                             % (path, "".join(map(chr, text)), key.hex(), computed.hex()))
         for cu in text:
-            order.setdefault(cu, table[cu])
-    return order, len(entries)
+            order[cu] = codes[cu]
+    for pair in allowed:
+        pairs.setdefault(pair, None)
+    if skipped:
+        print("sort order %d: %d entries not recomputed, holding %s" % (
+            lcid, len(skipped), " ".join("U+%04X" % cu for cu in sorted(left_out))))
+    return order, pairs, len(entries)
 
 
 def elements(singles, doubles, c):
@@ -272,22 +452,43 @@ def elements(singles, doubles, c):
     return count
 
 
+def weight_initializer(code):
+    """An own code's weights and accent byte (0: none)."""
+    if code is None:
+        return "0, {0, 0, 0, 0}, 0"
+    accent = 0
+    if code.kind == "international" and len(code.extra) == 1:
+        accent = code.extra[0]
+    elif code.kind != "simple":
+        raise SystemExit("an order's own code is neither simple nor a letter with one accent byte")
+    if len(code.primary) > 4 or code.mark:
+        raise SystemExit("an order's own code has more than 4 weight bytes or a mark")
+    w = list(code.primary) + [0] * (4 - len(code.primary))
+    return "%d, {0x%02X, 0x%02X, 0x%02X, 0x%02X}, 0x%02X" % (len(code.primary), w[0], w[1], w[2], w[3], accent)
+
+
 def emit_orders(orders):
     lines = []
-    for lcid, (order, count) in sorted(orders.items()):
-        lines.append("// Sort order %d: %d characters, from %d entries Access stored (stored_keys_%d.txt)."
-                     % (lcid, len(order), count, lcid))
+    for lcid, (order, pairs, count) in sorted(orders.items()):
+        lines.append("// Sort order %d: %d characters, %d letter pairs, from %d entries Access stored "
+                     "(stored_keys_%d.txt)." % (lcid, len(order), len(pairs), count, lcid))
         lines.append("const OrderCharacter kOrder%d[] = {" % lcid)
         for cu in sorted(order):
             c = order[cu]
             if c.key() == GENERAL[cu].key():
-                lines.append("    {0x%04X, 0, {0, 0}}," % cu)
+                lines.append("    {0x%04X, 0, {0, 0, 0, 0}, 0}," % cu)
             else:
-                lines.append("    {0x%04X, 2, {0x%02X, 0x%02X}}," % (cu, c.primary[0], c.primary[1]))
+                lines.append("    {0x%04X, %s}," % (cu, weight_initializer(c)))
         lines.append("};")
+        if pairs:
+            lines.append("const OrderPair kPairs%d[] = {" % lcid)
+            for pair in sorted(pairs):
+                lines.append("    {0x%04X, 0x%04X, %s}," % (pair[0], pair[1], weight_initializer(pairs[pair])))
+            lines.append("};")
     lines.append("const MeasuredOrder kMeasuredOrders[] = {")
-    for lcid in sorted(orders):
-        lines.append("    {%d, kOrder%d, sizeof kOrder%d / sizeof kOrder%d[0]}," % (lcid, lcid, lcid, lcid))
+    for lcid, (order, pairs, count) in sorted(orders.items()):
+        pair_part = ("kPairs%d, sizeof kPairs%d / sizeof kPairs%d[0]" % (lcid, lcid, lcid)) if pairs else "nullptr, 0"
+        lines.append("    {%d, kOrder%d, sizeof kOrder%d / sizeof kOrder%d[0], %s}," % (lcid, lcid, lcid, lcid, pair_part))
     lines.append("};")
     lines.append("const size_t kMeasuredOrderCount = sizeof kMeasuredOrders / sizeof kMeasuredOrders[0];")
     lines.append("")
@@ -393,7 +594,8 @@ def main():
     orders = {}
     for name in sorted(os.listdir(HERE)):
         if name.startswith("stored_keys_") and name.endswith(".txt"):
-            orders[int(name[len("stored_keys_"):-len(".txt")])] = derive_order(table, os.path.join(HERE, name))
+            lcid = int(name[len("stored_keys_"):-len(".txt")])
+            orders[lcid] = derive_order(table, os.path.join(HERE, name), lcid)
     text, runs, size, expansion_count = emit(table, measured_count, orders)
     if "--check" in sys.argv[1:]:
         with open(OUTPUT, encoding="utf-8") as f:
@@ -407,9 +609,12 @@ def main():
         f.write(text)
     print("%d code units, every measured key recomputed; stream %d bytes (%s); %d expansions"
           % (measured_count, size, ", ".join("%d %s" % (v, k) for k, v in runs.items()), expansion_count))
-    for lcid, (order, count) in sorted(orders.items()):
-        print("sort order %d: %d entries reproduced, %d characters (%d with weights of their own)"
-              % (lcid, count, len(order), sum(1 for cu in order if order[cu].key() != table[cu].key())))
+    for lcid, (order, pairs, count) in sorted(orders.items()):
+        print("sort order %d: %d entries reproduced, %d characters (%d with weights of their own), "
+              "letter pairs: %s" % (lcid, count, len(order),
+                                    sum(1 for cu in order if order[cu].key() != table[cu].key()),
+                                    ", ".join("%s%s %s" % (chr(p[0]), chr(p[1]), "refused" if c is None else (c.primary + c.extra).hex())
+                                              for p, c in sorted(pairs.items())) or "none"))
     return 0
 
 

@@ -13,17 +13,16 @@
 #include <vector>
 
 #include "jet/dao/database.h"
+#include "jet/dao/edit_buffer.h"
 #include "jet/dao/error.h"
 #include "jet/dao/field.h"
 #include "jet/dao/fields.h"
-#include "jet/dao/kept_values.h"
-#include "jet/dao/lookup_positions.h"
+#include "jet/dao/lookup_cache.h"
 #include "jet/dao/recordset.h"
+#include "jet/dao/row_source.h"
 #include "jet/dao/table_def.h"
 #include "jet/dao/table_snapshot.h"
 #include "jet/engine/database_file.h"
-#include "jet/query/criteria.h"
-#include "jet/query/criteria_cache.h"
 
 namespace jet::dao {
 
@@ -62,17 +61,10 @@ struct Database::Impl {
     }
 };
 
+// A record set: its columns, the rows they come from (row_source.h), the current row, the row being
+// added or edited (edit_buffer.h) and what FindFirst keeps (lookup_cache.h). The row source is
+// attached to `db` and `table` when the set is made, and neither changes after.
 struct Recordset::Impl {
-    // Row positions by their composite key over some columns. The positions under one key may,
-    // rarely, mix keys whose hashes collide, so a search compares the keys of the rows it takes
-    // from it.
-    struct Lookup {
-        std::vector<size_t> columns;
-        std::vector<ColumnType> types;
-        LookupPositions rows;
-    };
-    enum class EditMode { kNone, kEdit, kAdd };
-
     std::shared_ptr<Database::Impl> db;
     std::string table;  // the table the rows come from
     bool read_only = false;
@@ -80,53 +72,11 @@ struct Recordset::Impl {
     std::vector<schema::ColumnDef> columns;           // fixed when the set is opened
     std::vector<Field> fields;                        // one handle per column
     std::unordered_map<std::string, size_t> by_name;  // case-folded name -> position
-    // The rows by position. A dynaset keeps each row's id only and reads a row's values from the
-    // file when the row is visited, and so does a query result read from the file (a table's first
-    // queries since it last changed, table_snapshot.h), which also keeps, from the scan that answered
-    // it, the values of its columns that are numbers or that it sorts or filters by; other query
-    // results keep positions in the table snapshot they were answered from. Each keeps the last row visited;
-    // a dynaset's until the database changes (Database::Impl::changes), whichever set made the change, since
-    // a dynaset shows the file's current values. A column's value is made a Variant when it is asked for, not
-    // before.
-    bool keyset = false;                          // a dynaset, or a query result read from the file
-    std::vector<RowId> ids;                       // keysets
-    std::shared_ptr<const TableSnapshot> source;  // query results from a snapshot
-    std::vector<uint32_t> result_rows;            // those: positions in source->rows
-    std::vector<size_t> table_positions;          // each column's position in the table's rows
-    // A query result read from the file: values kept from its scan, by position in the result, with
-    // each column's place in them (SIZE_MAX when not kept), and the columns read from the file when
-    // asked for (table positions and the set's columns, in the same order). The kept values are the
-    // file's while db->changes is kept_changes; after a change the rows are read whole again.
-    std::unique_ptr<KeptValues> kept;
-    std::vector<uint32_t> kept_rows;  // each position's row in `kept`
-    std::vector<size_t> kept_column;
-    std::vector<size_t> unkept_positions, unkept_columns;
-    uint64_t kept_changes = 0;
-    mutable size_t cached_position = SIZE_MAX;  // the row in cached_values; SIZE_MAX when none
-    mutable uint64_t cached_changes = 0;        // db->changes when it was read
-    mutable std::vector<Variant> cached_values;
-    mutable std::vector<uint64_t> filled;  // per column: the cached_stamp its value was made at
-    mutable uint64_t cached_stamp = 0;     // changes whenever another row (or state of it) is cached
-    mutable bool unkept_read = false;      // the unkept columns of the cached row are in unkept_buffer
-    mutable bool whole_read = false;       // a keyset's cached row is in read_buffer, every column
-    mutable Row read_buffer;               // the last row read from the file, buffers reused
-    mutable Row unkept_buffer;             // its unkept columns, likewise
-    Row write_buffer;                      // the row Update writes, buffers reused
-    size_t position = 0;                   // RowCount() is past the last row
+    RowSource rows;
+    size_t position = 0;  // RowCount() is past the last row
     bool no_match = false;
-    EditMode edit = EditMode::kNone;
-    std::vector<Variant> buffer;    // the row being added or edited; its values' buffers are reused
-    std::vector<Variant> defaults;  // each column's DefaultFor, made by the first AddNew
-    std::vector<bool> dirty;        // columns set since AddNew / Edit
-    std::vector<Lookup> lookups;
-    std::optional<query::CriteriaCache> criteria;  // FindFirst's bindings by shape, made on first use
-    std::string last_criteria;                     // the last text the cache declined, and its binding
-    std::optional<query::BoundCriteria> last_bound;
-    mutable std::string key_buffer;  // a row's lookup key, reused by every search
-    mutable Row key_row;             // the key columns of a row read for a lookup
-    // Each column of the table's definition (as last saved to): the set's column, SIZE_MAX when none.
-    const schema::TableDefinition* mapped_definition = nullptr;
-    std::vector<size_t> set_column_of;
+    EditBuffer edits;
+    LookupCache lookups;
     // What Rollback needs: the transaction this set was opened in or last saved a row in, and the
     // number of rows it had before its first save in it (rows it edited are read again anyway).
     uint64_t journal_transaction = 0;
@@ -136,40 +86,8 @@ struct Recordset::Impl {
     // Error 3420 when closed (or the database is).
     void CheckOpen() const;
     // db->CurrentTable(table), kept until the database forgets its tables.
-    const schema::TableDefinition& Table() const {
-        if (definition == nullptr || definition_forgotten != db->tables_forgotten) {
-            definition = &db->CurrentTable(table);
-            definition_forgotten = db->tables_forgotten;
-        } else {
-            db->File();  // error 3420 once the database is closed, as CurrentTable gives
-        }
-        return *definition;
-    }
-    mutable const schema::TableDefinition* definition = nullptr;
-    mutable uint64_t definition_forgotten = 0;
-    size_t RowCount() const { return keyset ? ids.size() : result_rows.size(); }
-    // The values of the row at `at` (< RowCount()), one per column of the set. For a dynaset the
-    // reference stays valid, and its values current, until another row is read or one is saved.
-    const std::vector<Variant>& RowValues(size_t at) const;
-    // The value of one column of the row at `at`, made without making the others.
-    const Variant& ValueAt(size_t at, size_t column) const;
-    void ForgetCachedRow() const { cached_position = SIZE_MAX; }
-    // Whether the cache holds the row at `at` as it is now.
-    bool RowCached(size_t at) const {
-        return cached_position == at && (!keyset || cached_changes == db->changes);
-    }
-    // Makes the row at `at` the cached one, reading from the file what must be read at once.
-    void CacheRowAt(size_t at) const;
-    // Makes the value of `column` of the cached row.
-    void FillColumn(size_t column) const;
-    // Whether the kept values of a query result are the file's.
-    bool KeptCurrent() const { return kept != nullptr && kept_changes == db->changes; }
-    // After read_buffer was set to the row at `at` as the file holds it now (a dynaset's save).
-    void CachedWhole(size_t at) const;
-    // The key of the row at `at` for `lookup` into `key`; false when a key column is Null.
-    bool KeyAt(const Lookup& lookup, size_t at, std::string& key) const;
-    // Builds a lookup's row positions over the whole set.
-    void FillLookup(Lookup& lookup) const;
+    const schema::TableDefinition& Table() const { return rows.Table(); }
+    size_t RowCount() const { return rows.RowCount(); }
     // The value of a column in the current row, or in the row being added or edited.
     const Variant& CurrentValue(size_t column) const;
     void SetValue(size_t column, const Variant& value);

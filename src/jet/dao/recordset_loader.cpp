@@ -15,6 +15,7 @@ std::shared_ptr<Recordset::Impl> NewSet(const std::shared_ptr<Database::Impl>& d
     auto rs = std::make_shared<Recordset::Impl>();
     rs->db = db;
     rs->table = table;
+    rs->rows.Attach(db.get(), table);
     return rs;
 }
 
@@ -41,13 +42,12 @@ Recordset OpenDynaset(const std::shared_ptr<Database::Impl>& db, const std::stri
     auto rs = NewSet(db, def.name);
     rs->read_only = read_only || !file.writable();
     rs->SetColumns(def.columns, rs);
-    rs->keyset = true;
-    rs->table_positions.resize(def.columns.size());
-    std::iota(rs->table_positions.begin(), rs->table_positions.end(), size_t{0});
+    std::vector<RowId> ids;
     ThrowIfError(file.ScanRowIds(def, [&](RowId id) {
-        rs->ids.push_back(id);
+        ids.push_back(id);
         return true;
     }));
+    rs->rows.SetDynasetRows(std::move(ids), def.columns.size());
     if (db->transaction != 0) {
         // Its rows may include changes the transaction drops again.
         rs->journal_transaction = db->transaction;
@@ -175,25 +175,18 @@ Recordset OpenQueryResult(const std::shared_ptr<Database::Impl>& db, const std::
     for (size_t i : selected) columns.push_back(def.columns[i]);
     rs->SetColumns(std::move(columns), rs);
     if (streamed) {
-        rs->keyset = true;
-        rs->ids.reserve(sorted.size());
-        for (uint32_t k : sorted) rs->ids.push_back(ids[taken[k]]);
+        std::vector<RowId> result_ids;
+        result_ids.reserve(sorted.size());
+        for (uint32_t k : sorted) result_ids.push_back(ids[taken[k]]);
         // `taken` counts the rows kept, so a kept row's place is its place in `taken`.
-        rs->kept_rows = std::move(sorted);
-        rs->kept = std::move(kept);
-        rs->kept_column = std::move(kept_column);
-        rs->kept_changes = db->changes;
-        for (size_t k = 0; k < selected.size(); ++k) {
-            if (rs->kept_column[k] != SIZE_MAX) continue;
-            rs->unkept_positions.push_back(selected[k]);
-            rs->unkept_columns.push_back(k);
-        }
+        rs->rows.SetStreamedResult(std::move(result_ids), std::move(kept), std::move(sorted),
+                                   std::move(kept_column), std::move(selected));
     } else {
-        rs->result_rows.reserve(sorted.size());
-        for (uint32_t k : sorted) rs->result_rows.push_back(taken[k]);
-        rs->source = std::move(source);
+        std::vector<uint32_t> result_rows;
+        result_rows.reserve(sorted.size());
+        for (uint32_t k : sorted) result_rows.push_back(taken[k]);
+        rs->rows.SetSnapshotResult(std::move(source), std::move(result_rows), std::move(selected));
     }
-    rs->table_positions = std::move(selected);
     return Recordset(rs);
 }
 

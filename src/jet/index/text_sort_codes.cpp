@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "jet/index/text_sort_codes_general.h"
 
@@ -95,6 +96,20 @@ const general::MeasuredOrder* FindOrder(uint16_t lcid) {
     return nullptr;
 }
 
+// A character (or letter pair) of a measured order that weighs `size` bytes, with an accent byte
+// unless `accent` is 0.
+TextSortCode OwnCode(const uint8_t* weight, uint8_t size, uint8_t accent) {
+    TextSortCode code;
+    code.kind = accent == 0 ? TextSortCode::Kind::kSimple : TextSortCode::Kind::kInternational;
+    code.primary_size = std::min<uint8_t>(size, sizeof code.primary);
+    std::copy(weight, weight + code.primary_size, code.primary);
+    if (accent != 0) {
+        code.extra = accent;
+        code.extra_size = 1;
+    }
+    return code;
+}
+
 }  // namespace
 
 TextSortCode LookUpTextSortCode(uint16_t code_unit) { return Table()[code_unit]; }
@@ -114,12 +129,27 @@ TextSortCode LookUpTextSortCode(uint16_t code_unit, uint16_t lcid) {
                          [](const general::OrderCharacter& c, uint16_t unit) { return c.code_unit < unit; });
     if (it == end || it->code_unit != code_unit) return {};
     if (it->weight_size == 0) return Table()[code_unit];
-    TextSortCode code;
-    code.kind = TextSortCode::Kind::kSimple;
-    code.primary_size = 2;
-    code.primary[0] = it->weight[0];
-    code.primary[1] = it->weight[1];
-    return code;
+    return OwnCode(it->weight, it->weight_size, it->accent);
+}
+
+bool OrderHasLetterPairs(uint16_t lcid) {
+    const general::MeasuredOrder* order = FindOrder(lcid);
+    return order != nullptr && order->pair_count > 0;
+}
+
+LetterPair LookUpLetterPair(uint16_t first, uint16_t second, uint16_t lcid, TextSortCode& code) {
+    const general::MeasuredOrder* order = FindOrder(lcid);
+    if (order == nullptr) return LetterPair::kNone;
+    const general::OrderPair* end = order->pairs + order->pair_count;
+    const general::OrderPair* it =
+        std::lower_bound(order->pairs, end, std::pair(first, second),
+                         [](const general::OrderPair& p, const std::pair<uint16_t, uint16_t>& units) {
+                             return std::pair(p.first, p.second) < units;
+                         });
+    if (it == end || it->first != first || it->second != second) return LetterPair::kNone;
+    if (it->weight_size == 0) return LetterPair::kUnknownLetter;
+    code = OwnCode(it->weight, it->weight_size, it->accent);
+    return LetterPair::kLetter;
 }
 
 }  // namespace jet::index

@@ -47,10 +47,20 @@ constexpr uint16_t kGeneralSortOrder = 0x0409;
 TextSortCode LookUpTextSortCode(uint16_t code_unit);
 
 // True for the sort orders whose keys the engine has: General (1033, version 0; 0 is taken as
-// 1033), and orders measured from entries Access stored (2052 Chinese PRC, for the characters its
-// stored entries hold).
+// 1033), and orders measured from entries Access stored (1028 Chinese Taiwan, 1041 Japanese, 1042
+// Korean, 1045 Polish, 1050 Croatian, 1053 Swedish/Finnish, 1055 Turkish, 2052 Chinese PRC, each
+// for the characters its stored entries hold).
 bool KnownSortOrder(uint16_t lcid, uint8_t version);
 // The code of a code unit in a known sort order; kUnknown where the order has none.
 TextSortCode LookUpTextSortCode(uint16_t code_unit, uint16_t lcid);
+
+// Two characters an order reads as one letter: kNone for a pair that is two letters (the codes of
+// each apply), kLetter with the letter's code, kUnknownLetter for a letter whose code no stored
+// entry shows.
+enum class LetterPair : uint8_t { kNone, kLetter, kUnknownLetter };
+// True when the order reads some pairs of characters as one letter (so LookUpLetterPair is worth
+// asking).
+bool OrderHasLetterPairs(uint16_t lcid);
+LetterPair LookUpLetterPair(uint16_t first, uint16_t second, uint16_t lcid, TextSortCode& code);
 
 }  // namespace jet::index

@@ -32,17 +32,30 @@ extern const Expansion kExpansions[];
 extern const size_t kExpansionCount;
 
 // Another sort order, as far as entries Access stored show it: the characters it has a code for,
-// in code unit order. weight_size 0: the character's General code; 2: a simple character with
-// these two weight bytes.
+// in code unit order. weight_size 0: the character's General code; 1 to 4: a character with these
+// weight bytes and, where accent is not 0, that accent byte ("w" as an accented "v" in Swedish).
 struct OrderCharacter {
     uint16_t code_unit;
     uint8_t weight_size;
-    uint8_t weight[2];
+    uint8_t weight[4];
+    uint8_t accent;
+};
+// Two characters the order reads as one letter ("lj" in Croatian), in (first, second) order.
+// weight_size 0: a letter whose weights no stored entry shows, so text holding it is refused.
+// accent: the letter's accent byte ("dž"), 0 for none.
+struct OrderPair {
+    uint16_t first;
+    uint16_t second;
+    uint8_t weight_size;
+    uint8_t weight[4];
+    uint8_t accent;
 };
 struct MeasuredOrder {
     uint16_t lcid;
     const OrderCharacter* characters;
     size_t count;
+    const OrderPair* pairs;
+    size_t pair_count;
 };
 extern const MeasuredOrder kMeasuredOrders[];
 extern const size_t kMeasuredOrderCount;

@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/folder_names.h"
 #include "platform/fs/host_io.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/case.h"
@@ -34,16 +35,7 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     struct stat st;
     std::string exact = JoinHost(dir, name);
     if (lstat(exact.c_str(), &st) == 0) return name;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return std::nullopt;
-    std::optional<std::string> best;
-    while (dirent* e = readdir(d)) {
-        std::string candidate = e->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (text::EqualsCaseBlind(candidate, name) && (!best || candidate < *best)) best = candidate;
-    }
-    closedir(d);
-    return best;
+    return FindCaseBlind(dir, name);
 }
 
 bool StatHost(const std::string& host, struct stat& st) { return stat(host.c_str(), &st) == 0; }
@@ -80,6 +72,20 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
         host = shares_.at(ShareKey(p.server, p.share));
     } else {
         return std::nullopt;
+    }
+    // Where the exact path exists every level of it does, and each level's exact name is the one a
+    // walk down the levels would take: one look instead of one per level. Where only the last level
+    // is missing (a file about to be written), the walk would come to the same folder; else it goes
+    // down level by level.
+    if (p.components.size() > skip) {
+        std::string parent = host;
+        for (size_t i = skip; i + 1 < p.components.size(); ++i) parent = JoinHost(parent, p.components[i]);
+        const std::string exact = JoinHost(parent, p.components.back());
+        struct stat st;
+        if (lstat(exact.c_str(), &st) == 0) return exact;
+        // The exact last name was just found missing: only a spelling in another case is left.
+        if (p.components.size() - skip > 1 && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return JoinHost(parent, FindCaseBlind(parent, p.components.back()).value_or(p.components.back()));
     }
     bool looking = true;  // once a level is missing, nothing below it can exist
     for (size_t i = skip; i < p.components.size(); ++i) {

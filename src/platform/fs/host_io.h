@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::fs {
 
@@ -21,9 +22,11 @@ inline constexpr const char* kAttributeXattr = "user.ovs.attributes";
 // The file's bytes. 53 when it is missing, 70 when it cannot be read.
 std::string ReadHostFile(const std::string& host, const std::string& windows_path);
 // Replaces `host` by `bytes` through a temporary file in the same folder and a rename, so a reader
-// sees the old file or the new one, never a part. The new file gets `mode`; when `attributes_from`
-// names a file, its attribute bits are carried over. 76 when the folder is missing, 61 when the disk
-// is full; on failure the old file is untouched and the temporary one removed.
+// sees the old file or the new one, never a part; a file that held data is synced before the rename.
+// The new file gets `mode`; when `attributes_from` names a file, its attribute bits are carried over.
+// 76 when the folder is missing, 61 when the disk is full; on failure the old file is untouched and
+// the temporary one removed. Below a staging folder (staged_writes.h) nothing is synced, and a new
+// file is written where it goes (removed again when the write fails).
 void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode_t mode,
                          const std::string& windows_path, const std::string& attributes_from = {});
 // What a streamed write hands its bytes to, piece by piece.
@@ -38,6 +41,12 @@ void WriteHostFileAtomicFrom(const std::string& host, const std::function<void(c
 // database file is never held in memory whole. The copy gets `mode`.
 void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t mode,
                         const std::string& windows_from, const std::string& windows_to);
+// Puts the bytes of every file in `files` and the entries of every folder in `folders` on disk
+// (fsync; on Windows FlushFileBuffers of the files, while the volume's own log keeps the folders'
+// entries). The write-back of all files is started before the first is waited for, so the disk
+// takes them in one go rather than one flush per file. Raises platform::Error naming the host path
+// of the first that fails.
+void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std::string>& folders = {});
 // Attribute bits kept in the extended attribute (0 when there is none or the host has no such thing).
 int32_t ReadAttributeBits(const std::string& host);
 // Keeps the bits; a host without extended attributes silently forgets them.

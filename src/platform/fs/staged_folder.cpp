@@ -9,6 +9,7 @@
 #include "platform/fs/commit_seam.h"
 #include "platform/fs/host_io.h"
 #include "platform/fs/leftovers.h"
+#include "platform/fs/staged_writes.h"
 
 namespace platform::fs {
 
@@ -128,9 +129,28 @@ bool ParseJournal(const std::string& text, StagedFolder::Plan* plan, bool* all_i
     return true;
 }
 
+// The journal is on disk, under its name, before the step it announces is made.
 void WriteJournal(const std::string& journal, const StagedFolder::Plan& plan, bool all_in) {
     CommitStep(all_in ? "journal: every file in" : "journal");
     WriteHostFileAtomic(journal, JournalText(plan, all_in), 0666 & ~CurrentUmask(), journal);
+    SyncHostFiles({journal}, {Text(HostPath(journal).parent_path())});
+}
+
+// The folders whose entries the moves of `plan` changed: where the files went, where the replaced
+// ones were kept, and where the folders the commit made were made.
+std::vector<std::string> ChangedFolders(const StagedFolder::Plan& plan) {
+    std::vector<std::string> folders;
+    auto add = [&](const std::string& host) {
+        if (host.empty()) return;
+        std::string folder = Text(HostPath(host).parent_path());
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    };
+    for (const std::string& made : plan.made_folders) add(made);
+    for (const StagedFolder::Move& m : plan.moves) {
+        add(m.destination);
+        add(m.kept);
+    }
+    return folders;
 }
 
 // Puts back what a plan's moves did, whichever of them were made: a file whose old version is in
@@ -188,6 +208,7 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target
     sfs::remove_all(HostPath(host_dir_), ec);  // what a killed run of this process id left
     sfs::create_directory(HostPath(host_dir_), ec);
     if (ec) throw HostError(ec, host_dir_);
+    BeginStaging(host_dir_);
     fs_.RedirectFolder(target_, host_dir_);
     redirected_ = true;
 }
@@ -199,12 +220,14 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target, std::string host_
     sfs::remove_all(HostPath(host_dir_), ec);
     sfs::create_directories(HostPath(host_dir_), ec);
     if (ec) throw HostError(ec, host_dir_);
+    BeginStaging(host_dir_);
     fs_.RedirectFolder(target_, host_dir_);
     redirected_ = true;
 }
 
 StagedFolder::~StagedFolder() {
     EndRedirect();
+    EndStaging(host_dir_);
     if (!journal_.empty()) (void)RollBack();
     if (!keep_) {
         std::error_code ec;
@@ -224,7 +247,12 @@ std::vector<std::string> StagedFolder::StagedFiles() const {
          !ec && it != sfs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         if (TemporaryOwner(Text(it->path().filename())) != 0) continue;  // a write that never finished
-        std::string relative = Text(sfs::relative(it->path(), HostPath(host_dir_)));
+        // The iterator's paths start with the folder it was given, as given.
+        std::string relative = Text(it->path());
+        if (relative.size() > host_dir_.size() + 1 && relative.compare(0, host_dir_.size(), host_dir_) == 0)
+            relative.erase(0, host_dir_.size() + 1);
+        else
+            relative = Text(sfs::relative(it->path(), HostPath(host_dir_)));
         std::replace(relative.begin(), relative.end(), '/', '\\');
         files.push_back(relative);
     }
@@ -257,7 +285,9 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
         // The name the target already has, in its own letter case, or the new one.
         m.destination = fs_.ToHost(target_file).value_or("");
         if (m.destination.empty()) throw Error::PathNotFound(target_file);
-        m.replaces = fs_.FileExists(target_file);
+        // A file at the name just found (FileExists, without finding the name a second time).
+        std::error_code ec;
+        m.replaces = sfs::is_regular_file(HostPath(m.destination), ec);
         if (m.replaces) {
             // Under the path it had in the target, its letter case included.
             std::string as_found = Text(sfs::relative(HostPath(m.destination), HostPath(target_host)));
@@ -281,6 +311,14 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
         Text(folder.parent_path() / HostPath(JournalPrefix(folder) + std::to_string(CurrentProcessId())));
     plan_ = std::move(plan);
     try {
+        // The staged files were written without a sync of their own (staged_writes.h): all of them
+        // go on disk in one pass now, before the first takes its place, so a power failure after the
+        // commit cannot leave a name in the folder that points at no data.
+        CommitStep("sync");
+        std::vector<std::string> staged;
+        staged.reserve(plan_.moves.size());
+        for (const Move& m : plan_.moves) staged.push_back(m.staged);
+        SyncHostFiles(staged);
         WriteJournal(journal_, plan_, false);
         for (const Move& m : plan_.moves) {
             if (m.replaces) {
@@ -290,6 +328,8 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
             CommitStep("move " + m.relative);
             MoveHost(HostPath(m.staged), HostPath(m.destination));
         }
+        // The new names on disk before the journal says every file is in.
+        SyncHostFiles({}, ChangedFolders(plan_));
         WriteJournal(journal_, plan_, true);
     } catch (...) {
         (void)RollBack();

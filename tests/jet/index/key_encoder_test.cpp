@@ -177,7 +177,7 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
          "7F AD DB C7 A2 38 95 8F 01 00"},             // 欧阳1号, stored
         {"@#$! 32", "7F 26 0C 0E 09 07 3C 3A 01 00"},  // stored, as in General
         {"\xE4\xB8\xA2", "error"},                     // 丢: no stored entry of this order holds it
-        {"a.b", "error"},                              // nor the full stop
+        {"a;b", "error"},                              // nor the semicolon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -188,13 +188,138 @@ TEST(KeyEncoderTest, ChineseSortOrderAsFarAsStoredEntriesShowIt) {
             EXPECT_EQ(key, c.key);
         }
     }
-    for (uint16_t order : {uint16_t{1042}, uint16_t{1049}, uint16_t{1055}}) {
+    // Orders no stored entry shows (Cyrillic, German phone book) are refused as a whole.
+    for (uint16_t order : {uint16_t{1049}, uint16_t{1031}}) {
         schema::ColumnDef other = Column(ColumnType::kText, 510);
         other.sort_order = order;
         EXPECT_EQ(KeyOf(other, Value::Text("abc")).rfind("error", 0), 0u) << order;
     }
     prc.sort_version = 1;
     EXPECT_EQ(KeyOf(prc, Value::Text("MSysObjects")).rfind("error", 0), 0u);
+}
+
+// The other measured orders, as far as the entries Access stored in them show them: Turkish weighs
+// I and dotless i alike, dotted İ as i, and Ç Ğ Ö Ş Ü as letters of their own; Croatian reads "dž",
+// "lj" and "nj" as one letter each and weighs č ć đ š ž as letters of their own; Korean gives Latin
+// letters and Hangul weights of its own; Chinese Taiwan and Japanese give ideographs weights of
+// their own (Japanese katakana are General's); Swedish/Finnish weighs w as an accented v; Polish is
+// General's for the characters its entries hold. Characters and letter pairs no entry shows are
+// refused, named.
+TEST(KeyEncoderTest, MeasuredOrdersAsFarAsStoredEntriesShowThem) {
+    struct Case {
+        uint16_t order;
+        const char* text;
+        const char* key;  // or "error: " and what the error names
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1055, "\xC4\xB0STANBUL", "7F 59 6B 6D 4A 62 4C 6F 5E 01 00"},                // İSTANBUL, stored
+        {1055, "I\xC4\x9E" "DIR", "7F 58 06 56 02 4F 58 06 69 01 00"},                // IĞDIR, stored
+        {1055, "G\xC3\x9CM\xC3\x9C\xC5\x9EHANE", "7F 55 70 03 60 70 03 6C 07 57 4A 62 51 01 00"},  // GÜMÜŞHANE
+        {1055, "Office Temas\xC4\xB1.thmx", "7F 64 53 53 59 4D 51 07 6D 51 60 4A 6B 58 06 1C 6D 57 60 75 01 00"},
+        {1055, "B'twin MT540", "7F 4C 6D 73 59 62 07 60 6D 40 3E 36 01 01 01 01 80 0B 06 80 00"},
+        {1055, "Quechua MH100 F&B", "7F 68 6F 51 4D 57 6F 4A 07 60 57 38 36 36 07 53 12 4C 01 00"},
+        {1055, "Yap\xC4\xB1\xC5\x9Ft\xC4\xB1rma Hatalar\xC4\xB1",                            // stored
+         "7F 76 4A 66 58 06 6C 07 6D 58 06 69 60 4A 07 57 4A 6D 4A 5E 4A 69 58 06 01 00"},
+        {1055, "\xC4\x9F", "error: the character U+011F"},  // ğ
+        {1050, "Ponavljaci", "7F 66 64 62 4A 71 5F 03 4A 4D 59 01 00"},             // stored
+        {1050, "Ocjene1", "7F 64 4D 5B 51 62 51 38 01 00"},                           // stored
+        {1050, "Ljubinje", "7F 5F 03 6F 4C 59 63 04 51 01 00"},                      // lj, nj: one letter each
+        {1050, "Mad\xC5\xBE" "ar", "7F 60 4A 50 04 4A 69 01 02 02 04 00"},                 // Madžar: dž, with its accent
+        {1050, "Br\xC4\x8D" "ko", "7F 4C 69 4E 02 5C 64 01 00"},                           // Brčko: č after c
+        {1050, "NJIVA", "error: the letter U+004E U+004A"},
+        {1050, "D\xC5\xBD", "error: the letter U+0044 U+017D"},                         // DŽ
+        {1042, "korea", "7F CE D6 DB C3 BC 01 00"},                                    // stored
+        {1042, "member", "7F D2 C3 D2 BE C3 DB 01 00"},                                // stored
+        {1042, "\xED\x99\x8D\xEA\xB8\xB8\xEB\x8F\x99", "7F 75 68 4C 3F 51 F9 01 00"},  // 홍길동, stored
+        {1042, "1051020303", "7F 38 36 40 38 36 3A 36 3C 36 3C 01 00"},               // stored
+        {1042, "a-b", "error: the character U+002D"},
+        {1028, "\xE5\x8F\xB0\xE4\xB8\xAD\xE5\xB8\x82\xE6\x99\xAF\xE9\xBB\x9E\xE8\xB3\x87\xE6\x96\x99",  // 台中市景點資料
+         "7F 82 37 81 72 82 4D 95 7C AA F6 9A F9 8C F1 01 00"},
+        {1028, "a-b", "error: the character U+002D"},
+        {1041, "\xE5\x95\x86\xE5\x93\x81\xE3\x83\x9E\xE3\x82\xB9\xE3\x82\xBF",  // 商品マスタ, stored
+         "7F 86 8F 8A FB 7F 32 7F 14 7F 1A 01 01 01 FF 02 80 FF 80 00"},
+        {1041, "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF", "error: the character U+30C7"},  // データ: デ only in entries with ー
+        {1053, "PROJECTwm", "7F 66 69 64 5B 51 4D 6D 71 60 01 02 02 02 02 02 02 02 03 00"},  // w: an accented v
+        {1053, "\xC3\xA5", "error: the character U+00E5"},                                   // å
+        {1045, "44-212", "7F 3E 3E 3A 38 3A 01 01 01 01 80 0F 06 82 00"},             // stored
+        {1045, "~TMPCLP198791", "7F 2B 0F 6D 60 66 4D 5E 66 38 48 46 44 48 38 01 00"},  // stored
+        {1045, "\xC5\x82", "error: the character U+0142"},  // ł
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        schema::ColumnDef column = Column(ColumnType::kText, 510);
+        column.sort_order = c.order;
+        const std::string key = KeyOf(column, Value::Text(c.text));
+        const std::string expected = c.key;
+        if (expected.rfind("error: ", 0) == 0) {
+            EXPECT_EQ(key.rfind("error", 0), 0u) << key;
+            EXPECT_NE(key.find(expected.substr(7) + " has no place in sort order " + std::to_string(c.order)),
+                      std::string::npos)
+                << key;
+        } else {
+            EXPECT_EQ(key, expected);
+        }
+    }
+}
+
+// Every entry Access stored in a measured order (tools/sortkeys/stored_keys_LCID.txt, read from the
+// Access-made files its header lists) comes out of the engine's encoder byte for byte, but the
+// entries that leave characters without a code, which are refused: those holding a character the
+// order leaves out (the prolonged sound mark in Japanese) and those that admit more than one
+// reading of their characters' weights (the one Korean entry "Office 테마.thmx").
+TEST(KeyEncoderTest, EveryStoredEntryOfTheMeasuredOrdersIsRecomputed) {
+    struct Order {
+        uint16_t lcid;
+        size_t refused;        // entries that leave characters without a code
+        const char* left_out;  // a character they hold (UTF-8)
+    };
+    const Order orders[] = {
+        {1028, 0, ""},
+        {1041, 2, "\xE3\x83\xBC"},
+        {1042, 1, "\xED\x85\x8C"},
+        {1045, 0, ""},
+        {1050, 0, ""},
+        {1053, 0, ""},
+        {1055, 0, ""},
+        {2052, 0, ""},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.lcid);
+        const std::string path = std::string(OVS_SOURCE_DIR) + "/tools/sortkeys/stored_keys_" +
+                                 std::to_string(order.lcid) + ".txt";
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << path;
+        schema::ColumnDef column = Column(ColumnType::kText, 510);
+        column.sort_order = order.lcid;
+        size_t entries = 0, equal = 0, refused = 0;
+        char line[4096];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            std::string l(line);
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+            if (l.empty() || l[0] == '#') continue;
+            const size_t tab1 = l.find('\t'), tab2 = l.find('\t', tab1 + 1);
+            ASSERT_NE(tab2, std::string::npos) << l;
+            std::string stored;
+            for (size_t i = 0; i + 1 < tab1; i += 2) stored += (stored.empty() ? "" : " ") + l.substr(i, 2);
+            const std::string text = l.substr(tab2 + 1);
+            const std::string computed = KeyOf(column, Value::Text(text));
+            ++entries;
+            if (computed == stored) {
+                ++equal;
+            } else if (*order.left_out != '\0' && text.find(order.left_out) != std::string::npos &&
+                       computed.rfind("error", 0) == 0) {
+                ++refused;
+            } else {
+                ADD_FAILURE() << "\"" << text << "\": stored " << stored << ", computed " << computed;
+            }
+        }
+        std::fclose(f);
+        EXPECT_GT(entries, 0u);
+        EXPECT_EQ(refused, order.refused);
+        EXPECT_EQ(equal + refused, entries);
+    }
 }
 
 TEST(KeyEncoderTest, DescendingTextIsInvertedAndEnded) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "platform/fs/leftovers.h"
 #include "platform/fs/staged_folder.h"
@@ -42,6 +46,52 @@ TEST(StagedFolderTest, AKilledRunsStagingIsRemovedALiveRunsIsKept) {
         EXPECT_TRUE(std::filesystem::is_directory(staging.host_dir()));
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("Ziel")));  // nothing committed, nothing moved in
+}
+
+// A staged write goes straight to its name: when it fails (here the process's file size limit stands
+// in for a full disk) a new file leaves no part of itself, and one that was there keeps its bytes.
+TEST(StagedFolderTest, AFailedStagedWriteLeavesNoPartOfANewFileAndAnOldOneWhole) {
+    testlib::TempDir dir;
+    FileSystem fs;
+    fs.MapDrive('C', dir.path());
+    std::filesystem::create_directories(dir.File("Ziel"));
+    StagedFolder staging(fs, "C:\\Ziel");
+    fs.WriteBytes("C:\\Ziel\\Anlage.vbp", "alt");
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big(20000, 'x');
+    bool new_failed = false, old_failed = false, copy_failed = false;
+    try {
+        fs.WriteBytes("C:\\Ziel\\FStart.frm", big);
+    } catch (const Error&) {
+        new_failed = true;
+    }
+    try {
+        fs.WriteBytes("C:\\Ziel\\Anlage.vbp", big);
+    } catch (const Error&) {
+        old_failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::ofstream(dir.File("gross.bin"), std::ios::binary) << big;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    try {
+        fs.CopyFile("C:\\gross.bin", "C:\\Ziel\\gross.bin");
+    } catch (const Error&) {
+        copy_failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(new_failed && old_failed && copy_failed);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(staging.host_dir()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Anlage.vbp"}) << "no part and no temporary file";
+    std::ifstream in(staging.host_dir() + "/Anlage.vbp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "alt");
 }
 
 // Temporary files of whole-file writes are named after their process: a killed writer's go, a live

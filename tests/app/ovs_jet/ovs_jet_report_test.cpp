@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jet/engine/database_file.h"
+#include "run_in_process.h"
 #include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
 #include "testlib/write_test_tables.h"
@@ -18,7 +19,7 @@ using jet::ColumnType;
 using jet::Value;
 using ovs_jet_test::MakeDatabase;
 using ovs_jet_test::Quoted;
-using ovs_jet_test::RunTool;
+using ovs_jet_test::RunInProcess;
 
 // 2024-02-29 13:45:10 as days since 1899-12-30.
 constexpr double kLeapDayAfternoon = 45351.0 + (13 * 3600 + 45 * 60 + 10) / 86400.0;
@@ -65,7 +66,7 @@ TEST(OvsJetReportTest, TablesCheckAndSchemaForPeopleAndScripts) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args);
-        auto o = RunTool(c.args, dir);
+        auto o = RunInProcess(c.args, dir);
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.err, "");
@@ -74,7 +75,7 @@ TEST(OvsJetReportTest, TablesCheckAndSchemaForPeopleAndScripts) {
 
 // The counts on check's line, as numbers: {tables, rows, indexes}.
 std::array<long, 3> CheckedCounts(const std::string& file, const testlib::TempDir& dir) {
-    auto o = RunTool("check " + Quoted(file), dir);
+    auto o = RunInProcess("check " + Quoted(file), dir);
     EXPECT_EQ(o.status, 0) << o.err;
     std::array<long, 3> n{-1, -1, -1};
     std::string expected_start = "ovs-jet check: " + file + ": no problems (";
@@ -94,7 +95,7 @@ TEST(OvsJetReportTest, CheckSaysWhatItWalked) {
 
     // Tables and rows are every table's, system tables included: what tables --system lists.
     auto counts = CheckedCounts(plain, dir);
-    auto listed = RunTool("tables --system " + Quoted(plain), dir);
+    auto listed = RunInProcess("tables --system " + Quoted(plain), dir);
     long tables = 0, rows = 0;
     for (size_t at = 0, end; (end = listed.out.find('\n', at)) != std::string::npos; at = end + 1) {
         ++tables;
@@ -141,7 +142,7 @@ TEST(OvsJetReportTest, CsvQuotesTextAndKeepsNullApartFromEmpty) {
               {Value::Long(2), Value::Text(""), Value::Text(""), Value::DateTime(45351.0 + 0.25 / 86400),
                Value::Currency(0), Value::Boolean(false), Value::Binary({}), Value(), Value::Single(-2.5f)},
           }}});
-    auto o = RunTool("export " + Quoted(file) + " --csv --table kinds", dir);
+    auto o = RunInProcess("export " + Quoted(file) + " --csv --table kinds", dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(
         o.out,
@@ -161,7 +162,7 @@ TEST(OvsJetReportTest, CsvQuotesTextAndKeepsNullApartFromEmpty) {
     };
     for (const Usage& u : kUsage) {
         SCOPED_TRACE(u.args);
-        auto bad = RunTool("export " + Quoted(file) + u.args, dir);
+        auto bad = RunInProcess("export " + Quoted(file) + u.args, dir);
         EXPECT_EQ(bad.status, 2);
         EXPECT_NE(bad.err.find(u.in_err), std::string::npos) << bad.err;
     }
@@ -188,7 +189,7 @@ TEST(OvsJetReportTest, ADamagedTableIsNamedAndFailsTheCommand) {
     bytes[size_t{tdef_page} * 4096] = 0x00;  // no longer a table definition page
     testlib::WriteAll(file, bytes);
 
-    auto tables = RunTool("tables " + Quoted(file), dir);
+    auto tables = RunInProcess("tables " + Quoted(file), dir);
     EXPECT_EQ(tables.status, 1);
     EXPECT_EQ(tables.out, "TcfgLeer   2\nTidxTexts  ?\n");
     EXPECT_NE(tables.err.find("table TidxTexts: 3343"), std::string::npos) << tables.err;
@@ -205,7 +206,7 @@ TEST(OvsJetReportTest, ADamagedTableIsNamedAndFailsTheCommand) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args);
-        auto o = RunTool(c.args, dir);
+        auto o = RunInProcess(c.args, dir);
         EXPECT_EQ(o.status, c.status) << o.out;
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
     }
@@ -214,7 +215,7 @@ TEST(OvsJetReportTest, ADamagedTableIsNamedAndFailsTheCommand) {
 // Every command in the overview comes with one example that calls that very command.
 TEST(OvsJetReportTest, HelpShowsAnExamplePerCommand) {
     testlib::TempDir dir;
-    auto o = RunTool("--help", dir);
+    auto o = RunInProcess("--help", dir);
     ASSERT_EQ(o.status, 0);
     std::vector<std::string> commands, examples;
     for (size_t at = 0, end; (end = o.out.find('\n', at)) != std::string::npos; at = end + 1) {
@@ -227,7 +228,7 @@ TEST(OvsJetReportTest, HelpShowsAnExamplePerCommand) {
     }
     EXPECT_GE(commands.size(), 8u) << o.out;
     EXPECT_EQ(examples, commands) << o.out;
-    auto one = RunTool("diff --help", dir);
+    auto one = RunInProcess("diff --help", dir);
     EXPECT_EQ(one.status, 0);
     EXPECT_NE(one.out.find("\ne.g. ovs-jet diff "), std::string::npos) << one.out;
 }

@@ -1,5 +1,7 @@
-// The inspection tool as users run it: exit statuses, where messages go, and what each command
-// prints, on a file our writer makes (so the test needs no corpus).
+// The inspection tool's command line: exit statuses, where messages go, and what each command
+// prints, on a file our writer makes (so the test needs no corpus). The commands run in process; the
+// executable is started where what it adds is the point (the arguments as the host passes them, the
+// standard streams).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 
 #include "jet/create/database_creator.h"
 #include "jet/engine/database_file.h"
+#include "run_in_process.h"
 #include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
 #include "testlib/temp_dir.h"
@@ -18,7 +21,7 @@
 namespace {
 
 using ovs_jet_test::Outcome;
-using ovs_jet_test::RunTool;
+using ovs_jet_test::RunInProcess;
 
 void MakeFonts(const std::string& path) {
     jet::schema::TableDefinition def = jet::write_test::NewTable("TidxFonts")
@@ -76,7 +79,7 @@ TEST(OvsJetTest, CommandsStatusesAndMessages) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args);
-        Outcome o = RunTool(c.args, dir);
+        Outcome o = RunInProcess(c.args, dir);
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_NE(o.out.find(c.in_out), std::string::npos) << o.out;
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
@@ -95,7 +98,7 @@ TEST(OvsJetTest, CheckPrintsOneLinePerProblemAndFails) {
         for (size_t k = row + 5; k < end; ++k) bytes[k] = 0xFF;
         testlib::WriteAll(file, bytes);
     }
-    Outcome o = RunTool("check '" + file + "'", dir);
+    Outcome o = RunInProcess("check '" + file + "'", dir);
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.out.find("is marked free in the global map\n"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("problem(s)"), std::string::npos) << o.err;
@@ -141,7 +144,7 @@ TEST(OvsJetTest, CheckTellsDamageFromNotesAndSaysWhatItCouldNotCheck) {
         std::vector<uint8_t> bytes = base;
         c.change(bytes);
         testlib::WriteAll(file, bytes);
-        Outcome o = RunTool("check --quiet '" + file + "'", dir);
+        Outcome o = RunInProcess("check --quiet '" + file + "'", dir);
         EXPECT_EQ(o.status, c.status) << o.out << o.err;
         EXPECT_EQ(o.out.rfind(c.line, 0), 0u) << o.out;
         EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), *c.line ? 1 : 0) << o.out;
@@ -163,7 +166,7 @@ TEST(OvsJetTest, WriteCommandsSayWhatTheySettled) {
     bytes[tdef * 4096 + 0x14] = 1;  // the counter (TDEF 0x14) behind the two IDs
     testlib::WriteAll(file, bytes);
     testlib::WriteText(dir.File("rows.json"), R"([{"Name": "Verdana"}])");
-    Outcome o = RunTool("import '" + file + "' TidxFonts '" + dir.File("rows.json") + "'", dir);
+    Outcome o = RunInProcess("import '" + file + "' TidxFonts '" + dir.File("rows.json") + "'", dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("note: table 'TidxFonts': AutoNumber counter 1 was behind the highest number 2"),
               std::string::npos)
@@ -178,13 +181,49 @@ TEST(OvsJetTest, WriteCommandsSayWhatTheySettled) {
     EXPECT_EQ(rows[2], (jet::Row{jet::Value::Long(3), jet::Value::Text("Verdana")}));
 }
 
+// The executable prints what the command line prints, to the same stream, with the same status: a
+// success, a usage error of its own and of a command, a failure, and exports, the CSV one with a
+// line break inside a value. Standard output is data and matches byte for byte (a text-mode stream
+// would write "\r\r\n" there on Windows); standard error is for people, and Windows ends its lines
+// with "\r\n".
+TEST(OvsJetTest, TheExecutableGivesTheCommandLinesStatusesAndBytes) {
+    testlib::TempDir dir;
+    std::string file = dir.File("fonts.mdb");
+    MakeFonts(file);
+    {
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), file, true).value();
+        const jet::schema::TableDefinition& fonts = *db->Table("TidxFonts").value();
+        auto id = db->NextAutoNumber(fonts).value();
+        auto row = db->InsertRow(fonts, {jet::Value::Long(id), jet::Value::Text("Zeile 1\r\nZeile 2")});
+        ASSERT_TRUE(row.ok()) << row.status().ToString();
+    }
+    const std::string q = "'" + file + "'";
+    auto lines = [](std::string text) {
+        for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+        return text;
+    };
+    for (const std::string& args :
+         {std::string("--version"), std::string(""), "check " + q + " " + q, "schema " + q + " Missing",
+          "export " + q, "tables " + q, "export " + q + " --csv --table TidxFonts"}) {
+        SCOPED_TRACE(args);
+        Outcome in_process = RunInProcess(args, dir);
+        Outcome started = ovs_jet_test::RunTool(args, dir);
+        EXPECT_EQ(started.status, in_process.status);
+        EXPECT_EQ(started.out, in_process.out);
+        EXPECT_EQ(lines(started.err), in_process.err);
+    }
+    EXPECT_NE(
+        RunInProcess("export " + q + " --csv --table TidxFonts", dir).out.find("\"Zeile 1\r\nZeile 2\""),
+        std::string::npos);
+}
+
 // A file name outside ASCII reaches the tool and the file whole (Windows: the wide command line,
 // not the ANSI code page, which would make "Übung" into "Ãœbung").
 TEST(OvsJetTest, AUnicodeFileNameReachesTheTool) {
     testlib::TempDir dir;
     std::string file = dir.File("Übung Straße.mdb");
     MakeFonts(file);
-    Outcome o = RunTool("tables '" + file + "'", dir);
+    Outcome o = ovs_jet_test::RunTool("tables '" + file + "'", dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "TidxFonts  2\n");
 }
@@ -203,42 +242,42 @@ TEST(OvsJetTest, ExportThenCreateKeepsCompressionAndForeignKeys) {
     testlib::TempDir dir;
     for (const char* name : {"jackcess_indexTestV2000.mdb", "jackcess_test2V2000.mdb"}) {
         SCOPED_TRACE(name);
-        Outcome dump = RunTool("export " + ovs_jet_test::Quoted(corpus + "/" + name), dir);
+        Outcome dump = RunInProcess("export " + ovs_jet_test::Quoted(corpus + "/" + name), dir);
         ASSERT_EQ(dump.status, 0) << dump.err;
         testlib::WriteText(dir.File("dump.json"), dump.out);
         const std::string copy = dir.File(std::string("copy-") + name);
-        Outcome created = RunTool(
+        Outcome created = RunInProcess(
             "create " + ovs_jet_test::Quoted(copy) + " " + ovs_jet_test::Quoted(dir.File("dump.json")), dir);
         ASSERT_EQ(created.status, 0) << created.err;
         EXPECT_EQ(created.out, "");
-        Outcome again = RunTool("export " + ovs_jet_test::Quoted(copy), dir);
+        Outcome again = RunInProcess("export " + ovs_jet_test::Quoted(copy), dir);
         ASSERT_EQ(again.status, 0) << again.err;
         auto body = [](std::string s) {
             return s.substr(s.find("\"tables\""));
         };  // file name and format differ
         EXPECT_EQ(body(again.out), body(dump.out));
         EXPECT_EQ(
-            RunTool("diff " + ovs_jet_test::Quoted(corpus + "/" + name) + " " + ovs_jet_test::Quoted(copy),
-                    dir)
+            RunInProcess(
+                "diff " + ovs_jet_test::Quoted(corpus + "/" + name) + " " + ovs_jet_test::Quoted(copy), dir)
                 .status,
             0);
     }
     // What the dumps hold that made them keep it.
     const std::string index_test =
-        RunTool("export " + ovs_jet_test::Quoted(corpus + "/jackcess_indexTestV2000.mdb"), dir).out;
+        RunInProcess("export " + ovs_jet_test::Quoted(corpus + "/jackcess_indexTestV2000.mdb"), dir).out;
     EXPECT_NE(index_test.find("\"references\": {\"table\": \"Table2\", \"index\": \".rC\""),
               std::string::npos);
     const std::string test2 =
-        RunTool("export " + ovs_jet_test::Quoted(corpus + "/jackcess_test2V2000.mdb"), dir).out;
+        RunInProcess("export " + ovs_jet_test::Quoted(corpus + "/jackcess_test2V2000.mdb"), dir).out;
     EXPECT_NE(test2.find("\"unicodeCompression\": false"), std::string::npos);
 
     std::string plain = index_test;
     for (size_t at; (at = plain.find(", \"references\": {")) != std::string::npos;)
         plain.erase(at, plain.find('}', at) + 1 - at);
     testlib::WriteText(dir.File("plain.json"), plain);
-    Outcome created = RunTool("create " + ovs_jet_test::Quoted(dir.File("plain.mdb")) + " " +
-                                  ovs_jet_test::Quoted(dir.File("plain.json")),
-                              dir);
+    Outcome created = RunInProcess("create " + ovs_jet_test::Quoted(dir.File("plain.mdb")) + " " +
+                                       ovs_jet_test::Quoted(dir.File("plain.json")),
+                                   dir);
     ASSERT_EQ(created.status, 0) << created.err;
     EXPECT_NE(created.out.find("note: index Table1.Table2Table1: the dump names no table it refers to"),
               std::string::npos)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "run_in_process.h"
 #include "testlib/file_contents.h"
 #include "testlib/ovs_jet_tool.h"
 #include "testlib/run_process.h"
@@ -18,7 +19,7 @@ using jet::Value;
 using jet::write_test::NewTable;
 using ovs_jet_test::MakeDatabase;
 using ovs_jet_test::Quoted;
-using ovs_jet_test::RunTool;
+using ovs_jet_test::RunInProcess;
 using ovs_jet_test::TableFixture;
 
 TableFixture Ids(const char* name, std::vector<int32_t> ids) {
@@ -78,7 +79,7 @@ TEST(OvsJetDiffTest, ReportsEveryKindOfChange) {
     std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
     MakePair(a, b);
     auto bytes_a = testlib::ReadAll(a), bytes_b = testlib::ReadAll(b);
-    auto o = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    auto o = RunInProcess("diff " + Quoted(a) + " " + Quoted(b), dir);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err, "");
     // Comparing reads only.
@@ -108,7 +109,7 @@ TEST(OvsJetDiffTest, ReportsEveryKindOfChange) {
                   a + " and " + b +
                   " differ: tables 1 added, 1 removed, 3 changed; rows 3 added, 2 removed, 2 changed\n");
 
-    auto summary = RunTool("diff --summary " + Quoted(a) + " " + Quoted(b) + " --table tidxfonts", dir);
+    auto summary = RunInProcess("diff --summary " + Quoted(a) + " " + Quoted(b) + " --table tidxfonts", dir);
     EXPECT_EQ(summary.status, 1);
     EXPECT_EQ(summary.out,
               "table TidxFonts: rows 1 added, 1 removed, 1 changed (matched by ID)\n" + a + " and " + b +
@@ -119,7 +120,7 @@ TEST(OvsJetDiffTest, JsonNamesEveryValue) {
     testlib::TempDir dir;
     std::string a = dir.File("a.mdb"), b = dir.File("b.mdb");
     MakePair(a, b);
-    auto o = RunTool(
+    auto o = RunInProcess(
         "diff --json " + Quoted(a) + " " + Quoted(b) + " --table TKeyed --table TBag --table TNew", dir);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(
@@ -138,7 +139,7 @@ TEST(OvsJetDiffTest, JsonNamesEveryValue) {
             "    {\"name\": \"TNew\", \"change\": \"added\", \"rowCountA\": null, \"rowCountB\": 2}\n"
             "  ]\n}\n");
     // The whole report, every table in it, is well-formed for an independent parser.
-    auto all = RunTool("diff --json " + Quoted(a) + " " + Quoted(b), dir);
+    auto all = RunInProcess("diff --json " + Quoted(a) + " " + Quoted(b), dir);
     std::string json = dir.File("diff.json");
     std::ofstream(json) << all.out;
     if (testlib::CanRunHostScripts()) {
@@ -177,7 +178,7 @@ TEST(OvsJetDiffTest, EqualFilesAndTheExitStatuses) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.args);
-        auto o = RunTool(c.args, dir);
+        auto o = RunInProcess(c.args, dir);
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_EQ(o.out, c.out);
         EXPECT_NE(o.err.find(c.in_err), std::string::npos) << o.err;
@@ -200,7 +201,7 @@ TEST(OvsJetDiffTest, AnotherKeyMatchesRowsByEveryColumn) {
     };
     MakeDatabase(a, {groups(0, "Rezepte")});
     MakeDatabase(b, {groups(1, "Rezept")});
-    auto o = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    auto o = RunInProcess("diff " + Quoted(a) + " " + Quoted(b), dir);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.out,
               "table TidxGroups: rows 1 added, 1 removed, 0 changed (matched by every column)\n"
@@ -224,7 +225,7 @@ TEST(OvsJetDiffTest, CorpusFilesEqualThemselves) {
         SCOPED_TRACE(entry.path().string());
         ++files;
         std::string q = Quoted(entry.path().string());
-        auto o = RunTool("diff " + q + " " + q, dir);
+        auto o = RunInProcess("diff " + q + " " + q, dir);
         EXPECT_EQ(o.status, 0) << o.out << o.err;
         EXPECT_NE(o.out.find(" are equal ("), std::string::npos) << o.out;
     }
@@ -266,28 +267,28 @@ TEST(OvsJetDiffTest, LinkedTablesAreComparedAndOtherObjectsNoted) {
     AddObject(a, 5, "Abfrage", "", "");
     AddObject(a, -32768, "Formular", "", "");
 
-    auto compact = RunTool("compact " + Quoted(a) + " " + Quoted(b), dir);
+    auto compact = RunInProcess("compact " + Quoted(a) + " " + Quoted(b), dir);
     ASSERT_EQ(compact.status, 0) << compact.err;
     EXPECT_EQ(compact.out, "note: 'Formular' is a form: not copied\n");
-    auto json = RunTool("compact --json " + Quoted(a) + " " + Quoted(c), dir);
+    auto json = RunInProcess("compact --json " + Quoted(a) + " " + Quoted(c), dir);
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"not_copied\": [{\"name\": \"Formular\", \"kind\": \"a form\"}]"),
               std::string::npos)
         << json.out;
 
-    auto diff = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    auto diff = RunInProcess("diff " + Quoted(a) + " " + Quoted(b), dir);
     EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
     EXPECT_NE(diff.out.find("note: not compared: 'Abfrage' (a query, in both)\n"), std::string::npos)
         << diff.out;
     EXPECT_NE(diff.out.find("note: not compared: 'Formular' (a form, only in A)\n"), std::string::npos)
         << diff.out;
     AddObject(b, 6, "Extern2", "D:\\Anlage.mdb", "TidxFonts");
-    diff = RunTool("diff " + Quoted(a) + " " + Quoted(b), dir);
+    diff = RunInProcess("diff " + Quoted(a) + " " + Quoted(b), dir);
     EXPECT_EQ(diff.status, 1) << diff.out << diff.err;
     EXPECT_NE(diff.out.find("linked table Extern2: added ('TidxFonts' in 'D:\\Anlage.mdb')\n"),
               std::string::npos)
         << diff.out;
-    auto same = RunTool("diff --json " + Quoted(b) + " " + Quoted(b), dir);
+    auto same = RunInProcess("diff --json " + Quoted(b) + " " + Quoted(b), dir);
     EXPECT_EQ(same.status, 0) << same.out;
     EXPECT_NE(same.out.find("\"notCompared\": [\"'Abfrage' (a query, in both)\"]"), std::string::npos)
         << same.out;
