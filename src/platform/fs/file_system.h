@@ -13,9 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::fs {
@@ -105,6 +107,11 @@ class FileSystem {
     void WriteLines(const std::string& path, const std::vector<std::string>& lines) const;
     // Writes the bytes as they are (no code page, no line ends added), replacing the file.
     void WriteBytes(const std::string& path, const std::string& bytes) const;
+    // The same with the bytes handed to the sink piece by piece by `produce`, for a file too large
+    // to be built in memory first.
+    void WriteBytesFrom(
+        const std::string& path,
+        const std::function<void(const std::function<void(std::string_view)>&)>& produce) const;
 
     // The process-wide instance the product uses.
     static FileSystem& Instance();

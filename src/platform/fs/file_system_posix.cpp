@@ -289,17 +289,35 @@ std::vector<std::string> FileSystem::ReadLines(const std::string& path) const {
     return text::SplitLines(ReadHostFile(host, path));
 }
 
+namespace {
+
+// The mode a replaced file keeps (a new one gets the umask's); a folder or a file without write
+// permission is refused.
+mode_t ReplacementMode(const std::string& host, const std::string& path, bool& existed) {
+    struct stat st;
+    existed = StatHost(host, st);
+    if (!existed) return 0666 & ~CurrentUmask();
+    if (!S_ISREG(st.st_mode)) throw Error::PermissionDenied(path);
+    if ((st.st_mode & S_IWUSR) == 0) throw Error::PermissionDenied(path);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
 void FileSystem::WriteBytes(const std::string& path, const std::string& bytes) const {
     std::string host = HostPath(path);
-    struct stat st;
-    mode_t mode = 0666 & ~CurrentUmask();
-    bool existed = StatHost(host, st);
-    if (existed) {
-        if (!S_ISREG(st.st_mode)) throw Error::PermissionDenied(path);
-        if ((st.st_mode & S_IWUSR) == 0) throw Error::PermissionDenied(path);
-        mode = st.st_mode & 07777;
-    }
+    bool existed = false;
+    const mode_t mode = ReplacementMode(host, path, existed);
     WriteHostFileAtomic(host, bytes, mode, path, existed ? host : std::string());
+}
+
+void FileSystem::WriteBytesFrom(
+    const std::string& path,
+    const std::function<void(const std::function<void(std::string_view)>&)>& produce) const {
+    std::string host = HostPath(path);
+    bool existed = false;
+    const mode_t mode = ReplacementMode(host, path, existed);
+    WriteHostFileAtomicFrom(host, produce, mode, path, existed ? host : std::string());
 }
 
 FileSystem& FileSystem::Instance() {

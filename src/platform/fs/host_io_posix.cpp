@@ -154,6 +154,22 @@ void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode
                       [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
+void WriteHostFileAtomicFrom(const std::string& host, const std::function<void(const ByteSink&)>& produce,
+                             mode_t mode, const std::string& windows_path,
+                             const std::string& attributes_from) {
+    std::exception_ptr thrown;
+    try {
+        ReplaceAtomically(host, mode, windows_path, attributes_from, [&](int fd) {
+            return WriteInPieces(
+                produce, [&](const char* data, size_t size) { return WriteAll(fd, data, size); }, EIO,
+                thrown);
+        });
+    } catch (...) {
+        if (thrown) std::rethrow_exception(thrown);
+        throw;
+    }
+}
+
 void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t mode,
                         const std::string& windows_from, const std::string& windows_to) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);

@@ -165,6 +165,22 @@ void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode
                       [&](HANDLE h) { return WriteAll(h, bytes.data(), bytes.size()); });
 }
 
+void WriteHostFileAtomicFrom(const std::string& host, const std::function<void(const ByteSink&)>& produce,
+                             mode_t /*mode*/, const std::string& windows_path,
+                             const std::string& attributes_from) {
+    std::exception_ptr thrown;
+    try {
+        ReplaceAtomically(host, windows_path, KeptBitsOf(attributes_from), [&](HANDLE h) {
+            return WriteInPieces(
+                produce, [&](const char* data, size_t size) { return WriteAll(h, data, size); },
+                static_cast<DWORD>(ERROR_WRITE_FAULT), thrown);
+        });
+    } catch (...) {
+        if (thrown) std::rethrow_exception(thrown);
+        throw;
+    }
+}
+
 void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t /*mode*/,
                         const std::string& windows_from, const std::string& windows_to) {
     Handle in(CreateFileW(NativePath(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
