@@ -1,9 +1,11 @@
 // Copying a designer project of 500 forms of 50 KB each with SaveDesignerFile (each form copied and
 // edited for the new project name) against `cp` of the same files, and against a plain copy loop that
-// syncs each file to disk before the next, as the file system object does for every file it writes
-// (it replaces files through a temporary file, fsync and rename). Prints the times (median of the
-// runs) and the ratios.
-//   bench_designer_copy [forms=500] [runs=5]
+// syncs each file to disk before the next. The copy is timed twice: into a plain folder, and as a run
+// makes it, into a staging folder that is then synced and moved into place (StagedFolder::Commit and
+// Finish), where the total is what the user waits for, and cp followed by the same one pass of syncs
+// is the floor of such a durable copy. Prints the times (median of the runs) and the
+// ratios. With "staged" only the staged copy runs (for a profile or a count of its system calls).
+//   bench_designer_copy [forms=500] [runs=5] [staged]
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,8 @@
 
 #include "designer/MCopyDesignerFiles.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/host_io.h"
+#include "platform/fs/staged_folder.h"
 #include "testlib/engine/file_contents.h"
 
 namespace {
@@ -76,6 +80,7 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     int forms = argc > 1 ? std::atoi(argv[1]) : 500;
     int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool only_staged = argc > 3 && std::string(argv[3]) == "staged";
     stdfs::path root = stdfs::temp_directory_path() / ("bench_designer_copy_" + std::to_string(getpid()));
     stdfs::path source = root / "Server";
     stdfs::create_directories(source);
@@ -96,7 +101,11 @@ int main(int argc, char** argv) {
     auto& fso = platform::fs::FileSystem::Instance();
     std::string source_windows = *fso.ToWindows(source.string());
     std::vector<double> designer_times;
+    std::vector<double> staged_times;
+    std::vector<double> commit_times;
+    std::vector<double> staged_total_times;
     std::vector<double> cp_times;
+    std::vector<double> cp_sync_times;
     std::vector<double> durable_times;
     for (int run = 0; run < runs; ++run) {
         stdfs::path target = root / ("Anlage" + std::to_string(run));
@@ -104,14 +113,40 @@ int main(int argc, char** argv) {
         stdfs::create_directories(cp_target);
 
         auto start = std::chrono::steady_clock::now();
-        bool ok = MCopyDesignerFiles::SaveDesignerFile(source_windows, "Server",
-                                                       *fso.ToWindows(target.string()) + "\\OVFormula",
-                                                       "Anlage Formula", 1, "", "", "Anlage");
-        designer_times.push_back(Seconds(start));
+        bool ok = true;
+        if (!only_staged) {
+            ok = MCopyDesignerFiles::SaveDesignerFile(source_windows, "Server",
+                                                      *fso.ToWindows(target.string()) + "\\OVFormula",
+                                                      "Anlage Formula", 1, "", "", "Anlage");
+            designer_times.push_back(Seconds(start));
+        }
         if (!ok) {
             std::fprintf(stderr, "SaveDesignerFile failed\n");
             return 1;
         }
+
+        // As a run builds the project: staged beside the folder, then synced and moved in.
+        stdfs::path staged_target = root / ("Staged" + std::to_string(run));
+        stdfs::create_directories(staged_target);
+        const std::string staged_windows = *fso.ToWindows(staged_target.string());
+        {
+            start = std::chrono::steady_clock::now();
+            platform::fs::StagedFolder staging(fso, staged_windows);
+            ok =
+                MCopyDesignerFiles::SaveDesignerFile(source_windows, "Server", staged_windows + "\\OVFormula",
+                                                     "Anlage Formula", 1, "", "", "Anlage");
+            staged_times.push_back(Seconds(start));
+            if (!ok) {
+                std::fprintf(stderr, "SaveDesignerFile into the staging folder failed\n");
+                return 1;
+            }
+            auto commit_start = std::chrono::steady_clock::now();
+            staging.Commit(staged_windows + ".backup", "bench");
+            staging.Finish();
+            commit_times.push_back(Seconds(commit_start));
+            staged_total_times.push_back(Seconds(start));
+        }
+        if (only_staged) continue;
 
         std::string command = "cp " + (source / "*.frm").string() + " " + cp_target.string();
         start = std::chrono::steady_clock::now();
@@ -121,6 +156,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cp failed\n");
             return 1;
         }
+
+        // The floor of a durable copy: cp, then the same one pass of syncs the move-in makes.
+        std::vector<std::string> copied;
+        for (int i = 0; i < forms; ++i)
+            copied.push_back((cp_target / ("F" + std::to_string(i) + ".frm")).string());
+        start = std::chrono::steady_clock::now();
+        platform::fs::SyncHostFiles(copied, {cp_target.string()});
+        cp_sync_times.push_back(cp_times.back() + Seconds(start));
 
         stdfs::path durable_target = root / ("durable" + std::to_string(run));
         stdfs::create_directories(durable_target);
@@ -133,13 +176,26 @@ int main(int argc, char** argv) {
     }
     stdfs::remove_all(root);
 
+    double staged = Median(staged_times);
+    double commit = Median(commit_times);
+    double staged_total = Median(staged_total_times);
+    std::printf("designer copy of %d forms (%.1f MB), median of %d runs:\n", forms,
+                static_cast<double>(bytes) / 1e6, runs);
+    if (!only_staged)
+        std::printf("  SaveDesignerFile into a folder         %.3f s\n", Median(designer_times));
+    std::printf("  into a staging folder                  %.3f s\n", staged);
+    std::printf("  its sync and move-in                   %.3f s\n", commit);
+    std::printf("  staged, synced and moved in            %.3f s\n", staged_total);
+    if (only_staged) return 0;
     double designer = Median(designer_times);
     double cp = Median(cp_times);
     double durable = Median(durable_times);
-    std::printf("designer copy of %d forms (%.1f MB), median of %d runs:\n", forms,
-                static_cast<double>(bytes) / 1e6, runs);
-    std::printf("  SaveDesignerFile        %.3f s\n", designer);
-    std::printf("  cp                      %.3f s   ratio %.2f\n", cp, designer / cp);
-    std::printf("  copy with fsync a file  %.3f s   ratio %.2f\n", durable, designer / durable);
+    std::printf("  cp                                     %.3f s   ratio folder %.2f, staged total %.2f\n",
+                cp, designer / cp, staged_total / cp);
+    double cp_sync = Median(cp_sync_times);
+    std::printf("  cp, then synced in one pass            %.3f s   ratio folder %.2f, staged total %.2f\n",
+                cp_sync, designer / cp_sync, staged_total / cp_sync);
+    std::printf("  copy with fsync a file                 %.3f s   ratio folder %.2f, staged total %.2f\n",
+                durable, designer / durable, staged_total / durable);
     return 0;
 }

@@ -47,7 +47,7 @@ bool CopyClientDatabaseData(platform::ui::Form& frm, std::string sSinglePath, st
 // ---- The check before a run (check_database.cpp) --------------------------------------------------
 // Opens sPath + "\" + sName + ".ovs" and reads every table the merge works on to its end, writing
 // nothing. "" when it reads through; otherwise the table (when one was reached), the error number and
-// its description. Reports nothing itself.
+// its description. Reports nothing itself. Two checks may run at once on two threads.
 std::string CheckProjectDatabase(const std::string& sPath, const std::string& sName);
 
 // ---- Databases and record sets (open_databases.cpp) -----------------------------------------------

@@ -4,8 +4,9 @@
 
 #include "database/MAccessDatabase.h"
 #include "database/module_state.h"
-#include "jet/dao/fields.h"
+#include "jet/dao/db_engine.h"
 #include "platform/current_error.h"
+#include "platform/fs/file_system.h"
 
 namespace MAccessDatabase {
 
@@ -17,15 +18,15 @@ std::string CheckProjectDatabase(const std::string& sPath, const std::string& sN
     std::string sTable;
     try {
         // For reading only: the check must not change the user's file, and a read-only one passes.
-        jet::dao::Database db = OpenProjectDatabase(sPath, sName, true);
+        // Through an engine of its own, so that the two databases of a pair are checked at once,
+        // each on a thread of its own.
+        jet::dao::DBEngine objEngine(jet::dao::PathMapper([](const std::string& sWindows) {
+            return platform::fs::FileSystem::Instance().ToHost(sWindows);
+        }));
+        jet::dao::Database db = objEngine.OpenDatabase(sPath + "\\" + sName + ".ovs", true);
         for (const char* sTableName : kTables) {
             sTable = sTableName;
-            jet::dao::Recordset rs = db.OpenRecordset(sTable);
-            const jet::dao::Fields fields = rs.GetFields();
-            for (; !rs.AtEOF(); rs.MoveNext()) {
-                for (int32_t i = 0; i < fields.Count(); ++i) (void)fields[i].Value();
-            }
-            rs.Close();
+            db.ReadThrough(sTable);
         }
         db.Close();
         return "";

@@ -140,17 +140,11 @@ std::vector<std::string> ExtensionsOf(const EntryKind& kind, const EntryParts& p
     return vExtensions;
 }
 
-// One edit of a copied file's description part, as ReplaceInFile makes it.
-struct Edit {
-    std::string sKey;
-    bool bOnce;
-    std::string sFind;
-    std::string sReplace;
-};
+using MGlobalFuntions::DescriptionEdit;
 
 // The edits that move a file of this kind and base name to the new project name, in their order.
-std::vector<Edit> EditsFor(const EntryKind& kind, const std::string& sBaseName) {
-    std::vector<Edit> vEdits;
+std::vector<DescriptionEdit> EditsFor(const EntryKind& kind, const std::string& sBaseName) {
+    std::vector<DescriptionEdit> vEdits;
     // A start form names its project in a "ProjectName" line of its description.
     if (kind.bStartFormEdit && IsStartForm(sBaseName)) {
         vEdits.push_back({"ProjectName", true, "\"" + gsSourceName + "\"", "\"" + gsTargetName + "\""});
@@ -162,16 +156,16 @@ std::vector<Edit> EditsFor(const EntryKind& kind, const std::string& sBaseName) 
     return vEdits;
 }
 
-// Copies sSource onto sTarget, edited: the same lines as a copy followed by ReplaceInFile with each
+// Copies sSource onto sTarget, edited: the same bytes as a copy followed by ReplaceInFile with each
 // edit, written once. The copy takes the source's attributes, writable.
-void CopyEdited(const std::string& sSource, const std::string& sTarget, const std::vector<Edit>& vEdits) {
+void CopyEdited(const std::string& sSource, const std::string& sTarget,
+                const std::vector<DescriptionEdit>& vEdits) {
     auto& fso = platform::fs::FileSystem::Instance();
-    std::vector<std::string> vLines = fso.ReadLines(sSource);
-    for (const Edit& edit : vEdits) {
-        vLines = MGlobalFuntions::EditDescription(vLines, edit.sKey, edit.bOnce, edit.sFind, edit.sReplace);
-    }
+    // Kept from form to form: the copy of hundreds of forms asks the heap for no new text each time.
+    thread_local std::string sText;
+    MGlobalFuntions::EditDescriptionText(fso.ReadBytes(sSource), vEdits, sText);
     int32_t lAttributes = fso.GetAttributes(sSource) & ~platform::fs::kReadOnly;
-    fso.WriteLines(sTarget, vLines);
+    fso.WriteBytes(sTarget, sText);
     fso.SetAttributes(sTarget, lAttributes);
 }
 
@@ -251,7 +245,7 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
         if (!sFolder.empty() && !fso.FolderExists(sTargetPath)) CreateFolderChain(sTargetPath);
 
         // A missing source is passed over; each file of the entry is looked for on its own.
-        std::vector<Edit> vEdits = EditsFor(*pKind, parts.sBaseName);
+        std::vector<DescriptionEdit> vEdits = EditsFor(*pKind, parts.sBaseName);
         bool bEdited = false;
         for (size_t i = 0; i < vExtensions.size(); ++i) {
             std::string sSource = parts.sDirectory + "\\" + parts.sBaseName + vExtensions[i];
@@ -279,7 +273,7 @@ bool GetSourceFileDescription(std::string sLine, std::string sSourcePath, std::s
         // project now and is edited where it lies.
         if (!bEdited) {
             std::string sFirstTarget = sTargetPath + "\\" + parts.sBaseName + vExtensions.front();
-            for (const Edit& edit : vEdits) {
+            for (const DescriptionEdit& edit : vEdits) {
                 MGlobalFuntions::ReplaceInFile(sFirstTarget, edit.sKey, edit.bOnce, edit.sFind,
                                                edit.sReplace);
             }

@@ -19,6 +19,8 @@ std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::s
     MGlobalVars::gsConvertResult = "";
     MGlobalVars::glConvertOutcome = 1;
     MGlobalVars::gsReportPath.clear();
+    MGlobalVars::gsReportFacts.reset();
+    MGlobalVars::gbReportJsonWritten = false;
     MGlobalVars::gsReportJson.clear();
     MGlobalVars::gsReportText.clear();
     support::ClearStopRequest();

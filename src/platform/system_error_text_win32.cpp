@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "jet/native_path.h"
 #include "platform/system_error_text.h"
 
 namespace platform {
@@ -14,10 +15,7 @@ std::string Message(DWORD code, DWORD language_id) {
         code, language_id, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text;
     if (n > 0) {
-        const int bytes =
-            WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-        text.resize(static_cast<size_t>(bytes));
-        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), text.data(), bytes, nullptr, nullptr);
+        text = jet::Narrow(std::wstring_view(buffer, n));
     }
     if (buffer != nullptr) LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))

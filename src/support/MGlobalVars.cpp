@@ -8,6 +8,9 @@ void ResetGlobals() {
     gsConvertResult.clear();
     glConvertOutcome = 1;
     gsReportPath.clear();
+    gsReportFacts.reset();
+    gsReportJsonFile.clear();
+    gbReportJsonWritten = false;
     gsReportJson.clear();
     gsReportText.clear();
     gbCheckOnly = false;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/registry/settings_registry.h"
 #include "support/Dictionary.h"
+#include "support/conversion_report.h"
 
 namespace MGlobalVars {
 
@@ -16,18 +18,28 @@ inline std::string gsConvertResult;
 // How the last run ended, as the headless converter's exit status: 0 clean, 3 completed with
 // warnings, 1 not completed or no run at all (set to 1 at the start of each call).
 inline int32_t glConvertOutcome = 1;
-// The conversion report of the last run: where its text was written ("" when no run started), and
-// the same report as JSON.
+// The conversion report of the last run: where its text was written ("" when no run started).
 inline std::string gsReportPath;
 // A check: the run builds the single project in a temporary folder to see what it would do, and
-// writes nothing of the project, the registry or the report; the report stays in gsReportJson and
-// gsReportText.
+// writes nothing of the project, the registry or the report; the report stays in gsReportFacts (and
+// gsReportText, gsReportJson).
 inline bool gbCheckOnly = false;
 // Whether a run also copies the files of the source projects' folders that no entry names, keeping
 // their paths below their project's folder (--copy-unlisted); a run lists them either way.
 inline bool gbCopyUnlisted = false;
+// The last run's report: its facts, from which (with the run's log and counts, kept until the next
+// run begins) ForEachReportLine and ForEachJsonPiece make it again as often as asked; none before a
+// run reached its report. The text (with byte order mark and CR LF) and the JSON themselves are kept
+// only for a report whose entries take at most kReportKeptInMemory bytes, so that a run of a million
+// texts never holds its report whole.
+inline std::optional<support::ReportFacts> gsReportFacts;
+inline constexpr uint64_t kReportKeptInMemory = 1 << 20;
 inline std::string gsReportText;
 inline std::string gsReportJson;
+// Where the run also writes its report as JSON (a host path, "" for nowhere): set by the caller
+// before the run; whether the last run wrote it there.
+inline std::string gsReportJsonFile;
+inline bool gbReportJsonWritten = false;
 // The directory chosen in the directory picker, "" after a cancel.
 inline std::string gsSelectedPath;
 

@@ -1,6 +1,7 @@
 #include "support/conversion_report.h"
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string_view>
 
@@ -64,24 +65,33 @@ std::string Seconds(double dSeconds) {
     return sBuffer;
 }
 
-// A JSON string literal; the text is UTF-8 already, so only quotes, backslashes and control
-// characters need escapes.
-std::string Json(std::string_view sText) {
-    std::string sOut = "\"";
-    for (char ch : sText) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
+// A JSON string literal appended to sOut; the text is UTF-8 already, so only quotes, backslashes and
+// control characters need escapes, and the runs between them are appended whole.
+void AppendJson(std::string& sOut, std::string_view sText) {
+    sOut += '"';
+    size_t lPlain = 0;
+    for (size_t i = 0; i < sText.size(); ++i) {
+        const auto c = static_cast<unsigned char>(sText[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        sOut.append(sText.substr(lPlain, i - lPlain));
+        if (c == '"' || c == '\\') {
             sOut += '\\';
-            sOut += ch;
-        } else if (c < 0x20) {
+            sOut += static_cast<char>(c);
+        } else {
             char sEscape[8];
             std::snprintf(sEscape, sizeof sEscape, "\\u%04x", c);
             sOut += sEscape;
-        } else {
-            sOut += ch;
         }
+        lPlain = i + 1;
     }
-    return sOut + "\"";
+    sOut.append(sText.substr(lPlain));
+    sOut += '"';
+}
+
+std::string Json(std::string_view sText) {
+    std::string sOut;
+    AppendJson(sOut, sText);
+    return sOut;
 }
 
 // The files no entry named, one line each: project, path, size and what became of it.
@@ -208,7 +218,7 @@ std::string ReportText(const ReportFacts& f, std::string_view sLineEnd, std::str
     return sText;
 }
 
-std::string ReportJson(const ReportFacts& f) {
+void ForEachJsonPiece(const ReportFacts& f, const std::function<void(std::string_view)>& fnPiece) {
     std::string s = "{\n";
     s += "  \"check_only\": " + std::string(f.bCheckOnly ? "true" : "false") + ",\n";
     s += "  \"client\": {\"name\": " + Json(f.sClientName) + ", \"path\": " + Json(f.sClientPath) + "},\n";
@@ -267,33 +277,40 @@ std::string ReportJson(const ReportFacts& f) {
              ", \"concerns\": " + Json(n.sConcerns) + "}";
     }
     s += "],\n  \"entries\": [";
-    // The entries are most of the text: measured first and appended at their size (see ReportText).
+    fnPiece(s);
+    // The entries are most of the text: each goes on as it is made.
     std::string sEntry;
-    const auto fnEntry = [&](const EntryChange& c, bool bFirst) -> const std::string& {
-        sEntry.assign(bFirst ? "\n" : ",\n");
-        sEntry.append("    {\"table\": ").append(Json(c.sTable)).append(", \"change\": ");
-        sEntry.append(Json(ChangeKey(c.change))).append(", \"key\": ").append(Json(c.sKey));
-        sEntry.append(", \"before\": ")
-            .append(Json(c.sBefore))
-            .append(", \"after\": ")
-            .append(Json(c.sAfter));
-        sEntry.append("}");
-        return sEntry;
-    };
-    size_t lBytes = 0;
     bool bFirst = true;
     ForEachChange([&](const EntryChange& c) {
-        lBytes += fnEntry(c, bFirst).size();
+        sEntry.assign(bFirst ? "\n" : ",\n");
         bFirst = false;
+        sEntry.append("    {\"table\": ");
+        AppendJson(sEntry, c.sTable);
+        sEntry.append(", \"change\": ");
+        AppendJson(sEntry, ChangeKey(c.change));
+        sEntry.append(", \"key\": ");
+        AppendJson(sEntry, c.sKey);
+        sEntry.append(", \"before\": ");
+        AppendJson(sEntry, c.sBefore);
+        sEntry.append(", \"after\": ");
+        AppendJson(sEntry, c.sAfter);
+        sEntry.append("}");
+        fnPiece(sEntry);
     });
-    const std::string sTail = "]\n}\n";
-    s.reserve(s.size() + lBytes + sTail.size());
-    bFirst = true;
-    ForEachChange([&](const EntryChange& c) {
-        s += fnEntry(c, bFirst);
-        bFirst = false;
+    fnPiece("]\n}\n");
+}
+
+bool WriteReportJson(const ReportFacts& f, const std::string& sHostPath) {
+    std::ofstream out(sHostPath, std::ios::binary | std::ios::trunc);
+    ForEachJsonPiece(f, [&](std::string_view sPiece) {
+        out.write(sPiece.data(), static_cast<std::streamsize>(sPiece.size()));
     });
-    s += sTail;
+    return static_cast<bool>(out.flush());
+}
+
+std::string ReportJson(const ReportFacts& f) {
+    std::string s;
+    ForEachJsonPiece(f, [&](std::string_view sPiece) { s.append(sPiece); });
     return s;
 }
 

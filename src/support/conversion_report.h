@@ -56,5 +56,11 @@ void ForEachReportLine(const ReportFacts& objFacts, const std::function<void(std
 std::string ReportText(const ReportFacts& objFacts, std::string_view sLineEnd, std::string_view sStart = {});
 // The same as one JSON object.
 std::string ReportJson(const ReportFacts& objFacts);
+// The same JSON in pieces, each handed to fnPiece as it is made (valid for the call only), so that a
+// report of a million entries goes to its file without being held whole.
+void ForEachJsonPiece(const ReportFacts& objFacts, const std::function<void(std::string_view)>& fnPiece);
+// Writes the JSON so into the file at sHostPath (made or emptied first); false when it could not be
+// written. Safe beside ForEachReportLine on another thread: both only read the run's log and counts.
+bool WriteReportJson(const ReportFacts& objFacts, const std::string& sHostPath);
 
 }  // namespace support

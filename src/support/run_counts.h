@@ -4,9 +4,9 @@
 // every row both projects held where the single project's values stayed. The stages report here
 // through CountEntry; the conversion report and the check's summary read it. BeginRun (run_log.h)
 // empties it.
-// A run of 100,000 texts counts as many entries, so they are kept compactly: a kept entry is only
-// counted (the report lists added and overwritten entries alone), and the texts of the others share
-// one buffer.
+// A run of a million texts counts as many entries, so they are kept compactly and out of memory: a
+// kept entry is only counted (the report lists added and overwritten entries alone), and the others
+// go to a temporary file as they are counted (spill_file.h), to be read back in order by the report.
 #pragma once
 
 #include <cstdint>
@@ -40,12 +40,15 @@ void CountEntry(std::string_view sTable, Change change, std::string_view sKey, s
 void ForEachChange(const std::function<void(const EntryChange&)>& fnVisit);
 // Per table, in the order the tables were first counted.
 const std::vector<TableCounts>& CountsPerTable();
+// Bytes the stored added and overwritten entries take: what the report's entry list grows with.
+uint64_t StoredChangeBytes();
 void ClearCounts();
 
 // The counts as they stand, to go back to when what was counted since is not kept after all (a
 // stage a stop cut short, whose rows are dropped with its transaction).
 struct CountsMark {
     size_t lChanges = 0;
+    uint64_t lBytes = 0;  // of the stored entries
     std::vector<TableCounts> vCounts;
     std::string sLastKey;
 };

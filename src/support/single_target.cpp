@@ -57,7 +57,7 @@ RefusedCharacter FirstRefusedCharacter(const std::string& sText, bool bInDesigne
     size_t i = 0;
     while (i < sText.size()) {
         const size_t lBegin = i;
-        const int32_t cp = platform::text::NextUtf8(sText, i);
+        const int32_t cp = platform::text::NextUtf8(sText, &i);
         const std::string sChar = sText.substr(lBegin, i - lBegin);
         char sCode[16];
         std::snprintf(sCode, sizeof sCode, "U+%04X", static_cast<unsigned>(cp < 0 ? 0xFFFD : cp));

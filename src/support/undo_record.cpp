@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/text/case.h"
 
@@ -230,26 +231,35 @@ bool ParseUndoRecord(const std::string& sText, const std::string& sProjectsKey, 
     return true;
 }
 
+void BytesHash::Add(std::string_view sBytes) {
+    uint64_t h = lHash_;
+    for (const char ch : sBytes) {
+        h ^= static_cast<unsigned char>(ch);
+        h *= 1099511628211ull;
+    }
+    lHash_ = h;
+    lSize_ += sBytes.size();
+}
+
+std::string BytesHash::Hex() const {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(lHash_));
+    return hex;
+}
+
 bool FileHash(const std::string& sHostPath, uint64_t& lSize, std::string& sHash) {
     std::ifstream in(std::filesystem::path(std::u8string(sHostPath.begin(), sHostPath.end())),
                      std::ios::binary);
     if (!in) return false;
-    uint64_t h = 14695981039346656037ull;
-    lSize = 0;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        const std::streamsize n = in.gcount();
-        for (std::streamsize i = 0; i < n; ++i) {
-            h ^= static_cast<unsigned char>(buf[i]);
-            h *= 1099511628211ull;
-        }
-        lSize += static_cast<uint64_t>(n);
+    BytesHash objHash;
+    std::vector<char> vBuffer(1 << 20);
+    while (in.read(vBuffer.data(), static_cast<std::streamsize>(vBuffer.size())) || in.gcount() > 0) {
+        objHash.Add(std::string_view(vBuffer.data(), static_cast<size_t>(in.gcount())));
         if (in.eof()) break;
     }
     if (in.bad()) return false;
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    sHash = hex;
+    lSize = objHash.Size();
+    sHash = objHash.Hex();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace support {
@@ -57,6 +58,18 @@ bool ParseUndoRecord(const std::string& sText, const std::string& sProjectsKey, 
 
 // A 64-bit FNV-1a hash of the file's bytes as 16 hex digits, with the size; false when it cannot be read.
 bool FileHash(const std::string& sHostPath, uint64_t& lSize, std::string& sHash);
+
+// The same hash of bytes given piece by piece.
+class BytesHash {
+ public:
+    void Add(std::string_view sBytes);
+    uint64_t Size() const { return lSize_; }
+    std::string Hex() const;
+
+ private:
+    uint64_t lHash_ = 14695981039346656037ull;
+    uint64_t lSize_ = 0;
+};
 
 // Whether a relative path names something below its folder: not empty, not absolute, no drive, no
 // "." or ".." component, no empty component, no control character.

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +105,8 @@ class FCentral : public platform::ui::Form {
     void BeginConvert();
     void EndConvert(support::Outcome outcome);
     // Writes the conversion report (UTF-8 text with a byte order mark) into the single directory, or
-    // beside it for a run that did not complete, and keeps its path and its JSON form in MGlobalVars.
+    // beside it for a run that did not complete, as its lines are made, and keeps its path and its
+    // facts in MGlobalVars (and the text and JSON themselves when they are small).
     void WriteReport(support::Outcome outcome, const std::string& sStarted, double dSeconds);
     // The four values of the registration with the data they have now (before the run writes them).
     void ReadRegistrationBefore(const std::string& sDate);
@@ -143,6 +145,10 @@ class FCentral : public platform::ui::Form {
     bool mbKeyExisted = false;
     std::vector<support::RegistryChange> mvRegistryChanges;
     std::vector<std::string> mvWrittenFiles, mvKeptFiles, mvMadeFolders;
+    // The files the commit wrote, hashed on a thread of their own while the report is written, for
+    // the undo record.
+    std::future<std::vector<support::FileMark>> mfutWrittenMarks;
+    void StartHashingWritten(const std::string& sFolder);
     // The files of the source projects' folders that no entry named, and what became of them.
     std::vector<support::UnlistedFile> mvUnlisted;
     // Lists them (after the stages, while the project is staged) and copies them into the staged

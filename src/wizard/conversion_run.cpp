@@ -9,9 +9,13 @@
 // hands its name back.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "database/MAccessDatabase.h"
 #include "designer/MCopyDesignerFiles.h"
@@ -33,6 +37,7 @@
 #include "support/MLaufzeitAnzeige.h"
 #include "support/MResource.h"
 #include "support/conversion_report.h"
+#include "support/run_counts.h"
 #include "support/run_log.h"
 #include "support/run_progress.h"
 #include "support/stop_request.h"
@@ -209,11 +214,30 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     const std::string sReport = outcome == support::Outcome::kFailed ? sFolder + ".Konvertierungsbericht.txt"
                                                                      : sFolder + "\\" + support::kReportName;
     const bool bUndoable = objFacts.bRegistered && outcome != support::Outcome::kFailed;
+    if (bUndoable && !MGlobalVars::gbCheckOnly) StartHashingWritten(sFolder);
     if (bUndoable) PrepareUndoFiles(sFolder, objFacts);
     // UTF-8, with the byte order mark Windows editors look for.
-    MGlobalVars::gsReportText = support::ReportText(objFacts, "\r\n", "\xEF\xBB\xBF");
-    MGlobalVars::gsReportJson = support::ReportJson(objFacts);
-    if (MGlobalVars::gbCheckOnly) return;
+    constexpr std::string_view kStart = "\xEF\xBB\xBF", kLineEnd = "\r\n";
+    if (support::StoredChangeBytes() <= MGlobalVars::kReportKeptInMemory) {
+        MGlobalVars::gsReportText = support::ReportText(objFacts, kLineEnd, kStart);
+        MGlobalVars::gsReportJson = support::ReportJson(objFacts);
+    }
+    MGlobalVars::gsReportFacts = objFacts;
+    // The JSON form, where the caller asked for a file, is written beside the text on a thread of its
+    // own: each reads the entries back for itself.
+    std::future<bool> futJson;
+    if (!MGlobalVars::gsReportJsonFile.empty()) {
+        futJson = std::async(std::launch::async, [objFacts, sFile = MGlobalVars::gsReportJsonFile] {
+            return support::WriteReportJson(objFacts, sFile);
+        });
+    }
+    const auto fnJsonDone = [&] {
+        if (futJson.valid()) MGlobalVars::gbReportJsonWritten = futJson.get();
+    };
+    if (MGlobalVars::gbCheckOnly) {
+        fnJsonDone();
+        return;
+    }
     // A failure report an earlier run left beside the directory is out of date once a run completes.
     if (outcome != support::Outcome::kFailed) {
         support::ErrorTrap(support::Trap::kWriteReport, false, [&] {
@@ -223,12 +247,21 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
             return true;
         });
     }
-    const std::string& sText = MGlobalVars::gsReportText;
+    // Written as its lines are made. Hashed for the undo record afterwards, while the JSON thread
+    // (whose text is the longer one) is still at work.
     MGlobalVars::gsReportPath = support::ErrorTrap(support::Trap::kWriteReport, std::string(), [&] {
-        platform::fs::FileSystem::Instance().WriteBytes(sReport, sText);
+        platform::fs::FileSystem::Instance().WriteBytesFrom(
+            sReport, [&](const std::function<void(std::string_view)>& fnWrite) {
+                fnWrite(kStart);
+                support::ForEachReportLine(objFacts, [&](std::string_view sLine) {
+                    fnWrite(sLine);
+                    fnWrite(kLineEnd);
+                });
+            });
         return sReport;
     });
     if (bUndoable && !MGlobalVars::gsReportPath.empty()) WriteUndoFiles(sFolder, objFacts);
+    fnJsonDone();
 }
 
 namespace {
@@ -248,6 +281,29 @@ void MoveHostFile(const std::string& sFrom, const std::string& sTo) {
 }
 
 }  // namespace
+
+void FCentral::StartHashingWritten(const std::string& sFolder) {
+    // The commit's files are final now; hashing them (the single database is most of the bytes)
+    // takes as long as writing a large report, so it runs beside it. Files of the report's own
+    // names are left to WriteUndoFiles, since PrepareUndoFiles may move them.
+    auto& fs = platform::fs::FileSystem::Instance();
+    std::vector<std::pair<std::string, std::string>> vFiles;  // relative, host
+    for (const std::string& s : mvWrittenFiles) {
+        if (s == support::kReportName || s == support::kUndoRecordName || s == kRegistryBesideReport)
+            continue;
+        if (std::optional<std::string> sHost = fs.ToHost(sFolder + "\\" + s)) vFiles.emplace_back(s, *sHost);
+    }
+    mfutWrittenMarks = std::async(std::launch::async, [vFiles = std::move(vFiles)] {
+        std::vector<support::FileMark> vMarks;
+        for (const auto& [sRelative, sHost] : vFiles) {
+            support::FileMark m;
+            m.sRelative = sRelative;
+            // A file that cannot be read here is marked again, and reported, by WriteUndoFiles.
+            if (support::FileHash(sHost, m.lSize, m.sHash)) vMarks.push_back(std::move(m));
+        }
+        return vMarks;
+    });
+}
 
 void FCentral::PrepareUndoFiles(const std::string& sFolder, support::ReportFacts& objFacts) {
     support::ErrorTrap(support::Trap::kWriteReport, false, [&] {
@@ -308,7 +364,14 @@ void FCentral::WriteUndoFiles(const std::string& sFolder, const support::ReportF
                 throw platform::Error::PathFileAccess(sBase + "\\" + sRelative);
             return m;
         };
-        for (const std::string& s : vWritten) objRecord.vWritten.push_back(fnMark(sFolder, s));
+        std::unordered_map<std::string, support::FileMark> dicMarked;
+        if (mfutWrittenMarks.valid()) {
+            for (support::FileMark& m : mfutWrittenMarks.get()) dicMarked.emplace(m.sRelative, std::move(m));
+        }
+        for (const std::string& s : vWritten) {
+            const auto it = dicMarked.find(s);
+            objRecord.vWritten.push_back(it != dicMarked.end() ? it->second : fnMark(sFolder, s));
+        }
         for (const std::string& s : mvKeptFiles) objRecord.vKept.push_back(fnMark(msBackupFolder, s));
         fs.WriteBytes(objFacts.sUndoRecord, support::UndoRecordText(objRecord));
         return true;

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -283,9 +285,17 @@ bool FCentral::CanConvert() {
             return false;
         }
     }
-    for (const auto& [sPath, sName] : {std::pair{txtClientPath.Text(), txtClientName.Text()},
-                                       std::pair{txtServerPath.Text(), txtServerName.Text()}}) {
-        const std::string sProblem = MAccessDatabase::CheckProjectDatabase(sPath, sName);
+    // Both databases are read through at once, the server's on a thread of its own; the client's
+    // problem is still the one shown first.
+    const std::string sServerPath = txtServerPath.Text(), sServerName = txtServerName.Text();
+    std::future<std::string> futServer = std::async(
+        std::launch::async, [&] { return MAccessDatabase::CheckProjectDatabase(sServerPath, sServerName); });
+    const std::string sClientProblem =
+        MAccessDatabase::CheckProjectDatabase(txtClientPath.Text(), txtClientName.Text());
+    const std::string sServerProblem = futServer.get();
+    for (const auto& [sPath, sName, sProblem] :
+         {std::tuple{txtClientPath.Text(), txtClientName.Text(), sClientProblem},
+          std::tuple{sServerPath, sServerName, sServerProblem}}) {
         if (!sProblem.empty()) {
             Information(534, {jet::dao::Variant(sPath + "\\" + sName + ".ovs"), jet::dao::Variant(sProblem)});
             return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/MGlobalFuntions.h"
+#include "designer/description_edit.h"
 #include "platform/fs/file_system.h"
 #include "platform/ui/scripted/scripted_ui.h"
 #include "testlib/product/designer_files.h"
@@ -75,6 +76,9 @@ TEST(ReplaceInFileTest, RewritesOnlyTheDescriptionPart) {
         WriteBytes(c.Host("Anlage/FStart.frm"), k.before);
         EXPECT_TRUE(ReplaceInFile(kForm, k.key, k.once, k.find, k.replace));
         EXPECT_EQ(ReadBytes(c.Host("Anlage/FStart.frm")), k.after);
+        // The copy's form of the same edit, on the bytes in one pass.
+        EXPECT_EQ(MGlobalFuntions::EditDescriptionText(k.before, {{k.key, k.once, k.find, k.replace}}),
+                  k.after);
     }
     EXPECT_TRUE(ui.boxes().empty());
     EXPECT_EQ(testlib::FilesBelow(c.root()), std::vector<std::string>{"C/Anlage/FStart.frm"})

@@ -72,4 +72,35 @@ TEST(RunCountsTest, KeysSharingTheirStartWithTheOneBeforeComeBackWhole) {
     EXPECT_EQ(Listed(), (std::vector<Seen>{{"T", Change::kOverwritten, "a | q", "v=1", "v=2"}}));
 }
 
+TEST(RunCountsTest, ManyMegabytesOfEntriesAndADroppedStageComeBackExactly) {
+    // Far more than the spill's buffer, so the entries are read back from its file, records lying
+    // across the pieces it is read in; a stage dropped from a mark far back cuts into the file.
+    support::ClearCounts();
+    std::vector<Seen> expected;
+    const auto fnCount = [&](int32_t i, const std::string& sStage) {
+        const std::string sKey = "Systemtexte | " + sStage + " | Gruppe " + std::to_string(i / 100) +
+                                 " | Text " + std::to_string(i);
+        const std::string sBefore(static_cast<size_t>(i % 37), 'b');
+        const std::string sAfter = "L1031=" + std::string(static_cast<size_t>(i % 301), 'a');
+        const Change change = i % 3 == 0 ? Change::kAdded : Change::kOverwritten;
+        support::CountEntry("TidxTexts", change, sKey, change == Change::kAdded ? "" : sBefore,
+                            change == Change::kAdded ? "" : sAfter);
+        expected.push_back(Seen{"TidxTexts", change, sKey, change == Change::kAdded ? "" : sBefore,
+                                change == Change::kAdded ? "" : sAfter});
+    };
+    for (int32_t i = 0; i < 20000; ++i) fnCount(i, "kept");
+    const support::CountsMark mark = support::MarkCounts();
+    const size_t kept = expected.size();
+    for (int32_t i = 0; i < 20000; ++i) fnCount(i, "dropped");
+    EXPECT_GT(support::StoredChangeBytes(), 4u << 20);
+    support::RestoreCounts(mark);
+    expected.resize(kept);
+    for (int32_t i = 0; i < 5000; ++i) fnCount(i, "after");
+    const std::vector<Seen> listed = Listed();
+    ASSERT_EQ(listed.size(), expected.size());
+    for (size_t i = 0; i < listed.size(); ++i) ASSERT_EQ(listed[i], expected[i]) << i;
+    EXPECT_EQ(support::CountsPerTable()[0].lAdded + support::CountsPerTable()[0].lOverwritten, 25000);
+    support::ClearCounts();
+}
+
 }  // namespace

@@ -119,9 +119,11 @@ TEST_F(CommitCutPointsTest, EveryStepOfTheCommitFailedOrKilledLeavesBeforeOrComp
     platform::fs::SetCommitHook({});
     ASSERT_EQ(MGlobalVars::gsConvertResult, "Anlage");
     ASSERT_EQ(State(before), "complete");
-    // The journal, each file aside and in, the journal again, the registry, the journal's end.
-    ASSERT_GE(steps.size(), 8u);
-    EXPECT_EQ(steps.front(), "journal");
+    // The staged files synced, the journal, each file aside and in, the journal again, the registry,
+    // the journal's end.
+    ASSERT_GE(steps.size(), 9u);
+    EXPECT_EQ(steps[0], "sync");
+    EXPECT_EQ(steps[1], "journal");
     EXPECT_EQ(steps[steps.size() - 2], "registry");
     EXPECT_EQ(steps.back(), "journal removed");
 

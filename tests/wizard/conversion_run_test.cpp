@@ -11,6 +11,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/ui/ui.h"
+#include "support/conversion_report.h"
 #include "support/run_counts.h"
 #include "support/run_log.h"
 #include "support/stop_request.h"
@@ -18,6 +19,7 @@
 #include "testlib/product/merge_fixtures.h"
 #include "testlib/product/wizard_fixture.h"
 #include "wizard/FCentral.h"
+#include "wizard/run_undo.h"
 
 namespace {
 
@@ -306,6 +308,35 @@ TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
     // The end box names the report; a clean run's carries no sign.
     EXPECT_EQ(ui_.boxes().back().text.rfind("Bericht: C:\\Neu\\Anlage\\Konvertierungsbericht.txt\r", 0), 0u);
     EXPECT_EQ(ui_.boxes().back().style, platform::ui::kOkOnly);
+}
+
+TEST_F(RealPairRunTest, AReportTooLargeToKeepIsWrittenAsItIsMadeAndTheRunCanBeUndone) {
+    // A generated pair whose report lists more entries than a run keeps in memory: the file is written
+    // line by line from the facts, the text and JSON are not held, the JSON file is the JSON, and the
+    // undo record's hash of the report (taken while it was written) matches the file.
+    const testlib::GeneratedPair pair = testlib::GeneratePair(12000);
+    for (const char* n : {"Client", "Server"})
+        std::filesystem::remove(Host(std::string("C:\\Projekte\\") + n + "\\" + n + ".ovs"));
+    ASSERT_TRUE(pair.server.Write(Host("C:\\Projekte\\Server\\Server.ovs")));
+    ASSERT_TRUE(pair.client.Write(Host("C:\\Projekte\\Client\\Client.ovs")));
+    // The JSON goes to a file of its own, written beside the text, each reading the entries back.
+    MGlobalVars::gsReportJsonFile = Host("C:\\report.json");
+    FCentral frm;
+    Fill(frm);
+    frm.cmdConvert.Click();
+    ASSERT_EQ(MGlobalVars::glConvertOutcome, 0);
+    ASSERT_GT(support::StoredChangeBytes(), MGlobalVars::kReportKeptInMemory);
+    EXPECT_TRUE(MGlobalVars::gbReportJsonWritten);
+    EXPECT_EQ(testlib::ReadText(Host("C:\\report.json")), support::ReportJson(*MGlobalVars::gsReportFacts));
+    EXPECT_TRUE(MGlobalVars::gsReportText.empty());
+    EXPECT_TRUE(MGlobalVars::gsReportJson.empty());
+    ASSERT_TRUE(MGlobalVars::gsReportFacts.has_value());
+    const std::string report = testlib::ReadText(Host(MGlobalVars::gsReportPath));
+    EXPECT_EQ(report, support::ReportText(*MGlobalVars::gsReportFacts, "\r\n", "\xEF\xBB\xBF"));
+    EXPECT_NE(report.find("\r\nEinträge:\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\n  TidxTexts (Systemtexte): hinzugefügt: "), std::string::npos);
+    const run_undo::UndoResult undo = run_undo::UndoRun(Host(MGlobalVars::gsReportPath), true);
+    EXPECT_TRUE(undo.bDone) << (undo.vLines.empty() ? "" : undo.vLines.back());
 }
 
 TEST_F(RealPairRunTest, TheServerDataChoiceReachesTheMerge) {

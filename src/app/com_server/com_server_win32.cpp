@@ -27,6 +27,7 @@
 #include "OVSClientServerToSingle.h"
 #include "app/com_server/conversion_call.h"
 #include "app/com_server/registration_table.h"
+#include "jet/native_path.h"
 #include "platform/ui/win32/wide_text.h"
 
 namespace {
@@ -44,18 +45,12 @@ constexpr const wchar_t* kRegistrationType = L"REGISTRATION";
 
 std::string Utf8(BSTR text) {
     if (text == nullptr) return {};
-    int length = static_cast<int>(SysStringLen(text));
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
-    return out;
+    return jet::Narrow(std::wstring_view(text, SysStringLen(text)));
 }
 
 BSTR ToBstr(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(n));
-    if (out != nullptr) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out, n);
-    return out;
+    const std::wstring wide = jet::Widen(utf8);
+    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
 std::wstring ModulePath() {

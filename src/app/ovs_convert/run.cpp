@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
 
 #include "app/ovs_convert/batch_hints.h"
 #include "app/ovs_convert/stop_signals.h"
@@ -13,6 +13,7 @@
 #include "platform/registry/settings_registry.h"
 #include "platform/ui/console/console_ui.h"
 #include "support/MGlobalVars.h"
+#include "support/conversion_report.h"
 #include "support/stop_request.h"
 #include "wizard/FCentral.h"
 #include "wizard/run_undo.h"
@@ -46,26 +47,34 @@ int PrintResult(const std::string& result) {
     return MGlobalVars::glConvertOutcome == 3 ? 3 : MGlobalVars::glConvertOutcome == 0 ? 0 : 1;
 }
 
-// A check prints its report (without the byte order mark) and then, as the last line, the name the
-// conversion would register, "" when it would not complete; the exit status is the run's would-be one.
+// A check prints its report (without the byte order mark and the CRs) and then, as the last line, the
+// name the conversion would register, "" when it would not complete; the exit status is the run's
+// would-be one. The lines are printed as they are made.
 int PrintCheck(const Options& options) {
-    const std::string& text = MGlobalVars::gsReportText;
-    std::string shown = text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
-    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
-    std::fputs(shown.c_str(), stdout);
+    if (!MGlobalVars::gsReportFacts) {
+        std::printf("\n");
+        std::fflush(stdout);
+        return 1;
+    }
+    std::string shown;
+    support::ForEachReportLine(*MGlobalVars::gsReportFacts, [&](std::string_view line) {
+        shown.assign(line);
+        shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+        shown += '\n';
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+    });
     const int32_t outcome = MGlobalVars::glConvertOutcome;
-    std::printf("%s\n", outcome == 1 || shown.empty() ? "" : options.single_name.c_str());
+    std::printf("%s\n", outcome == 1 ? "" : options.single_name.c_str());
     std::fflush(stdout);
-    return shown.empty() ? 1 : outcome;
+    return outcome;
 }
 
-// The run's report as JSON where --report-json asked for it; false (with a message) when it could not
-// be written. Without a run there is no report, and the file is not touched.
+// The run wrote its report as JSON where --report-json asked for it (MGlobalVars::gsReportJsonFile);
+// false (with a message) when it could not. Without a run there is no report, and the file is not
+// touched.
 bool WriteJsonReport(const Options& options) {
-    if (options.report_json.empty() || MGlobalVars::gsReportJson.empty()) return true;
-    std::ofstream out(options.report_json, std::ios::binary | std::ios::trunc);
-    out << MGlobalVars::gsReportJson;
-    if (out.flush()) return true;
+    if (options.report_json.empty() || !MGlobalVars::gsReportFacts || MGlobalVars::gbReportJsonWritten)
+        return true;
     std::fprintf(stderr, "ovs-convert: cannot write %s\n", options.report_json.c_str());
     return false;
 }
@@ -97,6 +106,7 @@ int RunBatch(const Options& options) {
         }
         frm->cmdConvert.Click();
     };
+    MGlobalVars::gsReportJsonFile = options.report_json;
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     platform::ui::SetCurrent(nullptr);
@@ -132,6 +142,7 @@ int RunGui(const Options& options, int argc, char** argv) {
             dialog->close();
     });
     stop_watch.start(200);
+    MGlobalVars::gsReportJsonFile = options.report_json;
     Connect connect;
     std::string result = connect.ConvertClientServerToSingle(options.client, options.server);
     if (!WriteJsonReport(options)) return 1;

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "app/common/utf8_path.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace ovs_jet {
 
@@ -66,8 +66,7 @@ class Parser {
                 // as text the engine cannot store as it was given.
                 const size_t start = pos_ - 1;
                 size_t end = start;
-                jet::storage::NextCodePoint(s_, &end);
-                if (end - start == 1) {
+                if (jet::unicode::NextUtf8(s_, &end) == jet::unicode::kIllFormed) {
                     pos_ = start;
                     return Fail("invalid UTF-8 in a string");
                 }
@@ -118,7 +117,7 @@ class Parser {
                     } else if (cp >= 0xD800 && cp < 0xE000) {
                         return Fail("unpaired surrogate");
                     }
-                    jet::storage::AppendUtf8(cp, out);
+                    jet::unicode::AppendUtf8(cp, out);
                     break;
                 }
                 default:

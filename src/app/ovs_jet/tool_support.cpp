@@ -8,7 +8,7 @@
 #include "app/ovs_jet/json_text.h"
 #include "jet/schema/names.h"
 #include "jet/schema/property_reader.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace ovs_jet {
 namespace {
@@ -127,7 +127,7 @@ std::string FormatName(jet::DatabaseFile& db) {
         if (!blob.ok()) return false;
         for (const auto& owner : *blob) {
             for (const auto& p : owner.properties) {
-                if (p.name == "AccessVersion") version = jet::storage::Utf16LeToUtf8(p.value);
+                if (p.name == "AccessVersion") version = jet::unicode::Utf16LeToUtf8(p.value);
             }
         }
         return false;

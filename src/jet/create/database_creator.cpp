@@ -19,8 +19,8 @@
 #include "jet/storage/page_allocator.h"
 #include "jet/storage/usage_map_format.h"
 #include "jet/storage/usage_map_writer.h"
-#include "jet/storage/utf16.h"
 #include "jet/storage/write_batch.h"
+#include "jet/unicode.h"
 
 namespace jet::create {
 
@@ -121,7 +121,7 @@ Status BuildDatabase(storage::PageFile& file, double now) {
     schema::TableDefinition& aces = tables[1];
     schema::PropertyOwner db_props{schema::property_blob::kBlockObject, "", {}};
     db_props.properties.push_back(schema::Property{
-        "AccessVersion", 0, static_cast<uint8_t>(ColumnType::kText), storage::Utf8ToUtf16Le("08.50")});
+        "AccessVersion", 0, static_cast<uint8_t>(ColumnType::kText), unicode::Utf8ToUtf16Le("08.50")});
     std::vector<uint8_t> db_blob = schema::EncodePropertyBlob({db_props});
     std::vector<Row> rows = {
         CatalogRow(objects, catalog::kTablesContainerId, catalog::kRootContainerId, "Tables",

@@ -7,7 +7,7 @@
 #include "jet/dao/dao_internal.h"
 #include "jet/query/lexer.h"
 #include "jet/query/text_collation.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::dao {
 namespace {
@@ -22,7 +22,7 @@ size_t CharCount(const std::string& utf8) {
 // Text reaches the file as UTF-16 converted from UTF-8: bytes that are not UTF-8 (text of a code
 // page handed over as it is) would be stored as U+FFFD, so they are refused, naming the first.
 void CheckUtf8(const std::string& text, const schema::ColumnDef& column) {
-    std::optional<size_t> bad = storage::FirstBadUtf8Byte(text);
+    std::optional<size_t> bad = unicode::FirstBadUtf8Byte(text);
     if (!bad) return;
     static constexpr char kHex[] = "0123456789ABCDEF";
     const auto byte = static_cast<uint8_t>(text[*bad]);

@@ -29,6 +29,12 @@ Recordset Database::OpenRecordset(const std::string& source, RecordsetType type)
     return OpenDynaset(impl_, source, type == dbOpenSnapshot);
 }
 
+void Database::ReadThrough(const std::string& table) {
+    if (!impl_) throw Error(Status::Error(ErrorNumber::kObjectClosed));
+    const schema::TableDefinition& def = impl_->CurrentTable(table);
+    ThrowIfError(impl_->File().ScanRows(def, [](RowId, const Row&) { return true; }));
+}
+
 TableDef Database::TableDefs(const std::string& name) {
     if (!impl_) throw Error(Status::Error(ErrorNumber::kObjectClosed));
     auto table = impl_->File().Table(name);

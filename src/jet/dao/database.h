@@ -25,6 +25,11 @@ class Database {
     // error 3075 or 3131 for text outside the supported subset, never a guess; 3078 for a missing
     // table, 3061 for a column the table lacks). dbOpenSnapshot gives a read-only copy of a table.
     Recordset OpenRecordset(const std::string& source, RecordsetType type = dbOpenDynaset);
+    // Reads every row of a table to its end, every value decoded (memo and binary ones from their
+    // pages), in the order the rows lie in the file: a check that nothing in the table is damaged,
+    // raising the error the same row would raise in a record set (3078 when there is no such table).
+    // Much cheaper than moving a record set through the rows and asking each field for its value.
+    void ReadThrough(const std::string& table);
     // A table's definition by name (compared without regard to case). Error 3265 when missing.
     TableDef TableDefs(const std::string& name);
     // Names of the user tables, in catalog order.

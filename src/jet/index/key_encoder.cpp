@@ -8,6 +8,7 @@
 
 #include "jet/index/index_page_format.h"
 #include "jet/index/text_sort_codes.h"
+#include "jet/unicode.h"
 
 namespace jet::index {
 namespace {
@@ -83,45 +84,20 @@ void AppendBinary(const std::vector<uint8_t>& data, bool ascending, Key& out) {
     if (!ascending) Invert(out, start);
 }
 
-// UTF-8 to UTF-16 code units; false for malformed input.
+// UTF-8 to UTF-16 code units; false for ill-formed input. Text that is not UTF-8 is stored as U+FFFD
+// (jet/unicode.h): keyed as the characters its bytes seem to spell, the entry would not match its row.
 bool ToUtf16(const std::string& s, std::u16string& out) {
     size_t i = 0;
     while (i < s.size()) {
-        uint8_t b = static_cast<uint8_t>(s[i]);
-        uint32_t cp;
-        size_t n;
-        if (b < 0x80) {
-            cp = b;
-            n = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            n = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            n = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            n = 4;
-        } else
-            return false;
-        if (i + n > s.size()) return false;
-        for (size_t k = 1; k < n; ++k) {
-            uint8_t c = static_cast<uint8_t>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3F);
+        const auto byte = static_cast<uint8_t>(s[i]);
+        if (byte < 0x80) {  // most key text is ASCII
+            out.push_back(byte);
+            ++i;
+            continue;
         }
-        // Overlong forms, surrogates and code points past U+10FFFF are stored as U+FFFD (storage's
-        // UTF-16 conversion): keyed as the character they spell, the entry would not match its row.
-        static constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kShortest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
+        const int32_t cp = unicode::NextUtf8(s, &i);
+        if (cp == unicode::kIllFormed) return false;
+        unicode::AppendUtf16(static_cast<char32_t>(cp), &out);
     }
     return true;
 }

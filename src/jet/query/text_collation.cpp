@@ -4,31 +4,19 @@
 #include <cstdint>
 
 #include "jet/index/text_sort_codes.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::query {
 namespace {
 
-// Decodes one code point at `i`; a byte that does not start a valid sequence stands for itself
-// (as if it were Latin-1) so that no input is ever dropped.
+// Decodes one code point at `i`; a byte that starts no well-formed sequence stands for itself (as if
+// it were Latin-1), one byte at a time, so that no input is ever dropped.
 char32_t Decode(std::string_view s, size_t& i) {
-    const auto b0 = static_cast<uint8_t>(s[i]);
-    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (len == 1 || len == 0 || i + len > s.size()) {
-        ++i;
-        return b0;
-    }
-    char32_t cp = b0 & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<uint8_t>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return b0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += len;
-    return cp;
+    const size_t at = i;
+    const int32_t cp = unicode::NextUtf8(s, &i);
+    if (cp != unicode::kIllFormed) return static_cast<char32_t>(cp);
+    i = at + 1;
+    return static_cast<uint8_t>(s[at]);
 }
 
 // Simple (one-to-one) case folding for the scripts project texts use.
@@ -99,7 +87,7 @@ void AppendFoldCase(std::string_view utf8, std::string& out) {
             for (size_t k = from; k < i; ++k) *w++ = utf8[k];  // unchanged, including undecodable bytes
         } else {
             std::string folded;
-            storage::AppendUtf8(static_cast<uint32_t>(f), &folded);
+            unicode::AppendUtf8(static_cast<uint32_t>(f), &folded);
             for (char ch : folded) *w++ = ch;
         }
     }

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::rows {
 
-using storage::AppendUtf8;
-using storage::Utf16Sink;
+using unicode::AppendUtf8;
+using unicode::Utf16Sink;
 
 void DecodeTextTo(std::span<const uint8_t> stored, std::string* out) {
     const uint8_t* p = stored.data();
     size_t n = stored.size();
     if (n < 2 || p[0] != 0xFF || p[1] != 0xFE) {
-        storage::AppendUtf16Le(p, n, out);
+        unicode::AppendUtf16Le(p, n, out);
         return;
     }
     // Compressed: runs of one byte per character (U+0001..U+00FF), each 00 byte switching between
@@ -84,7 +84,7 @@ void EncodeTextTo(const std::string& utf8, bool compress, std::vector<uint8_t>* 
         size_t chars = 0;
         bool one_byte = true;
         for (size_t i = 0; i < utf8.size() && one_byte && chars <= kMaxCompressedCharacters; ++chars) {
-            uint32_t cp = storage::NextCodePoint(utf8, &i);
+            uint32_t cp = unicode::NextCodePoint(utf8, &i);
             one_byte = cp != 0 && cp <= 0xFF;
         }
         if (one_byte && chars >= 3 && chars <= kMaxCompressedCharacters) {
@@ -92,11 +92,11 @@ void EncodeTextTo(const std::string& utf8, bool compress, std::vector<uint8_t>* 
             out->push_back(0xFF);
             out->push_back(0xFE);
             for (size_t i = 0; i < utf8.size();)
-                out->push_back(static_cast<uint8_t>(storage::NextCodePoint(utf8, &i)));
+                out->push_back(static_cast<uint8_t>(unicode::NextCodePoint(utf8, &i)));
             return;
         }
     }
-    storage::AppendUtf16LeOf(utf8, out);
+    unicode::AppendUtf16LeOf(utf8, out);
 }
 
 std::vector<uint8_t> EncodeText(const std::string& utf8, bool compress) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::rows {
 
@@ -18,10 +18,10 @@ namespace jet::rows {
 std::string DecodeText(std::span<const uint8_t> stored);
 // Appends the decoding to `out` (no allocation when `out` has room).
 void DecodeTextTo(std::span<const uint8_t> stored, std::string* out);
-// Plain UTF-16LE conversions (storage/utf16.h), here for the row writer's convenience.
-using storage::Utf16Length;
-using storage::Utf16LeToUtf8;
-using storage::Utf8ToUtf16Le;
+// Plain UTF-16LE conversions (jet/unicode.h), here for the row writer's convenience.
+using unicode::Utf16Length;
+using unicode::Utf16LeToUtf8;
+using unicode::Utf8ToUtf16Le;
 
 // The longest text Access stores compressed.
 inline constexpr size_t kMaxCompressedCharacters = 1024;

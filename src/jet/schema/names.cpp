@@ -1,7 +1,7 @@
 #include "jet/schema/names.h"
 
 #include "jet/schema/case_folding.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::schema {
 
@@ -17,18 +17,18 @@ std::string FoldName(const std::string& name) {
             continue;
         }
         size_t start = i;
-        uint32_t cp = storage::NextCodePoint(name, &i);
-        if (cp == 0xFFFD && i == start + 1) {
-            out.push_back(name[start]);  // not UTF-8: kept as it is
+        const int32_t cp = unicode::NextUtf8(name, &i);
+        if (cp == unicode::kIllFormed) {
+            out.append(name, start, i - start);  // not UTF-8: kept as it is
             continue;
         }
-        const CaseFolding* f = FindCaseFolding(cp);
+        const CaseFolding* f = FindCaseFolding(static_cast<char32_t>(cp));
         if (f == nullptr) {
             out.append(name, start, i - start);
             continue;
         }
         for (char32_t to : f->to) {
-            if (to != 0) storage::AppendUtf8(to, &out);
+            if (to != 0) unicode::AppendUtf8(to, &out);
         }
     }
     return out;

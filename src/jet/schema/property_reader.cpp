@@ -5,7 +5,7 @@
 #include "jet/schema/names.h"
 #include "jet/schema/property_format.h"
 #include "jet/storage/byte_order.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::schema {
 namespace {
@@ -44,7 +44,7 @@ Result<std::vector<PropertyOwner>> ReadPropertyBlob(std::span<const uint8_t> blo
                 uint16_t n = LoadU16(body + k);
                 k += 2;
                 if (n > body_size - k) return Damaged("name longer than the pool");
-                names.push_back(storage::Utf16LeToUtf8(std::span<const uint8_t>(body + k, n)));
+                names.push_back(unicode::Utf16LeToUtf8(std::span<const uint8_t>(body + k, n)));
                 k += n;
             }
         } else {
@@ -57,7 +57,7 @@ Result<std::vector<PropertyOwner>> ReadPropertyBlob(std::span<const uint8_t> blo
                 return Damaged("owner record out of range");
             }
             owner.owner =
-                storage::Utf16LeToUtf8(std::span<const uint8_t>(body + kOwnerHeaderSize, name_length));
+                unicode::Utf16LeToUtf8(std::span<const uint8_t>(body + kOwnerHeaderSize, name_length));
             size_t k = record;
             while (k < body_size) {
                 if (body_size - k < kEntryHeaderSize) return Damaged("property entry cut off");
@@ -106,7 +106,7 @@ Status ApplyColumnProperties(std::span<const uint8_t> blob, TableDefinition* tab
             } else if (NamesEqual(p.name, kRequired)) {
                 column->properties.required = flag();
             } else if (NamesEqual(p.name, kDefaultValue)) {
-                column->properties.default_value = storage::Utf16LeToUtf8(p.value);
+                column->properties.default_value = unicode::Utf16LeToUtf8(p.value);
             }
         }
     }

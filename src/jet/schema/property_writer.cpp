@@ -5,7 +5,7 @@
 #include "jet/schema/names.h"
 #include "jet/schema/property_format.h"
 #include "jet/storage/byte_order.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::schema {
 
@@ -41,7 +41,7 @@ std::vector<uint8_t> EncodePropertyBlob(const std::vector<PropertyOwner>& owners
     std::vector<uint8_t> blocks;
     for (const PropertyOwner& owner : owners) {
         std::vector<uint8_t> body;
-        std::vector<uint8_t> owner_name = storage::Utf8ToUtf16Le(owner.owner);
+        std::vector<uint8_t> owner_name = unicode::Utf8ToUtf16Le(owner.owner);
         storage::AppendU32(body, static_cast<uint32_t>(kOwnerHeaderSize + owner_name.size()));
         storage::AppendU16(body, static_cast<uint16_t>(owner_name.size()));
         body.insert(body.end(), owner_name.begin(), owner_name.end());
@@ -59,7 +59,7 @@ std::vector<uint8_t> EncodePropertyBlob(const std::vector<PropertyOwner>& owners
     }
     std::vector<uint8_t> names;
     for (const std::string& n : pool) {
-        std::vector<uint8_t> utf16 = storage::Utf8ToUtf16Le(n);
+        std::vector<uint8_t> utf16 = unicode::Utf8ToUtf16Le(n);
         storage::AppendU16(names, static_cast<uint16_t>(utf16.size()));
         names.insert(names.end(), utf16.begin(), utf16.end());
     }
@@ -84,7 +84,7 @@ Result<std::vector<uint8_t>> SetColumnPropertiesInBlob(std::span<const uint8_t> 
         it = owners.end() - 1;
     }
     if (properties.default_value) {
-        SetProperty(*it, kDefaultValue, kTypeMemo, storage::Utf8ToUtf16Le(*properties.default_value));
+        SetProperty(*it, kDefaultValue, kTypeMemo, unicode::Utf8ToUtf16Le(*properties.default_value));
     }
     if (properties.required) {
         SetProperty(*it, kRequired, kTypeBoolean, {static_cast<uint8_t>(*properties.required ? 0xFF : 0x00)});

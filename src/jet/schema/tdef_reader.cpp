@@ -5,7 +5,7 @@
 
 #include "jet/schema/tdef_format.h"
 #include "jet/storage/byte_order.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::schema {
 namespace {
@@ -34,7 +34,7 @@ class Cursor {
         uint16_t length = LoadU16(at());
         Skip(2);
         JET_RETURN_IF_ERROR(Need(length, what));
-        *out = storage::Utf16LeToUtf8(std::span<const uint8_t>(at(), length));
+        *out = unicode::Utf16LeToUtf8(std::span<const uint8_t>(at(), length));
         Skip(length);
         return Status::OK();
     }

@@ -6,7 +6,7 @@
 #include "jet/schema/tdef_format.h"
 #include "jet/storage/byte_order.h"
 #include "jet/storage/page_format.h"
-#include "jet/storage/utf16.h"
+#include "jet/unicode.h"
 
 namespace jet::schema {
 
@@ -26,7 +26,7 @@ void PutLink(uint8_t* block, const LogicalIndexDef& l) {
 }
 
 void PutName(std::vector<uint8_t>& b, const std::string& name) {
-    std::vector<uint8_t> utf16 = storage::Utf8ToUtf16Le(name);
+    std::vector<uint8_t> utf16 = unicode::Utf8ToUtf16Le(name);
     storage::AppendU16(b, static_cast<uint16_t>(utf16.size()));
     b.insert(b.end(), utf16.begin(), utf16.end());
 }

@@ -1,6 +1,7 @@
 #include "jet/storage/page_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <string>
 #include <utility>
@@ -10,8 +11,21 @@
 
 namespace jet::storage {
 
+namespace {
+// Page files open in this process: several share one cache bound.
+std::atomic<size_t> g_open_files{0};
+}  // namespace
+
 PageFile::PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable)
-    : file_(std::move(file)), page_count_(page_count), writable_(writable) {}
+    : file_(std::move(file)), page_count_(page_count), writable_(writable) {
+    g_open_files.fetch_add(1, std::memory_order_relaxed);
+}
+
+size_t PageFile::CacheLimit() {
+    const size_t open = g_open_files.load(std::memory_order_relaxed);
+    if (open <= 1) return kMaxCachedPages;
+    return std::max(kMinCachedPages, kSharedCachedPages / open);
+}
 
 Result<std::unique_ptr<PageFile>> PageFile::Open(FileSystem& fs, const std::string& path, OpenMode mode) {
     JET_ASSIGN_OR_RETURN(std::unique_ptr<RandomAccessFile> file, fs.Open(path, mode));
@@ -44,22 +58,24 @@ std::shared_ptr<Page> PageFile::NewPage(uint32_t page_number) const {
 }
 
 void PageFile::Recycle(std::shared_ptr<Page>& page) const {
-    if (page && page.use_count() == 1 && spare_.size() < kMaxCachedPages) spare_.push_back(std::move(page));
+    if (page && page.use_count() == 1 && spare_.size() < CacheLimit()) spare_.push_back(std::move(page));
     page.reset();
 }
 
 void PageFile::EmptyCache() const {
     // The buffers nobody else reads serve the pages read next: a long scan then reads into the same
     // few megabytes instead of allocating (and the allocator tidying) a page buffer per page.
+    const size_t limit = CacheLimit();
     for (auto& [number, cached] : cache_) {
-        if (cached.page.use_count() == 1 && spare_.size() < kMaxCachedPages)
+        if (cached.page.use_count() == 1 && spare_.size() < limit)
             spare_.push_back(std::const_pointer_cast<Page>(std::move(cached.page)));
     }
     cache_.clear();
 }
 
 void PageFile::MakeRoom() const {
-    const size_t target = kMaxCachedPages - kMaxCachedPages / 4;
+    const size_t limit = CacheLimit();
+    const size_t target = limit - limit / 4;
     // Two rounds at most: the first clears the marks of the pages it keeps.
     for (int round = 0; round < 2 && cache_.size() > target; ++round) {
         for (auto it = cache_.begin(); it != cache_.end() && cache_.size() > target;) {
@@ -69,7 +85,7 @@ void PageFile::MakeRoom() const {
                 continue;
             }
             PageRef& page = it->second.page;
-            if (page.use_count() == 1 && spare_.size() < kMaxCachedPages)
+            if (page.use_count() == 1 && spare_.size() < limit)
                 spare_.push_back(std::const_pointer_cast<Page>(std::move(page)));
             it = cache_.erase(it);
         }
@@ -79,7 +95,7 @@ void PageFile::MakeRoom() const {
 PageRef PageFile::CachePage(uint32_t page_number, PageRef page) const {
     auto it = cache_.find(page_number);
     if (it == cache_.end()) {
-        if (cache_.size() >= kMaxCachedPages) MakeRoom();
+        if (cache_.size() >= CacheLimit()) MakeRoom();
         cache_.emplace(page_number, Cached{std::move(page), false});
         return nullptr;
     }
@@ -152,6 +168,7 @@ Status PageFile::PutPage(std::shared_ptr<Page>& page) {
 PageFile::~PageFile() {
     // Last chance for the sync a kOnClose file owes; a failure here has nobody left to tell.
     if (sync_owed_) (void)file_->Sync();
+    g_open_files.fetch_sub(1, std::memory_order_relaxed);
 }
 
 Status PageFile::Sync() {

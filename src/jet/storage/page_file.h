@@ -1,9 +1,13 @@
 // jet/storage/page_file.h
 // A database file as a run of 4096-byte pages; knows nothing of what a page holds. Pages read are
 // kept in a bounded cache, so a scan that comes back to a page (long values, usage maps) does not
-// read it again. Reading never changes the file. A page given to WritePage is in the file when the
-// call returns (every reader sees it, and it survives the end of this process) and on stable storage
-// when Sync returns.
+// read it again. A file open alone caches up to 8 MiB, for the lookups that come back to its rows
+// and index pages. Files open together are a conversion's merge or a comparison, which read their
+// files through and write at the end: they share 1 MiB (each at least 256 KiB), which serves them as
+// fast (measured by bench_merge, bench_convert, bench_ovs_jet_diff) and leaves the memory to the
+// merge. Reading never changes the file. A page given to
+// WritePage is in the file when the call returns (every reader sees it, and it survives the end of this
+// process) and on stable storage when Sync returns.
 //
 // Durability of whole operations: with SyncPolicy::kEveryCommit each committed write operation is
 // synced at once; with kOnClose (the default) syncing waits for Sync or the end of the PageFile. A
@@ -102,7 +106,11 @@ class PageFile {
 
  private:
     PageFile(std::unique_ptr<RandomAccessFile> file, uint32_t page_count, bool writable);
-    static constexpr size_t kMaxCachedPages = 2048;  // 8 MiB
+    static constexpr size_t kMaxCachedPages = 2048;    // 8 MiB, for a file open alone
+    static constexpr size_t kSharedCachedPages = 256;  // 1 MiB, for the files open together
+    static constexpr size_t kMinCachedPages = 64;      // 256 KiB, for each of them
+    // How many pages this file may cache (and keep as spare buffers) while the others stay open.
+    static size_t CacheLimit();
     // A cached page and whether it was read again since the last sweep.
     struct Cached {
         PageRef page;
@@ -125,8 +133,7 @@ class PageFile {
     bool sync_owed_ = false;
     // Pages as read from the file (never a held page).
     mutable std::unordered_map<uint32_t, Cached> cache_;
-    // Buffers of pages dropped from the cache, for the next pages read; with the cache never more
-    // than kMaxCachedPages together.
+    // Buffers of pages dropped from the cache, for the next pages read; never more than CacheLimit().
     mutable std::vector<std::shared_ptr<Page>> spare_;
     bool holding_ = false;
     uint32_t held_base_ = 0;  // page_count_ at Hold

@@ -1,7 +1,8 @@
 // platform/fs/commit_seam.h
-// The steps of a run's commit (each file moved in or aside, each journal write, the registry's
-// replacement) pass through one hook, so that a test can fail or end the process at any one of
-// them and look at what the next run makes of it. Without a hook a step only counts itself.
+// The steps of a run's commit (the sync of the staged files, each file moved in or aside, each
+// journal write, the registry's replacement) pass through one hook, so that a test can fail or end
+// the process at any one of them and look at what the next run makes of it. Without a hook a step
+// only counts itself.
 #pragma once
 
 #include <functional>
@@ -16,5 +17,12 @@ using CommitHook = std::function<void(const std::string& step)>;
 void SetCommitHook(CommitHook hook);
 // Before each step of a commit.
 void CommitStep(const std::string& step);
+
+// Called with each host path a sync has put on disk (host_io.h SyncHostFiles), so that a test can
+// see what was synced before which step. Tests only; {} for none.
+using SyncObserver = std::function<void(const std::string& host_path)>;
+void SetSyncObserver(SyncObserver observer);
+// After each file or folder synced.
+void NoteSynced(const std::string& host_path);
 
 }  // namespace platform::fs

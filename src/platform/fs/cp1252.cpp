@@ -24,7 +24,7 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
     out.reserve(bytes.size());
     for (char c : bytes) {
         auto b = static_cast<uint8_t>(c);
-        text::AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+        text::AppendUtf8(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b, &out);
     }
     return out;
 }
@@ -34,8 +34,8 @@ std::string Utf8ToCp1252(const std::string& utf8) {
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        int32_t cp = text::NextUtf8(utf8, i);
-        if (cp < 0) {
+        int32_t cp = text::NextUtf8(utf8, &i);
+        if (cp == text::kIllFormed) {
             out += '?';
         } else if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);

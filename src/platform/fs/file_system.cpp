@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/error.h"
 #include "platform/fs/drive_map.h"
+#include "platform/fs/host_io.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/case.h"
 
@@ -91,9 +93,17 @@ std::vector<std::string> PartsOf(const WindowsPath& p) {
 }
 
 void FileSystem::WriteLines(const std::string& path, const std::vector<std::string>& lines) const {
+    size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
     std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
+    bytes.reserve(size);
+    for (const std::string& line : lines) bytes.append(line).append("\r\n");
     WriteBytes(path, bytes);
+}
+
+std::string FileSystem::ReadBytes(const std::string& path) const {
+    if (!FileExists(path)) throw Error::FileNotFound(path);
+    return ReadHostFile(HostPath(path), path);
 }
 
 void FileSystem::RedirectFolder(const std::string& windows_folder, const std::string& host_dir) {

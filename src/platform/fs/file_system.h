@@ -13,9 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::fs {
@@ -99,10 +101,17 @@ class FileSystem {
     // Whole-file text in the system's ANSI code page (Windows-1252), split into lines at CR LF, CR or
     // LF; the bytes are returned as they stand (no conversion), so nothing is lost on a round trip.
     std::vector<std::string> ReadLines(const std::string& path) const;
+    // The whole file's bytes as they stand (53 when it is no file, as ReadLines).
+    std::string ReadBytes(const std::string& path) const;
     // Writes the lines, each ending in CR LF, replacing the file.
     void WriteLines(const std::string& path, const std::vector<std::string>& lines) const;
     // Writes the bytes as they are (no code page, no line ends added), replacing the file.
     void WriteBytes(const std::string& path, const std::string& bytes) const;
+    // The same with the bytes handed to the sink piece by piece by `produce`, for a file too large
+    // to be built in memory first.
+    void WriteBytesFrom(
+        const std::string& path,
+        const std::function<void(const std::function<void(std::string_view)>&)>& produce) const;
 
     // The process-wide instance the product uses.
     static FileSystem& Instance();

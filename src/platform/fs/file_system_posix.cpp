@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/file_system.h"
+#include "platform/fs/folder_names.h"
 #include "platform/fs/host_io.h"
 #include "platform/fs/windows_path.h"
 #include "platform/text/case.h"
@@ -34,19 +35,37 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     struct stat st;
     std::string exact = JoinHost(dir, name);
     if (lstat(exact.c_str(), &st) == 0) return name;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return std::nullopt;
-    std::optional<std::string> best;
-    while (dirent* e = readdir(d)) {
-        std::string candidate = e->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (text::EqualsCaseBlind(candidate, name) && (!best || candidate < *best)) best = candidate;
-    }
-    closedir(d);
-    return best;
+    return FindCaseBlind(dir, name);
 }
 
-bool StatHost(const std::string& host, struct stat& st) { return stat(host.c_str(), &st) == 0; }
+// What the last ToHost of this thread found of the path it returned, where that settles what a
+// stat() of it would give: the path is missing (its lstat() failed), or it is no link and lstat()
+// gave its status. Taken by the StatHost right after, so a file is not asked for twice in a row.
+struct Look {
+    bool known = false;
+    bool exists = false;
+    std::string host;
+    struct stat st;
+};
+thread_local Look last_look;
+
+void NoteLook(const std::string& host, const struct stat* st) {
+    last_look.known = st == nullptr || !S_ISLNK(st->st_mode);
+    if (!last_look.known) return;
+    last_look.exists = st != nullptr;
+    if (st != nullptr) last_look.st = *st;
+    last_look.host = host;
+}
+
+bool StatHost(const std::string& host, struct stat& st) {
+    if (last_look.known && last_look.host == host) {
+        last_look.known = false;
+        if (last_look.exists) st = last_look.st;
+        return last_look.exists;
+    }
+    last_look.known = false;
+    return stat(host.c_str(), &st) == 0;
+}
 
 }  // namespace
 
@@ -55,6 +74,7 @@ FileSystem::FileSystem() : drives_{{'Z', "/"}} {}
 std::map<char, std::string> FileSystem::drives() const { return drives_; }
 
 std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) const {
+    last_look.known = false;
     if (windows_path.find('\0') != std::string::npos) return std::nullopt;
     WindowsPath p = WindowsPath::Parse(windows_path);
     std::string host;
@@ -80,6 +100,28 @@ std::optional<std::string> FileSystem::ToHost(const std::string& windows_path) c
         host = shares_.at(ShareKey(p.server, p.share));
     } else {
         return std::nullopt;
+    }
+    // Where the exact path exists every level of it does, and each level's exact name is the one a
+    // walk down the levels would take: one look instead of one per level. Where only the last level
+    // is missing (a file about to be written), the walk would come to the same folder; else it goes
+    // down level by level.
+    if (p.components.size() > skip) {
+        std::string parent = host;
+        for (size_t i = skip; i + 1 < p.components.size(); ++i) parent = JoinHost(parent, p.components[i]);
+        const std::string exact = JoinHost(parent, p.components.back());
+        struct stat st;
+        if (lstat(exact.c_str(), &st) == 0) {
+            NoteLook(exact, &st);
+            return exact;
+        }
+        const bool missing = errno == ENOENT;
+        // The exact last name was just found missing: only a spelling in another case is left.
+        if (p.components.size() - skip > 1 && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::optional<std::string> other = FindCaseBlind(parent, p.components.back(), st);
+            if (other) return JoinHost(parent, *other);
+            if (missing) NoteLook(exact, nullptr);
+            return exact;
+        }
     }
     bool looking = true;  // once a level is missing, nothing below it can exist
     for (size_t i = skip; i < p.components.size(); ++i) {
@@ -170,6 +212,7 @@ void FileSystem::DeleteFile(const std::string& path, bool force) const {
     struct stat st;
     if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) throw Error::FileNotFound(path);
     if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0 && !force) throw Error::PermissionDenied(path);
+    last_look.known = false;  // what the look saw is gone
     if (unlink(host.c_str()) != 0) throw Error::FromErrno(errno, path);
 }
 
@@ -179,6 +222,7 @@ void FileSystem::CreateFolder(const std::string& path) const {
     if (lstat(host.c_str(), &st) == 0) throw Error::FileExists(path);
     std::string parent = std::filesystem::path(host).parent_path().string();
     if (!StatHost(parent, st) || !S_ISDIR(st.st_mode)) throw Error::PathNotFound(path);
+    last_look.known = false;
     if (mkdir(host.c_str(), 0777) != 0) throw Error::FromErrno(errno, path);
 }
 
@@ -232,8 +276,9 @@ void FileSystem::SetAttributes(const std::string& path, int32_t attributes) cons
     mode_t mode = st.st_mode & 07777;
     // Read-only takes every write bit away; clearing it gives the owner's back (the others stay as the
     // host's umask left them when the file was made).
+    const mode_t now = mode;
     mode = (attributes & kReadOnly) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-    if (chmod(host.c_str(), mode) != 0) throw Error::FromErrno(errno, path);
+    if (mode != now && chmod(host.c_str(), mode) != 0) throw Error::FromErrno(errno, path);
     WriteAttributeBits(host, attributes & (kHidden | kSystem | kArchive));
 }
 
@@ -244,17 +289,35 @@ std::vector<std::string> FileSystem::ReadLines(const std::string& path) const {
     return text::SplitLines(ReadHostFile(host, path));
 }
 
+namespace {
+
+// The mode a replaced file keeps (a new one gets the umask's); a folder or a file without write
+// permission is refused.
+mode_t ReplacementMode(const std::string& host, const std::string& path, bool& existed) {
+    struct stat st;
+    existed = StatHost(host, st);
+    if (!existed) return 0666 & ~CurrentUmask();
+    if (!S_ISREG(st.st_mode)) throw Error::PermissionDenied(path);
+    if ((st.st_mode & S_IWUSR) == 0) throw Error::PermissionDenied(path);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
 void FileSystem::WriteBytes(const std::string& path, const std::string& bytes) const {
     std::string host = HostPath(path);
-    struct stat st;
-    mode_t mode = 0666 & ~CurrentUmask();
-    bool existed = StatHost(host, st);
-    if (existed) {
-        if (!S_ISREG(st.st_mode)) throw Error::PermissionDenied(path);
-        if ((st.st_mode & S_IWUSR) == 0) throw Error::PermissionDenied(path);
-        mode = st.st_mode & 07777;
-    }
+    bool existed = false;
+    const mode_t mode = ReplacementMode(host, path, existed);
     WriteHostFileAtomic(host, bytes, mode, path, existed ? host : std::string());
+}
+
+void FileSystem::WriteBytesFrom(
+    const std::string& path,
+    const std::function<void(const std::function<void(std::string_view)>&)>& produce) const {
+    std::string host = HostPath(path);
+    bool existed = false;
+    const mode_t mode = ReplacementMode(host, path, existed);
+    WriteHostFileAtomicFrom(host, produce, mode, path, existed ? host : std::string());
 }
 
 FileSystem& FileSystem::Instance() {

@@ -308,6 +308,16 @@ void FileSystem::WriteBytes(const std::string& path, const std::string& bytes) c
     WriteHostFileAtomic(host, bytes, 0, path, existed ? host : std::string());
 }
 
+void FileSystem::WriteBytesFrom(
+    const std::string& path,
+    const std::function<void(const std::function<void(std::string_view)>&)>& produce) const {
+    std::string host = HostPath(path);
+    DWORD a = AttributesOf(host);
+    bool existed = a != kMissing;
+    if (existed && (IsFolder(a) || (a & FILE_ATTRIBUTE_READONLY) != 0)) throw Error::PermissionDenied(path);
+    WriteHostFileAtomicFrom(host, produce, 0, path, existed ? host : std::string());
+}
+
 FileSystem& FileSystem::Instance() {
     static FileSystem* instance = new FileSystem();
     return *instance;

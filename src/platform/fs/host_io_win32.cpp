@@ -1,13 +1,17 @@
 // Whole-file reads and atomic replacement over the wide Win32 API. The replacement is a temporary
 // file in the target's folder moved over the target with MoveFileExW(MOVEFILE_REPLACE_EXISTING), so
-// a reader sees the old file or the new one; a target that already holds data is flushed first.
+// a reader sees the old file or the new one; a target that already holds data is flushed first. In a
+// staging folder nothing is flushed (the move-in flushes the whole folder) and a new file is written
+// where it goes.
 #include <windows.h>
 
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/fs/commit_seam.h"
 #include "platform/fs/host_io.h"
 #include "platform/fs/native_path.h"
+#include "platform/fs/staged_writes.h"
 
 namespace platform::fs {
 
@@ -69,6 +73,30 @@ std::wstring CreateTemporary(const std::wstring& target, Handle* out) {
     return {};
 }
 
+// Writes the new file `target` in a staging folder where it stands (staged_writes.h). True when it
+// was written; false, with nothing done, when the name is taken.
+template <class Fill>
+bool WriteNewStaged(const std::wstring& target, const std::string& windows_path, DWORD attributes,
+                    Fill fill) {
+    Handle file(
+        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.ok()) {
+        DWORD err = GetLastError();
+        if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return false;
+        throw Error::FromWindowsError(err, windows_path);
+    }
+    // A part written is removed: the name did not exist before.
+    auto fail = [&](DWORD err) {
+        file.Close();
+        DeleteFileW(target.c_str());
+        throw Error::FromWindowsError(err, windows_path);
+    };
+    if (DWORD err = fill(file.get())) fail(err);
+    if (!file.Close()) fail(GetLastError());
+    if (attributes != 0) SetFileAttributesW(target.c_str(), attributes);
+    return true;
+}
+
 // Replaces `host` by what `fill` writes into the open temporary file (it returns 0 or an error).
 template <class Fill>
 void ReplaceAtomically(const std::string& host, const std::string& windows_path, DWORD attributes,
@@ -81,6 +109,9 @@ void ReplaceAtomically(const std::string& host, const std::string& windows_path,
             throw Error::PathNotFound(windows_path);
         }
     }
+    // A staged file is flushed with its whole folder before the move-in.
+    const bool staged = IsStagedPath(host);
+    if (staged && WriteNewStaged(target, windows_path, attributes, fill)) return;
     bool replacing = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
     Handle file(INVALID_HANDLE_VALUE);
     std::wstring temp = CreateTemporary(target, &file);
@@ -91,8 +122,9 @@ void ReplaceAtomically(const std::string& host, const std::string& windows_path,
         throw Error::FromWindowsError(err, windows_path);
     };
     if (DWORD err = fill(file.get())) fail(err);
-    // Only a file that already holds something needs the flush before the move (see host_io.h).
-    if (replacing && !FlushFileBuffers(file.get())) fail(GetLastError());
+    // Only a file that already holds something needs the flush before the move (see host_io.h), and
+    // not one in a staging folder.
+    if (replacing && !staged && !FlushFileBuffers(file.get())) fail(GetLastError());
     if (!file.Close()) fail(GetLastError());
     if (attributes != 0) SetFileAttributesW(temp.c_str(), attributes);
     if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -133,6 +165,22 @@ void WriteHostFileAtomic(const std::string& host, const std::string& bytes, mode
                       [&](HANDLE h) { return WriteAll(h, bytes.data(), bytes.size()); });
 }
 
+void WriteHostFileAtomicFrom(const std::string& host, const std::function<void(const ByteSink&)>& produce,
+                             mode_t /*mode*/, const std::string& windows_path,
+                             const std::string& attributes_from) {
+    std::exception_ptr thrown;
+    try {
+        ReplaceAtomically(host, windows_path, KeptBitsOf(attributes_from), [&](HANDLE h) {
+            return WriteInPieces(
+                produce, [&](const char* data, size_t size) { return WriteAll(h, data, size); },
+                static_cast<DWORD>(ERROR_WRITE_FAULT), thrown);
+        });
+    } catch (...) {
+        if (thrown) std::rethrow_exception(thrown);
+        throw;
+    }
+}
+
 void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t /*mode*/,
                         const std::string& windows_from, const std::string& windows_to) {
     Handle in(CreateFileW(NativePath(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -149,6 +197,35 @@ void CopyHostFileAtomic(const std::string& from, const std::string& to, mode_t /
             if (DWORD err = WriteAll(out, buffer.data(), n)) return err;
         }
     });
+}
+
+void SyncHostFiles(const std::vector<std::string>& files, const std::vector<std::string>& /*folders*/) {
+    // NTFS keeps the folders' entries in its log, which a later write-through move (the registry's)
+    // puts on disk with everything logged before it: only the files' bytes need flushing here.
+    for (const std::string& file : files) {
+        const std::wstring native = NativePath(file);
+        Handle h(CreateFileW(native.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD err = h.ok() ? 0 : GetLastError();
+        const DWORD attributes = err == ERROR_ACCESS_DENIED ? GetFileAttributesW(native.c_str()) : 0;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            // A flush needs write access, which a read-only file refuses: lifted for the flush.
+            if (SetFileAttributesW(native.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+                h.Reset(CreateFileW(native.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                err = h.ok() ? 0 : GetLastError();
+                if (err == 0 && !FlushFileBuffers(h.get())) err = GetLastError();
+                h.Close();
+                SetFileAttributesW(native.c_str(), attributes);
+            }
+        } else if (err == 0 && !FlushFileBuffers(h.get())) {
+            err = GetLastError();
+        }
+        if (err != 0) throw Error::FromWindowsError(err, file);
+        NoteSynced(file);
+    }
 }
 
 int32_t ReadAttributeBits(const std::string& host) { return static_cast<int32_t>(KeptBitsOf(host)); }

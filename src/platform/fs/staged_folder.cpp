@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -9,6 +11,7 @@
 #include "platform/fs/commit_seam.h"
 #include "platform/fs/host_io.h"
 #include "platform/fs/leftovers.h"
+#include "platform/fs/staged_writes.h"
 
 namespace platform::fs {
 
@@ -128,9 +131,35 @@ bool ParseJournal(const std::string& text, StagedFolder::Plan* plan, bool* all_i
     return true;
 }
 
+// The journal is on disk, under its name, before the step it announces is made.
 void WriteJournal(const std::string& journal, const StagedFolder::Plan& plan, bool all_in) {
     CommitStep(all_in ? "journal: every file in" : "journal");
+    // A write that replaces a file syncs the new one before the rename (host_io.h): the second
+    // journal needs only its folder synced, the first one itself too.
+    const bool replaces = Exists(journal);
     WriteHostFileAtomic(journal, JournalText(plan, all_in), 0666 & ~CurrentUmask(), journal);
+    const std::string folder = Text(HostPath(journal).parent_path());
+    if (replaces)
+        SyncHostFiles({}, {folder});
+    else
+        SyncHostFiles({journal}, {folder});
+}
+
+// The folders whose entries the moves of `plan` changed: where the files went, where the replaced
+// ones were kept, and where the folders the commit made were made.
+std::vector<std::string> ChangedFolders(const StagedFolder::Plan& plan) {
+    std::vector<std::string> folders;
+    auto add = [&](const std::string& host) {
+        if (host.empty()) return;
+        std::string folder = Text(HostPath(host).parent_path());
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    };
+    for (const std::string& made : plan.made_folders) add(made);
+    for (const StagedFolder::Move& m : plan.moves) {
+        add(m.destination);
+        add(m.kept);
+    }
+    return folders;
 }
 
 // Puts back what a plan's moves did, whichever of them were made: a file whose old version is in
@@ -173,6 +202,98 @@ void NoteMissingFolders(const std::string& host_file, const std::string& stop,
     }
 }
 
+// A folder the commit makes in the target that can go in by one rename of its staged folder: its
+// staged folder holds the files of `moves` and nothing else (no other file, no folder without one of
+// them), each under the same path below it as below the destination.
+struct FolderMove {
+    std::string relative;  // the folder relative to the target, as a Windows path
+    std::string staged, destination;
+    std::vector<size_t> moves;  // indexes into the plan's moves
+};
+
+// A host path with one separator throughout: Windows host paths mix "\\" and "/".
+std::string Slashed(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+    return path;
+}
+
+// Whether the host folder `staged_host` (`staged` slashed) holds exactly the files `files` (slashed
+// host paths below it), and folders only above them.
+bool HoldsOnly(const std::string& staged, const std::string& staged_host,
+               const std::set<std::string>& files) {
+    std::set<std::string> above;  // the folders between `staged` and each file
+    for (const std::string& file : files) {
+        for (sfs::path p = HostPath(file).parent_path(); Text(p).size() > staged.size(); p = p.parent_path())
+            above.insert(Slashed(Text(p)));
+    }
+    size_t seen = 0;
+    std::error_code ec;
+    for (auto it = sfs::recursive_directory_iterator(HostPath(staged_host), ec);
+         !ec && it != sfs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string path = Slashed(Text(it->path()));
+        std::error_code type_ec;
+        if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
+            if (above.count(path) == 0) return false;
+        } else if (it->is_regular_file(type_ec) && !it->is_symlink(type_ec) && files.count(path) != 0) {
+            ++seen;
+        } else {
+            return false;
+        }
+    }
+    return !ec && seen == files.size();
+}
+
+std::vector<FolderMove> FolderMoves(const StagedFolder::Plan& plan, const std::string& target_host) {
+    std::vector<FolderMove> found;
+    std::vector<std::string> found_at;  // their destinations, slashed
+    const std::string prefix = Slashed(target_host) + "/";
+    auto below = [](const std::string& path, const std::string& folder) {
+        return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+               path[folder.size()] == '/';
+    };
+    for (const std::string& made_host : plan.made_folders) {
+        const std::string made = Slashed(made_host);
+        if (made.size() <= prefix.size() || made.compare(0, prefix.size(), prefix) != 0) continue;
+        if (std::any_of(found_at.begin(), found_at.end(),
+                        [&](const std::string& f) { return below(made, f); }))
+            continue;
+        FolderMove f;
+        f.destination = made_host;
+        std::string staged_folder;
+        std::set<std::string> files;
+        bool same_paths = true;
+        for (size_t i = 0; i < plan.moves.size() && same_paths; ++i) {
+            const StagedFolder::Move& m = plan.moves[i];
+            const std::string destination = Slashed(m.destination);
+            if (!below(destination, made)) continue;
+            // Below a folder the target lacks every name is the staged one.
+            const std::string tail = destination.substr(made.size());
+            const std::string staged = Slashed(m.staged);
+            if (m.replaces || staged.size() <= tail.size() ||
+                staged.compare(staged.size() - tail.size(), tail.size(), tail) != 0) {
+                same_paths = false;
+                break;
+            }
+            const std::string folder = staged.substr(0, staged.size() - tail.size());
+            if (staged_folder.empty()) {
+                staged_folder = folder;
+                f.staged = m.staged.substr(0, folder.size());
+            }
+            same_paths = folder == staged_folder;
+            files.insert(staged);
+            f.moves.push_back(i);
+        }
+        if (!same_paths || f.moves.empty() || !HoldsOnly(staged_folder, f.staged, files)) continue;
+        f.relative = made.substr(prefix.size());
+        std::replace(f.relative.begin(), f.relative.end(), '/', '\\');
+        found_at.push_back(made);
+        found.push_back(std::move(f));
+    }
+    return found;
+}
+
 }  // namespace
 
 StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target_(std::move(target)) {
@@ -188,6 +309,7 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target) : fs_(fs), target
     sfs::remove_all(HostPath(host_dir_), ec);  // what a killed run of this process id left
     sfs::create_directory(HostPath(host_dir_), ec);
     if (ec) throw HostError(ec, host_dir_);
+    BeginStaging(host_dir_);
     fs_.RedirectFolder(target_, host_dir_);
     redirected_ = true;
 }
@@ -199,12 +321,14 @@ StagedFolder::StagedFolder(FileSystem& fs, std::string target, std::string host_
     sfs::remove_all(HostPath(host_dir_), ec);
     sfs::create_directories(HostPath(host_dir_), ec);
     if (ec) throw HostError(ec, host_dir_);
+    BeginStaging(host_dir_);
     fs_.RedirectFolder(target_, host_dir_);
     redirected_ = true;
 }
 
 StagedFolder::~StagedFolder() {
     EndRedirect();
+    EndStaging(host_dir_);
     if (!journal_.empty()) (void)RollBack();
     if (!keep_) {
         std::error_code ec;
@@ -224,7 +348,12 @@ std::vector<std::string> StagedFolder::StagedFiles() const {
          !ec && it != sfs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         if (TemporaryOwner(Text(it->path().filename())) != 0) continue;  // a write that never finished
-        std::string relative = Text(sfs::relative(it->path(), HostPath(host_dir_)));
+        // The iterator's paths start with the folder it was given, as given.
+        std::string relative = Text(it->path());
+        if (relative.size() > host_dir_.size() + 1 && relative.compare(0, host_dir_.size(), host_dir_) == 0)
+            relative.erase(0, host_dir_.size() + 1);
+        else
+            relative = Text(sfs::relative(it->path(), HostPath(host_dir_)));
         std::replace(relative.begin(), relative.end(), '/', '\\');
         files.push_back(relative);
     }
@@ -250,14 +379,40 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
     Plan plan;
     plan.note = note;
     plan.staging = host_dir_;
+    // Where the files of one staged folder go: the target's folder of that name, and whether it is
+    // there. A folder the target lacks holds no file to replace, so its files need no look of their own.
+    struct Parent {
+        std::string host;
+        bool exists = false;
+        bool noted = false;  // its missing folders are in the plan
+    };
+    std::map<std::string, Parent> parents;  // keyed by the folder relative to the target ("" for itself)
     for (const std::string& file : StagedFiles()) {
         const std::string target_file = target_ + "\\" + file;
         Move m;
         m.relative = file;
-        // The name the target already has, in its own letter case, or the new one.
-        m.destination = fs_.ToHost(target_file).value_or("");
-        if (m.destination.empty()) throw Error::PathNotFound(target_file);
-        m.replaces = fs_.FileExists(target_file);
+        const size_t slash = file.rfind('\\');
+        const std::string in = slash == std::string::npos ? std::string() : file.substr(0, slash);
+        auto parent = parents.find(in);
+        if (parent == parents.end()) {
+            Parent p;
+            p.host = in.empty() ? target_host : fs_.ToHost(target_ + "\\" + in).value_or("");
+            if (p.host.empty()) throw Error::PathNotFound(target_file);
+            std::error_code ec;
+            p.exists = sfs::is_directory(HostPath(p.host), ec);
+            parent = parents.emplace(in, std::move(p)).first;
+        }
+        std::error_code ec;
+        if (parent->second.exists) {
+            // The name the target already has, in its own letter case, or the new one.
+            m.destination = fs_.ToHost(target_file).value_or("");
+            if (m.destination.empty()) throw Error::PathNotFound(target_file);
+            // A file at the name just found (FileExists, without finding the name a second time).
+            m.replaces = sfs::is_regular_file(HostPath(m.destination), ec);
+        } else {
+            // The name as a look in the target would give it: the folders found above, then the new names.
+            m.destination = Text(HostPath(parent->second.host) / HostPath(file.substr(slash + 1)));
+        }
         if (m.replaces) {
             // Under the path it had in the target, its letter case included.
             std::string as_found = Text(sfs::relative(HostPath(m.destination), HostPath(target_host)));
@@ -269,7 +424,11 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
         std::string staged = file;
         std::replace(staged.begin(), staged.end(), '\\', '/');
         m.staged = Text(HostPath(host_dir_) / HostPath(staged));
-        NoteMissingFolders(m.destination, target_host, &plan.made_folders);
+        if (!parent->second.exists && !parent->second.noted) {
+            // Once per folder: its other files add nothing missing.
+            NoteMissingFolders(m.destination, target_host, &plan.made_folders);
+            parent->second.noted = true;
+        }
         for (const std::string* text : {&m.relative, &m.staged, &m.destination, &m.kept}) {
             if (text->find_first_of("\t\n") != std::string::npos) throw Error::PathFileAccess(*text);
         }
@@ -280,9 +439,32 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
     journal_ =
         Text(folder.parent_path() / HostPath(JournalPrefix(folder) + std::to_string(CurrentProcessId())));
     plan_ = std::move(plan);
+    const std::vector<FolderMove> folder_moves = FolderMoves(plan_, target_host);
     try {
+        // The staged files were written without a sync of their own (staged_writes.h): all of them
+        // go on disk in one pass now, before the first takes its place, so a power failure after the
+        // commit cannot leave a name in the folder that points at no data.
+        CommitStep("sync");
+        std::vector<std::string> staged;
+        staged.reserve(plan_.moves.size());
+        for (const Move& m : plan_.moves) staged.push_back(m.staged);
+        SyncHostFiles(staged);
         WriteJournal(journal_, plan_, false);
-        for (const Move& m : plan_.moves) {
+        // A folder the target lacks goes in whole, by one rename of its staged folder; where that
+        // cannot be done its files go one by one below. The journal lists the files either way, and
+        // undoing removes them and then the folders the commit made.
+        std::vector<bool> moved(plan_.moves.size(), false);
+        for (const FolderMove& f : folder_moves) {
+            CommitStep("move " + f.relative + "\\");
+            std::error_code ec;
+            sfs::create_directories(HostPath(f.destination).parent_path(), ec);
+            if (!ec) sfs::rename(HostPath(f.staged), HostPath(f.destination), ec);
+            if (ec) continue;
+            for (size_t i : f.moves) moved[i] = true;
+        }
+        for (size_t i = 0; i < plan_.moves.size(); ++i) {
+            const Move& m = plan_.moves[i];
+            if (moved[i]) continue;
             if (m.replaces) {
                 CommitStep("backup " + m.relative);
                 MoveHost(HostPath(m.destination), HostPath(m.kept));
@@ -290,6 +472,8 @@ void StagedFolder::Commit(const std::string& backup, const std::string& note) {
             CommitStep("move " + m.relative);
             MoveHost(HostPath(m.staged), HostPath(m.destination));
         }
+        // The new names on disk before the journal says every file is in.
+        SyncHostFiles({}, ChangedFolders(plan_));
         WriteJournal(journal_, plan_, true);
     } catch (...) {
         (void)RollBack();

@@ -43,7 +43,8 @@ class StagedFolder {
     // Moves the staged files into the target, each replaced file first to `backup` (a Windows folder
     // that must not exist yet: made when needed, never made when nothing is replaced) under its relative
     // path, with the journal above; `note` is kept in it for Recover. Raises platform::Error after putting
-    // back what it had moved. Staged temporary files (leftovers.h) are not moved.
+    // back what it had moved. Staged temporary files (leftovers.h) are not moved. A folder the target
+    // lacks goes in by one rename of its staged folder where that holds only files that move in.
     void Commit(const std::string& backup, const std::string& note = {});
     // The caller's last step is done: the commit stands, the journal and the staging directory go.
     // False when the journal could not be removed (the next run's Recover then lets the commit stand).

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
+#include <vector>
 
+#include "jet/unicode.h"
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
 #include "platform/text/case.h"
 #include "platform/text/lines.h"
-#include "platform/text/unicode.h"
 
 namespace platform::registry {
 
@@ -23,24 +25,17 @@ class ParseError {
     std::string what;
 };
 
+// The text of UTF-16LE `bytes` from offset `from` on (past a byte order mark), in whole code units:
+// an odd last byte (data some programs store with a string value) is no part of the text.
 std::string Utf16LeToUtf8(const std::string& bytes, size_t from) {
-    std::u16string u;
-    for (size_t i = from; i + 1 < bytes.size(); i += 2) {
-        u +=
-            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
-    }
-    return text::Utf16ToUtf8(u);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t size = (bytes.size() - from) & ~size_t{1};
+    return jet::unicode::Utf16LeToUtf8(std::span<const uint8_t>(data + from, size));
 }
 
 std::string Utf8ToUtf16Le(const std::string& utf8) {
-    std::u16string u = text::Utf8ToUtf16(utf8);
-    std::string out;
-    out.reserve(u.size() * 2);
-    for (char16_t c : u) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
+    const std::vector<uint8_t> units = jet::unicode::Utf8ToUtf16Le(utf8);
+    return std::string(units.begin(), units.end());
 }
 
 std::string Trim(const std::string& s) {

@@ -10,20 +10,14 @@
 
 namespace platform::text {
 
-bool IsValidUtf8(const std::string& bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        if (NextUtf8(bytes, i) < 0) return false;
-    }
-    return true;
-}
+bool IsValidUtf8(const std::string& bytes) { return !FirstBadUtf8Byte(bytes).has_value(); }
 
 size_t CharCount(const std::string& utf8) {
     size_t count = 0;
     size_t i = 0;
     while (i < utf8.size()) {
         size_t at = i;
-        if (NextUtf8(utf8, at) < 0) at = i + 1;
+        if (NextUtf8(utf8, &at) == kIllFormed) at = i + 1;
         i = at;
         ++count;
     }

@@ -5,20 +5,13 @@
 // under LCMAP_UPPERCASE), and its order is the language's, not the code points' (Ä sorts with A).
 #include <windows.h>
 
+#include "jet/native_path.h"
 #include "platform/text/ascii.h"
 #include "platform/text/case.h"
-#include "platform/text/unicode.h"
 
 namespace platform::text {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    std::u16string u = Utf8ToUtf16(utf8);
-    return std::wstring(u.begin(), u.end());
-}
-
-std::string Narrow(const std::wstring& wide) { return Utf16ToUtf8(std::u16string(wide.begin(), wide.end())); }
 
 std::wstring MapWide(const std::wstring& in, DWORD flags) {
     if (in.empty()) return in;
@@ -35,23 +28,23 @@ std::wstring MapWide(const std::wstring& in, DWORD flags) {
 
 std::string LowerCase(const std::string& utf8) {
     if (!IsValidUtf8(utf8)) return AsciiMap(utf8, false);
-    return Narrow(MapWide(Wide(utf8), LCMAP_LOWERCASE));
+    return jet::Narrow(MapWide(jet::Widen(utf8), LCMAP_LOWERCASE));
 }
 
 std::string UpperCase(const std::string& utf8) {
     if (!IsValidUtf8(utf8)) return AsciiMap(utf8, true);
-    return Narrow(MapWide(Wide(utf8), LCMAP_UPPERCASE));
+    return jet::Narrow(MapWide(jet::Widen(utf8), LCMAP_UPPERCASE));
 }
 
 std::string FoldCase(const std::string& utf8) {
     if (IsAscii(utf8) || !IsValidUtf8(utf8)) return AsciiMap(utf8, false);
     // Up, then down: letters whose lower forms differ but whose upper form is one (ſ and s) meet.
-    return Narrow(MapWide(MapWide(Wide(utf8), LCMAP_UPPERCASE), LCMAP_LOWERCASE));
+    return jet::Narrow(MapWide(MapWide(jet::Widen(utf8), LCMAP_UPPERCASE), LCMAP_LOWERCASE));
 }
 
 int CompareCaseBlind(const std::string& a, const std::string& b) {
     if (!IsValidUtf8(a) || !IsValidUtf8(b)) return Sign(AsciiMap(a, false).compare(AsciiMap(b, false)));
-    std::wstring wa = Wide(a), wb = Wide(b);
+    std::wstring wa = jet::Widen(a), wb = jet::Widen(b);
     int r = CompareStringEx(
         LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH, wa.data(),
         static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()), nullptr, nullptr, 0);

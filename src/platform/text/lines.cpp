@@ -1,18 +1,14 @@
 #include "platform/text/lines.h"
 
+#include <algorithm>
+
 namespace platform::text {
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\n') continue;
-        // The CR of a CR LF belongs to the line end; a CR anywhere else is text.
-        size_t end = i > start && bytes[i - 1] == '\r' ? i - 1 : i;
-        lines.push_back(bytes.substr(start, end - start));
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.push_back(bytes.substr(start));
+    // One allocation for the list: a form has a thousand lines and more.
+    lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    ForEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -63,6 +63,9 @@ TEST(ColumnValueTest, TextThatIsNotUtf8IsRefusedNamingTheByte) {
         {"\xC0\xAF", "byte 0xC0 at offset 0"},         // overlong '/'
         {"ok \xED\xA0\x80", "byte 0xED at offset 3"},  // a surrogate
         {"x\x80", "byte 0x80 at offset 1"},            // a stray continuation byte
+        {"\xE2\x82"
+         "A",
+         "byte 0xE2 at offset 0"},  // a cut sequence that is two bytes long
         {"Müller € 漢 \xF0\x9F\x98\x80 \xEF\xBF\xBD", nullptr},
     };
     for (const Case& c : kCases) {

@@ -25,7 +25,8 @@ TEST(TextCollationTest, FoldsCaseOfLatinGreekAndCyrillic) {
         {"a\xff"
          "b",
          "a\xff"
-         "b"},  // bytes that are not UTF-8 are kept
+         "b"},                     // bytes that are not UTF-8 are kept
+        {"\xC1\x81", "\xC1\x81"},  // an overlong 'A' is no letter: kept, not folded to 'a'
         // A lead byte without its continuation is kept too, not folded as a Latin-1 capital (which
         // would take two bytes and write past the text's room).
         {"\xC3"
