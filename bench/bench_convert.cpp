@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "app/ovs_convert/demo_pair.h"
+#include "bench_floor.h"
 #include "jet/engine/database_file.h"
 #include "platform/error.h"
 #include "platform/fs/file_system.h"
@@ -51,38 +52,6 @@ namespace {
 
 namespace sfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs a program without a shell, its output to /dev/null; false when it did not exit with 0.
-bool RunQuiet(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The user tables of a file, as the floor reads them.
-std::vector<std::string> UserTables(const std::string& path) {
-    std::vector<std::string> names;
-    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
-    if (!db.ok()) return names;
-    for (const jet::CatalogEntry& e : (*db)->Catalog())
-        if (e.type == 1 && !e.system) names.push_back(e.name);
-    return names;
-}
 
 // Where the pair's pieces are, below the pair's directory.
 struct PairFiles {
@@ -153,19 +122,6 @@ std::vector<std::string> ConvertArgs(const std::string& convert, const PairFiles
             files.Json(),
             ovs_convert::demo::kClient,
             ovs_convert::demo::kServer};
-}
-
-// Seconds for the floor: copy the server file, export every user table of both files. -1 on failure.
-double FloorOnce(const PairFiles& files, const std::map<std::string, std::vector<std::string>>& tables) {
-    const auto start = Clock::now();
-    const std::string copy = files.dir + "/Floor.ovs";
-    if (!RunQuiet({"cp", files.Server(), copy})) return -1;
-    for (const auto& [file, names] : tables)
-        for (const std::string& table : names)
-            if (!RunQuiet({"mdb-export", file, table})) return -1;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    sfs::remove(copy);
-    return seconds;
 }
 
 struct ConvertRun {
@@ -271,8 +227,9 @@ bool RunSize(const std::string& convert, int32_t texts, int runs, SizeResult* re
     bool ok = MakePair(files, texts);
     if (!ok) std::printf("%8d texts: the pair could not be generated\n", texts);
     if (ok) {
-        std::map<std::string, std::vector<std::string>> tables{{files.Server(), UserTables(files.Server())},
-                                                               {files.Client(), UserTables(files.Client())}};
+        std::map<std::string, std::vector<std::string>> tables{
+            {files.Server(), bench::UserTables(files.Server())},
+            {files.Client(), bench::UserTables(files.Client())}};
         const double server_mb = static_cast<double>(sfs::file_size(files.Server())) / 1048576.0;
         const double client_mb = static_cast<double>(sfs::file_size(files.Client())) / 1048576.0;
         const double inputs_kb = (server_mb + client_mb) * 1024.0;
@@ -282,7 +239,7 @@ bool RunSize(const std::string& convert, int32_t texts, int runs, SizeResult* re
         double gap[2] = {1e9, 1e9};
         double report_mb[2] = {0, 0}, json_mb[2] = {0, 0};
         for (int r = 0; r < runs && ok; ++r) {
-            floors.push_back(FloorOnce(files, tables));
+            floors.push_back(bench::FloorOnce(files.Server(), files.dir + "/Floor.ovs", tables));
             ok = floors.back() >= 0;
             for (int keep = 1; keep >= 0 && ok; --keep) {
                 const ConvertRun run = ConvertOnce(convert, files, keep == 1);
@@ -302,14 +259,14 @@ bool RunSize(const std::string& convert, int32_t texts, int runs, SizeResult* re
         }
         if (ok) {
             result->texts = texts;
-            result->floor = Median(floors);
+            result->floor = bench::Median(floors);
             std::printf(
                 "%8d texts, inputs %.1f MB (server %.1f, client %.1f): floor %.3f s (cp + mdb-export of "
                 "%zu + %zu tables)\n",
                 texts, inputs_kb / 1024.0, server_mb, client_mb, result->floor, tables[files.Server()].size(),
                 tables[files.Client()].size());
             for (int keep = 1; keep >= 0; --keep) {
-                result->convert[keep] = Median(times[keep]);
+                result->convert[keep] = bench::Median(times[keep]);
                 std::printf(
                     "    %-18s %8.3f s  ratio %5.2fx floor  peak %7.1f MB (%4.2fx the inputs)  report %.1f "
                     "MB, "

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_floor.h"
 #include "database/MAccessDatabase.h"
 #include "jet/engine/database_file.h"
 #include "platform/ui/control.h"
@@ -55,50 +56,6 @@ class StatusForm : public platform::ui::Form {
     platform::ui::Label lblInfo{*this, "lblInfo"};
     platform::ui::ProgressBar pgs{*this, "pgs"};
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs a program without a shell, its output to /dev/null; false when it did not exit with 0.
-bool RunQuiet(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The user tables of a file, as the floor reads them.
-std::vector<std::string> UserTables(const std::string& path) {
-    std::vector<std::string> names;
-    auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), path, false);
-    if (!db.ok()) return names;
-    for (const jet::CatalogEntry& e : (*db)->Catalog())
-        if (e.type == 1 && !e.system) names.push_back(e.name);
-    return names;
-}
-
-// Seconds for the floor: copy the server file, export every user table of both files. -1 on failure.
-double FloorOnce(const std::string& dir, const std::map<std::string, std::vector<std::string>>& tables) {
-    const auto start = Clock::now();
-    if (!RunQuiet({"cp", dir + "/Server.ovs", dir + "/Floor.ovs"})) return -1;
-    for (const auto& [file, names] : tables)
-        for (const std::string& table : names)
-            if (!RunQuiet({"mdb-export", dir + "/" + file, table})) return -1;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::filesystem::remove(dir + "/Floor.ovs");
-    return seconds;
-}
 
 // The conversion's database half as the child runs it: the exit status (0 after a clean run; the
 // boxes shown are printed).
@@ -167,14 +124,15 @@ bool RunSize(int32_t texts, int runs, SizeResult* result) {
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (ok) {
         std::map<std::string, std::vector<std::string>> tables{
-            {"Server.ovs", UserTables(dir + "/Server.ovs")}, {"Client.ovs", UserTables(dir + "/Client.ovs")}};
+            {dir + "/Server.ovs", bench::UserTables(dir + "/Server.ovs")},
+            {dir + "/Client.ovs", bench::UserTables(dir + "/Client.ovs")}};
         const double inputs_kb = static_cast<double>(std::filesystem::file_size(dir + "/Server.ovs") +
                                                      std::filesystem::file_size(dir + "/Client.ovs")) /
                                  1024.0;
         std::vector<double> floors, merges[2];
         long peak[2] = {0, 0};
         for (int r = 0; r < runs && ok; ++r) {
-            floors.push_back(FloorOnce(dir, tables));
+            floors.push_back(bench::FloorOnce(dir + "/Server.ovs", dir + "/Floor.ovs", tables));
             for (int keep = 1; keep >= 0 && ok; --keep) {
                 auto [seconds, kb] = MergeOnce(dir, texts, keep == 1);
                 merges[keep].push_back(seconds);
@@ -185,15 +143,15 @@ bool RunSize(int32_t texts, int runs, SizeResult* result) {
         }
         if (ok) {
             result->texts = texts;
-            result->floor = Median(floors);
+            result->floor = bench::Median(floors);
             std::printf(
                 "%8d texts, inputs %.1f MB (server %.1f, client %.1f): floor %.3f s (cp + mdb-export of "
                 "%zu + %zu tables)\n",
                 texts, inputs_kb / 1024.0, std::filesystem::file_size(dir + "/Server.ovs") / 1048576.0,
                 std::filesystem::file_size(dir + "/Client.ovs") / 1048576.0, result->floor,
-                tables["Server.ovs"].size(), tables["Client.ovs"].size());
+                tables[dir + "/Server.ovs"].size(), tables[dir + "/Client.ovs"].size());
             for (int keep = 1; keep >= 0; --keep) {
-                result->merge[keep] = Median(merges[keep]);
+                result->merge[keep] = bench::Median(merges[keep]);
                 std::printf("    %-20s %8.3f s  ratio %5.2fx floor  peak %7.1f MB (%4.1fx the inputs)\n",
                             keep ? "client data kept:" : "server data kept:", result->merge[keep],
                             result->merge[keep] / result->floor, peak[keep] / 1024.0, peak[keep] / inputs_kb);

@@ -6,8 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
+#include "jet/dao/db_engine.h"
 #include "jet/engine/database_file.h"
+#include "testlib/engine/dao_test_util.h"
+#include "testlib/engine/database_builder.h"
 #include "testlib/engine/file_contents.h"
 #include "testlib/engine/interop_support.h"
 #include "testlib/engine/temp_dir.h"
@@ -97,6 +101,91 @@ TEST(OvsJetWriteCommands, CreateGivesTheDumpBackAndImportAddsRows) {
     EXPECT_EQ(rows[4][0], jet::Value::Long(9));
     EXPECT_EQ(rows[3][6], jet::Value::Text("neu"));
     for (const std::string& line : db->Check()) ADD_FAILURE() << line;
+}
+
+// Required columns appended through DAO to a table that holds rows, as the merge appends its
+// language columns: the rows that were there keep Null in them. create rebuilds such a file from its
+// export with those Nulls and with the columns still Required, the independent readers read it so,
+// and a new row in the rebuilt file must still give the columns a value.
+TEST(OvsJetWriteCommands, CreateKeepsTheNullsOfRequiredColumnsAppendedToRows) {
+    using jet::dao::Variant;
+    testlib::TempDir dir;
+    const std::string source =
+        testlib::DatabaseBuilder(dir.File("source.ovs"))
+            .Table(testlib::NewTable("TidxTextFlags").AutoId("ID").Long("TextID").Text("L1031", 255))
+            .Rows({{10, "a"}, {11, Variant()}})
+            .Build();
+    {
+        jet::dao::DBEngine engine;
+        jet::dao::Database db = engine.OpenDatabase(source);
+        jet::dao::TableDef tdf = db.TableDefs("TidxTextFlags");
+        tdf.GetFields().Append(tdf.CreateField("L1036", jet::dao::dbText, 255));
+        jet::dao::Field text = tdf.GetFields()("L1036");
+        text.SetAllowZeroLength(false);
+        text.SetRequired(true);
+        text.SetDefaultValue(Variant("0"));
+        tdf.GetFields().Append(tdf.CreateField("F1036", jet::dao::dbLong));
+        tdf.GetFields()("F1036").SetRequired(true);
+        jet::dao::Recordset rs = db.OpenRecordset("TidxTextFlags");
+        rs.AddNew();  // a row after the columns: it gives them values
+        rs.Fields("TextID") = Variant(12);
+        rs.Fields("L1036") = Variant("x");
+        rs.Fields("F1036") = Variant(3);
+        rs.Update();
+    }
+    std::string out;
+    ASSERT_EQ(RunTool("export " + ShellQuote(source) + " > " + ShellQuote(dir.File("dump.json")), &out), 0)
+        << out;
+    const std::string made = dir.File("made.ovs");
+    ASSERT_EQ(RunTool("create " + ShellQuote(made) + " " + ShellQuote(dir.File("dump.json")), &out), 0)
+        << out;
+    EXPECT_EQ(RunTool("diff " + ShellQuote(source) + " " + ShellQuote(made), &out), 0) << out;
+
+    {
+        auto db = jet::DatabaseFile::Open(jet::DefaultFileSystem(), made, false).value();
+        const jet::schema::TableDefinition& t = *db->Table("TidxTextFlags").value();
+        ASSERT_EQ(t.columns.size(), 5u);
+        EXPECT_EQ(t.columns[3].properties.required, true);
+        EXPECT_EQ(t.columns[3].properties.allow_zero_length, false);
+        EXPECT_EQ(t.columns[3].properties.default_value, "0");
+        EXPECT_EQ(t.columns[4].properties.required, true);
+        std::vector<jet::Row> rows;
+        ASSERT_TRUE(db->ScanRows(t, [&](jet::RowId, const jet::Row& r) {
+                          rows.push_back(r);
+                          return true;
+                      }).ok());
+        ASSERT_EQ(rows.size(), 3u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_TRUE(rows[i][3].is_null()) << i;
+            EXPECT_TRUE(rows[i][4].is_null()) << i;
+        }
+        EXPECT_EQ(rows[2][3], jet::Value::Text("x"));
+        for (const std::string& line : db->Check()) ADD_FAILURE() << line;
+    }
+    if (std::string missing = testlib::MissingMdbReader(); missing.empty()) {
+        testlib::ReaderOutcome o = testlib::CompareWithMdbReader(made, dir.path());
+        EXPECT_TRUE(o.agreed) << o.report;
+    } else {
+        std::cout << "mdb-reader check skipped: " << missing << "\n";
+    }
+    if (std::string missing = testlib::MissingMdbtools(); missing.empty()) {
+        testlib::ReaderOutcome o = testlib::CompareWithMdbtools(made, dir.path(), "");
+        EXPECT_TRUE(o.agreed) << o.report;
+    } else {
+        std::cout << "mdbtools check skipped: " << missing << "\n";
+    }
+
+    jet::dao::DBEngine engine;
+    jet::dao::Database db = engine.OpenDatabase(made);
+    jet::dao::Recordset rs = db.OpenRecordset("TidxTextFlags");
+    rs.AddNew();
+    rs.Fields("TextID") = Variant(13);
+    rs.Fields("L1036") = Variant();
+    rs.Fields("F1036") = Variant(1);
+    EXPECT_EQ(testlib::ErrorOf([&] { rs.Update(); }), 3314);
+    rs.Fields("L1036") = Variant("y");
+    rs.Fields("F1036") = Variant();
+    EXPECT_EQ(testlib::ErrorOf([&] { rs.Update(); }), 3314);
 }
 
 TEST(OvsJetWriteCommands, FailedCommandsLeaveTheFileAsItWas) {
