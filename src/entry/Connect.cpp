@@ -21,8 +21,6 @@ std::string Connect::ConvertClientServerToSingle(std::string sClientName, std::s
     MGlobalVars::gsReportPath.clear();
     MGlobalVars::gsReportFacts.reset();
     MGlobalVars::gbReportJsonWritten = false;
-    MGlobalVars::gsReportJson.clear();
-    MGlobalVars::gsReportText.clear();
     support::ClearStopRequest();
     bool bEnded = support::ErrorTrap(support::Trap::kConvertClientServerToSingle, false, [&] {
         mfrmCentral = std::make_unique<FCentral>();

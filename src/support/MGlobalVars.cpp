@@ -11,8 +11,6 @@ void ResetGlobals() {
     gsReportFacts.reset();
     gsReportJsonFile.clear();
     gbReportJsonWritten = false;
-    gsReportJson.clear();
-    gsReportText.clear();
     gbCheckOnly = false;
     gbCopyUnlisted = false;
     gsSelectedPath.clear();

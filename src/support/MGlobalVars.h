@@ -21,21 +21,25 @@ inline int32_t glConvertOutcome = 1;
 // The conversion report of the last run: where its text was written ("" when no run started).
 inline std::string gsReportPath;
 // A check: the run builds the single project in a temporary folder to see what it would do, and
-// writes nothing of the project, the registry or the report; the report stays in gsReportFacts (and
-// gsReportText, gsReportJson).
+// writes nothing of the project, the registry or the report; the report stays in gsReportFacts.
 inline bool gbCheckOnly = false;
 // Whether a run also copies the files of the source projects' folders that no entry names, keeping
 // their paths below their project's folder (--copy-unlisted); a run lists them either way.
 inline bool gbCopyUnlisted = false;
 // The last run's report: its facts, from which (with the run's log and counts, kept until the next
 // run begins) ForEachReportLine and ForEachJsonPiece make it again as often as asked; none before a
-// run reached its report. The text (with byte order mark and CR LF) and the JSON themselves are kept
-// only for a report whose entries take at most kReportKeptInMemory bytes, so that a run of a million
-// texts never holds its report whole.
+// run reached its report. The text and the JSON themselves are never held whole, so that a run of a
+// million texts does not hold its report in memory.
 inline std::optional<support::ReportFacts> gsReportFacts;
-inline constexpr uint64_t kReportKeptInMemory = 1 << 20;
-inline std::string gsReportText;
-inline std::string gsReportJson;
+// The last run's report made again from its facts: as its file holds it (byte order mark, CR LF)
+// and as JSON; "" when no run reached its report.
+inline std::string LastReportText() {
+    return gsReportFacts ? support::ReportText(*gsReportFacts, support::kReportLineEnd, support::kReportStart)
+                         : std::string();
+}
+inline std::string LastReportJson() {
+    return gsReportFacts ? support::ReportJson(*gsReportFacts) : std::string();
+}
 // Where the run also writes its report as JSON (a host path, "" for nowhere): set by the caller
 // before the run; whether the last run wrote it there.
 inline std::string gsReportJsonFile;

@@ -48,6 +48,10 @@ struct ReportFacts {
     std::vector<UnlistedFile> vUnlisted;
 };
 
+// The report file starts with the byte order mark Windows editors look for and ends its lines in CR LF.
+inline constexpr std::string_view kReportStart = "\xEF\xBB\xBF";
+inline constexpr std::string_view kReportLineEnd = "\r\n";
+
 // The report's lines, UTF-8, without line ends.
 std::vector<std::string> ReportLines(const ReportFacts& objFacts);
 // The same lines, each handed to fnLine as it is made (valid for the call only).

@@ -216,12 +216,6 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     const bool bUndoable = objFacts.bRegistered && outcome != support::Outcome::kFailed;
     if (bUndoable && !MGlobalVars::gbCheckOnly) StartHashingWritten(sFolder);
     if (bUndoable) PrepareUndoFiles(sFolder, objFacts);
-    // UTF-8, with the byte order mark Windows editors look for.
-    constexpr std::string_view kStart = "\xEF\xBB\xBF", kLineEnd = "\r\n";
-    if (support::StoredChangeBytes() <= MGlobalVars::kReportKeptInMemory) {
-        MGlobalVars::gsReportText = support::ReportText(objFacts, kLineEnd, kStart);
-        MGlobalVars::gsReportJson = support::ReportJson(objFacts);
-    }
     MGlobalVars::gsReportFacts = objFacts;
     // The JSON form, where the caller asked for a file, is written beside the text on a thread of its
     // own: each reads the entries back for itself.
@@ -252,10 +246,10 @@ void FCentral::WriteReport(support::Outcome outcome, const std::string& sStarted
     MGlobalVars::gsReportPath = support::ErrorTrap(support::Trap::kWriteReport, std::string(), [&] {
         platform::fs::FileSystem::Instance().WriteBytesFrom(
             sReport, [&](const std::function<void(std::string_view)>& fnWrite) {
-                fnWrite(kStart);
+                fnWrite(support::kReportStart);
                 support::ForEachReportLine(objFacts, [&](std::string_view sLine) {
                     fnWrite(sLine);
-                    fnWrite(kLineEnd);
+                    fnWrite(support::kReportLineEnd);
                 });
             });
         return sReport;

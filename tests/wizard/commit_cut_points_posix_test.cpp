@@ -177,8 +177,8 @@ TEST_F(CommitCutPointsTest, EveryStepOfTheCommitFailedOrKilledLeavesBeforeOrComp
                     EXPECT_EQ(after, "before");
                     EXPECT_EQ(MGlobalVars::gsConvertResult, "");
                     // The report says what stayed: nothing.
-                    EXPECT_NE(MGlobalVars::gsReportText.find("unverändert"), std::string::npos)
-                        << MGlobalVars::gsReportText;
+                    EXPECT_NE(MGlobalVars::LastReportText().find("unverändert"), std::string::npos)
+                        << MGlobalVars::LastReportText();
                 }
             }
             std::printf("  cut %2zu %-34s %-7s -> %s", cut, steps[cut].c_str(), kill ? "killed" : "failed",

@@ -297,7 +297,7 @@ TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
          }) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
-    const std::string& json = MGlobalVars::gsReportJson;
+    const std::string& json = MGlobalVars::LastReportJson();
     EXPECT_NE(json.find("\"outcome\": \"clean\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"exit_status\": 0"), std::string::npos);
     EXPECT_NE(
@@ -311,9 +311,9 @@ TEST_F(RealPairRunTest, TheReportSaysWhatTheRunDidEntryByEntry) {
 }
 
 TEST_F(RealPairRunTest, AReportTooLargeToKeepIsWrittenAsItIsMadeAndTheRunCanBeUndone) {
-    // A generated pair whose report lists more entries than a run keeps in memory: the file is written
-    // line by line from the facts, the text and JSON are not held, the JSON file is the JSON, and the
-    // undo record's hash of the report (taken while it was written) matches the file.
+    // A generated pair whose report lists megabytes of entries (kept on disk during the run): the file
+    // is written line by line from the facts, the JSON file is the JSON, and the undo record's hash of
+    // the report (taken while it was written) matches the file.
     const testlib::GeneratedPair pair = testlib::GeneratePair(12000);
     for (const char* n : {"Client", "Server"})
         std::filesystem::remove(Host(std::string("C:\\Projekte\\") + n + "\\" + n + ".ovs"));
@@ -325,11 +325,9 @@ TEST_F(RealPairRunTest, AReportTooLargeToKeepIsWrittenAsItIsMadeAndTheRunCanBeUn
     Fill(frm);
     frm.cmdConvert.Click();
     ASSERT_EQ(MGlobalVars::glConvertOutcome, 0);
-    ASSERT_GT(support::StoredChangeBytes(), MGlobalVars::kReportKeptInMemory);
+    ASSERT_GT(support::StoredChangeBytes(), 1u << 20);
     EXPECT_TRUE(MGlobalVars::gbReportJsonWritten);
     EXPECT_EQ(testlib::ReadText(Host("C:\\report.json")), support::ReportJson(*MGlobalVars::gsReportFacts));
-    EXPECT_TRUE(MGlobalVars::gsReportText.empty());
-    EXPECT_TRUE(MGlobalVars::gsReportJson.empty());
     ASSERT_TRUE(MGlobalVars::gsReportFacts.has_value());
     const std::string report = testlib::ReadText(Host(MGlobalVars::gsReportPath));
     EXPECT_EQ(report, support::ReportText(*MGlobalVars::gsReportFacts, "\r\n", "\xEF\xBB\xBF"));
@@ -483,13 +481,14 @@ TEST_F(StagingRunTest, AStopPartWayThroughAStageCountsNothingOfIt) {
         texts = texts || t.sTable.rfind("TidxTexts", 0) == 0;
         languages = languages || (t.sTable == "TcfgLanguages" && t.lAdded == 1);
     }
-    EXPECT_FALSE(texts) << MGlobalVars::gsReportText;
-    EXPECT_TRUE(languages) << MGlobalVars::gsReportText;
-    EXPECT_EQ(MGlobalVars::gsReportText.find("Nur im Client"), std::string::npos)
-        << MGlobalVars::gsReportText;
-    EXPECT_NE(MGlobalVars::gsReportText.find("abgebrochen. Schritt: Die Benutzertexte werden bearbeitet."),
-              std::string::npos)
-        << MGlobalVars::gsReportText;
+    EXPECT_FALSE(texts) << MGlobalVars::LastReportText();
+    EXPECT_TRUE(languages) << MGlobalVars::LastReportText();
+    EXPECT_EQ(MGlobalVars::LastReportText().find("Nur im Client"), std::string::npos)
+        << MGlobalVars::LastReportText();
+    EXPECT_NE(
+        MGlobalVars::LastReportText().find("abgebrochen. Schritt: Die Benutzertexte werden bearbeitet."),
+        std::string::npos)
+        << MGlobalVars::LastReportText();
 }
 
 TEST_F(StagingRunTest, ACompletedRunMovesTheProjectInAndKeepsWhatItReplacedInABackup) {

@@ -86,7 +86,7 @@ TEST_F(RegistryLockRunTest, AHeldRegistryIsWaitedForInViewAndNothingIsMovedInWit
         EXPECT_EQ(MGlobalVars::gsConvertResult, "");
         EXPECT_EQ(fs().Files("C:\\Neu\\Anlage"), std::vector<std::string>{"Notizen.txt"});
         EXPECT_TRUE(fs().SubFolders("C:\\Neu\\Anlage").empty());
-        const std::string& report = MGlobalVars::gsReportText;
+        const std::string& report = MGlobalVars::LastReportText();
         EXPECT_NE(report.find("Das Single Projekt Verzeichnis ist unverändert."), std::string::npos)
             << report;
         EXPECT_NE(report.find(stop ? "WriteServerRegistry: 18 "

@@ -92,7 +92,7 @@ TEST_F(RunUndoTest, ARunOverARegisteredProjectUndoneLeavesEveryFileAndTheRegistr
     const std::string report = Run();
     ASSERT_FALSE(report.empty());
     // The report names every value set with its old and new data, and where the old key is kept.
-    const std::string& json = MGlobalVars::gsReportJson;
+    const std::string& json = MGlobalVars::LastReportJson();
     EXPECT_NE(
         json.find("{\"name\": \"Path\", \"old\": \"C:\\\\Alt\\\\Anlage\", \"new\": \"C:\\\\Neu\\\\Anlage\"}"),
         std::string::npos)
@@ -126,7 +126,7 @@ TEST_F(RunUndoTest, ARunIntoANewFolderUndoneTakesTheFolderAndTheKeyAway) {
     const auto before = Machine();
     const std::string report = Run();
     ASSERT_FALSE(report.empty());
-    EXPECT_NE(MGlobalVars::gsReportJson.find("\"existed\": false"), std::string::npos);
+    EXPECT_NE(MGlobalVars::LastReportJson().find("\"existed\": false"), std::string::npos);
     // Nothing was replaced: the old key's file (a deletion of the key) lies beside the report.
     EXPECT_EQ(Bytes(Host("C:\\Neu\\Anlage\\Konvertierungsbericht.reg")),
               "Windows Registry Editor Version 5.00\r\n\r\n"

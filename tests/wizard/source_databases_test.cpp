@@ -140,9 +140,10 @@ TEST_F(SourceDatabasesTest, NeitherTheCheckNorARunChangesASourceDatabase) {
         EXPECT_TRUE(testlib::ReadAll(Source("Server")) == server) << "the run changed the server";
         EXPECT_EQ(MGlobalVars::gsConvertResult, converts ? "Anlage" : "");
         if (*c.notice) {
-            EXPECT_NE(MGlobalVars::gsReportText.find(c.notice), std::string::npos)
-                << MGlobalVars::gsReportText;
-            EXPECT_NE(MGlobalVars::gsReportText.find("C:\\Projekte\\Client\\Client.ovs"), std::string::npos);
+            EXPECT_NE(MGlobalVars::LastReportText().find(c.notice), std::string::npos)
+                << MGlobalVars::LastReportText();
+            EXPECT_NE(MGlobalVars::LastReportText().find("C:\\Projekte\\Client\\Client.ovs"),
+                      std::string::npos);
         }
         TearDown();
     }

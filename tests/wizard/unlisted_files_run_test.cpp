@@ -60,13 +60,13 @@ TEST_F(UnlistedFilesRunTest, WithoutTheOptionTheyAreListedAndNothingMoreIsCopied
               "  Client: anlage.VBG (4 Bytes)\r\n"
               "  Client: Berichte\\Monat.rpt (5 Bytes)\r\n\r\n"});
     ExpectIn(
-        MGlobalVars::gsReportJson,
+        MGlobalVars::LastReportJson(),
         {"\"copy_unlisted\": false,\n",
          "{\"project\": \"server\", \"path\": \"Bilder\\\\Logo.bmp\", \"size\": 2, \"copied\": false, "
          "\"copied_to\": \"\", \"left_out\": \"\"}",
          "{\"project\": \"client\", \"path\": \"Berichte\\\\Monat.rpt\", \"size\": 5, \"copied\": false"});
-    EXPECT_EQ(MGlobalVars::gsReportJson.find("Client.exe"), std::string::npos);
-    EXPECT_EQ(MGlobalVars::gsReportJson.find("Client.vbw"), std::string::npos);
+    EXPECT_EQ(MGlobalVars::LastReportJson().find("Client.exe"), std::string::npos);
+    EXPECT_EQ(MGlobalVars::LastReportJson().find("Client.vbw"), std::string::npos);
     EXPECT_EQ(FilesBelow(Host("C:\\Neu\\Anlage")),
               (std::vector<std::string>{"Anlage.ovs", "Anlage.vbg", "Anlage.vbp", "FStart.frm",
                                         "Konvertierungsbericht.reg", "Konvertierungsbericht.txt",
@@ -94,7 +94,7 @@ TEST_F(UnlistedFilesRunTest, WithTheOptionTheyArriveBelowTheirProjectsFolderButN
               "  Server: Bilder\\Logo.bmp (2 Bytes) kopiert nach OVFormula\\Bilder\\Logo.bmp\r\n"
               "  Client: anlage.VBG (4 Bytes) nicht kopiert: die Konvertierung schreibt Anlage.vbg\r\n"
               "  Client: Berichte\\Monat.rpt (5 Bytes) kopiert nach Berichte\\Monat.rpt\r\n"});
-    ExpectIn(MGlobalVars::gsReportJson,
+    ExpectIn(MGlobalVars::LastReportJson(),
              {"\"copy_unlisted\": true,\n",
               "\"path\": \"Bilder\\\\Logo.bmp\", \"size\": 2, \"copied\": true, \"copied_to\": "
               "\"OVFormula\\\\Bilder\\\\Logo.bmp\", \"left_out\": \"\"}",
@@ -108,7 +108,7 @@ TEST_F(UnlistedFilesRunTest, ACheckWithTheOptionSaysWhatItWouldCopyAndWritesNoth
     Run();
 
     EXPECT_EQ(MGlobalVars::glConvertOutcome, 0);
-    ExpectIn(MGlobalVars::gsReportText,
+    ExpectIn(MGlobalVars::LastReportText(),
              {"  Server: Bilder\\Logo.bmp (2 Bytes) würde kopiert nach OVFormula\\Bilder\\Logo.bmp\r\n",
               "  Client: anlage.VBG (4 Bytes) nicht kopiert: die Konvertierung schreibt Anlage.vbg\r\n"});
     EXPECT_FALSE(fs().FolderExists("C:\\Neu\\Anlage\\Berichte"));
